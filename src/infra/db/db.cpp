@@ -1,0 +1,44 @@
+#include "infra/db/db.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "platform/log/log.h"
+
+namespace zantel_lib::infra::db {
+
+namespace {
+constexpr std::string_view kTarget = "zantel_lib::infra::db";
+constexpr auto kBusyTimeout = std::chrono::milliseconds(5000);
+constexpr int kStandardFlags = open_flags::read_write | open_flags::create | open_flags::uri |
+                               open_flags::no_mutex | open_flags::extended_result_codes;
+}  // namespace
+
+Result<Connection> open_connection(const std::filesystem::path& path) {
+  // Connections carry no mutex of their own, so the engine itself must be built thread-safe.
+  if (sqlite3_threadsafe() == 0)
+    return platform::fail("SQLite was compiled or configured for single-threaded use only");
+  auto connection = Connection::open(path, kStandardFlags);
+  if (!connection) return connection;
+  if (auto set = connection->set_busy_timeout(kBusyTimeout); !set)
+    return std::unexpected(std::move(set.error()));
+  // Debian's engine leaves foreign-key enforcement off by default; the cascades depend on it.
+  if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on)
+    return std::unexpected(std::move(on.error()));
+  return connection;
+}
+
+Result<void> init_db(const std::filesystem::path& path) {
+  if (const auto folder = path.parent_path(); !folder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return platform::fail(ec.message());
+  }
+  platform::log::info(kTarget, "DB Init: Opening database at {}", path.string());
+  auto connection = open_connection(path);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  return run_migrations(*connection);
+}
+
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,23 @@
+// Opening the database file: the standard connection every component uses, and the preparation of a
+// file at start (folder, open, migrations). No connection is kept between calls; each caller opens its own
+// and uses it on its own thread.
+#pragma once
+
+#include <filesystem>
+
+#include "infra/db/sqlite.h"
+
+namespace zantel_lib::infra::db {
+
+// The standard connection: read-write, create, URI names, no per-connection mutex, extended result codes,
+// a busy time-out of 5000 ms and foreign keys enforced.
+Result<Connection> open_connection(const std::filesystem::path& path);
+
+// Creates the file's folder, opens the file, brings its schema up to date and closes it again. The error is
+// the underlying one (operating system or engine), without words of its own.
+Result<void> init_db(const std::filesystem::path& path);
+
+// Brings the schema of the connection's file to the current version (the highest migration step).
+Result<void> run_migrations(Connection& connection);
+
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,294 @@
+// The numbered schema steps. Each statement commits by itself: a step that fails part-way is repeated from
+// its first statement on the next run, which CREATE ... IF NOT EXISTS, the column checks and INSERT OR IGNORE
+// make safe.
+#include <algorithm>
+
+#include "infra/db/db.h"
+#include "platform/log/log.h"
+
+namespace zantel_lib::infra::db {
+
+namespace {
+
+constexpr std::string_view kTarget = "zantel_lib::infra::db";
+
+constexpr std::string_view kCreateMigrations = R"(CREATE TABLE IF NOT EXISTS migrations (
+    id INTEGER PRIMARY KEY,
+    version INTEGER NOT NULL UNIQUE,
+    description TEXT NOT NULL,
+    applied_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+constexpr std::string_view kCreateAppMetadata = R"(CREATE TABLE IF NOT EXISTS app_metadata (
+    key TEXT PRIMARY KEY,
+    value TEXT
+))";
+
+constexpr std::string_view kCreateInstitutions = R"(CREATE TABLE IF NOT EXISTS institutions (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    institution_type TEXT NOT NULL,
+    icon TEXT,
+    sort_order INTEGER DEFAULT 0,
+    is_visible BOOLEAN DEFAULT 1
+))";
+
+constexpr std::string_view kCreateAssetCategories = R"(CREATE TABLE IF NOT EXISTS asset_categories (
+    id TEXT PRIMARY KEY,
+    institution_id TEXT NOT NULL,
+    name TEXT NOT NULL,
+    sort_order INTEGER DEFAULT 0,
+    FOREIGN KEY(institution_id) REFERENCES institutions(id) ON DELETE CASCADE
+))";
+
+constexpr std::string_view kCreateAssets = R"(CREATE TABLE IF NOT EXISTS assets (
+    id TEXT PRIMARY KEY,
+    category_id TEXT NOT NULL,
+    name TEXT NOT NULL,
+    currency TEXT NOT NULL DEFAULT 'CNY',
+    unit TEXT,
+    current_balance REAL DEFAULT 0.0,
+    current_price REAL,
+    current_value REAL,
+    status TEXT DEFAULT 'active',
+    tags TEXT DEFAULT '[]',
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY(category_id) REFERENCES asset_categories(id) ON DELETE CASCADE
+))";
+
+constexpr std::string_view kCreateSnapshots = R"(CREATE TABLE IF NOT EXISTS snapshots (
+    id TEXT PRIMARY KEY,
+    timestamp DATETIME NOT NULL,
+    note TEXT
+))";
+
+constexpr std::string_view kCreateSnapshotRecords = R"(CREATE TABLE IF NOT EXISTS snapshot_records (
+    snapshot_id TEXT NOT NULL,
+    asset_id TEXT NOT NULL,
+    original_amount TEXT NOT NULL, -- Decimal as string
+    currency_code TEXT NOT NULL, -- ISO code: CNY, USD
+    exchange_rate TEXT NOT NULL, -- Decimal as string (Rate to Base Currency)
+    base_amount TEXT NOT NULL, -- Decimal as string (original * rate)
+    PRIMARY KEY (snapshot_id, asset_id),
+    FOREIGN KEY(snapshot_id) REFERENCES snapshots(id) ON DELETE CASCADE,
+    FOREIGN KEY(asset_id) REFERENCES assets(id) ON DELETE CASCADE
+))";
+
+constexpr std::string_view kCreateExchangeRates = R"(CREATE TABLE IF NOT EXISTS exchange_rates (
+    currency_code TEXT NOT NULL,
+    date DATE NOT NULL,
+    rate TEXT NOT NULL, -- Decimal as string
+    PRIMARY KEY (currency_code, date)
+))";
+
+constexpr std::string_view kCreateAssetSnapshots = R"(CREATE TABLE IF NOT EXISTS asset_snapshots (
+    id TEXT PRIMARY KEY,
+    asset_id TEXT NOT NULL,
+    snapshot_date DATE NOT NULL,
+    amount TEXT NOT NULL, -- Decimal as string (original currency)
+    currency TEXT NOT NULL, -- ISO code
+    exchange_rate TEXT NOT NULL, -- Decimal as string (rate to CNY)
+    note TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(asset_id, snapshot_date),
+    FOREIGN KEY(asset_id) REFERENCES assets(id) ON DELETE CASCADE
+))";
+
+constexpr std::string_view kCreateTransactions = R"(CREATE TABLE IF NOT EXISTS transactions (
+    id TEXT PRIMARY KEY,
+    date DATE NOT NULL,
+    transaction_type TEXT NOT NULL,
+    description TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+constexpr std::string_view kCreateTransactionEntries = R"(CREATE TABLE IF NOT EXISTS transaction_entries (
+    transaction_id TEXT NOT NULL,
+    asset_id TEXT NOT NULL,
+    delta_amount TEXT NOT NULL, -- Decimal as string
+    currency TEXT NOT NULL,
+    direction TEXT NOT NULL, -- 'source' or 'destination'
+    PRIMARY KEY (transaction_id, asset_id),
+    FOREIGN KEY(transaction_id) REFERENCES transactions(id) ON DELETE CASCADE,
+    FOREIGN KEY(asset_id) REFERENCES assets(id) ON DELETE CASCADE
+))";
+
+constexpr std::string_view kCreateLifeEvents = R"(CREATE TABLE IF NOT EXISTS life_events (
+    id TEXT PRIMARY KEY,
+    event_date DATE NOT NULL,
+    title TEXT NOT NULL,
+    description TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+constexpr std::string_view kAssetsColumns = "PRAGMA table_info(assets)";
+constexpr std::string_view kAssetSnapshotsColumns = "PRAGMA table_info(asset_snapshots)";
+
+// An ALTER that runs when `column` is missing, and the backfill (may be empty) that follows only that ALTER.
+struct ColumnAddition {
+  std::string_view column;
+  std::string_view alter;
+  std::string_view backfill;
+};
+
+Result<void> run_all(Connection& connection, std::initializer_list<std::string_view> statements) {
+  for (std::string_view sql : statements) {
+    if (auto done = connection.execute(sql); !done) return std::unexpected(std::move(done.error()));
+  }
+  return {};
+}
+
+// Reads the table's column names once, then adds each missing column with its backfill.
+Result<void> add_missing_columns(Connection& connection, std::string_view table_info,
+                                 std::initializer_list<ColumnAddition> additions) {
+  auto names = connection.query_rows(table_info, {}, [](const Row& row) { return row.get_text(1); });
+  if (!names) return std::unexpected(std::move(names.error()));
+  for (const ColumnAddition& addition : additions) {
+    if (std::ranges::find(*names, addition.column) != names->end()) continue;
+    if (auto done = connection.execute(addition.alter); !done)
+      return std::unexpected(std::move(done.error()));
+    if (addition.backfill.empty()) continue;
+    if (auto done = connection.execute(addition.backfill); !done)
+      return std::unexpected(std::move(done.error()));
+  }
+  return {};
+}
+
+Result<void> step_initial_metadata(Connection& c) {
+  return run_all(c, {kCreateAppMetadata});
+}
+
+Result<void> step_hierarchy(Connection& c) {
+  return run_all(c, {kCreateInstitutions, kCreateAssetCategories, kCreateAssets});
+}
+
+Result<void> step_asset_tags(Connection& c) {
+  return add_missing_columns(
+      c, kAssetsColumns,
+      {{"nature", "ALTER TABLE assets ADD COLUMN nature TEXT DEFAULT 'asset'", ""},
+       {"liquidity", "ALTER TABLE assets ADD COLUMN liquidity TEXT DEFAULT 'fluid'", ""},
+       {"risk", "ALTER TABLE assets ADD COLUMN risk TEXT DEFAULT 'low'", ""}});
+}
+
+Result<void> step_multi_currency(Connection& c) {
+  return run_all(c, {kCreateSnapshots, kCreateSnapshotRecords, kCreateExchangeRates});
+}
+
+Result<void> step_asset_snapshots(Connection& c) {
+  return run_all(c, {kCreateAssetSnapshots});
+}
+
+Result<void> step_quantity_model(Connection& c) {
+  auto assets = add_missing_columns(
+      c, kAssetsColumns,
+      {{"current_quantity", "ALTER TABLE assets ADD COLUMN current_quantity REAL DEFAULT 0.0",
+        "UPDATE assets SET current_quantity = current_balance WHERE current_quantity = 0.0 AND "
+        "current_balance != 0.0"},
+       {"current_unit_price", "ALTER TABLE assets ADD COLUMN current_unit_price REAL DEFAULT 1.0", ""},
+       {"current_market_value", "ALTER TABLE assets ADD COLUMN current_market_value REAL DEFAULT 0.0",
+        "UPDATE assets SET current_market_value = COALESCE(current_value, current_balance, 0.0) "
+        "WHERE current_market_value = 0.0"},
+       {"attributes", "ALTER TABLE assets ADD COLUMN attributes TEXT", ""}});
+  if (!assets) return assets;
+  return add_missing_columns(
+      c, kAssetSnapshotsColumns,
+      {{"quantity", "ALTER TABLE asset_snapshots ADD COLUMN quantity TEXT NOT NULL DEFAULT '1'",
+        "UPDATE asset_snapshots SET quantity = amount WHERE quantity = '1' AND amount != '1'"},
+       {"unit_price", "ALTER TABLE asset_snapshots ADD COLUMN unit_price TEXT NOT NULL DEFAULT '1'", ""}});
+}
+
+Result<void> step_transactions(Connection& c) {
+  return run_all(c, {kCreateTransactions, kCreateTransactionEntries});
+}
+
+Result<void> step_position_fields(Connection& c) {
+  return add_missing_columns(
+      c, kAssetsColumns,
+      {{"adjusted_cost_basis", "ALTER TABLE assets ADD COLUMN adjusted_cost_basis REAL DEFAULT 0.0", ""},
+       {"last_snapshot_value", "ALTER TABLE assets ADD COLUMN last_snapshot_value REAL", ""},
+       {"last_snapshot_time", "ALTER TABLE assets ADD COLUMN last_snapshot_time TEXT", ""}});
+}
+
+Result<void> step_life_events(Connection& c) {
+  return run_all(c, {kCreateLifeEvents});
+}
+
+Result<void> step_base_currency_slot(Connection& c) {
+  return run_all(c, {"INSERT OR IGNORE INTO app_metadata (key, value) VALUES ('base_currency', NULL)"});
+}
+
+Result<void> step_latest_snapshot_time(Connection& c) {
+  auto added = add_missing_columns(
+      c, kAssetsColumns,
+      {{"latest_snapshot_time", "ALTER TABLE assets ADD COLUMN latest_snapshot_time TEXT", ""}});
+  if (!added) return added;
+  return run_all(c, {"UPDATE assets SET latest_snapshot_time = "
+                     "(SELECT MAX(snapshot_date) FROM asset_snapshots WHERE asset_id = assets.id) "
+                     "WHERE latest_snapshot_time IS NULL"});
+}
+
+Result<void> step_realized_pnl(Connection& c) {
+  auto added = add_missing_columns(
+      c, kAssetsColumns,
+      {{"realized_pnl", "ALTER TABLE assets ADD COLUMN realized_pnl REAL DEFAULT 0.0", ""},
+       {"cumulative_invested", "ALTER TABLE assets ADD COLUMN cumulative_invested REAL DEFAULT 0.0", ""},
+       {"cumulative_withdrawn", "ALTER TABLE assets ADD COLUMN cumulative_withdrawn REAL DEFAULT 0.0", ""}});
+  if (!added) return added;
+  return run_all(
+      c, {"UPDATE assets SET status = 'archived' WHERE current_quantity <= 0.00001 AND status = 'active'"});
+}
+
+struct Step {
+  int version;
+  std::string_view description;
+  Result<void> (*apply)(Connection&);
+};
+
+// The numbering has gaps (no 9, 12, 13, 15); only the highest recorded version counts.
+constexpr Step kSteps[] = {
+    {1, "Initial metadata table", step_initial_metadata},
+    {2, "Create 3-level account hierarchy", step_hierarchy},
+    {3, "Add multi-dimensional tags to assets", step_asset_tags},
+    {4, "Add multi-currency snapshots and exchange rates", step_multi_currency},
+    {5, "Create unified asset_snapshots table", step_asset_snapshots},
+    {6, "Asset metadata refactoring: quantity × unit_price model", step_quantity_model},
+    {7, "Smart Reconciliation: Transactions and Entries", step_transactions},
+    {8, "Add Real-time Position Analysis fields to assets", step_position_fields},
+    {10, "Create life_events table", step_life_events},
+    {11, "Reserve base_currency slot in app_metadata", step_base_currency_slot},
+    {14, "Add latest_snapshot_time to assets for dashboard tracking", step_latest_snapshot_time},
+    {16, "Add realized_pnl fields and auto-archive 0-quantity assets", step_realized_pnl},
+};
+
+}  // namespace
+
+Result<void> run_migrations(Connection& connection) {
+  if (auto on = run_all(connection, {"PRAGMA foreign_keys = ON;", kCreateMigrations}); !on) return on;
+  auto version = connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
+                                      [](const Row& row) { return row.get_int32(0); });
+  if (!version) return std::unexpected(std::move(version.error()));
+  platform::log::info(kTarget, "DB Init: Current version: {}", *version);
+
+  if (*version <= 1) {
+    // Below version 2 these names belong to the first data model; the steps below create their successors.
+    platform::log::warn(kTarget, "DB Init: Cleaning up old schema tables...");
+    auto dropped =
+        run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
+                             "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
+    if (!dropped) return dropped;
+  }
+
+  for (const Step& step : kSteps) {
+    if (*version >= step.version) continue;
+    if (auto applied = step.apply(connection); !applied) return applied;
+    auto recorded =
+        connection.execute("INSERT OR IGNORE INTO migrations (version, description) VALUES (?1, ?2)",
+                           {step.version, step.description});
+    if (!recorded) return std::unexpected(std::move(recorded.error()));
+  }
+  return {};
+}
+
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,320 @@
+#include "infra/db/sqlite.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace zantel_lib::infra::db {
+
+static_assert(open_flags::read_only == SQLITE_OPEN_READONLY);
+static_assert(open_flags::read_write == SQLITE_OPEN_READWRITE);
+static_assert(open_flags::create == SQLITE_OPEN_CREATE);
+static_assert(open_flags::uri == SQLITE_OPEN_URI);
+static_assert(open_flags::no_mutex == SQLITE_OPEN_NOMUTEX);
+static_assert(open_flags::extended_result_codes == SQLITE_OPEN_EXRESCODE);
+
+namespace {
+
+// The error of a failed call on `db`: the engine's message for it, or the code's description when
+// there is no handle to ask.
+Error engine_error(sqlite3* db, int code) {
+  if (db == nullptr) return Error(fmt::format("Error code {}: {}", code, sqlite3_errstr(code)));
+  return Error(sqlite3_errmsg(db));
+}
+
+std::unexpected<Error> fail_with(sqlite3* db, int code) {
+  return std::unexpected(engine_error(db, code));
+}
+
+// Index of the first byte that does not belong to a well-formed UTF-8 sequence, if any.
+std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (c < 0x80) {
+      length = 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;   // no overlong forms
+      if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return i;
+    }
+    if (i + length > n) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+      if (s[i + k] < lo || s[i + k] > hi) return i;
+    }
+    i += length;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view type_name(ValueType type) {
+  switch (type) {
+    case ValueType::Null:
+      return "Null";
+    case ValueType::Integer:
+      return "Integer";
+    case ValueType::Real:
+      return "Real";
+    case ValueType::Text:
+      return "Text";
+    case ValueType::Blob:
+      return "Blob";
+  }
+  return "Null";
+}
+
+Error invalid_column_type(ValueType type, int index, std::string_view name) {
+  return Error(fmt::format("Invalid column type {} at index: {}, name: {}", type_name(type), index, name));
+}
+
+Error conversion_error(ValueType type, int index, std::string_view detail) {
+  return Error(fmt::format("Conversion error from type {} at index: {}, {}", type_name(type), index, detail));
+}
+
+Error invalid_query() {
+  return Error("Query is not read-only");
+}
+
+// Row
+
+int Row::column_count() const {
+  return sqlite3_column_count(stmt_);
+}
+
+ValueType Row::type(int index) const {
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER:
+      return ValueType::Integer;
+    case SQLITE_FLOAT:
+      return ValueType::Real;
+    case SQLITE_TEXT:
+      return ValueType::Text;
+    case SQLITE_BLOB:
+      return ValueType::Blob;
+    default:
+      return ValueType::Null;
+  }
+}
+
+std::string_view Row::name(int index) const {
+  const char* name = sqlite3_column_name(stmt_, index);
+  return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+Result<std::string> Row::get_text(int index) const {
+  const ValueType t = type(index);
+  if (t != ValueType::Text) return std::unexpected(invalid_column_type(t, index, name(index)));
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  std::string_view text(data == nullptr ? "" : data,
+                        static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+  if (auto bad = first_invalid_utf8(text)) {
+    return std::unexpected(
+        conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
+  }
+  return std::string(text);
+}
+
+Result<std::optional<std::string>> Row::get_optional_text(int index) const {
+  if (type(index) == ValueType::Null) return std::optional<std::string>();
+  auto text = get_text(index);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::optional<std::string>(std::move(*text));
+}
+
+Result<std::int64_t> Row::get_int64(int index) const {
+  const ValueType t = type(index);
+  if (t != ValueType::Integer) return std::unexpected(invalid_column_type(t, index, name(index)));
+  return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+}
+
+Result<std::int32_t> Row::get_int32(int index) const {
+  auto value = get_int64(index);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (*value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max()) {
+    return platform::fail(fmt::format("Integer {} out of range at index {}", *value, index));
+  }
+  return static_cast<std::int32_t>(*value);
+}
+
+Result<double> Row::get_double(int index) const {
+  const ValueType t = type(index);
+  if (t == ValueType::Real) return sqlite3_column_double(stmt_, index);
+  if (t == ValueType::Integer) return static_cast<double>(sqlite3_column_int64(stmt_, index));
+  return std::unexpected(invalid_column_type(t, index, name(index)));
+}
+
+Result<std::optional<double>> Row::get_optional_double(int index) const {
+  if (type(index) == ValueType::Null) return std::optional<double>();
+  auto value = get_double(index);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::optional<double>(*value);
+}
+
+Result<bool> Row::get_bool(int index) const {
+  auto value = get_int64(index);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return *value != 0;
+}
+
+// Statement
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    db_ = std::exchange(other.db_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
+
+Result<void> Statement::bind(int index, const Param& value) {
+  const int rc = std::visit(
+      [&](const auto& v) -> int {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::monostate>) {
+          return sqlite3_bind_null(stmt_, index);
+        } else if constexpr (std::is_same_v<V, std::int64_t>) {
+          return sqlite3_bind_int64(stmt_, index, v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          return sqlite3_bind_double(stmt_, index, v);
+        } else {
+          // A null data pointer would bind NULL; an empty text must stay ''.
+          return sqlite3_bind_text64(stmt_, index, v.data() == nullptr ? "" : v.data(), v.size(),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+      },
+      value.value());
+  if (rc != SQLITE_OK) return fail_with(db_, rc);
+  return {};
+}
+
+Result<void> Statement::bind_all(std::initializer_list<Param> values) {
+  int index = 1;
+  for (const Param& value : values) {
+    if (auto bound = bind(index++, value); !bound) return bound;
+  }
+  return {};
+}
+
+Result<bool> Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return fail_with(db_, rc);
+}
+
+Result<void> Statement::reset() {
+  if (const int rc = sqlite3_reset(stmt_); rc != SQLITE_OK) return fail_with(db_, rc);
+  return {};
+}
+
+// Connection
+
+Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
+  const std::string& name = path.native();
+  if (const auto nul = name.find('\0'); nul != std::string::npos) {
+    return platform::fail(fmt::format("nul byte found in provided data at position: {}", nul));
+  }
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) return Connection(db);
+  Error error = engine_error(db, rc);
+  if (db != nullptr && (rc & 0xff) == SQLITE_CANTOPEN)
+    error = Error(fmt::format("{}: {}", error.message(), name));
+  sqlite3_close(db);
+  return std::unexpected(std::move(error));
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+// close_v2 defers the close until any statement still alive is finalised.
+Connection::~Connection() {
+  sqlite3_close_v2(db_);
+}
+
+Result<void> Connection::set_busy_timeout(std::chrono::milliseconds timeout) {
+  if (const int rc = sqlite3_busy_timeout(db_, static_cast<int>(timeout.count())); rc != SQLITE_OK) {
+    return fail_with(db_, rc);
+  }
+  return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) return fail_with(db_, rc);
+  Statement statement(db_, stmt);
+  if (stmt == nullptr) return platform::fail("SQL text holds no statement");
+  const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
+  if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+    return platform::fail("Multiple statements provided");
+  }
+  return statement;
+}
+
+Result<Statement> Connection::prepare_bound(std::string_view sql, std::initializer_list<Param> params) {
+  auto stmt = prepare(sql);
+  if (!stmt) return stmt;
+  if (auto bound = stmt->bind_all(params); !bound) return std::unexpected(std::move(bound.error()));
+  return stmt;
+}
+
+Result<std::int64_t> Connection::execute(std::string_view sql, std::initializer_list<Param> params) {
+  auto stmt = prepare_bound(sql, params);
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  auto row = stmt->step();
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (*row) return platform::fail("Execute returned results - did you mean to call query?");
+  return changes();
+}
+
+Result<void> Connection::execute_batch(std::string_view sql) {
+  const std::string text(sql);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return {};
+  Error error = message != nullptr ? Error(message) : engine_error(db_, rc);
+  sqlite3_free(message);
+  return std::unexpected(std::move(error));
+}
+
+std::int64_t Connection::changes() const {
+  return sqlite3_changes64(db_);
+}
+
+bool Connection::is_autocommit() const {
+  return sqlite3_get_autocommit(db_) != 0;
+}
+
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,31 @@
+// An all-or-nothing scope on one connection: BEGIN IMMEDIATE when no transaction is open, else a
+// savepoint inside the caller's transaction, so writes can nest inside a larger one (the backup import).
+// Rolled back when destroyed uncommitted. Used on the connection's own thread; scopes end in LIFO order.
+#pragma once
+
+#include "infra/db/sqlite.h"
+
+namespace zantel_lib::infra::db {
+
+class Transaction {
+ public:
+  static Result<Transaction> begin(Connection& connection);
+
+  Transaction(Transaction&& other) noexcept;
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+
+  // COMMIT, or RELEASE of the savepoint. On failure the scope stays open and is rolled back when destroyed.
+  Result<void> commit();
+  // Whether this scope is a savepoint inside an outer transaction.
+  bool nested() const { return nested_; }
+
+ private:
+  Transaction(Connection& connection, bool nested) : connection_(&connection), nested_(nested) {}
+  Connection* connection_;  // null once committed, rolled back or moved from
+  bool nested_;
+};
+
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,121 @@
+#include "infra/db/db.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "infra/test_db.h"
+#include "platform/log/log_capture.h"
+
+namespace zantel_lib::infra::db {
+namespace {
+
+using test::rows;
+using test::scalar;
+using test::TempDir;
+
+TEST(InitDb, CreatesMissingFoldersAndAMigratedFile) {
+  TempDir dir;
+  const auto path = dir / "a/b/zantel.db";
+  platform::log::Capture capture;
+  auto done = init_db(path);
+  ASSERT_TRUE(done) << done.error().message();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(capture.contains("DB Init: Opening database at " + path.string()));
+  const auto records = capture.records();
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().target, "zantel_lib::infra::db");
+  EXPECT_EQ(records.front().level, platform::log::Level::Info);
+
+  auto connection = open_connection(path);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(scalar(*connection, "SELECT MAX(version) FROM migrations"), "16");
+  // An existing folder is no error.
+  EXPECT_TRUE(init_db(dir / "a/b/other.db"));
+}
+
+TEST(InitDb, ReturnsTheUnderlyingError) {
+  TempDir dir;
+  std::ofstream(dir / "plain-file") << "x";
+  std::ofstream(dir / "garbage.db") << std::string(4096, 'g');
+  std::filesystem::create_directory(dir / "folder.db");
+  struct Case {
+    std::filesystem::path path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir / "plain-file/sub/zantel.db", "Not a directory"},
+      {dir / "folder.db", "unable to open database file: " + (dir / "folder.db").string()},
+      {dir / "garbage.db", "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    platform::log::Capture capture;
+    auto done = init_db(c.path);
+    ASSERT_FALSE(done) << c.path;
+    EXPECT_EQ(done.error().message(), c.message);
+    EXPECT_TRUE(done.error().causes().empty());
+  }
+}
+
+TEST(OpenConnection, HasTheStandardSettings) {
+  TempDir dir;
+  auto connection = open_connection(dir / "zantel.db");
+  ASSERT_TRUE(connection) << connection.error().message();
+  EXPECT_EQ(scalar(*connection, "PRAGMA foreign_keys"), "1");
+  EXPECT_EQ(scalar(*connection, "PRAGMA busy_timeout"), "5000");
+  // A URI file name is accepted.
+  auto by_uri = open_connection("file:" + (dir / "zantel.db").string() + "?mode=rwc");
+  EXPECT_TRUE(by_uri) << by_uri.error().message();
+}
+
+TEST(OpenConnection, DeletesCascadeDownTheHierarchy) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  ASSERT_TRUE(init_db(path));
+  auto connection = open_connection(path);
+  ASSERT_TRUE(connection);
+  ASSERT_TRUE(connection->execute_batch(R"(
+    INSERT INTO institutions (id, name, institution_type) VALUES ('i1', 'Bank', 'bank'), ('i2', 'Broker', 'securities');
+    INSERT INTO asset_categories (id, institution_id, name) VALUES ('c1', 'i1', 'Cash'), ('c2', 'i2', 'Stocks');
+    INSERT INTO assets (id, category_id, name) VALUES ('a1', 'c1', 'Checking'), ('a2', 'c2', 'Fund');
+    INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate)
+      VALUES ('s1', 'a1', '2024-01-31', '10', 'CNY', '1'), ('s2', 'a2', '2024-01-31', '20', 'CNY', '1');
+    INSERT INTO snapshots (id, timestamp) VALUES ('p1', '2024-01-31T00:00:00+00:00');
+    INSERT INTO snapshot_records VALUES ('p1', 'a1', '10', 'CNY', '1', '10'), ('p1', 'a2', '20', 'CNY', '1', '20');
+    INSERT INTO transactions (id, date, transaction_type) VALUES ('t1', '2024-01-31', 'transfer');
+    INSERT INTO transaction_entries VALUES ('t1', 'a1', '-5', 'CNY', 'source'), ('t1', 'a2', '5', 'CNY', 'destination');
+  )"));
+  ASSERT_TRUE(connection->execute("DELETE FROM institutions WHERE id = ?1", {"i1"}));
+  const std::string remaining =
+      "SELECT (SELECT group_concat(id) FROM asset_categories), (SELECT group_concat(id) FROM assets), "
+      "(SELECT group_concat(id) FROM asset_snapshots), (SELECT group_concat(asset_id) FROM "
+      "snapshot_records), "
+      "(SELECT group_concat(asset_id) FROM transaction_entries)";
+  EXPECT_EQ(rows(*connection, remaining), std::vector<std::string>{"c2|a2|s2|a2|a2"});
+
+  // A missing parent is refused as well.
+  auto orphan = connection->execute("INSERT INTO assets (id, category_id, name) VALUES ('a3', 'c1', 'x')");
+  ASSERT_FALSE(orphan);
+  EXPECT_EQ(orphan.error().message(), "FOREIGN KEY constraint failed");
+}
+
+TEST(OpenConnection, WaitsForAnotherWritersLock) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  ASSERT_TRUE(init_db(path));
+  auto holder = open_connection(path);
+  auto waiter = open_connection(path);
+  ASSERT_TRUE(holder && waiter);
+  ASSERT_TRUE(holder->execute("BEGIN IMMEDIATE"));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(holder->execute("COMMIT"));
+  });
+  auto written = waiter->execute("INSERT INTO app_metadata (key, value) VALUES ('k', 'v')");
+  release.join();
+  EXPECT_TRUE(written) << written.error().message();
+}
+
+}  // namespace
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include "infra/db/db.h"
+#include "infra/test_db.h"
+#include "platform/log/log_capture.h"
+
+namespace zantel_lib::infra::db {
+namespace {
+
+using test::rows;
+using test::scalar;
+using test::TempDir;
+
+const std::vector<std::string> kAllSteps = {
+    "1|Initial metadata table",
+    "2|Create 3-level account hierarchy",
+    "3|Add multi-dimensional tags to assets",
+    "4|Add multi-currency snapshots and exchange rates",
+    "5|Create unified asset_snapshots table",
+    "6|Asset metadata refactoring: quantity × unit_price model",
+    "7|Smart Reconciliation: Transactions and Entries",
+    "8|Add Real-time Position Analysis fields to assets",
+    "10|Create life_events table",
+    "11|Reserve base_currency slot in app_metadata",
+    "14|Add latest_snapshot_time to assets for dashboard tracking",
+    "16|Add realized_pnl fields and auto-archive 0-quantity assets",
+};
+
+// The shape of every table: columns with declaration, foreign keys, and every other schema object.
+std::vector<std::string> schema_of(Connection& c) {
+  std::vector<std::string> shape;
+  for (const auto& table : rows(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    for (const auto& column :
+         rows(c, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)", {table})) {
+      shape.push_back(table + " column " + column);
+    }
+    for (const auto& key :
+         rows(c, "SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list(?1)", {table})) {
+      shape.push_back(table + " foreign key " + key);
+    }
+  }
+  for (const auto& other :
+       rows(c, "SELECT type, name, tbl_name FROM sqlite_master WHERE type != 'table' ORDER BY name")) {
+    shape.push_back(other);
+  }
+  return shape;
+}
+
+// Every row of every table, for comparing a file before and after a run.
+std::vector<std::string> contents_of(Connection& c) {
+  std::vector<std::string> all;
+  for (const auto& table : rows(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    for (const auto& row : rows(c, "SELECT * FROM " + table + " ORDER BY 1"))
+      all.push_back(table + ": " + row);
+  }
+  return all;
+}
+
+Connection open_or_die(const std::filesystem::path& path) {
+  auto connection = open_connection(path);
+  EXPECT_TRUE(connection) << connection.error().message();
+  return std::move(*connection);
+}
+
+std::vector<std::string> fresh_schema() {
+  TempDir dir;
+  EXPECT_TRUE(init_db(dir / "fresh.db"));
+  auto c = open_or_die(dir / "fresh.db");
+  return schema_of(c);
+}
+
+// A file as step 5 left it, with rows of the model before quantity × unit price.
+constexpr std::string_view kVersion5 = R"(
+CREATE TABLE migrations (id INTEGER PRIMARY KEY, version INTEGER NOT NULL UNIQUE, description TEXT NOT NULL,
+                         applied_at DATETIME DEFAULT CURRENT_TIMESTAMP);
+INSERT INTO migrations (version, description) VALUES (1, 'Initial metadata table'),
+  (2, 'Create 3-level account hierarchy'), (3, 'Add multi-dimensional tags to assets'),
+  (4, 'Add multi-currency snapshots and exchange rates'), (5, 'Create unified asset_snapshots table');
+CREATE TABLE app_metadata (key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE institutions (id TEXT PRIMARY KEY, name TEXT NOT NULL, institution_type TEXT NOT NULL, icon TEXT,
+                           sort_order INTEGER DEFAULT 0, is_visible BOOLEAN DEFAULT 1);
+CREATE TABLE asset_categories (id TEXT PRIMARY KEY, institution_id TEXT NOT NULL, name TEXT NOT NULL,
+                               sort_order INTEGER DEFAULT 0,
+                               FOREIGN KEY(institution_id) REFERENCES institutions(id) ON DELETE CASCADE);
+CREATE TABLE assets (id TEXT PRIMARY KEY, category_id TEXT NOT NULL, name TEXT NOT NULL,
+                     currency TEXT NOT NULL DEFAULT 'CNY', unit TEXT, current_balance REAL DEFAULT 0.0,
+                     current_price REAL, current_value REAL, status TEXT DEFAULT 'active', tags TEXT DEFAULT '[]',
+                     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+                     FOREIGN KEY(category_id) REFERENCES asset_categories(id) ON DELETE CASCADE);
+ALTER TABLE assets ADD COLUMN nature TEXT DEFAULT 'asset';
+ALTER TABLE assets ADD COLUMN liquidity TEXT DEFAULT 'fluid';
+ALTER TABLE assets ADD COLUMN risk TEXT DEFAULT 'low';
+CREATE TABLE snapshots (id TEXT PRIMARY KEY, timestamp DATETIME NOT NULL, note TEXT);
+CREATE TABLE snapshot_records (snapshot_id TEXT NOT NULL, asset_id TEXT NOT NULL, original_amount TEXT NOT NULL,
+                               currency_code TEXT NOT NULL, exchange_rate TEXT NOT NULL, base_amount TEXT NOT NULL,
+                               PRIMARY KEY (snapshot_id, asset_id),
+                               FOREIGN KEY(snapshot_id) REFERENCES snapshots(id) ON DELETE CASCADE,
+                               FOREIGN KEY(asset_id) REFERENCES assets(id) ON DELETE CASCADE);
+CREATE TABLE exchange_rates (currency_code TEXT NOT NULL, date DATE NOT NULL, rate TEXT NOT NULL,
+                             PRIMARY KEY (currency_code, date));
+CREATE TABLE asset_snapshots (id TEXT PRIMARY KEY, asset_id TEXT NOT NULL, snapshot_date DATE NOT NULL,
+                              amount TEXT NOT NULL, currency TEXT NOT NULL, exchange_rate TEXT NOT NULL, note TEXT,
+                              created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+                              updated_at DATETIME DEFAULT CURRENT_TIMESTAMP, UNIQUE(asset_id, snapshot_date),
+                              FOREIGN KEY(asset_id) REFERENCES assets(id) ON DELETE CASCADE);
+INSERT INTO institutions (id, name, institution_type) VALUES ('i1', 'Bank', 'bank');
+INSERT INTO asset_categories (id, institution_id, name) VALUES ('c1', 'i1', 'Cash');
+INSERT INTO assets (id, category_id, name, current_balance, current_value, status) VALUES
+  ('balance-only', 'c1', 'A', 250.0, NULL, 'active'),
+  ('with-value', 'c1', 'B', 250.0, 300.0, 'active'),
+  ('empty', 'c1', 'C', 0.0, NULL, 'active'),
+  ('empty-hidden', 'c1', 'D', 0.0, NULL, 'hidden');
+INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate) VALUES
+  ('s1', 'balance-only', '2024-01-31', '1200.50', 'CNY', '1'),
+  ('s2', 'balance-only', '2024-03-31', '1', 'CNY', '1');
+INSERT INTO exchange_rates VALUES ('USD', '2024-01-31', '7.1');
+)";
+
+TEST(Migrations, ANewFileGetsTheWholeSchema) {
+  TempDir dir;
+  platform::log::Capture capture;
+  ASSERT_TRUE(init_db(dir / "zantel.db"));
+  auto c = open_or_die(dir / "zantel.db");
+
+  EXPECT_EQ(
+      rows(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+      (std::vector<std::string>{"app_metadata", "asset_categories", "asset_snapshots", "assets",
+                                "exchange_rates", "institutions", "life_events", "migrations",
+                                "snapshot_records", "snapshots", "transaction_entries", "transactions"}));
+  EXPECT_EQ(
+      rows(
+          c,
+          "SELECT type, name FROM sqlite_master WHERE type != 'table' AND name NOT LIKE 'sqlite_autoindex%'"),
+      std::vector<std::string>{});
+  EXPECT_EQ(rows(c, "SELECT version, description FROM migrations ORDER BY version"), kAllSteps);
+  EXPECT_EQ(rows(c, "SELECT key, value FROM app_metadata"), std::vector<std::string>{"base_currency|NULL"});
+  for (const auto* table :
+       {"institutions", "asset_categories", "assets", "snapshots", "snapshot_records", "exchange_rates",
+        "asset_snapshots", "transactions", "transaction_entries", "life_events"}) {
+    EXPECT_EQ(scalar(c, std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+  }
+  EXPECT_EQ(
+      rows(c,
+           "SELECT name || ' ' || type || ' ' || IFNULL(dflt_value, '-') FROM pragma_table_info('assets')"),
+      (std::vector<std::string>{"id TEXT -",
+                                "category_id TEXT -",
+                                "name TEXT -",
+                                "currency TEXT 'CNY'",
+                                "unit TEXT -",
+                                "current_balance REAL 0.0",
+                                "current_price REAL -",
+                                "current_value REAL -",
+                                "status TEXT 'active'",
+                                "tags TEXT '[]'",
+                                "created_at DATETIME CURRENT_TIMESTAMP",
+                                "nature TEXT 'asset'",
+                                "liquidity TEXT 'fluid'",
+                                "risk TEXT 'low'",
+                                "current_quantity REAL 0.0",
+                                "current_unit_price REAL 1.0",
+                                "current_market_value REAL 0.0",
+                                "attributes TEXT -",
+                                "adjusted_cost_basis REAL 0.0",
+                                "last_snapshot_value REAL -",
+                                "last_snapshot_time TEXT -",
+                                "latest_snapshot_time TEXT -",
+                                "realized_pnl REAL 0.0",
+                                "cumulative_invested REAL 0.0",
+                                "cumulative_withdrawn REAL 0.0"}));
+  EXPECT_EQ(
+      rows(c, "SELECT name FROM pragma_table_info('asset_snapshots')"),
+      (std::vector<std::string>{"id", "asset_id", "snapshot_date", "amount", "currency", "exchange_rate",
+                                "note", "created_at", "updated_at", "quantity", "unit_price"}));
+  EXPECT_TRUE(capture.contains("DB Init: Current version: 0"));
+  EXPECT_TRUE(capture.contains("DB Init: Cleaning up old schema tables..."));
+}
+
+TEST(Migrations, ACurrentFileIsLeftAsItIs) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  ASSERT_TRUE(init_db(path));
+  auto c = open_or_die(path);
+  ASSERT_TRUE(c.execute("UPDATE app_metadata SET value = 'EUR' WHERE key = 'base_currency'"));
+  ASSERT_TRUE(
+      c.execute("INSERT INTO life_events (id, event_date, title) VALUES ('e1', '2024-01-01', 'Home')"));
+  const auto before = contents_of(c);
+  const auto shape = schema_of(c);
+
+  platform::log::Capture capture;
+  ASSERT_TRUE(run_migrations(c));
+  EXPECT_EQ(contents_of(c), before);
+  EXPECT_EQ(schema_of(c), shape);
+  EXPECT_TRUE(capture.contains("DB Init: Current version: 16"));
+  EXPECT_FALSE(capture.contains("Cleaning up"));
+}
+
+TEST(Migrations, AnUpgradeFromVersion5MovesTheDataToTheQuantityModel) {
+  TempDir dir;
+  const auto path = dir / "old.db";
+  {
+    auto c = open_or_die(path);
+    ASSERT_TRUE(c.execute_batch(kVersion5));
+  }
+  platform::log::Capture capture;
+  ASSERT_TRUE(init_db(path));
+  EXPECT_TRUE(capture.contains("DB Init: Current version: 5"));
+  EXPECT_FALSE(capture.contains("Cleaning up"));
+
+  auto c = open_or_die(path);
+  EXPECT_EQ(schema_of(c), fresh_schema());
+  EXPECT_EQ(rows(c, "SELECT version, description FROM migrations ORDER BY version"), kAllSteps);
+  EXPECT_EQ(rows(c, "SELECT key, value FROM app_metadata"), std::vector<std::string>{"base_currency|NULL"});
+  EXPECT_EQ(rows(c,
+                 "SELECT id, current_quantity, current_unit_price, current_market_value, status, "
+                 "IFNULL(latest_snapshot_time, 'NULL'), realized_pnl FROM assets ORDER BY id"),
+            (std::vector<std::string>{
+                "balance-only|250|1|250|active|2024-03-31|0",
+                "empty|0|1|0|archived|NULL|0",  // no quantity: archived
+                "empty-hidden|0|1|0|hidden|NULL|0",
+                "with-value|250|1|300|active|NULL|0",
+            }));
+  EXPECT_EQ(rows(c, "SELECT id, quantity, unit_price, amount FROM asset_snapshots ORDER BY id"),
+            (std::vector<std::string>{"s1|1200.50|1|1200.50", "s2|1|1|1"}));
+  EXPECT_EQ(rows(c, "SELECT * FROM exchange_rates"), std::vector<std::string>{"USD|2024-01-31|7.1"});
+}
+
+TEST(Migrations, AFileOfTheFirstModelLosesItsOldTables) {
+  TempDir dir;
+  const auto path = dir / "first.db";
+  {
+    auto c = open_or_die(path);
+    ASSERT_TRUE(c.execute_batch(R"(
+      CREATE TABLE migrations (id INTEGER PRIMARY KEY, version INTEGER NOT NULL UNIQUE, description TEXT NOT NULL,
+                               applied_at DATETIME DEFAULT CURRENT_TIMESTAMP);
+      INSERT INTO migrations (version, description) VALUES (1, 'Initial metadata table');
+      CREATE TABLE app_metadata (key TEXT PRIMARY KEY, value TEXT);
+      INSERT INTO app_metadata VALUES ('theme', 'dark');
+      CREATE TABLE accounts (id TEXT PRIMARY KEY, name TEXT);
+      CREATE TABLE assets (id TEXT PRIMARY KEY, account_id TEXT REFERENCES accounts(id), balance REAL);
+      CREATE TABLE snapshots (id TEXT PRIMARY KEY, taken_on TEXT);
+      CREATE TABLE snapshot_records (snapshot_id TEXT REFERENCES snapshots(id), asset_id TEXT REFERENCES assets(id));
+      INSERT INTO accounts VALUES ('acc', 'Old');
+      INSERT INTO assets VALUES ('old-asset', 'acc', 5.0);
+      INSERT INTO snapshots VALUES ('old-snap', '2020-01-01');
+      INSERT INTO snapshot_records VALUES ('old-snap', 'old-asset');
+    )"));
+  }
+  platform::log::Capture capture;
+  ASSERT_TRUE(init_db(path));
+  EXPECT_TRUE(capture.contains("DB Init: Cleaning up old schema tables..."));
+
+  auto c = open_or_die(path);
+  EXPECT_EQ(schema_of(c), fresh_schema());
+  for (const auto* table : {"assets", "snapshots", "snapshot_records"}) {
+    EXPECT_EQ(scalar(c, std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+  }
+  EXPECT_EQ(rows(c, "SELECT key, IFNULL(value, 'NULL') FROM app_metadata ORDER BY key"),
+            (std::vector<std::string>{"base_currency|NULL", "theme|dark"}));
+  EXPECT_EQ(rows(c, "SELECT version FROM migrations WHERE version = 1"), std::vector<std::string>{"1"});
+}
+
+TEST(Migrations, ColumnChecksSkipWhatExistsAndMatchCaseExactly) {
+  struct Case {
+    std::string nature_column;  // how a version-2 file already spells the column
+    std::string outcome;        // "" for success, else the error
+    std::string max_version;
+  };
+  const Case cases[] = {
+      {"nature", "", "16"},
+      {"Nature", "duplicate column name: nature", "2"},  // the exact comparison does not see it
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto path = dir / "v2.db";
+    {
+      auto raw = open_or_die(path);
+      ASSERT_TRUE(raw.execute_batch(R"(
+        CREATE TABLE migrations (id INTEGER PRIMARY KEY, version INTEGER NOT NULL UNIQUE, description TEXT NOT NULL,
+                                 applied_at DATETIME DEFAULT CURRENT_TIMESTAMP);
+        INSERT INTO migrations (version, description) VALUES (1, 'Initial metadata table'),
+                                                              (2, 'Create 3-level account hierarchy');
+        CREATE TABLE app_metadata (key TEXT PRIMARY KEY, value TEXT);
+        CREATE TABLE institutions (id TEXT PRIMARY KEY, name TEXT NOT NULL, institution_type TEXT NOT NULL);
+        CREATE TABLE asset_categories (id TEXT PRIMARY KEY, institution_id TEXT NOT NULL, name TEXT NOT NULL);
+        CREATE TABLE assets (id TEXT PRIMARY KEY, category_id TEXT NOT NULL, name TEXT NOT NULL,
+                             current_balance REAL DEFAULT 0.0, current_value REAL, status TEXT DEFAULT 'active');
+      )"));
+      ASSERT_TRUE(
+          raw.execute_batch("ALTER TABLE assets ADD COLUMN " + c.nature_column + " TEXT DEFAULT 'asset';"));
+    }
+    auto done = init_db(path);
+    EXPECT_EQ(done ? std::string() : done.error().message(), c.outcome) << c.nature_column;
+    auto check = open_or_die(path);
+    EXPECT_EQ(scalar(check, "SELECT MAX(version) FROM migrations"), c.max_version);
+    if (c.outcome.empty()) {
+      EXPECT_EQ(
+          rows(check,
+               "SELECT name FROM pragma_table_info('assets') WHERE name IN ('nature', 'liquidity', 'risk')"),
+          (std::vector<std::string>{"nature", "liquidity", "risk"}));
+    }
+  }
+}
+
+TEST(Migrations, AStepThatFailedAfterAnAlterIsRepeatedWithoutIt) {
+  TempDir dir;
+  const auto path = dir / "old.db";
+  {
+    auto c = open_or_die(path);
+    ASSERT_TRUE(c.execute_batch(kVersion5));
+    ASSERT_TRUE(
+        c.execute_batch("CREATE TRIGGER refuse BEFORE UPDATE OF current_quantity ON assets BEGIN SELECT "
+                        "RAISE(ABORT, 'refused'); END;"));
+  }
+  auto failed = init_db(path);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "refused");
+  {
+    auto c = open_or_die(path);
+    EXPECT_EQ(scalar(c, "SELECT MAX(version) FROM migrations"), "5");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM pragma_table_info('assets') WHERE name = 'current_quantity'"),
+              "1");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM pragma_table_info('assets') WHERE name = 'current_unit_price'"),
+              "0");
+    ASSERT_TRUE(c.execute("DROP TRIGGER refuse"));
+  }
+  ASSERT_TRUE(init_db(path));
+  auto c = open_or_die(path);
+  EXPECT_EQ(rows(c, "SELECT version, description FROM migrations ORDER BY version"), kAllSteps);
+  // The quantity backfill belonged to the ALTER that had already run, so it is not repeated.
+  EXPECT_EQ(rows(c, "SELECT id, current_quantity, current_market_value FROM assets WHERE id = 'with-value'"),
+            std::vector<std::string>{"with-value|0|300"});
+}
+
+TEST(Migrations, RepeatedLateStepsRunTheirAlwaysStatements) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  ASSERT_TRUE(init_db(path));
+  {
+    auto c = open_or_die(path);
+    ASSERT_TRUE(c.execute_batch(R"(
+      INSERT INTO institutions (id, name, institution_type) VALUES ('i1', 'Bank', 'bank');
+      INSERT INTO asset_categories (id, institution_id, name) VALUES ('c1', 'i1', 'Cash');
+      INSERT INTO assets (id, category_id, name, current_quantity, status, latest_snapshot_time) VALUES
+        ('a-zero', 'c1', 'a', 0, 'active', NULL),
+        ('b-tiny', 'c1', 'b', 0.00001, 'active', NULL),
+        ('c-negative', 'c1', 'c', -3, 'active', NULL),
+        ('d-small', 'c1', 'd', 0.00002, 'active', NULL),
+        ('e-hidden', 'c1', 'e', 0, 'hidden', NULL),
+        ('f-set', 'c1', 'f', 5, 'active', '2023-06-30');
+      INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate) VALUES
+        ('s1', 'd-small', '2024-01-31', '1', 'CNY', '1'), ('s2', 'd-small', '2024-03-31', '1', 'CNY', '1'),
+        ('s3', 'f-set', '2024-03-31', '1', 'CNY', '1');
+      DELETE FROM migrations WHERE version > 11;
+    )"));
+  }
+  ASSERT_TRUE(init_db(path));
+  auto c = open_or_die(path);
+  EXPECT_EQ(rows(c, "SELECT id, status, IFNULL(latest_snapshot_time, 'NULL') FROM assets ORDER BY id"),
+            (std::vector<std::string>{
+                "a-zero|archived|NULL",
+                "b-tiny|archived|NULL",
+                "c-negative|archived|NULL",
+                "d-small|active|2024-03-31",
+                "e-hidden|hidden|NULL",
+                "f-set|active|2023-06-30",
+            }));
+  EXPECT_EQ(rows(c, "SELECT version, description FROM migrations ORDER BY version"), kAllSteps);
+}
+
+}  // namespace
+}  // namespace zantel_lib::infra::db

@@ -1,0 +1,72 @@
+// Helpers for the storage tests: a throw-away folder for real database files and one-value queries.
+#pragma once
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "infra/db/sqlite.h"
+
+namespace zantel_lib::infra::test {
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zantel-infra-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Every row of a query, its columns joined by '|' (NULL as "NULL").
+inline std::vector<std::string> rows(db::Connection& connection, std::string_view sql,
+                                     std::initializer_list<db::Param> params = {}) {
+  auto all = connection.query_rows(sql, params, [](const db::Row& row) -> db::Result<std::string> {
+    std::string line;
+    for (int i = 0; i < row.column_count(); ++i) {
+      if (i > 0) line += '|';
+      if (row.type(i) == db::ValueType::Null) {
+        line += "NULL";
+      } else if (row.type(i) == db::ValueType::Text) {
+        auto text = row.get_text(i);
+        if (!text) return std::unexpected(text.error());
+        line += *text;
+      } else if (row.type(i) == db::ValueType::Integer) {
+        line += std::to_string(*row.get_int64(i));
+      } else if (row.type(i) == db::ValueType::Real) {
+        line += fmt::format("{}", *row.get_double(i));
+      } else {
+        line += "BLOB";
+      }
+    }
+    return line;
+  });
+  EXPECT_TRUE(all) << sql << ": " << all.error().message();
+  return all ? *all : std::vector<std::string>();
+}
+
+// The first column of the first row, as rows() writes it; empty when there is no row.
+inline std::string scalar(db::Connection& connection, std::string_view sql) {
+  const auto all = rows(connection, sql);
+  return all.empty() ? std::string() : all.front().substr(0, all.front().find('|'));
+}
+
+}  // namespace zantel_lib::infra::test
