@@ -1,0 +1,185 @@
+#include "platform/uuid/uuid.h"
+
+#include <fmt/format.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace zantel_lib::platform::uuid {
+
+namespace {
+
+constexpr std::string_view kUrnPrefix = "urn:uuid:";
+// Where each group of the hyphenated form starts, and how long it is.
+constexpr std::size_t kGroupStart[5] = {0, 9, 14, 19, 24};
+constexpr std::size_t kGroupLength[5] = {8, 4, 4, 4, 12};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_hex(char c) {
+  return hex_value(c) >= 0;
+}
+
+// 32 hex digits, possibly with the hyphens of the 8-4-4-4-12 form already removed by the caller.
+std::optional<Uuid> from_digits(std::string_view digits) {
+  Uuid::Bytes bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = hex_value(digits[2 * i]);
+    const int low = hex_value(digits[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return Uuid(bytes);
+}
+
+std::optional<Uuid> from_hyphenated(std::string_view text) {
+  if (text.size() != 36) return std::nullopt;
+  std::string digits;
+  for (std::size_t group = 0; group < 5; ++group) {
+    if (group > 0 && text[kGroupStart[group] - 1] != '-') return std::nullopt;
+    digits.append(text.substr(kGroupStart[group], kGroupLength[group]));
+  }
+  return from_digits(digits);
+}
+
+// The well-formed texts; anything else is handed to describe_fault.
+std::optional<Uuid> parse_exact(std::string_view text) {
+  switch (text.size()) {
+    case 32:
+      return from_digits(text);
+    case 36:
+      return from_hyphenated(text);
+    case 38:
+      if (text.front() == '{' && text.back() == '}') return from_hyphenated(text.substr(1, 36));
+      return std::nullopt;
+    case 45:
+      if (text.starts_with(kUrnPrefix)) return from_hyphenated(text.substr(kUrnPrefix.size()));
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The whole UTF-8 character starting at `text[0]` (never empty), or U+FFFD for a broken sequence,
+// so that a fault names the character the user typed.
+std::string_view character_at(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  if (lead < 0x80) {
+    length = 1;
+  } else if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4;
+  }
+  if (length == 0 || length > text.size()) return "\xEF\xBF\xBD";
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return "\xEF\xBF\xBD";
+  }
+  return text.substr(0, length);
+}
+
+// Explains why `text` is no UUID: the first character that is neither a hex digit nor a hyphen,
+// else a wrong digit count (no hyphens, no wrapper), else a wrong group count, else the first group
+// of wrong length.
+std::string describe_fault(std::string_view text) {
+  std::string_view inner = text;
+  std::size_t offset = 0;
+  bool wrapped = true;
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+    inner = text.substr(1, text.size() - 2);
+    offset = 1;
+  } else if (text.starts_with(kUrnPrefix)) {
+    inner = text.substr(kUrnPrefix.size());
+    offset = kUrnPrefix.size();
+  } else {
+    wrapped = false;
+  }
+
+  std::size_t hyphens = 0;
+  std::size_t hyphen_at[4] = {};
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '-') {
+      if (hyphens < 4) hyphen_at[hyphens] = i;
+      ++hyphens;
+    } else if (!is_hex(inner[i])) {
+      return fmt::format(
+          "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], found "
+          "`{}` "
+          "at {}",
+          character_at(inner.substr(i)), offset + i + 1);
+    }
+  }
+
+  if (hyphens == 0 && !wrapped) {
+    return fmt::format("invalid length: expected length 32 for simple format, found {}", text.size());
+  }
+  if (hyphens != 4) return fmt::format("invalid group count: expected 5, found {}", hyphens + 1);
+  for (std::size_t group = 0; group < 4; ++group) {
+    if (hyphen_at[group] != kGroupStart[group + 1] - 1) {
+      return fmt::format("invalid group length in group {}: expected {}, found {}", group,
+                         kGroupLength[group], hyphen_at[group] - kGroupStart[group]);
+    }
+  }
+  // The first four groups are right, so the last one is not.
+  return fmt::format("invalid group length in group 4: expected 12, found {}", inner.size() - kGroupStart[4]);
+}
+
+}  // namespace
+
+Uuid Uuid::new_v4() {
+  Bytes bytes;
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      // Without the kernel's random source no identifier can be made safely.
+      std::fprintf(stderr, "getrandom failed: %s\n", std::strerror(errno));
+      std::abort();
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return Uuid(bytes);
+}
+
+Result<Uuid> Uuid::parse(std::string_view text) {
+  if (auto parsed = parse_exact(text)) return *parsed;
+  return fail(describe_fault(text));
+}
+
+std::string Uuid::to_string() const {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (std::size_t i = 0; i < bytes_.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+    out += kDigits[bytes_[i] >> 4];
+    out += kDigits[bytes_[i] & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace zantel_lib::platform::uuid
+
+std::size_t std::hash<zantel_lib::platform::uuid::Uuid>::operator()(
+    const zantel_lib::platform::uuid::Uuid& id) const noexcept {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::memcpy(&high, id.bytes().data(), 8);
+  std::memcpy(&low, id.bytes().data() + 8, 8);
+  return std::hash<std::uint64_t>{}(high ^ (low * 0x9E3779B97F4A7C15ULL));
+}
