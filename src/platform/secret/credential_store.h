@@ -1,0 +1,33 @@
+// The WebDAV account's password in the user's protected storage (the Secret Service), so that it never
+// lands in the settings file. The program keeps one entry, tied to the account's URL and user name.
+// Callable from any thread; each call blocks on D-Bus, and calls are serialised within the process.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.h"
+
+namespace zantel_lib::platform::secret {
+
+// Name of the entry's schema: other Secret Service clients see it as the attribute "xdg:schema",
+// beside the attributes "url" and "username".
+inline constexpr char kSchemaName[] = "app.zantel.webdav";
+
+// The account a password belongs to; both texts must be UTF-8.
+struct WebDavAccount {
+  std::string url;
+  std::string username;
+};
+
+// Keeps `password` as the program's entry for `account`, replacing the entry of any account.
+Result<void> store(const WebDavAccount& account, std::string_view password);
+
+// The password kept for exactly this account; none when there is no entry or it is another account's.
+Result<std::optional<std::string>> load(const WebDavAccount& account);
+
+// Removes the program's entry, whichever account it belongs to; no entry is not an error.
+Result<void> remove();
+
+}  // namespace zantel_lib::platform::secret

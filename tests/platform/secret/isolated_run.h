@@ -1,0 +1,37 @@
+// Runs the current test again in a child process of this test program, with a throw-away HOME and
+// XDG folders, either inside a private D-Bus session with an unlocked keyring or with no session bus.
+// The child process caches its bus connection, so each setting needs a process of its own.
+// Call from the test's own thread only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zantel_lib::platform::secret::test_support {
+
+enum class Session {
+  private_keyring,  // dbus-run-session with gnome-keyring-daemon holding an unlocked login keyring
+  no_bus,           // DBUS_SESSION_BUS_ADDRESS points at a socket that does not exist
+};
+
+// True inside the child: the test body runs there.
+bool in_isolated_child();
+
+class IsolatedRun {
+ public:
+  // Runs the current test in the child and waits for it.
+  explicit IsolatedRun(Session session);
+  IsolatedRun(const IsolatedRun&) = delete;
+  IsolatedRun& operator=(const IsolatedRun&) = delete;
+  ~IsolatedRun();  // removes the child's folders
+
+  bool succeeded() const { return succeeded_; }
+  // The child's HOME; its XDG folders lie beneath it.
+  const std::filesystem::path& home() const { return home_; }
+
+ private:
+  std::filesystem::path home_;
+  bool succeeded_ = false;
+};
+
+}  // namespace zantel_lib::platform::secret::test_support

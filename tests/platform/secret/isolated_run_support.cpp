@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "platform/secret/isolated_run.h"
+
+extern char** environ;
+
+namespace zantel_lib::platform::secret::test_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kChildMarker[] = "ZANTEL_SECRET_TEST_CHILD";
+constexpr char kKeyringScript[] = ZANTEL_SOURCE_DIR "/tests/platform/secret/with_private_keyring.sh";
+
+// Variables the child must not inherit: its own folders and bus replace them, and gtest's own
+// settings (output files, sharding) belong to the parent run.
+bool replaced_in_child(std::string_view entry) {
+  static constexpr std::string_view kNames[] = {"HOME",
+                                                "XDG_DATA_HOME",
+                                                "XDG_CONFIG_HOME",
+                                                "XDG_CACHE_HOME",
+                                                "XDG_STATE_HOME",
+                                                "XDG_RUNTIME_DIR",
+                                                "DBUS_SESSION_BUS_ADDRESS",
+                                                "DISPLAY",
+                                                "WAYLAND_DISPLAY",
+                                                "GNOME_KEYRING_CONTROL",
+                                                "SSH_AUTH_SOCK",
+                                                kChildMarker};
+  const std::string_view name = entry.substr(0, entry.find('='));
+  return name.starts_with("GTEST_") || std::ranges::find(kNames, name) != std::end(kNames);
+}
+
+std::vector<std::string> child_environment(const fs::path& home, Session session) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!replaced_in_child(*entry)) env.emplace_back(*entry);
+  }
+  env.push_back(std::string(kChildMarker) + "=1");
+  env.push_back("HOME=" + home.string());
+  env.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());
+  env.push_back("XDG_CONFIG_HOME=" + (home / ".config").string());
+  env.push_back("XDG_CACHE_HOME=" + (home / ".cache").string());
+  env.push_back("XDG_STATE_HOME=" + (home / ".local/state").string());
+  env.push_back("XDG_RUNTIME_DIR=" + (home / "runtime").string());
+  if (session == Session::no_bus) {
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "runtime/no-such-bus").string());
+  }
+  return env;
+}
+
+std::vector<std::string> child_command(Session session) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::vector<std::string> self = {
+      fs::read_symlink("/proc/self/exe").string(),
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  if (session == Session::no_bus) return self;
+  std::vector<std::string> command = {"dbus-run-session", "--", "sh", kKeyringScript};
+  command.insert(command.end(), self.begin(), self.end());
+  return command;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs the command to its end; true when it exited with status 0.
+bool run(std::vector<std::string> command, std::vector<std::string> env) {
+  auto argv = c_strings(command);
+  auto envp = c_strings(env);
+  pid_t pid = 0;
+  if (const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()); rc != 0) {
+    ADD_FAILURE() << "cannot start " << command[0] << ": " << std::strerror(rc);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return false;
+    }
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool in_isolated_child() {
+  return std::getenv(kChildMarker) != nullptr;
+}
+
+IsolatedRun::IsolatedRun(Session session) {
+  std::string pattern = (fs::temp_directory_path() / "zantel-secret-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    return;
+  }
+  home_ = pattern;
+  fs::create_directory(home_ / "runtime");
+  fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  succeeded_ = run(child_command(session), child_environment(home_, session));
+}
+
+IsolatedRun::~IsolatedRun() {
+  std::error_code ignored;
+  if (!home_.empty()) fs::remove_all(home_, ignored);
+}
+
+}  // namespace zantel_lib::platform::secret::test_support
