@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/decimal/decimal.h"
+#include "platform/decimal/decimal_internal.h"
+#include "platform/decimal/float_text.h"
+
+namespace zantel_lib::platform {
+
+using decimal_detail::Access;
+using decimal_detail::kMaxMagnitude;
+using decimal_detail::kPow10;
+using decimal_detail::u128;
+using decimal_detail::Wide;
+
+namespace {
+
+constexpr std::string_view kEmpty = "Invalid decimal: empty";
+constexpr std::string_view kTwoPoints = "Invalid decimal: two decimal points";
+constexpr std::string_view kUnknownCharacter = "Invalid decimal: unknown character";
+constexpr std::string_view kNoDigits = "Invalid decimal: no digits found";
+constexpr std::string_view kLeadingSeparator = "Invalid decimal: must start lead with a number";
+constexpr std::string_view kTooManyDigits = "Invalid decimal: overflow from too many digits";
+constexpr std::string_view kRoundingOverflow = "Invalid decimal: overflow from mantissa after rounding";
+constexpr std::string_view kNoExponent = "Invalid decimal: no exponent found";
+constexpr std::string_view kBadExponent = "Invalid decimal: invalid exponent";
+constexpr std::string_view kNotFinite = "Invalid decimal: not a finite number";
+
+std::unexpected<Error> fault(std::string_view text) {
+  return fail(std::string(text));
+}
+
+// Fractional digits that no longer fit: they are still checked, then decide the rounding of `magnitude`
+// (half to even on the first dropped digit, the rest only telling whether it was exactly a half).
+Result<Decimal> round_tail(u128 magnitude, std::uint32_t scale, bool negative, const char* p,
+                           const char* end) {
+  const int first = *p - '0';
+  bool sticky = false;
+  for (++p; p != end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      sticky = sticky || c != '0';
+    } else if (c == '.') {
+      return fault(kTwoPoints);
+    } else if (c != '_') {
+      return fault(kUnknownCharacter);
+    }
+  }
+  if (first > 5 || (first == 5 && (sticky || (magnitude & 1) != 0))) {
+    ++magnitude;
+    if (magnitude > kMaxMagnitude) {
+      if (scale == 0) return fault(kRoundingOverflow);
+      // 2^96 with one digit less: ...336 / 10 rounds up to ...34.
+      magnitude = (magnitude + 4) / 10;
+      --scale;
+    }
+  }
+  return Access::make(magnitude, scale, negative);
+}
+
+// An optional sign and decimal digits; values beyond any useful exponent saturate.
+bool parse_exponent(std::string_view text, std::int64_t& out) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  std::int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    value = std::min<std::int64_t>(value * 10 + (c - '0'), 1'000'000);
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+Result<Decimal> Decimal::parse(std::string_view text) {
+  if (text.empty()) return fault(kEmpty);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+
+  u128 magnitude = 0;
+  std::uint32_t scale = 0;
+  bool point = false;
+  bool digits = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      if (point && scale == kMaxScale) return round_tail(magnitude, scale, negative, p, end);
+      const u128 next = magnitude * 10 + static_cast<unsigned>(c - '0');
+      if (next > kMaxMagnitude) {
+        if (!point) return fault(kTooManyDigits);
+        return round_tail(magnitude, scale, negative, p, end);
+      }
+      magnitude = next;
+      digits = true;
+      scale += point ? 1 : 0;
+    } else if (c == '.') {
+      if (point) return fault(kTwoPoints);
+      point = true;
+    } else if (c == '_') {
+      if (!digits) return fault(kLeadingSeparator);
+    } else {
+      return fault(kUnknownCharacter);
+    }
+  }
+  if (!digits) return fault(kNoDigits);
+  return Access::make(magnitude, scale, negative);
+}
+
+Result<Decimal> Decimal::parse_scientific(std::string_view text) {
+  const std::size_t marker = text.find_first_of("eE");
+  if (marker == std::string_view::npos) return fault(kNoExponent);
+  auto mantissa = parse(text.substr(0, marker));
+  if (!mantissa) return mantissa;
+  std::int64_t exponent = 0;
+  if (!parse_exponent(text.substr(marker + 1), exponent)) return fault(kBadExponent);
+
+  const u128 magnitude = Access::magnitude(*mantissa);
+  const bool negative = mantissa->is_negative();
+  const std::int64_t scale = static_cast<std::int64_t>(mantissa->scale()) - exponent;
+  if (scale >= 0) {
+    // Past scale 60 even the largest mantissa rounds to zero at scale 28, so the cap changes nothing.
+    return decimal_detail::fit(Wide(magnitude), static_cast<std::uint32_t>(std::min<std::int64_t>(scale, 60)),
+                               negative);
+  }
+  if (magnitude == 0) return Decimal();
+  // 10^29 already exceeds the 96-bit range.
+  if (-scale > static_cast<std::int64_t>(kMaxScale)) return fault(kTooManyDigits);
+  const Wide scaled = Wide::mul(magnitude, kPow10[static_cast<std::size_t>(-scale)]);
+  if (!scaled.fits_magnitude()) return fault(kTooManyDigits);
+  return Access::make(scaled.low128(), 0, negative);
+}
+
+Result<Decimal> Decimal::from_json_string(std::string_view text) {
+  auto plain = parse(text);
+  if (plain || text.find_first_of("eE") == std::string_view::npos) return plain;
+  return parse_scientific(text);
+}
+
+Decimal Decimal::from_json_integer(std::int64_t value) {
+  const std::uint64_t magnitude =
+      value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+  return Access::make(magnitude, 0, value < 0);
+}
+
+Decimal Decimal::from_json_unsigned(std::uint64_t value) {
+  return Access::make(value, 0, false);
+}
+
+Result<Decimal> Decimal::from_double(double value) {
+  if (!std::isfinite(value)) return fault(kNotFinite);
+  char buffer[kMaxPlainFloatText];
+  const std::size_t length = write_plain_float_text(value, buffer);
+  return parse(std::string_view(buffer, length));
+}
+
+}  // namespace zantel_lib::platform

@@ -1,0 +1,65 @@
+#include "platform/decimal/float_text.h"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace zantel_lib::platform {
+
+std::size_t write_plain_float_text(double value, char* out) {
+  if (!std::isfinite(value)) {
+    const std::string_view text = std::isnan(value) ? "NaN" : value < 0 ? "-inf" : "inf";
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  }
+  // Scientific notation without a precision gives the shortest round-trip digits. (Fixed notation would
+  // not: for large numbers it prints the binary value's exact digits, 7.9e28 as 789999...6528.)
+  char scientific[32];
+  const auto written =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+  assert(written.ec == std::errc());
+  const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
+
+  char* o = out;
+  std::size_t i = 0;
+  if (text[i] == '-') *o++ = text[i++];
+  char digits[20];
+  std::size_t count = 0;
+  for (; text[i] != 'e'; ++i) {
+    if (text[i] != '.') digits[count++] = text[i];
+  }
+  int exponent = 0;
+  std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+
+  // Digits before the point: exponent + 1, which may be none or more than the significant digits.
+  const int integer_digits = exponent + 1;
+  if (integer_digits <= 0) {
+    *o++ = '0';
+    *o++ = '.';
+    std::memset(o, '0', static_cast<std::size_t>(-integer_digits));
+    o += -integer_digits;
+    std::memcpy(o, digits, count);
+    o += count;
+  } else if (static_cast<std::size_t>(integer_digits) >= count) {
+    std::memcpy(o, digits, count);
+    o += count;
+    std::memset(o, '0', static_cast<std::size_t>(integer_digits) - count);
+    o += static_cast<std::size_t>(integer_digits) - count;
+  } else {
+    std::memcpy(o, digits, static_cast<std::size_t>(integer_digits));
+    o += integer_digits;
+    *o++ = '.';
+    std::memcpy(o, digits + integer_digits, count - static_cast<std::size_t>(integer_digits));
+    o += count - static_cast<std::size_t>(integer_digits);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+std::string plain_float_text(double value) {
+  char buffer[kMaxPlainFloatText];
+  return std::string(buffer, write_plain_float_text(value, buffer));
+}
+
+}  // namespace zantel_lib::platform

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "platform/decimal/decimal.h"
+#include "platform/decimal/decimal_test_support.h"
+#include "platform/decimal/float_text.h"
+
+namespace zantel_lib::platform {
+namespace {
+
+using test::dec;
+
+TEST(DecimalFormat, WrittenFormKeepsTheScale) {
+  EXPECT_EQ(dec("1.50").to_string(), "1.50");
+  EXPECT_EQ(dec("3").to_string(), "3");
+  EXPECT_EQ(dec("-0.5").to_string(), "-0.5");
+  EXPECT_EQ(dec("0.0000000000000000000000000001").to_string(), "0.0000000000000000000000000001");
+  EXPECT_EQ(dec("-0.0000000000000000000000000000").to_string(), "0.0000000000000000000000000000");
+  EXPECT_EQ(dec("18446744073709551616.5").to_string(), "18446744073709551616.5");  // crosses 64 bits
+  EXPECT_EQ(Decimal().to_string(), "0");
+
+  std::string out = "[";
+  dec("-12.340").append_to(out);
+  EXPECT_EQ(out, "[-12.340");
+}
+
+TEST(DecimalFormat, TextRoundTripsValueAndScale) {
+  std::mt19937_64 rng(20240501);
+  for (int i = 0; i < 2000; ++i) {
+    std::string digits;
+    for (std::size_t n = 1 + rng() % 28; n > 0; --n) digits += static_cast<char>('0' + rng() % 10);
+    const std::size_t scale = rng() % 29;
+    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+    if (scale > 0) digits.insert(digits.size() - scale, ".");
+    const std::string text = (rng() % 2 ? "-" : "") + digits;
+
+    const auto parsed = Decimal::parse(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(parsed->scale(), scale) << text;
+    // The written form: integer digits without leading zeros, and no sign on zero.
+    std::string expected = digits;
+    const std::size_t integer_end = scale > 0 ? expected.size() - scale - 1 : expected.size();
+    const std::size_t first = std::min(expected.find_first_not_of('0'), integer_end - 1);
+    expected.erase(0, first);
+    if (text[0] == '-' && expected.find_first_not_of("0.") != std::string::npos) expected.insert(0, "-");
+    EXPECT_EQ(parsed->to_string(), expected) << text;
+    EXPECT_EQ(Decimal::parse(expected), *parsed) << text;
+  }
+}
+
+TEST(DecimalFormat, ToDoubleIsCorrectlyRounded) {
+  struct Case {
+    std::string input;
+    double expected;
+  };
+  const Case cases[] = {
+      {"0", 0.0},
+      {"0.1", 0.1},
+      {"-1.50", -1.5},
+      {"7.1", 7.1},
+      {"0.0000000000000000000000000001", 1e-28},
+      {"9007199254740993", 9007199254740992.0},
+      {"79228162514264337593543950335", 79228162514264337593543950335.0},
+      {"-7.9228162514264337593543950335", -7.9228162514264337593543950335},
+      {"123456789.123456789012345678", 123456789.123456789012345678},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dec(c.input).to_double(), c.expected) << c.input;
+}
+
+TEST(DecimalFormat, ShortcutToDoubleAgreesWithTextReading) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string text = std::to_string(rng() >> 11) + "." + std::to_string(rng() % 10000000);
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    EXPECT_EQ(dec(text).to_double(), expected) << text;
+  }
+}
+
+TEST(FloatText, ShortestPlainForm) {
+  struct Case {
+    double input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {3.0, "3"},
+      {-0.0, "-0"},
+      {0.1, "0.1"},
+      {1e-7, "0.0000001"},
+      {1e21, "1000000000000000000000"},
+      {7.9e28, "79000000000000000000000000000"},
+      {1e23, "100000000000000000000000"},
+      {123.456, "123.456"},
+      {-1.5e-7, "-0.00000015"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 7.1234, "0.14038240166212762"},
+      {std::nan(""), "NaN"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plain_float_text(c.input), c.expected) << c.input;
+
+  const std::string tiny = plain_float_text(5e-324);
+  EXPECT_EQ(tiny.size(), 326u);
+  EXPECT_EQ(tiny.substr(0, 4), "0.00");
+  EXPECT_EQ(tiny.back(), '5');
+  EXPECT_EQ(plain_float_text(-std::numeric_limits<double>::max()),
+            "-17976931348623157" + std::string(292, '0'));
+}
+
+}  // namespace
+}  // namespace zantel_lib::platform
