@@ -1,0 +1,113 @@
+#include "service/update_service.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/http/http_client.h"
+
+#ifndef ZANTEL_UPDATE_MANIFEST_URL
+#error "the build sets ZANTEL_UPDATE_MANIFEST_URL"
+#endif
+#ifndef ZANTEL_VERSION
+#error "the build sets ZANTEL_VERSION"
+#endif
+
+namespace zantel_lib::service::update_service {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::vector<std::string_view> version_parts(std::string_view version) {
+  version = trim(version);
+  while (version.starts_with('v')) version.remove_prefix(1);
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto dot = version.find('.');
+    parts.push_back(version.substr(0, dot));
+    if (dot == std::string_view::npos) return parts;
+    version.remove_prefix(dot + 1);
+  }
+}
+
+// An unsigned 64-bit decimal with an optional leading "+"; nullopt for anything else.
+std::optional<std::uint64_t> as_number(std::string_view part) {
+  if (part.starts_with('+')) part.remove_prefix(1);
+  if (part.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string_view current_version() {
+  return ZANTEL_VERSION;
+}
+
+std::string manifest_url() {
+  const char* override_url = std::getenv("ZANTEL_UPDATE_MANIFEST_URL");
+  return override_url && *override_url ? override_url : ZANTEL_UPDATE_MANIFEST_URL;
+}
+
+bool is_newer(std::string_view candidate, std::string_view current) {
+  const auto ours = version_parts(current);
+  const auto theirs = version_parts(candidate);
+  for (std::size_t i = 0; i < std::max(ours.size(), theirs.size()); ++i) {
+    const std::string_view a = i < theirs.size() ? theirs[i] : "0";
+    const std::string_view b = i < ours.size() ? ours[i] : "0";
+    const auto na = as_number(a);
+    const auto nb = as_number(b);
+    // string_view compares bytes as unsigned, a proper prefix first.
+    const auto order = na && nb ? *na <=> *nb : a.compare(b) <=> 0;
+    if (order != 0) return order > 0;
+  }
+  return false;
+}
+
+// Kept to this one function until the shared record reader takes over the manifest.
+platform::Result<LatestVersionInfo> parse_manifest(std::string_view body) {
+  const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return platform::fail("the manifest is not JSON");
+  if (!json.is_object()) return platform::fail("the manifest is not a JSON object");
+  const auto version = json.find("version");
+  const auto url = json.find("url");
+  if (version == json.end() || !version->is_string())
+    return platform::fail("the manifest has no text \"version\"");
+  if (url == json.end() || !url->is_string()) return platform::fail("the manifest has no text \"url\"");
+  return LatestVersionInfo{version->get<std::string>(), url->get<std::string>()};
+}
+
+platform::Result<LatestVersionInfo> UpdateChecker::fetch_manifest() const {
+  const platform::http::BlockingClient client(platform::http::ClientOptions{.timeout = timeout_});
+  auto response = client.get(manifest_url_);
+  if (!response) return std::unexpected(std::move(response.error()));
+  if (!response->success())
+    return platform::fail("the manifest answered with status " + std::to_string(response->status));
+  return parse_manifest(response->body);
+}
+
+platform::Result<std::optional<LatestVersionInfo>> UpdateChecker::check() const {
+  auto manifest = fetch_manifest();
+  if (!manifest)
+    return std::unexpected(std::move(manifest.error()).context(std::string(kManifestUnreachable)));
+  if (!is_newer(manifest->version, current_version())) return std::nullopt;
+  return std::optional<LatestVersionInfo>(std::move(*manifest));
+}
+
+platform::Result<std::optional<LatestVersionInfo>> check_for_update() {
+  return UpdateChecker(manifest_url()).check();
+}
+
+}  // namespace zantel_lib::service::update_service
