@@ -1,0 +1,415 @@
+#include "platform/json/text_reader.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/json/messages.h"
+
+namespace zantel_lib::platform::json {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at `s` (no overlong forms, no surrogates, at most
+// U+10FFFF), or 0.
+std::size_t utf8_length(const unsigned char* s, std::size_t avail) {
+  const unsigned char c = s[0];
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (avail < len || s[1] < lo || s[1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if (s[k] < 0x80 || s[k] > 0xBF) return 0;
+  }
+  return len;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Whether a number text that does not fit a double is too large (rather than too small): the power
+// of ten of its first significant digit is positive.
+bool overflows(std::string_view number) {
+  long exponent = 0;
+  if (const auto e = number.find_first_of("eE"); e != std::string_view::npos) {
+    std::string_view exp = number.substr(e + 1);
+    const bool negative_exp = exp.front() == '-';
+    if (exp.front() == '+' || negative_exp) exp.remove_prefix(1);
+    long v = 0;
+    const auto res = std::from_chars(exp.data(), exp.data() + exp.size(), v);
+    exponent = res.ec == std::errc() ? v : 1000000000L;
+    if (negative_exp) exponent = -exponent;
+    number = number.substr(0, e);
+  }
+  if (number.front() == '-') number.remove_prefix(1);
+  const std::size_t point = std::min(number.find('.'), number.size());
+  std::string digits(number.substr(0, point));
+  if (point < number.size()) digits.append(number.substr(point + 1));
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return false;
+  return exponent + static_cast<long>(point) - static_cast<long>(first) - 1 > 0;
+}
+
+}  // namespace
+
+Error TextReader::error_at(std::string_view message, std::size_t index) const {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    if (p_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return Error(std::string(message) + " at line " + std::to_string(line) + " column " +
+               std::to_string(index - line_start));
+}
+
+Error TextReader::error(std::string message) const {
+  return here(message);
+}
+
+Result<void> TextReader::literal(std::string_view word) {
+  ++pos_;
+  for (std::size_t k = 1; k < word.size(); ++k) {
+    if (pos_ >= n_) return std::unexpected(here("EOF while parsing a value"));
+    if (p_[pos_++] != word[k]) return std::unexpected(here("expected ident"));
+  }
+  return {};
+}
+
+Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p_);
+  bool copied = false;
+  std::size_t run = start;
+  std::size_t i = at;
+  for (;;) {
+    while (i < n_ && !detail::string_stop[u[i]]) ++i;
+    if (i >= n_) {
+      pos_ = n_;
+      return std::unexpected(here("EOF while parsing a string"));
+    }
+    const unsigned char c = u[i];
+    if (c == '"') {
+      pos_ = i + 1;
+      if (!copied) return std::string_view(p_ + start, i - start);
+      scratch_.append(p_ + run, i - run);
+      return std::string_view(scratch_);
+    }
+    if (c >= 0x80) {
+      const std::size_t len = utf8_length(u + i, n_ - i);
+      if (len == 0) {
+        pos_ = i;
+        return std::unexpected(peeked("invalid unicode code point"));
+      }
+      i += len;
+      continue;
+    }
+    if (c != '\\') {
+      pos_ = i + 1;
+      return std::unexpected(here("control character (\\u0000-\\u001F) found while parsing a string"));
+    }
+    if (!copied) {
+      scratch_.clear();
+      copied = true;
+    }
+    scratch_.append(p_ + run, i - run);
+    if (++i >= n_) {
+      pos_ = n_;
+      return std::unexpected(here("EOF while parsing a string"));
+    }
+    switch (p_[i++]) {
+      case '"':
+        scratch_ += '"';
+        break;
+      case '\\':
+        scratch_ += '\\';
+        break;
+      case '/':
+        scratch_ += '/';
+        break;
+      case 'b':
+        scratch_ += '\b';
+        break;
+      case 'f':
+        scratch_ += '\f';
+        break;
+      case 'n':
+        scratch_ += '\n';
+        break;
+      case 'r':
+        scratch_ += '\r';
+        break;
+      case 't':
+        scratch_ += '\t';
+        break;
+      case 'u': {
+        // Four hexadecimal digits; a leading surrogate must be followed by an escaped trailing one.
+        auto hex4 = [&]() -> Result<uint32_t> {
+          if (i + 4 > n_) {
+            pos_ = n_;
+            return std::unexpected(here("EOF while parsing a string"));
+          }
+          uint32_t v = 0;
+          for (int k = 0; k < 4; ++k) {
+            const int h = hex_value(p_[i++]);
+            if (h < 0) {
+              pos_ = i;
+              return std::unexpected(here("invalid escape"));
+            }
+            v = (v << 4) | static_cast<uint32_t>(h);
+          }
+          return v;
+        };
+        auto lone_surrogate = [&]() {
+          pos_ = i;
+          return std::unexpected(here("invalid unicode code point"));
+        };
+        auto cp = hex4();
+        if (!cp) return fwd(cp);
+        if (*cp >= 0xDC00 && *cp <= 0xDFFF) return lone_surrogate();
+        if (*cp >= 0xD800 && *cp <= 0xDBFF) {
+          if (i + 1 < n_ && p_[i] == '\\' && p_[i + 1] == 'u') {
+            i += 2;
+          } else if (i + 2 > n_) {
+            pos_ = n_;
+            return std::unexpected(here("EOF while parsing a string"));
+          } else {
+            return lone_surrogate();
+          }
+          auto low = hex4();
+          if (!low) return fwd(low);
+          if (*low < 0xDC00 || *low > 0xDFFF) return lone_surrogate();
+          *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+        }
+        append_utf8(scratch_, *cp);
+        break;
+      }
+      default:
+        pos_ = i;
+        return std::unexpected(here("invalid escape"));
+    }
+    run = i;
+  }
+}
+
+Result<bool> TextReader::scan_number() {
+  if (p_[pos_] == '-') ++pos_;
+  if (pos_ >= n_) return std::unexpected(here("EOF while parsing a value"));
+  const char c = p_[pos_++];
+  if (c == '0') {
+    if (pos_ < n_ && is_digit(p_[pos_])) return std::unexpected(peeked("invalid number"));
+  } else if (is_digit(c)) {
+    while (pos_ < n_ && is_digit(p_[pos_])) ++pos_;
+  } else {
+    return std::unexpected(here("invalid number"));
+  }
+  bool integer = true;
+  if (pos_ < n_ && p_[pos_] == '.') {
+    integer = false;
+    ++pos_;
+    if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
+    if (!is_digit(p_[pos_])) return std::unexpected(peeked("invalid number"));
+    while (pos_ < n_ && is_digit(p_[pos_])) ++pos_;
+  }
+  if (pos_ < n_ && (p_[pos_] == 'e' || p_[pos_] == 'E')) {
+    integer = false;
+    ++pos_;
+    if (pos_ < n_ && (p_[pos_] == '+' || p_[pos_] == '-')) ++pos_;
+    if (pos_ >= n_) return std::unexpected(here("EOF while parsing a value"));
+    if (!is_digit(p_[pos_++])) return std::unexpected(here("invalid number"));
+    while (pos_ < n_ && is_digit(p_[pos_])) ++pos_;
+  }
+  return integer;
+}
+
+Result<Number> TextReader::read_number_slow(std::size_t start) {
+  pos_ = start;
+  auto integer = scan_number();
+  if (!integer) return fwd(integer);
+  const std::string_view text(p_ + start, pos_ - start);
+  const bool negative = text.front() == '-';
+  if (*integer) {
+    uint64_t v = 0;
+    bool fits = true;
+    for (const char c : text.substr(negative ? 1 : 0)) {
+      const unsigned d = static_cast<unsigned>(c - '0');
+      if (v > (UINT64_MAX - d) / 10) {
+        fits = false;
+        break;
+      }
+      v = v * 10 + d;
+    }
+    if (fits) {
+      if (!negative) return Number::of_unsigned(v);
+      // -0 and integers below the 64-bit signed range are floats.
+      if (v == 0 || v > (uint64_t{1} << 63)) return Number::of_float(-static_cast<double>(v));
+      return Number::of_signed(v == (uint64_t{1} << 63) ? INT64_MIN : -static_cast<int64_t>(v));
+    }
+  }
+  double d = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (res.ec == std::errc::result_out_of_range) {
+    if (overflows(text)) return std::unexpected(here("number out of range"));
+    d = negative ? -0.0 : 0.0;
+  }
+  return Number::of_float(d);
+}
+
+Result<void> TextReader::skip_value() {
+  auto kind = peek();
+  if (!kind) return fwd(kind);
+  switch (*kind) {
+    case Kind::Null:
+      return read_null();
+    case Kind::Bool: {
+      auto b = read_bool();
+      if (!b) return fwd(b);
+      return {};
+    }
+    case Kind::Number: {
+      auto n = scan_number();
+      if (!n) return fwd(n);
+      return {};
+    }
+    case Kind::String: {
+      auto s = read_string();
+      if (!s) return fwd(s);
+      return {};
+    }
+    case Kind::Array: {
+      if (auto b = begin_array(); !b) return b;
+      for (;;) {
+        auto more = next_element();
+        if (!more) return fwd(more);
+        if (!*more) break;
+        if (auto v = skip_value(); !v) return v;
+      }
+      return end_array();
+    }
+    case Kind::Object:
+      break;
+  }
+  if (auto b = begin_object(); !b) return b;
+  for (;;) {
+    auto key = next_key();
+    if (!key) return fwd(key);
+    if (!*key) break;
+    if (auto v = skip_value(); !v) return v;
+  }
+  return end_object();
+}
+
+Result<VariantName<std::string_view>> TextReader::begin_variant() {
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
+  const bool in_object = p_[pos_] == '{';
+  if (in_object) {
+    if (auto o = open(); !o) return fwd(o);
+    skip_ws();
+    if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
+    if (p_[pos_] != '"') return std::unexpected(mismatch("variant identifier"));
+  } else if (p_[pos_] != '"') {
+    return std::unexpected(peeked("expected value"));
+  }
+  auto name = read_string();
+  if (!name) return fwd(name);
+  return VariantName<std::string_view>{*name, in_object};
+}
+
+Result<void> TextReader::end_variant(bool in_object) {
+  if (!in_object) return {};
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing an object"));
+  if (p_[pos_] != ':') return std::unexpected(peeked("expected `:`"));
+  ++pos_;
+  auto kind = peek();
+  if (!kind) return fwd(kind);
+  if (*kind != Kind::Null) return std::unexpected(mismatch("unit"));
+  if (auto n = read_null(); !n) return n;
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(here("EOF while parsing an object"));
+  if (p_[pos_] != '}') return std::unexpected(here("expected value"));
+  ++pos_;
+  --depth_;
+  return {};
+}
+
+Result<void> TextReader::finish() {
+  skip_ws();
+  if (pos_ < n_) return std::unexpected(peeked("trailing characters"));
+  return {};
+}
+
+Error TextReader::mismatch(std::string_view expected) {
+  auto kind = peek();
+  if (!kind) return std::move(kind.error());
+  std::string met;
+  switch (*kind) {
+    case Kind::Null: {
+      if (auto n = read_null(); !n) return std::move(n.error());
+      met = "null";
+      break;
+    }
+    case Kind::Bool: {
+      auto b = read_bool();
+      if (!b) return std::move(b.error());
+      met = describe_bool(*b);
+      break;
+    }
+    case Kind::Number: {
+      auto n = read_number();
+      if (!n) return std::move(n.error());
+      met = describe_number(*n);
+      break;
+    }
+    case Kind::String: {
+      auto s = read_string();
+      if (!s) return std::move(s.error());
+      met = describe_string(*s);
+      break;
+    }
+    case Kind::Array:
+      met = "sequence";
+      break;
+    case Kind::Object:
+      met = "map";
+      break;
+  }
+  return here(invalid_type(met, expected));
+}
+
+}  // namespace zantel_lib::platform::json

@@ -1,0 +1,255 @@
+// Streaming pull reader over one JSON document text: the codecs ask for the next value and read it
+// straight into records, with no tree in between. Strings are checked as UTF-8 and their escapes
+// decoded; nesting deeper than 127 containers fails; every error ends with " at line L column C",
+// the place where the reader stopped (1-based line, column counted in bytes). One thread at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/error/error.h"
+#include "platform/json/kind.h"
+
+namespace zantel_lib::platform::json {
+
+class TextReader {
+ public:
+  static constexpr bool from_text = true;  // keys in document order, duplicate keys checked
+  static constexpr int max_depth = 128;    // opening the 128th nested container fails
+
+  explicit TextReader(std::string_view text) : p_(text.data()), n_(text.size()) {}
+
+  // The kind of the next value, after white space; fails on end of text or a character that starts
+  // no value. The read_* calls below expect the kind peek() reported.
+  Result<Kind> peek();
+  Result<void> read_null();
+  Result<bool> read_bool();
+  Result<Number> read_number();
+  // Valid until the next call on this reader.
+  Result<std::string_view> read_string();
+
+  // Objects: begin_object(), then next_key() until it gives none (the key is valid until the member
+  // value is read; the value must be read or skipped next), then end_object().
+  Result<void> begin_object();
+  Result<std::optional<std::string_view>> next_key();
+  Result<void> end_object();
+  // Arrays: begin_array(), then next_element() until false (read one value after each true), then
+  // end_array(), which fails with "trailing characters" when elements are left.
+  Result<void> begin_array();
+  Result<bool> next_element();
+  Result<void> end_array();
+  Result<void> skip_value();  // the value must still be well-formed
+
+  // Enumerations: a string, or a one-member object whose key names the variant. After the name has
+  // been matched, end_variant() reads the rest of the object form (a null value and "}").
+  Result<VariantName<std::string_view>> begin_variant();
+  Result<void> end_variant(bool in_object);
+
+  // Only white space may follow the document's value.
+  Result<void> finish();
+
+  // "invalid type: <the next value>, expected <expected>"; scalars are consumed to describe them.
+  Error mismatch(std::string_view expected);
+  // `message` with the position where the reader stands.
+  Error error(std::string message) const;
+
+ private:
+  void skip_ws() {
+    while (pos_ < n_ && (p_[pos_] == ' ' || p_[pos_] == '\n' || p_[pos_] == '\r' || p_[pos_] == '\t')) ++pos_;
+  }
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  Error error_at(std::string_view message, std::size_t index) const;
+  Error here(std::string_view message) const { return error_at(message, pos_); }
+  // Positioned on the character just looked at (or the end of text).
+  Error peeked(std::string_view message) const { return error_at(message, pos_ < n_ ? pos_ + 1 : n_); }
+  Result<void> open();
+  Result<void> literal(std::string_view word);
+  Result<std::string_view> read_string_slow(std::size_t start, std::size_t at);
+  Result<Number> read_number_slow(std::size_t start);
+  Result<bool> scan_number();  // true when the number has integer form
+
+  const char* p_;
+  std::size_t n_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  std::array<bool, max_depth> first_{};  // per open container: no member or element read yet
+  std::string scratch_;
+};
+
+// ---- hot paths, inline ----
+
+inline Result<Kind> TextReader::peek() {
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
+  switch (p_[pos_]) {
+    case 'n':
+      return Kind::Null;
+    case 't':
+    case 'f':
+      return Kind::Bool;
+    case '"':
+      return Kind::String;
+    case '[':
+      return Kind::Array;
+    case '{':
+      return Kind::Object;
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      return Kind::Number;
+    default:
+      return std::unexpected(peeked("expected value"));
+  }
+}
+
+inline Result<void> TextReader::read_null() {
+  return literal("null");
+}
+
+inline Result<bool> TextReader::read_bool() {
+  const bool v = p_[pos_] == 't';
+  auto r = literal(v ? "true" : "false");
+  if (!r) return fwd(r);
+  return v;
+}
+
+inline Result<Number> TextReader::read_number() {
+  // Fast path: a plain integer that fits 64 bits; everything else takes the general scanner.
+  const std::size_t start = pos_;
+  const bool negative = p_[pos_] == '-';
+  std::size_t i = pos_ + (negative ? 1 : 0);
+  if (i >= n_ || p_[i] < '1' || p_[i] > '9') return read_number_slow(start);
+  uint64_t v = 0;
+  while (i < n_ && is_digit(p_[i])) {
+    const unsigned d = static_cast<unsigned>(p_[i] - '0');
+    if (v > (UINT64_MAX - d) / 10) return read_number_slow(start);
+    v = v * 10 + d;
+    ++i;
+  }
+  if (i < n_ && (p_[i] == '.' || p_[i] == 'e' || p_[i] == 'E')) return read_number_slow(start);
+  if (negative && v > (uint64_t{1} << 63)) return read_number_slow(start);
+  pos_ = i;
+  if (!negative) return Number::of_unsigned(v);
+  return Number::of_signed(v == (uint64_t{1} << 63) ? INT64_MIN : -static_cast<int64_t>(v));
+}
+
+namespace detail {
+// Bytes that end the plain run of a string: the quote, the backslash, control characters, non-ASCII.
+inline constexpr std::array<bool, 256> string_stop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+}  // namespace detail
+
+inline Result<std::string_view> TextReader::read_string() {
+  const std::size_t start = pos_ + 1;
+  std::size_t i = start;
+  while (i < n_ && !detail::string_stop[static_cast<unsigned char>(p_[i])]) ++i;
+  if (i < n_ && p_[i] == '"') {
+    pos_ = i + 1;
+    return std::string_view(p_ + start, i - start);
+  }
+  return read_string_slow(start, i);
+}
+
+inline Result<void> TextReader::open() {
+  if (depth_ + 1 >= max_depth) return std::unexpected(peeked("recursion limit exceeded"));
+  ++pos_;
+  first_[depth_++] = true;
+  return {};
+}
+
+inline Result<void> TextReader::begin_object() {
+  return open();
+}
+inline Result<void> TextReader::begin_array() {
+  return open();
+}
+
+inline Result<std::optional<std::string_view>> TextReader::next_key() {
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing an object"));
+  char c = p_[pos_];
+  if (c == '}') return std::nullopt;
+  bool& first = first_[depth_ - 1];
+  if (first) {
+    first = false;
+  } else if (c == ',') {
+    ++pos_;
+    skip_ws();
+    if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
+    c = p_[pos_];
+  } else {
+    return std::unexpected(peeked("expected `,` or `}`"));
+  }
+  if (c != '"') return std::unexpected(peeked(c == '}' ? "trailing comma" : "key must be a string"));
+  auto key = read_string();
+  if (!key) return fwd(key);
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing an object"));
+  if (p_[pos_] != ':') return std::unexpected(peeked("expected `:`"));
+  ++pos_;
+  return *key;
+}
+
+inline Result<void> TextReader::end_object() {
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing an object"));
+  if (p_[pos_] == '}') {
+    ++pos_;
+    --depth_;
+    return {};
+  }
+  return std::unexpected(peeked(p_[pos_] == ',' ? "trailing comma" : "trailing characters"));
+}
+
+inline Result<bool> TextReader::next_element() {
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a list"));
+  const char c = p_[pos_];
+  if (c == ']') return false;
+  bool& first = first_[depth_ - 1];
+  if (first) {
+    first = false;
+    return true;
+  }
+  if (c != ',') return std::unexpected(peeked("expected `,` or `]`"));
+  ++pos_;
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
+  if (p_[pos_] == ']') return std::unexpected(peeked("trailing comma"));
+  return true;
+}
+
+inline Result<void> TextReader::end_array() {
+  skip_ws();
+  if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a list"));
+  if (p_[pos_] == ']') {
+    ++pos_;
+    --depth_;
+    return {};
+  }
+  if (p_[pos_] == ',') {
+    ++pos_;
+    skip_ws();
+    if (pos_ < n_ && p_[pos_] == ']') return std::unexpected(peeked("trailing comma"));
+  }
+  return std::unexpected(peeked("trailing characters"));
+}
+
+}  // namespace zantel_lib::platform::json

@@ -1,0 +1,57 @@
+// The JSON writer: builds compact or two-space-indented text value by value. Strings are written as
+// UTF-8 with only `"`, `\` and the control characters escaped; floats by float_writer.h. A Writer is
+// used by one thread at a time; the caller keeps begin/end calls balanced and calls key() before each
+// member value of an object.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zantel_lib::platform::json {
+
+enum class Style {
+  Compact,  // no white space between tokens
+  Pretty,   // one member or element a line, two spaces per level, "key": value, empty {} and []
+};
+
+class Writer {
+ public:
+  explicit Writer(Style style = Style::Compact) : style_(style) {}
+
+  void null();
+  void boolean(bool v);
+  void integer(int64_t v);
+  void unsigned_integer(uint64_t v);
+  void number(double v);  // float rules; non-finite becomes null
+  void string(std::string_view v);
+  // A generic value: object keys in the value's own (ascending byte) order, numbers and strings by
+  // the rules above.
+  void generic(const nlohmann::json& v);
+
+  void begin_object();
+  void key(std::string_view k);
+  void end_object();
+  void begin_array();
+  void end_array();
+
+  const std::string& text() const { return out_; }
+  std::string take() && { return std::move(out_); }
+
+ private:
+  void before_value();
+  void newline_indent();
+
+  Style style_;
+  std::string out_;
+  // One entry per open container: whether it already holds a member or element.
+  std::vector<bool> has_items_;
+  bool after_key_ = false;
+};
+
+// The text of a generic value by the writer's rules.
+std::string write_value(const nlohmann::json& v, Style style = Style::Compact);
+
+}  // namespace zantel_lib::platform::json
