@@ -34,7 +34,10 @@
 #include <utility>
 
 #include "platform/json/codec.h"
+#include "platform/json/decimal_codec.h"
 #include "platform/json/generic.h"
+#include "platform/json/time_codec.h"
+#include "platform/json/uuid_codec.h"
 
 namespace zantel_lib::platform::json {
 

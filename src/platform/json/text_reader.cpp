@@ -202,14 +202,12 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
         if (!cp) return fwd(cp);
         if (*cp >= 0xDC00 && *cp <= 0xDFFF) return lone_surrogate();
         if (*cp >= 0xD800 && *cp <= 0xDBFF) {
-          if (i + 1 < n_ && p_[i] == '\\' && p_[i + 1] == 'u') {
-            i += 2;
-          } else if (i + 2 > n_) {
+          if (i >= n_ || (p_[i] == '\\' && i + 1 >= n_)) {
             pos_ = n_;
             return std::unexpected(here("EOF while parsing a string"));
-          } else {
-            return lone_surrogate();
           }
+          if (p_[i] != '\\' || p_[i + 1] != 'u') return lone_surrogate();
+          i += 2;
           auto low = hex4();
           if (!low) return fwd(low);
           if (*low < 0xDC00 || *low > 0xDFFF) return lone_surrogate();

@@ -1,0 +1,164 @@
+#include "platform/json/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/json/record.h"
+
+namespace zantel_lib::platform::json {
+namespace {
+
+std::string error_of(std::string_view text) {
+  auto v = from_text<nlohmann::json>(text);
+  return v ? "ok: " + v->dump() : v.error().message();
+}
+
+TEST(TextReader, SyntaxErrorsNameTheFaultAndWhereTheReaderStopped) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"x", "expected value at line 1 column 1"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[,1]", "expected value at line 1 column 2"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[1", "EOF while parsing a list at line 1 column 2"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {R"({"a":1)", "EOF while parsing an object at line 1 column 6"},
+      {R"({"a")", "EOF while parsing an object at line 1 column 4"},
+      {R"({"a" 1})", "expected `:` at line 1 column 6"},
+      {R"({1:2})", "key must be a string at line 1 column 2"},
+      {R"({,"a":1})", "key must be a string at line 1 column 2"},
+      {R"({"a":1,})", "trailing comma at line 1 column 8"},
+      {R"({"a":1 "b":2})", "expected `,` or `}` at line 1 column 8"},
+      {R"({"a":})", "expected value at line 1 column 6"},
+      {R"("abc)", "EOF while parsing a string at line 1 column 4"},
+      {R"("a\x")", "invalid escape at line 1 column 4"},
+      {R"("a\)", "EOF while parsing a string at line 1 column 3"},
+      {R"("\u12g4")", "invalid escape at line 1 column 6"},
+      {R"("\u12)", "EOF while parsing a string at line 1 column 5"},
+      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+      {"01", "invalid number at line 1 column 2"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"-a", "invalid number at line 1 column 2"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.e5", "invalid number at line 1 column 3"},
+      {"1e", "EOF while parsing a value at line 1 column 2"},
+      {"1e+x", "invalid number at line 1 column 4"},
+      {"[1e400]", "number out of range at line 1 column 6"},
+      {"-1e400", "number out of range at line 1 column 6"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"nulL", "expected ident at line 1 column 4"},
+      {"[tru]", "expected ident at line 1 column 5"},
+      {"[1] 2", "trailing characters at line 1 column 5"},
+      {"{}x", "trailing characters at line 1 column 3"},
+      {"{\n  \"a\": [1,\n  2,]\n}", "trailing comma at line 3 column 5"},
+      {"\n\n   @", "expected value at line 3 column 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+}
+
+TEST(TextReader, StringsAreCheckedAsUtf8AndEscapesDecoded) {
+  struct Case {
+    std::string text;
+    std::string result;  // the decoded string, or the error
+  };
+  const Case cases[] = {
+      {R"("a\"\\\/\b\f\n\r\t")", "a\"\\/\b\f\n\r\t"},
+      {R"("\u00e9\u4E2D")", "\xc3\xa9\xe4\xb8\xad"},
+      {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},
+      {R"("\u0000")", std::string("\0", 1)},
+      {"\"caf\xc3\xa9 \xf0\x9f\x98\x80\"", "caf\xc3\xa9 \xf0\x9f\x98\x80"},
+      {R"("\ud800")", "invalid unicode code point at line 1 column 7"},
+      {R"("\ud800x")", "invalid unicode code point at line 1 column 7"},
+      {R"("\ud800\u0041")", "invalid unicode code point at line 1 column 13"},
+      {R"("\udc00\ud800")", "invalid unicode code point at line 1 column 7"},
+      {"\"ab\xff\"", "invalid unicode code point at line 1 column 4"},
+      {"\"\xc3\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xc0\xaf\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xf4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"\"\xe4\xb8\"", "invalid unicode code point at line 1 column 2"},
+  };
+  for (const auto& c : cases) {
+    auto v = from_text<std::string>(c.text);
+    EXPECT_EQ(v ? *v : v.error().message(), c.result) << c.text;
+  }
+}
+
+TEST(TextReader, SkippedValuesMustStillBeWellFormed) {
+  TextReader r(R"([{"a":[1,{"b":"\u00e9"}],"c":nul}])");
+  ASSERT_TRUE(r.peek());
+  ASSERT_TRUE(r.begin_array());
+  ASSERT_TRUE(*r.next_element());
+  auto skipped = r.skip_value();
+  ASSERT_FALSE(skipped);
+  EXPECT_EQ(skipped.error().message(), "expected ident at line 1 column 33");
+  // An out-of-range number is well-formed: only reading its value fails.
+  TextReader big("[1e400, 2]");
+  ASSERT_TRUE(big.skip_value());
+  EXPECT_TRUE(big.finish());
+}
+
+TEST(TextReader, NestingIsCappedWithoutExhaustingTheStack) {
+  const std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_EQ(error_of(ok).substr(0, 4), "ok: ");
+  EXPECT_EQ(error_of(std::string(128, '[') + std::string(128, ']')),
+            "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(error_of(std::string(1000000, '[')), "recursion limit exceeded at line 1 column 128");
+  std::string objects;
+  for (int i = 0; i < 200; ++i) objects += R"({"a":)";
+  EXPECT_EQ(error_of(objects), "recursion limit exceeded at line 1 column 636");
+}
+
+TEST(TextReader, NumbersAreClassifiedAsIntegerOrFloat) {
+  struct Case {
+    const char* text;
+    Number::Type type;
+    double value;
+  };
+  using T = Number::Type;
+  const Case cases[] = {
+      {"5", T::Unsigned, 5},
+      {"0", T::Unsigned, 0},
+      {"-5", T::Signed, -5},
+      {"-0", T::Float, -0.0},
+      {"18446744073709551615", T::Unsigned, 18446744073709551615.0},
+      {"18446744073709551616", T::Float, 18446744073709551616.0},
+      {"-9223372036854775808", T::Signed, -9223372036854775808.0},
+      {"-9223372036854775809", T::Float, -9223372036854775809.0},
+      {"1.0", T::Float, 1},
+      {"1e2", T::Float, 100},
+      {"-2.5E-3", T::Float, -0.0025},
+      {"1e-400", T::Float, 0},
+      {"0.1e309", T::Float, 1e308},
+  };
+  for (const auto& c : cases) {
+    TextReader r(c.text);
+    ASSERT_EQ(*r.peek(), Kind::Number) << c.text;
+    auto n = r.read_number();
+    ASSERT_TRUE(n) << c.text << ": " << n.error().message();
+    EXPECT_EQ(n->type, c.type) << c.text;
+    EXPECT_EQ(n->as_double(), c.value) << c.text;
+    EXPECT_EQ(std::signbit(n->as_double()), std::signbit(c.value)) << c.text;
+    EXPECT_TRUE(r.finish()) << c.text;
+  }
+  TextReader exact("-9223372036854775808 18446744073709551615");
+  EXPECT_EQ(exact.read_number()->i, INT64_MIN);
+  ASSERT_TRUE(exact.peek());
+  EXPECT_EQ(exact.read_number()->u, UINT64_MAX);
+}
+
+TEST(TextReader, GenericValuesKeepTheLaterOfRepeatedKeys) {
+  EXPECT_EQ(error_of(R"( {"b":[1,-2,3.5,true,null],"a":{"x":"y"},"b":0} )"), R"(ok: {"a":{"x":"y"},"b":0})");
+}
+
+}  // namespace
+}  // namespace zantel_lib::platform::json
