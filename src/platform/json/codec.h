@@ -44,6 +44,9 @@ concept Reader = requires(R r, std::string_view sv, std::string s) {
   { r.next_element() } -> std::same_as<Result<bool>>;
   { r.end_array() } -> std::same_as<Result<void>>;
   { r.skip_value() } -> std::same_as<Result<void>>;
+  { r.begin_variant() } -> std::same_as<Result<VariantName<std::string_view>>>;
+  { r.end_variant(true) } -> std::same_as<Result<void>>;
+  { r.finish() } -> std::same_as<Result<void>>;
   { r.mismatch(sv) } -> std::same_as<Error>;
   { r.error(s) } -> std::same_as<Error>;
 };
