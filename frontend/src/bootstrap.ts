@@ -1,0 +1,9 @@
+// The loading page's script: shows the loading state at once, then loads the main script with its
+// style sheet; if that load fails, the splash offers a retry.
+import { showStartupFailed, showStartupLoading } from './startupSplash';
+
+showStartupLoading();
+import('./main').catch((error: unknown) => {
+  console.error('[ERROR] The main script failed to load', error);
+  showStartupFailed();
+});

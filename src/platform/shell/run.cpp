@@ -1,0 +1,60 @@
+#include "platform/shell/run.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <cstdio>
+#include <future>
+
+#include "platform/shell/dedicated_main_thread.h"
+
+namespace zantel_lib::platform::shell {
+
+namespace {
+
+constexpr std::string_view kMainWindow = "main";
+
+// The seam for the desktop window: it will build its App on the GTK main loop, serve `assets` to
+// the web view and carry calls and events through the script-message handler.
+Result<void> run_window(AppConfig, const AssetTable&) {
+  return fail(
+      "this build has no desktop window yet; set ZANTEL_WEB_BRIDGE to a port and ZANTEL_WEB_BRIDGE_TOKEN "
+      "to a token to run the web bridge");
+}
+
+void wait_for_stop_signal() {
+  boost::asio::io_context io;
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([](const boost::system::error_code&, int) {});
+  io.run();
+}
+
+}  // namespace
+
+Result<void> run(AppConfig config, const AssetTable& assets) {
+  auto options = web_bridge_options_from_env();
+  if (!options) return std::unexpected(options.error());
+  if (*options) return run_web_bridge(std::move(config), assets, std::move(**options));
+  return run_window(std::move(config), assets);
+}
+
+Result<void> run_web_bridge(AppConfig config, const AssetTable& assets, WebBridgeOptions options) {
+  auto main_thread = std::make_shared<DedicatedMainThread>();
+  App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(kMainWindow)));
+  auto bridge = WebBridge::start(app.handle(), assets, std::move(options));
+  if (!bridge) return std::unexpected(bridge.error());
+
+  std::promise<Result<void>> setup_done;
+  app.start([&setup_done](Result<void> outcome) { setup_done.set_value(std::move(outcome)); });
+  Result<void> setup = setup_done.get_future().get();
+  if (setup) {
+    std::printf("zantel web bridge: %s\n", (*bridge)->url().c_str());
+    std::fflush(stdout);
+    wait_for_stop_signal();
+  }
+  (*bridge)->stop();
+  main_thread->stop();
+  return setup;
+}
+
+}  // namespace zantel_lib::platform::shell

@@ -1,0 +1,19 @@
+// Runs the application to its end on the calling thread (the process's main thread): with the web
+// bridge when ZANTEL_WEB_BRIDGE holds a port, else in the desktop window.
+#pragma once
+
+#include "platform/error/error.h"
+#include "platform/shell/app.h"
+#include "platform/shell/asset_table.h"
+#include "platform/shell/web_bridge.h"
+
+namespace zantel_lib::platform::shell {
+
+Result<void> run(AppConfig config, const AssetTable& assets);
+
+// Without a window: a dedicated main thread runs setup and the synchronous commands; once setup has
+// returned the bridge's address is printed to standard output (never to the log); SIGINT or SIGTERM
+// stops the bridge gracefully and the run returns.
+Result<void> run_web_bridge(AppConfig config, const AssetTable& assets, WebBridgeOptions options);
+
+}  // namespace zantel_lib::platform::shell

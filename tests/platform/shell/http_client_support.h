@@ -1,0 +1,46 @@
+// A small blocking HTTP client for the shell's tests: one request per connection, and a reader of
+// server-sent events. Reads give up after a few seconds so a broken server fails a test, not hangs it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zantel_lib::platform::shell::testing {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpReply {
+  unsigned status = 0;
+  std::string content_type;
+  std::string body;
+};
+
+// Sends one request to 127.0.0.1:<port>. Host is "127.0.0.1:<port>" unless `headers` names one.
+HttpReply http_request(std::uint16_t port, std::string_view method, std::string_view target,
+                       const Headers& headers = {}, std::string_view body = "");
+
+struct Event {
+  std::string name;
+  std::string data;
+};
+
+class EventStreamClient {
+ public:
+  // Opens GET <target>; returns once the response head and the opening comment have arrived.
+  EventStreamClient(std::uint16_t port, std::string_view target);
+  ~EventStreamClient();
+  unsigned status() const { return status_; }
+  // The next event, or nothing when the stream ended.
+  std::optional<Event> next();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  unsigned status_ = 0;
+};
+
+}  // namespace zantel_lib::platform::shell::testing
