@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log/log_capture.h"
 #include "platform/shell/asset_mime.h"
 
 namespace zantel_lib::platform::shell {
@@ -68,12 +69,15 @@ TEST(AssetTable, AStreamThatDoesNotDecompressCountsAsMissing) {
       {"/short.js", "text/javascript", index.data, index.compressed_size, index.size + 1},
   };
   const AssetTable table(entries);
+  log::Capture capture;
   EXPECT_FALSE(table.read("/broken.js"));
+  EXPECT_TRUE(capture.contains("embedded asset /broken.js does not decompress"));
   EXPECT_FALSE(table.read("/short.js"));
   EXPECT_EQ(table.serve("/broken.js")->key, "/index.html");
 
   const AssetTable empty(std::span<const AssetEntry>{});
   EXPECT_FALSE(empty.serve("/"));
+  EXPECT_TRUE(capture.contains("asset not found: /"));
 }
 
 TEST(AssetTable, EveryFileIsStoredCompressedAndSorted) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "http_client_support.h"
+#include "platform/log/log_capture.h"
 #include "platform/shell/dedicated_main_thread.h"
 
 namespace zantel_lib::platform::shell {
@@ -68,6 +69,7 @@ class WebBridgeTest : public ::testing::Test {
     return headers;
   }
 
+  log::Capture quiet_;
   std::shared_ptr<DedicatedMainThread> main_thread_ = std::make_shared<DedicatedMainThread>();
   App app_{AppConfig{std::make_shared<FakeHandler>(), nullptr}, main_thread_,
            std::make_shared<DetachedWindow>("main")};
