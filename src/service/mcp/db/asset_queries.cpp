@@ -1,0 +1,100 @@
+#include "service/mcp/db/asset_queries.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "service/mcp/db/query.h"
+#include "service/mcp/db/row_mapping.h"
+
+namespace zantel_lib::service::mcp::db {
+namespace {
+
+constexpr std::string_view kSearchAssets =
+    "SELECT * FROM assets\n"
+    "             WHERE name LIKE ?1 OR tags LIKE ?1\n"
+    "             ORDER BY current_market_value DESC";
+constexpr std::string_view kGetAsset = "SELECT * FROM assets WHERE id = ?1";
+constexpr std::string_view kGetCategory = "SELECT * FROM asset_categories WHERE id = ?1";
+constexpr std::string_view kGetInstitution = "SELECT * FROM institutions WHERE id = ?1";
+constexpr std::string_view kListInstitutions = "SELECT * FROM institutions ORDER BY sort_order ASC";
+constexpr std::string_view kListCategoriesOf =
+    "SELECT * FROM asset_categories WHERE institution_id = ?1 ORDER BY sort_order ASC";
+constexpr std::string_view kListCategories = "SELECT * FROM asset_categories ORDER BY sort_order ASC";
+constexpr std::string_view kLoadMetadata = "SELECT key, value FROM app_metadata";
+constexpr std::string_view kBaseCurrency = "SELECT value FROM app_metadata WHERE key = 'base_currency'";
+constexpr std::string_view kRateCurrencies =
+    "SELECT DISTINCT currency_code FROM exchange_rates ORDER BY currency_code";
+
+}  // namespace
+
+Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
+                                                 const std::optional<AssetFilter>& filter) {
+  SqlBuilder q{"SELECT * FROM assets WHERE 1=1", {}};
+  if (filter) {
+    if (filter->category_id) q.add(" AND category_id = ?{}", *filter->category_id);
+    if (filter->status) q.add(" AND status = ?{}", std::string(model::to_db_text(*filter->status)));
+    if (filter->nature) q.add(" AND nature = ?{}", std::string(model::to_db_text(*filter->nature)));
+    // The MCP side's texts: "low" for the lowest liquidity, where the interface stores "fixed".
+    if (filter->liquidity)
+      q.add(" AND liquidity = ?{}", std::string(platform::json::enum_text(*filter->liquidity)));
+    if (filter->risk) q.add(" AND risk = ?{}", std::string(model::to_db_text(*filter->risk)));
+    if (filter->currency) q.add(" AND currency = ?{}", *filter->currency);
+  }
+  q.sql += " ORDER BY current_market_value DESC";
+  return collect_rows(connection, q.sql, q.params, map_asset_row);
+}
+
+Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword) {
+  return connection.query_rows(kSearchAssets, {fmt::format("%{}%", keyword)}, map_asset_row);
+}
+
+Result<std::optional<model::AssetRow>> get_asset(Connection& connection, std::string_view id) {
+  return connection.query_optional(kGetAsset, {id}, map_asset_row);
+}
+
+Result<std::optional<model::CategoryRow>> get_category(Connection& connection, std::string_view id) {
+  return connection.query_optional(kGetCategory, {id}, map_category_row);
+}
+
+Result<std::optional<model::InstitutionRow>> get_institution(Connection& connection, std::string_view id) {
+  return connection.query_optional(kGetInstitution, {id}, map_institution_row);
+}
+
+Result<std::vector<model::InstitutionRow>> list_institutions(Connection& connection) {
+  return connection.query_rows(kListInstitutions, {}, map_institution_row);
+}
+
+Result<std::vector<model::CategoryRow>> list_categories(Connection& connection,
+                                                        const std::optional<std::string>& institution_id) {
+  if (institution_id) return connection.query_rows(kListCategoriesOf, {*institution_id}, map_category_row);
+  return connection.query_rows(kListCategories, {}, map_category_row);
+}
+
+Result<std::unordered_map<std::string, std::string>> load_app_metadata(Connection& connection) {
+  auto pairs = connection.query_rows(kLoadMetadata, {}, read_metadata_pair);
+  if (!pairs) return std::unexpected(std::move(pairs.error()));
+  std::unordered_map<std::string, std::string> out;
+  for (auto& [key, value] : *pairs) {
+    if (value) out.insert_or_assign(std::move(key), std::move(*value));
+  }
+  return out;
+}
+
+std::string get_base_currency(Connection& connection) {
+  auto value = connection.query_optional(kBaseCurrency, {},
+                                         [](const infra::db::Row& row) { return row.get_optional_text(0); });
+  if (value && *value && **value) return ***value;
+  return std::string(kDefaultBaseCurrency);
+}
+
+Result<std::vector<std::string>> list_currencies(Connection& connection) {
+  auto codes = connection.query_rows(kRateCurrencies, {}, read_currency_code);
+  if (!codes) return codes;
+  auto base = get_base_currency(connection);
+  if (std::find(codes->begin(), codes->end(), base) == codes->end())
+    codes->insert(codes->begin(), std::move(base));
+  return codes;
+}
+
+}  // namespace zantel_lib::service::mcp::db

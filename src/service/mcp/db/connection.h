@@ -1,0 +1,22 @@
+// The MCP data layer's connection: one per tool call or resource read, on the file the server was
+// started on, never creating it. The caller owns the connection and uses it on one thread.
+#pragma once
+
+#include <string>
+
+#include "infra/db/sqlite.h"
+#include "platform/error/error.h"
+#include "service/mcp/server_state.h"
+
+namespace zantel_lib::service::mcp::db {
+
+using infra::db::Connection;
+using platform::Result;
+
+// Fails with "Database file not found: {path}" when no file is there, else opens the standard connection.
+Result<Connection> open_connection(const McpServerState& state);
+
+// Today's local date as "%Y-%m-%d".
+std::string today();
+
+}  // namespace zantel_lib::service::mcp::db

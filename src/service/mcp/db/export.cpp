@@ -1,0 +1,61 @@
+#include "service/mcp/db/export.h"
+
+#include "platform/json/record.h"
+#include "platform/time/clock.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/exchange_rates.h"
+#include "service/mcp/db/snapshot_queries.h"
+
+namespace zantel_lib::service::mcp::db {
+namespace {
+
+template <class Row>
+nlohmann::json array_of(const std::vector<Row>& rows) {
+  auto out = nlohmann::json::array();
+  for (const auto& row : rows) out.push_back(platform::json::to_value(row));
+  return out;
+}
+
+}  // namespace
+
+platform::Result<nlohmann::json> export_all_data(infra::db::Connection& connection) {
+  auto institutions = list_institutions(connection);
+  if (!institutions) return std::unexpected(std::move(institutions.error()));
+  auto categories = list_categories(connection, std::nullopt);
+  if (!categories) return std::unexpected(std::move(categories.error()));
+  auto assets = list_assets(connection, std::nullopt);
+  if (!assets) return std::unexpected(std::move(assets.error()));
+  auto metadata = load_app_metadata(connection);
+  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  std::vector<model::SnapshotRow> snapshots;
+  for (const auto& asset : *assets) {
+    auto rows = list_snapshots(connection, asset.id, std::nullopt);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    snapshots.insert(snapshots.end(), std::make_move_iterator(rows->begin()),
+                     std::make_move_iterator(rows->end()));
+  }
+  auto life_events = list_life_events(connection, std::nullopt, std::nullopt);
+  if (!life_events) return std::unexpected(std::move(life_events.error()));
+  auto rates = list_exchange_rates(connection);
+  if (!rates) return std::unexpected(std::move(rates.error()));
+  auto currencies = list_currencies(connection);
+  if (!currencies) return std::unexpected(std::move(currencies.error()));
+
+  const auto stored_base = metadata->find("base_currency");
+  nlohmann::json document;
+  document["assets"] = array_of(*assets);
+  document["categories"] = array_of(*categories);
+  document["exchangeRates"] = array_of(*rates);
+  document["exportedAt"] = platform::time::now_utc().to_rfc3339_utc_offset();
+  document["institutions"] = array_of(*institutions);
+  document["lifeEvents"] = array_of(*life_events);
+  document["settings"] = {
+      {"baseCurrency",
+       stored_base != metadata->end() ? stored_base->second : std::string(kDefaultBaseCurrency)},
+      {"currencies", *currencies}};
+  document["snapshots"] = array_of(snapshots);
+  document["version"] = "1.0";
+  return document;
+}
+
+}  // namespace zantel_lib::service::mcp::db

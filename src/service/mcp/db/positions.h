@@ -1,0 +1,49 @@
+// Positions: one LatestPosition per asset row (names, path, allocation, cost basis, P&L, XIRR, the latest
+// valuation's date and age, three attributes), and an asset's XIRR from the cash flows its valuations
+// imply. Pure computations apart from reading today's local date; any thread.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/analysis.h"
+#include "model/mcp_rows.h"
+#include "platform/xirr/xirr.h"
+
+namespace zantel_lib::service::mcp::db {
+
+enum class PositionSortKey { Name, MarketValue, Pnl, Xirr, Allocation };
+
+struct CategoryRef {
+  std::string name;
+  std::string institution_id;
+};
+
+// Lookups by id that build_position reads.
+struct PositionLookups {
+  std::unordered_map<std::string, std::string> institution_names;
+  std::unordered_map<std::string, CategoryRef> categories;
+  // The last element of an asset's list is taken as its latest valuation.
+  std::unordered_map<std::string, std::vector<model::SnapshotRow>> latest_snapshots;
+  std::unordered_map<std::string, std::optional<double>> xirr;
+};
+
+// The flows of a valuation history: a quantity change buys or sells at that valuation's unit price, and
+// a current value above 0.0001 in magnitude is held today. None when a flow-making date does not parse.
+std::optional<std::vector<platform::xirr::CashFlow>> xirr_cash_flows(
+    std::span<const model::SnapshotRow> snapshots, double current_value);
+// The annual rate of those flows; none with fewer than two flows, flows of one sign, or no solution.
+std::optional<double> calculate_xirr(std::span<const model::SnapshotRow> snapshots, double current_value);
+
+// Sorted by base market value, highest first (stable, IEEE total order).
+std::vector<model::LatestPosition> build_position(std::span<const model::AssetRow> assets,
+                                                  const PositionLookups& lookups);
+
+// Stable; every key but Name descending, an absent XIRR last.
+std::vector<model::LatestPosition> sort_positions(std::vector<model::LatestPosition> positions,
+                                                  PositionSortKey key);
+
+}  // namespace zantel_lib::service::mcp::db

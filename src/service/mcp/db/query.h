@@ -1,0 +1,47 @@
+// Running a statement whose text and text parameters were assembled at run time (the filtered
+// queries), mapping every row or only the first. The caller's connection and thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "infra/db/sqlite.h"
+#include "platform/error/error.h"
+
+namespace zantel_lib::service::mcp::db {
+
+// A statement text growing condition by condition, each value bound as the next ?N.
+struct SqlBuilder {
+  std::string sql;
+  std::vector<std::string> params;
+
+  // Appends `piece` (holding one "{}") with the next parameter number and records `value` for it.
+  void add(std::string_view piece, std::string value);
+};
+
+platform::Result<infra::db::Statement> prepare_with_texts(infra::db::Connection& connection,
+                                                          std::string_view sql,
+                                                          const std::vector<std::string>& params);
+
+template <class Map>
+auto collect_rows(infra::db::Connection& connection, std::string_view sql,
+                  const std::vector<std::string>& params, Map&& map)
+    -> platform::Result<std::vector<typename std::invoke_result_t<Map&, const infra::db::Row&>::value_type>> {
+  using T = typename std::invoke_result_t<Map&, const infra::db::Row&>::value_type;
+  auto stmt = prepare_with_texts(connection, sql, params);
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  std::vector<T> out;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) return out;
+    auto mapped = map(stmt->row());
+    if (!mapped) return std::unexpected(std::move(mapped.error()));
+    out.push_back(std::move(*mapped));
+  }
+}
+
+}  // namespace zantel_lib::service::mcp::db

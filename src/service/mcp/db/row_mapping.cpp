@@ -1,0 +1,231 @@
+#include "service/mcp/db/row_mapping.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace zantel_lib::service::mcp::db {
+namespace {
+
+using model::AssetLiquidity;
+using model::AssetNature;
+using model::AssetRisk;
+using model::AssetStatus;
+
+// The targets are ASCII and no non-ASCII character lower-cases to one of their letters, so ASCII
+// lower-casing decides exactly as full Unicode lower-casing would.
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+Result<int> column_index(const Row& row, std::string_view name) {
+  for (int i = 0; i < row.column_count(); ++i) {
+    if (row.name(i) == name) return i;
+  }
+  return platform::fail(fmt::format("Invalid column name: {}", name));
+}
+
+// Reads columns by name and keeps the first failure, so a mapping reads as a list of fields yet
+// reports the first column that fails; after a failure further reads yield empty values.
+class Columns {
+ public:
+  explicit Columns(const Row& row) : row_(row) {}
+
+  std::string text(std::string_view name) { return read(name, &Row::get_text); }
+  std::optional<std::string> optional_text(std::string_view name) {
+    return read(name, &Row::get_optional_text);
+  }
+  std::string text_or_empty(std::string_view name) { return optional_text(name).value_or(""); }
+  std::int64_t integer(std::string_view name) { return read(name, &Row::get_int64); }
+  std::optional<double> optional_real(std::string_view name) { return read(name, &Row::get_optional_double); }
+  double real_or_zero(std::string_view name) { return optional_real(name).value_or(0.0); }
+  // A real when the column is there and holds one; never a failure.
+  std::optional<double> lenient_real(std::string_view name) const {
+    auto index = column_index(row_, name);
+    if (!index) return std::nullopt;
+    auto value = row_.get_double(*index);
+    return value ? std::optional<double>(*value) : std::nullopt;
+  }
+
+  template <class T>
+  Result<T> finish(T value) {
+    if (error_) return std::unexpected(std::move(*error_));
+    return value;
+  }
+
+ private:
+  template <class R>
+  R read(std::string_view name, Result<R> (Row::*get)(int) const) {
+    if (error_) return R{};
+    auto index = column_index(row_, name);
+    if (!index) return keep(std::move(index.error()), R{});
+    auto value = (row_.*get)(*index);
+    if (!value) return keep(std::move(value.error()), R{});
+    return std::move(*value);
+  }
+  template <class R>
+  R keep(platform::Error error, R empty) {
+    error_ = std::move(error);
+    return empty;
+  }
+
+  const Row& row_;
+  std::optional<platform::Error> error_;
+};
+
+std::vector<std::string> parse_tags(const std::optional<std::string>& text) {
+  if (!text) return {};
+  const auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) return {};
+  std::vector<std::string> tags;
+  for (const auto& element : parsed) {
+    if (!element.is_string()) return {};
+    tags.push_back(element.get<std::string>());
+  }
+  return tags;
+}
+
+// nlohmann keeps object keys sorted and lets a repeated key's later value win.
+std::optional<nlohmann::json> parse_attributes(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+AssetStatus parse_status(std::string_view text) {
+  const auto t = lower(text);
+  if (t == "archived") return AssetStatus::Archived;
+  if (t == "hidden") return AssetStatus::Hidden;
+  return AssetStatus::Active;
+}
+
+AssetNature parse_nature(std::string_view text) {
+  return lower(text) == "liability" ? AssetNature::Liability : AssetNature::Asset;
+}
+
+AssetLiquidity parse_liquidity(std::string_view text) {
+  const auto t = lower(text);
+  if (t == "very_high" || t == "fluid") return AssetLiquidity::VeryHigh;
+  if (t == "high") return AssetLiquidity::High;
+  if (t == "low" || t == "fixed") return AssetLiquidity::Low;
+  return AssetLiquidity::Medium;
+}
+
+AssetRisk parse_risk(std::string_view text) {
+  const auto t = lower(text);
+  if (t == "low") return AssetRisk::Low;
+  if (t == "high") return AssetRisk::High;
+  return AssetRisk::Medium;
+}
+
+Result<InstitutionRow> map_institution_row(const Row& row) {
+  Columns c(row);
+  InstitutionRow out;
+  out.id = c.text("id");
+  out.name = c.text("name");
+  out.institution_type = c.text("institution_type");
+  out.icon = c.optional_text("icon");
+  out.sort_order = c.integer("sort_order");
+  out.is_visible = c.integer("is_visible") == 1;
+  return c.finish(std::move(out));
+}
+
+Result<CategoryRow> map_category_row(const Row& row) {
+  Columns c(row);
+  CategoryRow out;
+  out.id = c.text("id");
+  out.institution_id = c.text("institution_id");
+  out.name = c.text("name");
+  out.sort_order = c.integer("sort_order");
+  return c.finish(std::move(out));
+}
+
+Result<AssetRow> map_asset_row(const Row& row) {
+  Columns c(row);
+  AssetRow out;
+  const auto tags = c.optional_text("tags");
+  const auto attributes = c.optional_text("attributes");
+  const auto base_value = c.lenient_real("current_base_market_value");
+  const auto base_cost = c.lenient_real("adjusted_cost_basis_base");
+  out.current_market_value = c.real_or_zero("current_market_value");
+  out.adjusted_cost_basis = c.real_or_zero("adjusted_cost_basis");
+  out.status = model::to_mcp_text(parse_status(c.text("status")));
+  out.nature = model::to_mcp_text(parse_nature(c.text("nature")));
+  out.liquidity = model::to_mcp_text(parse_liquidity(c.text("liquidity")));
+  out.risk = model::to_mcp_text(parse_risk(c.text("risk")));
+  out.id = c.text("id");
+  out.category_id = c.text("category_id");
+  out.name = c.text("name");
+  out.currency = c.text("currency");
+  out.current_quantity = c.real_or_zero("current_quantity");
+  out.current_unit_price = c.real_or_zero("current_unit_price");
+  out.current_base_market_value = base_value.value_or(out.current_market_value);
+  out.adjusted_cost_basis_base = base_cost.value_or(out.adjusted_cost_basis);
+  out.tags = parse_tags(tags);
+  out.attributes = parse_attributes(attributes);
+  out.last_snapshot_value = c.optional_real("last_snapshot_value");
+  out.last_snapshot_time = c.optional_text("last_snapshot_time");
+  out.latest_snapshot_time = c.optional_text("latest_snapshot_time");
+  out.created_at = c.optional_text("created_at");
+  return c.finish(std::move(out));
+}
+
+Result<SnapshotRow> map_snapshot_row(const Row& row) {
+  Columns c(row);
+  SnapshotRow out;
+  out.id = c.text("id");
+  out.asset_id = c.text("asset_id");
+  out.snapshot_date = c.text("snapshot_date");
+  out.quantity = c.text("quantity");
+  out.unit_price = c.text("unit_price");
+  out.amount = c.text("amount");
+  out.currency = c.text("currency");
+  out.exchange_rate = c.text("exchange_rate");
+  out.note = c.optional_text("note");
+  out.created_at = c.text_or_empty("created_at");
+  out.updated_at = c.text_or_empty("updated_at");
+  return c.finish(std::move(out));
+}
+
+Result<LifeEventRow> map_life_event_row(const Row& row) {
+  Columns c(row);
+  LifeEventRow out;
+  out.id = c.text("id");
+  out.event_date = c.text("event_date");
+  out.title = c.text("title");
+  out.description = c.optional_text("description");
+  out.created_at = c.text_or_empty("created_at");
+  out.updated_at = c.text_or_empty("updated_at");
+  return c.finish(std::move(out));
+}
+
+Result<ExchangeRateRow> map_exchange_rate_row(const Row& row) {
+  Columns c(row);
+  ExchangeRateRow out;
+  out.currency_code = c.text("currency_code");
+  out.date = c.text("date");
+  out.rate = c.text("rate");
+  return c.finish(std::move(out));
+}
+
+Result<std::pair<std::string, std::optional<std::string>>> read_metadata_pair(const Row& row) {
+  auto key = row.get_text(0);
+  if (!key) return std::unexpected(std::move(key.error()));
+  auto value = row.get_optional_text(1);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return std::pair{std::move(*key), std::move(*value)};
+}
+
+Result<std::string> read_currency_code(const Row& row) {
+  return row.get_text(0);
+}
+
+}  // namespace zantel_lib::service::mcp::db

@@ -1,0 +1,280 @@
+#include "service/mcp/db/writes.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "infra/db/transaction.h"
+#include "platform/json/record.h"
+#include "platform/json/writer.h"
+#include "platform/time/clock.h"
+#include "platform/uuid/uuid.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/snapshot_queries.h"
+#include "service/mcp/db/write_checks.h"
+
+namespace zantel_lib::service::mcp::db {
+namespace {
+
+using infra::db::Param;
+using infra::db::Transaction;
+
+constexpr std::string_view kInsertAsset =
+    "INSERT INTO assets (id, category_id, name, currency,\n"
+    "            current_quantity, current_unit_price, current_market_value,\n"
+    "            status, nature, liquidity, risk, tags, attributes,\n"
+    "            adjusted_cost_basis,\n"
+    "            created_at)\n"
+    "        VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'active', ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+constexpr std::string_view kInsertFirstSnapshot =
+    "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate, note, "
+    "quantity, "
+    "unit_price, created_at, updated_at)\n"
+    "             VALUES (?1, ?2, ?3, ?4, ?5, '1', 'Initial snapshot (created by MCP)', ?6, ?7, ?8, ?9)";
+constexpr std::string_view kFindSnapshot =
+    "SELECT id FROM asset_snapshots WHERE asset_id = ?1 AND snapshot_date = ?2";
+constexpr std::string_view kUpdateSnapshot =
+    "UPDATE asset_snapshots SET\n"
+    "                    amount = ?1,\n"
+    "                    currency = ?2,\n"
+    "                    exchange_rate = ?3,\n"
+    "                    note = ?4,\n"
+    "                    quantity = ?5,\n"
+    "                    unit_price = ?6,\n"
+    "                    updated_at = ?7\n"
+    "                WHERE id = ?8";
+constexpr std::string_view kInsertSnapshot =
+    "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate, note, "
+    "quantity, "
+    "unit_price, created_at, updated_at)\n"
+    "                 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
+constexpr std::string_view kUpdatePosition =
+    "UPDATE assets SET\n"
+    "            current_quantity = ?1,\n"
+    "            current_unit_price = ?2,\n"
+    "            current_market_value = ?3,\n"
+    "            adjusted_cost_basis = ?4,\n"
+    "            last_snapshot_value = ?5,\n"
+    "            last_snapshot_time = ?6,\n"
+    "            latest_snapshot_time = ?7\n"
+    "        WHERE id = ?8";
+constexpr std::string_view kInsertLifeEvent =
+    "INSERT INTO life_events (id, event_date, title, description, created_at, updated_at)\n"
+    "         VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+
+constexpr double kQuantityEpsilon = 0.0001;
+
+std::string new_id() {
+  return platform::uuid::Uuid::new_v4().to_string();
+}
+std::string now_text() {
+  return platform::time::now_utc().to_rfc3339_utc_offset();
+}
+
+double parse_or_zero(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+std::string tags_text(const std::vector<std::string>& tags) {
+  return platform::json::write_value(nlohmann::json(tags));
+}
+
+// The object's compact text, its keys ascending.
+std::string attributes_text(const nlohmann::json& attributes) {
+  return platform::json::write_value(attributes);
+}
+
+Result<void> check_attributes(const std::optional<nlohmann::json>& attributes) {
+  if (attributes && !attributes->is_object())
+    return platform::fail("Invalid attributes: expected a JSON object");
+  return {};
+}
+
+Result<void> ok(Result<std::int64_t> changed) {
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  return {};
+}
+
+// Replays the asset's valuations in date order into its seven position fields.
+Result<void> update_position(Connection& connection, const std::string& asset_id) {
+  auto asset = get_asset(connection, asset_id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (!*asset) return {};
+  auto snapshots = list_snapshots(connection, asset_id, std::nullopt);
+  if (!snapshots) return std::unexpected(std::move(snapshots.error()));
+
+  double previous_quantity = 0, previous_value = 0, cost_basis = 0;
+  double quantity = 0, unit_price = 0, value = 0;
+  std::optional<std::string> previous_date, last_date, latest_date;
+  std::optional<double> last_value;
+  for (const auto& s : *snapshots) {
+    const double q = parse_or_zero(s.quantity);
+    const double p = parse_or_zero(s.unit_price);
+    const double v = q * p;
+    if (previous_date && s.snapshot_date > *previous_date) {
+      last_value = previous_value;
+      last_date = previous_date;
+    }
+    if (!previous_date && std::abs(cost_basis) < kQuantityEpsilon) {
+      cost_basis = v;
+    } else if (const double dq = q - previous_quantity; std::abs(dq) > kQuantityEpsilon) {
+      if (dq > 0) {
+        cost_basis += dq * p;
+      } else if (previous_quantity > kQuantityEpsilon) {
+        cost_basis *= q / previous_quantity;
+      } else {
+        cost_basis = 0;
+      }
+    }
+    quantity = q;
+    unit_price = p;
+    value = v;
+    latest_date = s.snapshot_date;
+    previous_quantity = q;
+    previous_value = v;
+    previous_date = s.snapshot_date;
+  }
+  return ok(connection.execute(kUpdatePosition, {quantity, unit_price, value, cost_basis, last_value,
+                                                 last_date, latest_date, asset_id}));
+}
+
+}  // namespace
+
+Result<std::string> create_asset(Connection& connection, const CreateAssetInput& input) {
+  for (const auto& [field, number] : {std::pair{"initial_quantity", input.initial_quantity},
+                                      std::pair{"initial_unit_price", input.initial_unit_price},
+                                      std::pair{"initial_market_value", input.initial_market_value}}) {
+    if (number && !std::isfinite(*number))
+      return platform::fail(fmt::format("Invalid {}: the number must be finite", field));
+  }
+  if (auto checked = check_attributes(input.attributes); !checked) return std::unexpected(checked.error());
+
+  const std::string id = new_id();
+  const std::string now = now_text();
+  const double q = input.initial_quantity.value_or(1.0);
+  // A value alone is one unit at that price; a value and a quantity give the price per unit.
+  double p = 1.0;
+  if (input.initial_unit_price) {
+    p = *input.initial_unit_price;
+  } else if (input.initial_market_value) {
+    p = q != 0 ? *input.initial_market_value / q : *input.initial_market_value;
+  }
+  const double v = input.initial_market_value.value_or(q * p);
+  const bool first_valuation = input.initial_market_value.has_value() || (q > 0 && p > 0);
+
+  std::string amount_text, quantity_text, price_text;
+  if (first_valuation) {
+    auto amount = decimal_text_of("initial_market_value", v);
+    if (!amount) return std::unexpected(amount.error());
+    auto quantity = decimal_text_of("initial_quantity", q);
+    if (!quantity) return std::unexpected(quantity.error());
+    auto price = decimal_text_of("initial_unit_price", p);
+    if (!price) return std::unexpected(price.error());
+    amount_text = std::move(*amount);
+    quantity_text = std::move(*quantity);
+    price_text = std::move(*price);
+  }
+
+  auto tx = Transaction::begin(connection);
+  if (!tx) return std::unexpected(std::move(tx.error()));
+  const std::string tags = tags_text(input.tags.value_or(std::vector<std::string>{}));
+  const std::optional<std::string> attributes =
+      input.attributes ? std::optional(attributes_text(*input.attributes)) : std::nullopt;
+  if (auto inserted = connection.execute(
+          kInsertAsset, {id, input.category_id, input.name, input.currency, q, p, v,
+                         platform::json::enum_text(input.nature), platform::json::enum_text(input.liquidity),
+                         platform::json::enum_text(input.risk), tags, attributes, v, now});
+      !inserted)
+    return std::unexpected(std::move(inserted.error()));
+  if (first_valuation) {
+    const std::string date = now.substr(0, now.find('T'));
+    if (auto inserted = connection.execute(
+            kInsertFirstSnapshot,
+            {new_id(), id, date, amount_text, input.currency, quantity_text, price_text, now, now});
+        !inserted)
+      return std::unexpected(std::move(inserted.error()));
+  }
+  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  return id;
+}
+
+Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshotInput& input) {
+  if (auto c = check_date("snapshot_date", input.snapshot_date); !c) return std::unexpected(c.error());
+  auto amount = decimal_text_of("amount", input.amount);
+  if (!amount) return std::unexpected(amount.error());
+  for (const auto& [field, text] :
+       {std::pair{"exchange_rate", &input.exchange_rate}, std::pair{"quantity", &input.quantity},
+        std::pair{"unit_price", &input.unit_price}}) {
+    if (auto c = check_decimal_text(field, *text); !c) return std::unexpected(c.error());
+  }
+
+  const std::string now = now_text();
+  auto tx = Transaction::begin(connection);
+  if (!tx) return std::unexpected(std::move(tx.error()));
+  // A failed look-up falls through to the insert, which then meets the unique key if a row exists.
+  auto found = connection.query_optional(kFindSnapshot, {input.asset_id, input.snapshot_date},
+                                         [](const infra::db::Row& row) { return row.get_text(0); });
+  std::string result_id;
+  if (found && *found) {
+    result_id = **found;
+    if (auto updated =
+            connection.execute(kUpdateSnapshot, {*amount, input.currency, input.exchange_rate, input.note,
+                                                 input.quantity, input.unit_price, now, result_id});
+        !updated)
+      return std::unexpected(std::move(updated.error()));
+  } else {
+    result_id = new_id();
+    if (auto inserted = connection.execute(
+            kInsertSnapshot, {result_id, input.asset_id, input.snapshot_date, *amount, input.currency,
+                              input.exchange_rate, input.note, input.quantity, input.unit_price, now, now});
+        !inserted)
+      return std::unexpected(std::move(inserted.error()));
+  }
+  if (auto updated = update_position(connection, input.asset_id); !updated)
+    return std::unexpected(std::move(updated.error()));
+  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  return result_id;
+}
+
+Result<bool> update_asset(Connection& connection, const std::string& asset_id, const AssetChanges& changes) {
+  if (auto checked = check_attributes(changes.attributes); !checked) return std::unexpected(checked.error());
+  std::vector<std::string> assignments;
+  std::vector<std::string> values;
+  auto assign = [&](std::string_view column, std::string value) {
+    values.push_back(std::move(value));
+    assignments.push_back(fmt::format("{} = ?{}", column, values.size() + 1));
+  };
+  if (changes.name) assign("name", *changes.name);
+  if (changes.tags) assign("tags", tags_text(*changes.tags));
+  if (changes.attributes) assign("attributes", attributes_text(*changes.attributes));
+  if (changes.status) assign("status", std::string(platform::json::enum_text(*changes.status)));
+  if (assignments.empty()) return false;
+
+  auto stmt =
+      connection.prepare(fmt::format("UPDATE assets SET {} WHERE id = ?1", fmt::join(assignments, ", ")));
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (auto b = stmt->bind(1, asset_id); !b) return std::unexpected(std::move(b.error()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (auto b = stmt->bind(static_cast<int>(i + 2), values[i]); !b)
+      return std::unexpected(std::move(b.error()));
+  }
+  if (auto ran = stmt->step(); !ran) return std::unexpected(std::move(ran.error()));
+  return true;
+}
+
+Result<std::string> insert_life_event(Connection& connection, const InsertLifeEventInput& input) {
+  if (auto c = check_date("event_date", input.event_date); !c) return std::unexpected(c.error());
+  const std::string id = new_id();
+  const std::string now = now_text();
+  if (auto inserted = connection.execute(kInsertLifeEvent,
+                                         {id, input.event_date, input.title, input.description, now, now});
+      !inserted)
+    return std::unexpected(std::move(inserted.error()));
+  return id;
+}
+
+}  // namespace zantel_lib::service::mcp::db

@@ -1,0 +1,69 @@
+// The MCP side's own writes: a new asset with its first valuation, a valuation with the asset's position
+// update, a change of an asset's name, tags, attributes or status, and a new life event. Inputs are
+// checked first (zero-padded dates, plain decimal texts, finite numbers); each write is all or nothing.
+// The caller's connection and thread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "infra/db/sqlite.h"
+#include "model/enums.h"
+#include "platform/error/error.h"
+
+namespace zantel_lib::service::mcp::db {
+
+using infra::db::Connection;
+using platform::Result;
+
+struct CreateAssetInput {
+  std::string category_id;
+  std::string name;
+  std::string currency;
+  model::AssetNature nature = model::AssetNature::Asset;
+  model::AssetLiquidity liquidity = model::AssetLiquidity::Medium;
+  model::AssetRisk risk = model::AssetRisk::Medium;
+  std::optional<double> initial_quantity;
+  std::optional<double> initial_unit_price;
+  std::optional<double> initial_market_value;
+  std::optional<std::vector<std::string>> tags;
+  std::optional<nlohmann::json> attributes;  // an object
+};
+
+struct UpsertSnapshotInput {
+  std::string asset_id;
+  std::string snapshot_date;  // "YYYY-MM-DD"
+  double amount = 0;
+  std::string currency;
+  std::string exchange_rate;  // plain decimal texts, stored as given
+  std::string quantity;
+  std::string unit_price;
+  std::optional<std::string> note;
+};
+
+struct AssetChanges {
+  std::optional<std::string> name;
+  std::optional<std::vector<std::string>> tags;
+  std::optional<nlohmann::json> attributes;
+  std::optional<model::AssetStatus> status;
+};
+
+struct InsertLifeEventInput {
+  std::string event_date;  // "YYYY-MM-DD"
+  std::string title;
+  std::optional<std::string> description;
+};
+
+// The new asset's id. A first valuation (dated today, UTC) is written when a market value was given or
+// quantity and unit price are both above 0.
+Result<std::string> create_asset(Connection& connection, const CreateAssetInput& input);
+// The valuation's id (the existing row's when that asset already has one on that date).
+Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshotInput& input);
+// False when there was nothing to change; true once the update ran, whether or not the id exists.
+Result<bool> update_asset(Connection& connection, const std::string& asset_id, const AssetChanges& changes);
+// The new event's id.
+Result<std::string> insert_life_event(Connection& connection, const InsertLifeEventInput& input);
+
+}  // namespace zantel_lib::service::mcp::db

@@ -1,0 +1,35 @@
+#include "service/mcp/resources/load_positions.h"
+
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/positions.h"
+#include "service/mcp/db/snapshot_queries.h"
+
+namespace zantel_lib::service::mcp::resources {
+
+platform::Result<std::vector<model::LatestPosition>> load_positions(
+    infra::db::Connection& connection, const std::vector<model::AssetRow>& assets) {
+  db::PositionLookups lookups;
+  auto institutions = db::list_institutions(connection);
+  if (!institutions) return std::unexpected(std::move(institutions.error()));
+  for (auto& inst : *institutions) lookups.institution_names.insert_or_assign(inst.id, std::move(inst.name));
+  auto categories = db::list_categories(connection, std::nullopt);
+  if (!categories) return std::unexpected(std::move(categories.error()));
+  for (auto& cat : *categories)
+    lookups.categories.insert_or_assign(cat.id,
+                                        db::CategoryRef{std::move(cat.name), std::move(cat.institution_id)});
+
+  for (const auto& asset : assets) {
+    // The whole history serves both the latest valuation and the XIRR flows.
+    auto history = db::list_snapshots(connection, asset.id, std::nullopt);
+    if (!history) return std::unexpected(std::move(history.error()));
+    auto& latest = lookups.latest_snapshots[asset.id];
+    latest.clear();
+    if (!history->empty()) {
+      latest.push_back(history->back());
+      lookups.xirr.insert_or_assign(asset.id, db::calculate_xirr(*history, asset.current_market_value));
+    }
+  }
+  return db::build_position(assets, lookups);
+}
+
+}  // namespace zantel_lib::service::mcp::resources

@@ -1,0 +1,166 @@
+#include "service/mcp/resources/read_resource.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json/record.h"
+#include "platform/json/writer.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/connection.h"
+#include "service/mcp/db/net_worth_history.h"
+#include "service/mcp/db/portfolio_analysis.h"
+#include "service/mcp/db/positions.h"
+#include "service/mcp/db/rounding.h"
+#include "service/mcp/db/snapshot_queries.h"
+#include "service/mcp/resources/load_positions.h"
+
+namespace zantel_lib::service::mcp::resources {
+namespace {
+
+using infra::db::Connection;
+using Outcome = platform::Result<std::optional<std::string>>;
+
+constexpr std::string_view kAssetPrefix = "zantel://asset/";
+constexpr std::string_view kSnapshotsSuffix = "/snapshots";
+constexpr std::string_view kXirrSuffix = "/xirr";
+
+template <class T>
+Outcome content(const T& value) {
+  return std::optional<std::string>(platform::json::to_text(value));
+}
+
+Outcome generic_content(const nlohmann::json& value) {
+  return std::optional<std::string>(platform::json::write_value(value));
+}
+
+template <class T, class Make>
+Outcome from(platform::Result<T> result, Make make) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return make(*result);
+}
+
+platform::Result<std::vector<model::AssetRow>> active_assets(Connection& connection) {
+  db::AssetFilter filter;
+  filter.status = model::AssetStatus::Active;
+  return db::list_assets(connection, filter);
+}
+
+Outcome read_fixed(Connection& connection, std::string_view uri, bool& matched) {
+  matched = true;
+  if (uri == "zantel://portfolio/positions") {
+    auto assets = active_assets(connection);
+    if (!assets) return std::unexpected(std::move(assets.error()));
+    return from(load_positions(connection, *assets), [](const auto& p) { return content(p); });
+  }
+  if (uri == "zantel://portfolio/summary")
+    return from(active_assets(connection),
+                [](const auto& a) { return content(db::compute_portfolio_summary(a)); });
+  if (uri == "zantel://portfolio/assets")
+    return from(db::list_assets(connection, std::nullopt), [](const auto& a) { return content(a); });
+  if (uri == "zantel://portfolio/institutions")
+    return from(db::list_institutions(connection), [](const auto& i) { return content(i); });
+  if (uri == "zantel://portfolio/risk-matrix")
+    return from(active_assets(connection), [](const auto& a) { return content(db::compute_risk_matrix(a)); });
+  if (uri == "zantel://portfolio/liquidity-matrix")
+    return from(active_assets(connection),
+                [](const auto& a) { return content(db::compute_liquidity_matrix(a)); });
+  if (uri == "zantel://portfolio/timeline")
+    return from(db::get_net_worth_history(connection, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+                [](const auto& p) { return content(p); });
+  if (uri == "zantel://portfolio/life-events")
+    return from(db::list_life_events(connection, std::nullopt, std::nullopt),
+                [](const auto& e) { return content(e); });
+  if (uri == "zantel://settings/base-currency")
+    return generic_content(nlohmann::json{{"currency", db::get_base_currency(connection)}});
+  if (uri == "zantel://settings/currencies")
+    return from(db::list_currencies(connection), [](const auto& c) { return content(c); });
+  matched = false;
+  return std::optional<std::string>();
+}
+
+nlohmann::json rate_value(const std::optional<double>& rate) {
+  return rate ? nlohmann::json(*rate) : nlohmann::json(nullptr);
+}
+
+platform::Result<std::optional<double>> asset_xirr(Connection& connection, const model::AssetRow& asset) {
+  auto snapshots = db::list_snapshots(connection, asset.id, std::nullopt);
+  if (!snapshots) return std::unexpected(std::move(snapshots.error()));
+  return db::calculate_xirr(*snapshots, asset.current_market_value);
+}
+
+Outcome read_xirr(Connection& connection, std::string_view id) {
+  auto asset = db::get_asset(connection, id);
+  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (!*asset) return std::optional<std::string>();
+  return from(asset_xirr(connection, **asset), [](const auto& rate) {
+    return generic_content(nlohmann::json{{"xirr", rate_value(rate)}});
+  });
+}
+
+Outcome read_detail(Connection& connection, std::string_view id) {
+  auto found = db::get_asset(connection, id);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) return std::optional<std::string>();
+  const auto& asset = **found;
+  auto category = db::get_category(connection, asset.category_id);
+  if (!category) return std::unexpected(std::move(category.error()));
+  nlohmann::json institution = nullptr;
+  if (*category) {
+    // The detail stays readable without its institution.
+    if (auto inst = db::get_institution(connection, (*category)->institution_id); inst && *inst)
+      institution = platform::json::to_value(**inst);
+  }
+  auto rate = asset_xirr(connection, asset);
+  if (!rate) return std::unexpected(std::move(rate.error()));
+
+  nlohmann::json detail;
+  detail["adjustedCostBasis"] = asset.adjusted_cost_basis;
+  detail["adjustedCostBasisBase"] = asset.adjusted_cost_basis_base;
+  detail["attributes"] = asset.attributes.value_or(nlohmann::json::object());
+  detail["baseMarketValue"] = asset.current_base_market_value;
+  detail["category"] = *category ? platform::json::to_value(**category) : nlohmann::json(nullptr);
+  detail["currency"] = asset.currency;
+  detail["id"] = asset.id;
+  detail["institution"] = std::move(institution);
+  detail["latestSnapshotDate"] =
+      asset.latest_snapshot_time ? nlohmann::json(*asset.latest_snapshot_time) : nlohmann::json(nullptr);
+  detail["liquidity"] = asset.liquidity;
+  detail["marketValue"] = asset.current_market_value;
+  detail["name"] = asset.name;
+  detail["nature"] = asset.nature;
+  detail["quantity"] = asset.current_quantity;
+  detail["risk"] = asset.risk;
+  detail["status"] = asset.status;
+  detail["tags"] = asset.tags;
+  detail["unitPrice"] = asset.current_unit_price;
+  detail["xirr"] = *rate ? nlohmann::json(db::round4(**rate)) : nlohmann::json(nullptr);
+  return generic_content(detail);
+}
+
+}  // namespace
+
+platform::Result<std::optional<std::string>> read_resource(const McpServerState& state,
+                                                           std::string_view uri) {
+  auto connection = db::open_connection(state);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+
+  bool matched = false;
+  auto fixed = read_fixed(*connection, uri, matched);
+  if (matched) return fixed;
+
+  if (uri.size() >= kAssetPrefix.size() && uri.starts_with(kAssetPrefix)) {
+    const auto rest = uri.substr(kAssetPrefix.size());
+    if (rest.size() >= kSnapshotsSuffix.size() && uri.ends_with(kSnapshotsSuffix)) {
+      const auto id = rest.substr(0, rest.size() - kSnapshotsSuffix.size());
+      return from(db::list_snapshots(*connection, id, std::nullopt),
+                  [](const auto& s) { return content(s); });
+    }
+    if (rest.size() >= kXirrSuffix.size() && uri.ends_with(kXirrSuffix))
+      return read_xirr(*connection, rest.substr(0, rest.size() - kXirrSuffix.size()));
+    return read_detail(*connection, rest);
+  }
+  return platform::fail(fmt::format("Unknown resource URI: {}", uri));
+}
+
+}  // namespace zantel_lib::service::mcp::resources
