@@ -1,0 +1,232 @@
+// Filtered and searched asset lists, hierarchy lists, metadata and currencies, valuation and life-event
+// ranges, over a small fixture written through the MCP writes.
+#include <gtest/gtest.h>
+
+#include "mcp_fixture.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/snapshot_queries.h"
+
+namespace zantel_lib::service::mcp {
+namespace {
+
+using model::AssetLiquidity;
+using model::AssetNature;
+using model::AssetRisk;
+using model::AssetStatus;
+using test::McpDb;
+
+std::vector<std::string> names(const db::Result<std::vector<model::AssetRow>>& rows) {
+  EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
+  std::vector<std::string> out;
+  if (rows)
+    for (const auto& r : *rows) out.push_back(r.name);
+  return out;
+}
+
+class AssetQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.institution("i1", "Bank", 2);
+    db_.institution("i2", "Broker", 1);
+    db_.category("c1", "i1", "Cash", 1);
+    db_.category("c2", "i2", "Stocks", 0);
+    cash_ = db_.asset("c1", "Cash Wallet", AssetNature::Asset, AssetLiquidity::VeryHigh, AssetRisk::Low);
+    fund_ = db_.asset("c2", "Index_Fund", AssetNature::Asset, AssetLiquidity::Low, AssetRisk::High, "USD");
+    loan_ = db_.asset("c1", "Car loan", AssetNature::Liability, AssetLiquidity::Medium, AssetRisk::High);
+    db_.valuation(cash_, "2024-01-01", "1", "300");
+    db_.valuation(fund_, "2024-01-01", "10", "50");
+    db_.valuation(loan_, "2024-01-01", "1", "100");
+    db_.sql("UPDATE assets SET tags = '[\"retirement\"]' WHERE id = ?1", {loan_});
+    // An interface-written row: "fixed" liquidity, status in capitals.
+    db_.sql(
+        "INSERT INTO assets (id, category_id, name, currency, status, liquidity, current_market_value) "
+        "VALUES "
+        "('ui', 'c2', 'Bond', 'CNY', 'ARCHIVED', 'fixed', 50)");
+  }
+  McpDb db_;
+  std::string cash_, fund_, loan_;
+};
+
+TEST_F(AssetQueries, FiltersCompareStoredTextsExactly) {
+  auto with = [](auto set) {
+    db::AssetFilter f;
+    set(f);
+    return std::optional(f);
+  };
+  struct Case {
+    std::string what;
+    std::optional<db::AssetFilter> filter;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"none", std::nullopt, {"Index_Fund", "Cash Wallet", "Car loan", "Bond"}},
+      {"all absent", db::AssetFilter{}, {"Index_Fund", "Cash Wallet", "Car loan", "Bond"}},
+      {"currency", with([](auto& f) { f.currency = "USD"; }), {"Index_Fund"}},
+      {"liability and high risk",
+       with([](auto& f) {
+         f.nature = AssetNature::Liability;
+         f.risk = AssetRisk::High;
+       }),
+       {"Car loan"}},
+      {"low liquidity skips fixed", with([](auto& f) { f.liquidity = AssetLiquidity::Low; }), {"Index_Fund"}},
+      {"active status",
+       with([](auto& f) { f.status = AssetStatus::Active; }),
+       {"Index_Fund", "Cash Wallet", "Car loan"}},
+      {"archived misses capitals", with([](auto& f) { f.status = AssetStatus::Archived; }), {}},
+      {"category and status",
+       with([](auto& f) {
+         f.category_id = "c1";
+         f.status = AssetStatus::Active;
+       }),
+       {"Cash Wallet", "Car loan"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names(db::list_assets(db_.conn(), c.filter)), c.expected) << c.what;
+}
+
+TEST_F(AssetQueries, ARowWrittenByTheInterfaceReadsNormalised) {
+  auto row = db::get_asset(db_.conn(), "ui");
+  ASSERT_TRUE(row && *row);
+  EXPECT_EQ((*row)->status, "Archived");
+  EXPECT_EQ((*row)->liquidity, "Low");
+  EXPECT_EQ((*row)->current_base_market_value, 50);
+  auto missing = db::get_asset(db_.conn(), "nope");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(*missing);
+}
+
+TEST_F(AssetQueries, SearchMatchesNamesAndTagsWithLikeRules) {
+  EXPECT_EQ(names(db::search_assets(db_.conn(), "WALLET")), std::vector<std::string>{"Cash Wallet"});
+  EXPECT_EQ(names(db::search_assets(db_.conn(), "retire")), std::vector<std::string>{"Car loan"});
+  // The keyword's underscore is a wildcard: everything with a name matches.
+  EXPECT_EQ(names(db::search_assets(db_.conn(), "_")).size(), 4u);
+  EXPECT_TRUE(names(db::search_assets(db_.conn(), "zzz")).empty());
+}
+
+TEST_F(AssetQueries, HierarchyListsBySortOrder) {
+  auto institutions = db::list_institutions(db_.conn());
+  ASSERT_TRUE(institutions);
+  ASSERT_EQ(institutions->size(), 2u);
+  EXPECT_EQ((*institutions)[0].name, "Broker");
+  auto all = db::list_categories(db_.conn(), std::nullopt);
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ((*all)[0].name, "Stocks");
+  auto of_bank = db::list_categories(db_.conn(), std::string("i1"));
+  ASSERT_TRUE(of_bank);
+  ASSERT_EQ(of_bank->size(), 1u);
+  auto of_none = db::list_categories(db_.conn(), std::string("zz"));
+  ASSERT_TRUE(of_none);
+  EXPECT_TRUE(of_none->empty());
+  auto category = db::get_category(db_.conn(), "c2");
+  ASSERT_TRUE(category && *category);
+  EXPECT_EQ((*category)->institution_id, "i2");
+}
+
+TEST(BaseCurrency, FallsBackToCnyWheneverNoneCanBeRead) {
+  McpDb db;
+  EXPECT_EQ(db::get_base_currency(db.conn()), "CNY");  // the slot holds NULL
+  auto meta = db::load_app_metadata(db.conn());
+  ASSERT_TRUE(meta);
+  EXPECT_FALSE(meta->contains("base_currency"));
+  db.base_currency("USD");
+  EXPECT_EQ(db::get_base_currency(db.conn()), "USD");
+  db.sql("DELETE FROM app_metadata");
+  EXPECT_EQ(db::get_base_currency(db.conn()), "CNY");
+  db.sql("DROP TABLE app_metadata");
+  EXPECT_EQ(db::get_base_currency(db.conn()), "CNY");
+  EXPECT_FALSE(db::load_app_metadata(db.conn()));
+}
+
+TEST(Currencies, BaseFirstUnlessStoredAmongTheRates) {
+  struct Case {
+    std::string base;
+    std::vector<std::string> expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"CNY", {"CNY", "EUR", "USD"}}, {"EUR", {"EUR", "USD"}}, {"usd", {"usd", "EUR", "USD"}}}) {
+    McpDb db;
+    db.rate("USD", "2024-01-01", "7.1");
+    db.rate("USD", "2024-02-01", "7.2");
+    db.rate("EUR", "2024-01-01", "7.8");
+    db.base_currency(c.base);
+    auto list = db::list_currencies(db.conn());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, c.expected) << c.base;
+  }
+  McpDb empty;
+  EXPECT_EQ(*db::list_currencies(empty.conn()), std::vector<std::string>{"CNY"});
+}
+
+class SnapshotQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_.institution("i1", "Bank");
+    db_.category("c1", "i1", "Cash");
+    asset_ = db_.asset("c1", "Wallet", AssetNature::Asset, AssetLiquidity::High, AssetRisk::Low);
+    for (const char* date : {"2024-03-01", "2024-01-01", "2024-02-01"})
+      db_.valuation(asset_, date, "1", "10");
+  }
+  std::vector<std::string> dates(const db::Result<std::vector<model::SnapshotRow>>& rows) {
+    EXPECT_TRUE(rows);
+    std::vector<std::string> out;
+    if (rows)
+      for (const auto& r : *rows) out.push_back(r.snapshot_date);
+    return out;
+  }
+  McpDb db_;
+  std::string asset_;
+};
+
+TEST_F(SnapshotQueries, RangesAndLimitsKeepAscendingOrder) {
+  using V = std::vector<std::string>;
+  auto filter = [](std::optional<std::string> from, std::optional<std::string> to,
+                   std::optional<std::int64_t> limit) {
+    return std::optional(db::SnapshotFilter{from, to, limit});
+  };
+  struct Case {
+    std::optional<db::SnapshotFilter> filter;
+    V expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {std::nullopt, {"2024-01-01", "2024-02-01", "2024-03-01"}},
+           {filter({}, {}, {}), {"2024-01-01", "2024-02-01", "2024-03-01"}},
+           {filter({}, "2024-02-01", {}), {"2024-01-01", "2024-02-01"}},
+           {filter("2024-02-01", "2024-02-01", {}), {"2024-02-01"}},
+           {filter("2024-01-15", {}, 1), {"2024-02-01"}},
+           {filter({}, {}, 0), {"2024-01-01", "2024-02-01", "2024-03-01"}},
+           {filter({}, {}, -3), {"2024-01-01", "2024-02-01", "2024-03-01"}},
+       })
+    EXPECT_EQ(dates(db::list_snapshots(db_.conn(), asset_, c.filter)), c.expected);
+  EXPECT_EQ(dates(db::list_snapshots(db_.conn(), "other", std::nullopt)), V{});
+}
+
+TEST_F(SnapshotQueries, LatestAreTheNewestInAscendingOrder) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(dates(db::latest_snapshots(db_.conn(), asset_, 2)), (V{"2024-02-01", "2024-03-01"}));
+  EXPECT_EQ(dates(db::latest_snapshots(db_.conn(), asset_, 0)), V{});
+  EXPECT_EQ(dates(db::latest_snapshots(db_.conn(), asset_, -1)),
+            (V{"2024-01-01", "2024-02-01", "2024-03-01"}));
+  EXPECT_EQ(dates(db::latest_snapshots(db_.conn(), asset_, 9)),
+            (V{"2024-01-01", "2024-02-01", "2024-03-01"}));
+}
+
+TEST(LifeEventQueries, BoundedByInclusiveDates) {
+  McpDb db;
+  for (const char* date : {"2024-05-01", "2023-01-01", "2024-01-01"})
+    ASSERT_TRUE(db::insert_life_event(db.conn(), {date, std::string("E ") + date, std::nullopt}));
+  auto titles = [&](std::optional<std::string> from, std::optional<std::string> to) {
+    std::vector<std::string> out;
+    auto events = db::list_life_events(db.conn(), from, to);
+    EXPECT_TRUE(events);
+    if (events)
+      for (const auto& e : *events) out.push_back(e.event_date);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(titles({}, {}), (V{"2023-01-01", "2024-01-01", "2024-05-01"}));
+  EXPECT_EQ(titles("2024-01-01", {}), (V{"2024-01-01", "2024-05-01"}));
+  EXPECT_EQ(titles({}, "2024-01-01"), (V{"2023-01-01", "2024-01-01"}));
+}
+
+}  // namespace
+}  // namespace zantel_lib::service::mcp
