@@ -5,6 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/shell/bridge_access.h"
 #include "platform/shell/bridge_server.h"
+#include "platform/shell/call_args.h"
 #include "platform/shell/url_text.h"
 
 namespace zantel_lib::platform::shell::bridge {
@@ -104,14 +105,10 @@ void Session::on_request(beast::error_code error) {
 
 void Session::handle_command(std::string name) {
   std::string body = std::move(parser_->get().body());
-  nlohmann::json args = nlohmann::json::object();
-  if (body.find_first_not_of(" \t\r\n") != std::string::npos) {
-    args = nlohmann::json::parse(body, nullptr, false);
-    if (!args.is_object()) {
-      respond(http::status::bad_request, kJson,
-              json_string(fmt::format("the arguments of command {} must be a JSON object", name)));
-      return;
-    }
+  auto args = read_call_args(name, body);
+  if (!args) {
+    respond(http::status::bad_request, kJson, json_string(args.error().message()));
+    return;
   }
   busy_ = true;
   ReplyFn reply = [mailbox = server_.mailbox(), weak = weak_from_this()](Answer answer) {
@@ -119,7 +116,7 @@ void Session::handle_command(std::string name) {
       if (auto self = weak.lock()) self->answer(std::move(answer));
     });
   };
-  server_.app().deliver(Invocation(std::move(name), std::move(args), std::move(body), std::move(reply)));
+  server_.app().deliver(Invocation(std::move(name), std::move(*args), std::move(body), std::move(reply)));
 }
 
 void Session::answer(Answer answer) {

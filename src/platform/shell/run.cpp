@@ -7,20 +7,13 @@
 #include <future>
 
 #include "platform/shell/dedicated_main_thread.h"
+#include "platform/shell/desktop_window.h"
 
 namespace zantel_lib::platform::shell {
 
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
-
-// The seam for the desktop window: it will build its App on the GTK main loop, serve `assets` to
-// the web view and carry calls and events through the script-message handler.
-Result<void> run_window(AppConfig, const AssetTable&) {
-  return fail(
-      "this build has no desktop window yet; set ZANTEL_WEB_BRIDGE to a port and ZANTEL_WEB_BRIDGE_TOKEN "
-      "to a token to run the web bridge");
-}
 
 void wait_for_stop_signal() {
   boost::asio::io_context io;
@@ -35,7 +28,7 @@ Result<void> run(AppConfig config, const AssetTable& assets) {
   auto options = web_bridge_options_from_env();
   if (!options) return std::unexpected(options.error());
   if (*options) return run_web_bridge(std::move(config), assets, std::move(**options));
-  return run_window(std::move(config), assets);
+  return run_desktop_window(std::move(config), assets);
 }
 
 Result<void> run_web_bridge(AppConfig config, const AssetTable& assets, WebBridgeOptions options) {

@@ -42,6 +42,8 @@ class CountingWindow final : public Window {
   void close() override { ++actions; }
   void start_dragging() override { ++actions; }
   Result<void> set_decorations(bool) override { return {}; }
+  void choose_file(FileDialogRequest, FileDialogDone done) override { done(std::nullopt); }
+  Result<void> open_url(std::string_view) override { return {}; }
   int actions = 0;
 };
 
@@ -183,7 +185,7 @@ TEST_F(AppTest, ShellOperationsAreCheckedAgainstTheGrants) {
   EXPECT_EQ(window_->actions, 4);
   EXPECT_EQ(call("shell:window.set_size").get().text,
             "shell operation window.set_size is not allowed in window main");
-  EXPECT_EQ(call("shell:dialog.open").get().text, "shell operation dialog.open is not available");
+  EXPECT_EQ(call("shell:fs.exists").get().text, "shell operation fs.exists is not available");
 }
 
 TEST(Invocation, AnswersExactlyOnce) {

@@ -97,10 +97,13 @@ TEST_F(WebBridgeTest, CommandsAnswerWithTheirResultOrTheirErrorAsJsonText) {
       {"x", "{}", 404, R"("Command x not found")"},
       {"Add", "{}", 404, R"("Command Add not found")"},
       {"add", "[1, 2]", 400, R"("the arguments of command add must be a JSON object")"},
-      {"add", "{not json", 400, R"("the arguments of command add must be a JSON object")"},
+      {"add", "{not json", 400, R"("key must be a string at line 1 column 2")"},
+      // our own reader caps the nesting, so a hostile body cannot exhaust the stack
+      {"add", std::string(100000, '[') + std::string(100000, ']'), 400,
+       R"("recursion limit exceeded at line 1 column 128")"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command + " " + c.body);
+    SCOPED_TRACE(c.command + " " + c.body.substr(0, 40));
     const auto reply = http_request(port(), "POST", "/ipc/" + c.command, with_token(), c.body);
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.content_type, "application/json");

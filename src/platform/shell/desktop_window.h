@@ -1,0 +1,15 @@
+// The desktop transport: window "main" on GTK with a WebKitGTK web view showing the page from the
+// asset table under the fixed origin zantel://app, the page's calls carried by a script-message
+// handler and answered (with every event) through window.__zantelWindow. GTK stays inside the .cpp.
+// Call on the process's main thread; returns when the window is closed.
+#pragma once
+
+#include "platform/error/error.h"
+#include "platform/shell/app.h"
+#include "platform/shell/asset_table.h"
+
+namespace zantel_lib::platform::shell {
+
+Result<void> run_desktop_window(AppConfig config, const AssetTable& assets);
+
+}  // namespace zantel_lib::platform::shell
