@@ -1,0 +1,49 @@
+// The SQL of valuations: the dated valuations of one asset (asset_snapshots) and the older
+// whole-portfolio snapshots with their lines (snapshots, snapshot_records). Rows never fall back: a
+// stored value that cannot be read fails the call. Each function runs on the caller's connection and
+// thread, inside the caller's transaction when one is open, and returns the engine's error itself.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "infra/db/sqlite.h"
+#include "model/snapshot.h"
+
+namespace zantel_lib::infra::repo::snapshot_repo {
+
+using db::Connection;
+using db::Result;
+using platform::time::Date;
+using platform::uuid::Uuid;
+
+// Dated valuations. The upsert keeps the stored row's id and created_at when the asset already has a
+// valuation on that date; the database sets both time stamps.
+Result<void> upsert_asset_snapshot(Connection& connection, const model::AssetSnapshot& snapshot);
+Result<std::optional<model::AssetSnapshot>> get_asset_snapshot_by_date(Connection& connection,
+                                                                       const Uuid& asset_id,
+                                                                       const Date& date);
+Result<std::optional<model::AssetSnapshot>> get_asset_snapshot(Connection& connection, const Uuid& id);
+// Newest date first.
+Result<std::vector<model::AssetSnapshot>> get_asset_snapshots(Connection& connection, const Uuid& asset_id);
+Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection& connection,
+                                                                      const Uuid& asset_id);
+// In the engine's order.
+Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection);
+Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id);
+// A row of the eleven asset_snapshots columns in the order of the SELECTs above.
+Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row);
+
+// Whole-portfolio snapshots. The snapshot and its lines are written all or nothing (a savepoint when the
+// caller holds a transaction); each line keeps its own snapshot_id. unit_price is not stored.
+Result<void> create_snapshot(Connection& connection, const model::Snapshot& snapshot,
+                             const std::vector<model::SnapshotRecord>& records);
+// The asset's lines with their snapshots, newest time stamp first.
+Result<std::vector<std::pair<model::Snapshot, model::SnapshotRecord>>> get_snapshot_history(
+    Connection& connection, const Uuid& asset_id);
+// Deletes every dated valuation, portfolio line and portfolio snapshot; atomic only inside the caller's
+// transaction.
+Result<void> delete_all_snapshots(Connection& connection);
+
+}  // namespace zantel_lib::infra::repo::snapshot_repo

@@ -1,0 +1,116 @@
+// Dated valuations of one asset: the rows of asset_snapshots.
+#include "infra/repo/column_reader.h"
+#include "infra/repo/repo_support.h"
+#include "infra/repo/snapshot_repo.h"
+
+namespace zantel_lib::infra::repo::snapshot_repo {
+
+namespace {
+
+constexpr std::string_view kUpsert =
+    "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
+    "exchange_rate, note, created_at, updated_at)\n"
+    "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)\n"
+    "             ON CONFLICT(asset_id, snapshot_date) DO UPDATE SET\n"
+    "                quantity = excluded.quantity,\n"
+    "                unit_price = excluded.unit_price,\n"
+    "                amount = excluded.amount,\n"
+    "                currency = excluded.currency,\n"
+    "                exchange_rate = excluded.exchange_rate,\n"
+    "                note = excluded.note,\n"
+    "                updated_at = CURRENT_TIMESTAMP";
+
+// The eleven columns in the order map_asset_snapshot_row reads them.
+constexpr std::string_view kByDate =
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, "
+    "updated_at\n"
+    "             FROM asset_snapshots\n"
+    "             WHERE asset_id = ?1 AND snapshot_date = ?2";
+constexpr std::string_view kById =
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, "
+    "updated_at\n"
+    "             FROM asset_snapshots\n"
+    "             WHERE id = ?1";
+constexpr std::string_view kOfAsset =
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, "
+    "updated_at\n"
+    "             FROM asset_snapshots\n"
+    "             WHERE asset_id = ?1\n"
+    "             ORDER BY snapshot_date DESC";
+constexpr std::string_view kLatestOfAsset =
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, "
+    "updated_at\n"
+    "             FROM asset_snapshots\n"
+    "             WHERE asset_id = ?1\n"
+    "             ORDER BY snapshot_date DESC\n"
+    "             LIMIT 1";
+constexpr std::string_view kAll =
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, "
+    "updated_at\n"
+    "             FROM asset_snapshots";
+
+constexpr std::string_view kDelete = "DELETE FROM asset_snapshots WHERE id = ?1";
+
+}  // namespace
+
+Result<void> upsert_asset_snapshot(Connection& connection, const model::AssetSnapshot& s) {
+  return execute(
+      connection, kUpsert,
+      {s.id.to_string(), s.asset_id.to_string(), s.snapshot_date.to_string(), s.quantity.to_string(),
+       s.unit_price.to_string(), s.amount.to_string(), s.currency, s.exchange_rate.to_string(), s.note});
+}
+
+Result<std::optional<model::AssetSnapshot>> get_asset_snapshot_by_date(Connection& connection,
+                                                                       const Uuid& asset_id,
+                                                                       const Date& date) {
+  return connection.query_optional(kByDate, {asset_id.to_string(), date.to_string()}, map_asset_snapshot_row);
+}
+
+Result<std::optional<model::AssetSnapshot>> get_asset_snapshot(Connection& connection, const Uuid& id) {
+  return connection.query_optional(kById, {id.to_string()}, map_asset_snapshot_row);
+}
+
+Result<std::vector<model::AssetSnapshot>> get_asset_snapshots(Connection& connection, const Uuid& asset_id) {
+  return connection.query_rows(kOfAsset, {asset_id.to_string()}, map_asset_snapshot_row);
+}
+
+Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection& connection,
+                                                                      const Uuid& asset_id) {
+  return connection.query_optional(kLatestOfAsset, {asset_id.to_string()}, map_asset_snapshot_row);
+}
+
+Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection) {
+  return connection.query_rows(kAll, {}, map_asset_snapshot_row);
+}
+
+Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id) {
+  return execute(connection, kDelete, {id.to_string()});
+}
+
+Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row) {
+  ColumnReader columns(row);
+  // Every column is fetched before anything is parsed, so a missing value is reported before a bad one.
+  const std::string id = columns.text(0), asset_id = columns.text(1), date = columns.text(2),
+                    quantity = columns.text(3), unit_price = columns.text(4), amount = columns.text(5);
+  model::AssetSnapshot s;
+  s.currency = columns.text(6);
+  const std::string exchange_rate = columns.text(7);
+  s.note = columns.optional_text(8);
+  s.created_at = columns.text(9);
+  s.updated_at = columns.text(10);
+  s.id = columns.take(or_invalid_query(Uuid::parse(id)));
+  s.asset_id = columns.take(or_invalid_query(Uuid::parse(asset_id)));
+  s.snapshot_date = columns.take(or_invalid_query(Date::parse(date)));
+  s.quantity = columns.take(or_invalid_query(platform::Decimal::parse(quantity)));
+  s.unit_price = columns.take(or_invalid_query(platform::Decimal::parse(unit_price)));
+  s.amount = columns.take(or_invalid_query(platform::Decimal::parse(amount)));
+  s.exchange_rate = columns.take(or_invalid_query(platform::Decimal::parse(exchange_rate)));
+  return columns.finish(std::move(s));
+}
+
+}  // namespace zantel_lib::infra::repo::snapshot_repo
