@@ -1,7 +1,6 @@
 #include "service/update_service.h"
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/http/http_client.h"
@@ -76,17 +75,10 @@ bool is_newer(std::string_view candidate, std::string_view current) {
   return false;
 }
 
-// Kept to this one function until the shared record reader takes over the manifest.
 platform::Result<LatestVersionInfo> parse_manifest(std::string_view body) {
-  const auto json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return platform::fail("the manifest is not JSON");
-  if (!json.is_object()) return platform::fail("the manifest is not a JSON object");
-  const auto version = json.find("version");
-  const auto url = json.find("url");
-  if (version == json.end() || !version->is_string())
-    return platform::fail("the manifest has no text \"version\"");
-  if (url == json.end() || !url->is_string()) return platform::fail("the manifest has no text \"url\"");
-  return LatestVersionInfo{version->get<std::string>(), url->get<std::string>()};
+  // The record reader also takes the array form; a manifest is an object.
+  if (!trim(body).starts_with('{')) return platform::fail("the manifest is not a JSON object");
+  return platform::json::from_text<LatestVersionInfo>(body);
 }
 
 platform::Result<LatestVersionInfo> UpdateChecker::fetch_manifest() const {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/service_replies.h"
 #include "platform/error/error.h"
 
 namespace zantel_lib::service::update_service {
@@ -18,12 +19,7 @@ inline constexpr std::string_view kManifestUnreachable = "latest_manifest_unreac
 inline constexpr auto kManifestTimeout = std::chrono::seconds(5);
 
 // The manifest's record: the newest version and the address of its download page.
-struct LatestVersionInfo {
-  std::string version;
-  std::string url;
-
-  friend bool operator==(const LatestVersionInfo&, const LatestVersionInfo&) = default;
-};
+using LatestVersionInfo = model::LatestVersionInfo;
 
 // This program's version, "0.6.0".
 std::string_view current_version();

@@ -1,0 +1,22 @@
+// The single entry of the page's command calls: looks the name up in the command set, runs a
+// synchronous command on the calling thread (the main thread) and an asynchronous one as a task on
+// the shell's async runtime. A body that throws is logged as a panic and its call rejected.
+#pragma once
+
+#include "platform/shell/app.h"
+#include "platform/shell/command_handler.h"
+
+namespace zantel_lib::app {
+
+// False when the name is no command (the shell answers "Command {} not found"); else the call has
+// been answered, or moved to the task that answers it.
+bool invoke_handler(platform::shell::Invocation& call, const platform::shell::AppHandle& app);
+
+class InvokeHandler final : public platform::shell::CommandHandler {
+ public:
+  bool handle(platform::shell::Invocation& call, const platform::shell::AppHandle& app) override {
+    return invoke_handler(call, app);
+  }
+};
+
+}  // namespace zantel_lib::app

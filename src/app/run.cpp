@@ -1,0 +1,97 @@
+#include "app/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <source_location>
+
+#include "app/app_paths.h"
+#include "app/context.h"
+#include "app/invoke_handler.h"
+#include "app/setup.h"
+#include "platform/runtime/panic.h"
+#include "platform/shell/embedded_assets.h"
+#include "platform/shell/run.h"
+#include "service/log_setup.h"
+
+namespace zantel_lib::app {
+
+namespace {
+
+constexpr int kFailureExit = 101;
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+std::terminate_handler previous_terminate = nullptr;
+
+// An exception that reached no boundary: its panic record first, then the usual ending.
+[[noreturn]] void log_then_terminate() {
+  if (auto error = std::current_exception()) {
+    platform::runtime::log_panic(std::source_location::current(), platform::runtime::panic_payload(error));
+  }
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+struct ContextJob {
+  const platform::shell::AssetTable* assets;
+  std::optional<AppContext> context;
+};
+
+void* build_context(void* raw) {
+  auto* job = static_cast<ContextJob*>(raw);
+  try {
+    job->context = generate_context(*job->assets);
+  } catch (...) {
+    platform::runtime::log_current_exception();
+  }
+  return nullptr;
+}
+
+// The context is built on a thread with an 8 MiB stack of its own.
+std::optional<AppContext> generate_context_on_own_thread(const platform::shell::AssetTable& assets) {
+  ContextJob job{&assets, std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStackBytes);
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (started != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: error %d\n", started);
+    return std::nullopt;
+  }
+  pthread_join(thread, nullptr);
+  return job.context;
+}
+
+}  // namespace
+
+int run() {
+  previous_terminate = std::set_terminate(log_then_terminate);
+
+  // Without a data folder the log stays on standard error; setup then stops the start-up.
+  if (auto folder = app_data_dir()) {
+    if (auto logging = service::log_setup::init_logging(log_dir(*folder)); !logging) {
+      std::fprintf(stderr, "zantel: the log file is off: %s\n", logging.error().full().c_str());
+    }
+  }
+
+  const auto context = generate_context_on_own_thread(platform::shell::embedded_assets());
+  if (!context) {
+    std::fprintf(stderr, "zantel: the generated application context panicked during creation\n");
+    return kFailureExit;
+  }
+
+  platform::shell::AppConfig config{std::make_shared<InvokeHandler>(), setup};
+  if (auto outcome = platform::shell::run(std::move(config), *context->assets); !outcome) {
+    // The setup's fatal errors ("failed to init db: ...") and the shell's own end here.
+    platform::runtime::log_panic(std::source_location::current(), outcome.error().full());
+    return kFailureExit;
+  }
+  return 0;
+}
+
+}  // namespace zantel_lib::app

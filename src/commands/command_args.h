@@ -1,0 +1,166 @@
+// How the dispatcher reads a command's arguments: one reader per argument kind (the injected
+// application handle and managed states, and the JSON values under their keys), read in table order
+// until the first failure, whose text rejects the call before the body runs. Used by the command
+// table on the thread that runs the command.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <expected>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "commands/app_state.h"
+#include "commands/command_frame.h"
+#include "platform/json/record.h"
+#include "platform/shell/app.h"
+#include "service/settings_service.h"
+
+namespace zantel_lib::commands::args {
+
+// One call as the readers see it: the name, the arguments object and the application.
+struct Call {
+  std::string_view command;
+  const nlohmann::json& arguments;
+  const platform::shell::AppHandle& app;
+};
+
+template <class T>
+using Read = std::expected<T, std::string>;
+
+// "invalid args `{key}` for command `{command}`: {reason}".
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// ---- injected values, never read from the arguments object ----
+
+struct AppHandleArg {
+  using value_type = std::reference_wrapper<const platform::shell::AppHandle>;
+  Read<value_type> read(const Call& call) const { return std::cref(call.app); }
+};
+
+// A managed state registered by setup; `key` names it in the error of a state not registered.
+template <class State>
+struct StateArg {
+  using value_type = std::reference_wrapper<State>;
+  std::string_view key;
+  Read<value_type> read(const Call& call) const {
+    State* state = call.app.try_state<State>();
+    if (state == nullptr) {
+      return std::unexpected(
+          fmt::format("state not managed for field `{}` on command `{}`. You must call `.manage()` before "
+                      "using this command",
+                      key, call.command));
+    }
+    return std::ref(*state);
+  }
+};
+
+// The MCP service's state, injected under "service"; its type lands with the MCP server.
+struct McpServiceArg {
+  using value_type = std::monostate;
+  Read<value_type> read(const Call&) const { return value_type{}; }
+};
+
+inline constexpr AppHandleArg app_handle{};
+inline constexpr StateArg<AppState> state{"state"};
+inline constexpr StateArg<service::settings_service::SettingsService> settings_service{"settingsService"};
+inline constexpr McpServiceArg mcp_service{};
+
+// ---- JSON values under their keys ----
+
+// A value of type T (a text, a record, a list of records...) that must be present.
+template <class T>
+struct Required {
+  using value_type = T;
+  std::string_view key;
+  Read<T> read(const Call& call) const {
+    const auto it = call.arguments.find(key);
+    if (it == call.arguments.end()) {
+      return std::unexpected(invalid_args(
+          key, call.command, fmt::format("command {} missing required key {}", call.command, key)));
+    }
+    auto value = platform::json::from_value<T>(*it);
+    if (!value) return std::unexpected(invalid_args(key, call.command, value.error().message()));
+    return std::move(*value);
+  }
+};
+
+// A value of type T, or none when the key is absent or null.
+template <class T>
+struct Optional {
+  using value_type = std::optional<T>;
+  std::string_view key;
+  Read<value_type> read(const Call& call) const {
+    const auto it = call.arguments.find(key);
+    if (it == call.arguments.end()) return value_type();
+    auto value = platform::json::from_value<value_type>(*it);
+    if (!value) return std::unexpected(invalid_args(key, call.command, value.error().message()));
+    return std::move(*value);
+  }
+};
+
+template <class T>
+constexpr Required<T> required(std::string_view key) {
+  return {key};
+}
+template <class T>
+constexpr Optional<T> optional(std::string_view key) {
+  return {key};
+}
+constexpr Required<std::string> text(std::string_view key) {
+  return {key};
+}
+constexpr Optional<std::string> optional_text(std::string_view key) {
+  return {key};
+}
+constexpr Optional<bool> optional_bool(std::string_view key) {
+  return {key};
+}
+// 0 to 65535; a negative, fractional or larger number is refused.
+constexpr Optional<std::uint16_t> optional_port(std::string_view key) {
+  return {key};
+}
+
+// ---- binding ----
+
+namespace detail {
+template <class Body, class Values>
+Outcome read_then_call(const Call&, Body& body, Values& values) {
+  return std::apply(body, std::move(values));
+}
+template <class Body, class Values, class Reader, class... Rest>
+Outcome read_then_call(const Call& call, Body& body, Values& values, const Reader& reader,
+                       const Rest&... rest) {
+  auto value = reader.read(call);
+  if (!value) return std::unexpected(std::move(value.error()));
+  auto more = std::tuple_cat(std::move(values), std::tuple<typename Reader::value_type>(std::move(*value)));
+  return read_then_call(call, body, more, rest...);
+}
+}  // namespace detail
+
+// Reads the arguments in order and calls `body` with their values; the first failing reader's text
+// is the outcome and the body does not run.
+template <class Body, class... Readers>
+Outcome with_args(const Call& call, Body&& body, const Readers&... readers) {
+  std::tuple<> none;
+  return detail::read_then_call(call, body, none, readers...);
+}
+
+// The body of a command whose body is not built yet: "Command {} is not available yet".
+struct NotAvailable {
+  std::string_view command;
+  template <class... Values>
+  Outcome operator()(Values&&...) const {
+    return std::unexpected(fmt::format("Command {} is not available yet", command));
+  }
+};
+inline NotAvailable not_available(const Call& call) {
+  return {call.command};
+}
+
+}  // namespace zantel_lib::commands::args

@@ -1,0 +1,82 @@
+// The frame around every command body: where it runs (CommandKind), its timing, the per-call log line,
+// the active database reached through AppState with a connection of its own, the change event after a
+// successful write, and the error turned into the text the page shows (the outermost message alone).
+// Bodies call run_command or run_db_command on the thread the dispatcher runs them on.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "commands/app_state.h"
+#include "infra/db/db.h"
+#include "platform/error/error.h"
+#include "platform/json/record.h"
+#include "platform/shell/app.h"
+#include "service/change_events.h"
+#include "service/ipc_metrics.h"
+
+namespace zantel_lib::commands {
+
+// What answers a call: the JSON text of the body's value, or the error text the page shows.
+using Outcome = std::expected<std::string, std::string>;
+
+// The value as JSON in its record form ("null" for a body without a value), or the error's outermost
+// message without its causes.
+template <class T>
+Outcome to_outcome(platform::Result<T> result) {
+  if (!result) return std::unexpected(result.error().message());
+  if constexpr (std::is_void_v<T>) {
+    return std::string("null");
+  } else {
+    return platform::json::to_text(*result);
+  }
+}
+
+// Steps around a body: the timer is armed and the call-log instant taken on construction; finish()
+// writes the call log; the timer records the call when the frame ends, on every path, also unwinding.
+class CommandFrame {
+ public:
+  // `name` must be static text: the command's name.
+  explicit CommandFrame(std::string_view name)
+      : timer_(name), call_start_(service::async_guard::MonotonicClock::steady().now()), name_(name) {}
+
+  Outcome finish(Outcome outcome) const;
+
+ private:
+  service::ipc_metrics::CommandTimer timer_;
+  service::async_guard::Instant call_start_;
+  std::string_view name_;
+};
+
+// Whether a successful body changed stored data, so that the page is told with "db://changed".
+enum class DataChange { none, on_success };
+
+// A command without database work: `work()` returns a platform::Result.
+template <class F>
+Outcome run_command(std::string_view name, F&& work) {
+  const CommandFrame frame(name);
+  return frame.finish(to_outcome(std::forward<F>(work)()));
+}
+
+// A database command: `work(connection)` runs on a new standard connection to the active database; the
+// lock over the active path is held only to copy it. The change event goes out before the connection
+// closes, only when the work succeeded.
+template <class F>
+Outcome run_db_command(std::string_view name, const platform::shell::AppHandle& app, DataChange change,
+                       F&& work) {
+  const CommandFrame frame(name);
+  Outcome outcome = [&]() -> Outcome {
+    const auto path = app.state<AppState>().active_db_path();
+    auto connection = infra::db::open_connection(path);
+    if (!connection) return std::unexpected(connection.error().message());
+    Outcome result = to_outcome(std::forward<F>(work)(*connection));
+    if (result && change == DataChange::on_success) service::change_events::emit_db_changed(app, "ui");
+    return result;
+  }();
+  return frame.finish(std::move(outcome));
+}
+
+}  // namespace zantel_lib::commands

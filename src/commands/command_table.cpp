@@ -1,0 +1,121 @@
+#include "commands/command_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "commands/command_args.h"
+#include "commands/settings_commands.h"
+#include "commands/update_commands.h"
+#include "model/asset.h"
+#include "model/institution.h"
+#include "model/life_event.h"
+#include "model/snapshot.h"
+#include "model/valuation_input.h"
+
+namespace zantel_lib::commands {
+
+namespace {
+
+using namespace args;
+using model::Asset;
+using model::AssetCategory;
+using model::CreateLifeEventParams;
+using model::Institution;
+using model::Snapshot;
+using model::SnapshotRecord;
+using model::TransactionInput;
+using model::UpdateLifeEventParams;
+using model::UpsertSnapshotInput;
+using Texts = std::vector<std::string>;
+
+#define ROW(name, runs, ...)                                                                   \
+  Command {                                                                                    \
+    name, Runs::runs, [](const Call& call) -> Outcome { return with_args(call, __VA_ARGS__); } \
+  }
+
+// Arguments in the order they are read: the first that fails decides the error.
+const std::array kCommands{
+    // assets
+    ROW("get_all_assets", sync, not_available(call), app_handle),
+    ROW("get_assets_by_category", sync, not_available(call), app_handle, text("categoryId")),
+    ROW("get_asset", sync, not_available(call), app_handle, text("id")),
+    ROW("create_asset", sync, not_available(call), app_handle, required<Asset>("asset")),
+    ROW("update_asset", sync, not_available(call), app_handle, required<Asset>("asset")),
+    ROW("delete_asset", sync, not_available(call), app_handle, text("id")),
+    ROW("get_asset_xirr", sync, not_available(call), app_handle, text("id")),
+    ROW("get_portfolio_overview", sync, not_available(call), app_handle),
+    // institutions and categories
+    ROW("get_institutions", sync, not_available(call), app_handle),
+    ROW("create_institution", sync, not_available(call), app_handle, required<Institution>("institution")),
+    ROW("update_institution", sync, not_available(call), app_handle, required<Institution>("institution")),
+    ROW("delete_institution", sync, not_available(call), app_handle, text("id")),
+    ROW("get_categories", sync, not_available(call), app_handle, text("institutionId")),
+    ROW("create_category", sync, not_available(call), app_handle, required<AssetCategory>("category")),
+    ROW("update_category", sync, not_available(call), app_handle, required<AssetCategory>("category")),
+    ROW("delete_category", sync, not_available(call), app_handle, text("id")),
+    // valuations
+    ROW("upsert_snapshot", sync, not_available(call), app_handle, required<UpsertSnapshotInput>("input")),
+    ROW("delete_snapshot", sync, not_available(call), app_handle, text("snapshotId")),
+    ROW("get_all_snapshots", sync, not_available(call), app_handle),
+    ROW("get_asset_snapshots", sync, not_available(call), app_handle, text("assetId")),
+    ROW("get_latest_snapshot_for_asset", sync, not_available(call), app_handle, text("assetId")),
+    ROW("get_all_active_assets", sync, not_available(call), app_handle),
+    ROW("record_snapshot", sync, not_available(call), app_handle, required<Snapshot>("snapshot"),
+        required<std::vector<SnapshotRecord>>("records")),
+    ROW("get_snapshot_history", sync, not_available(call), app_handle, text("assetId")),
+    ROW("submit_adjustment_session", sync, not_available(call), app_handle,
+        required<std::vector<UpsertSnapshotInput>>("snapshots"), optional<TransactionInput>("transaction")),
+    // life events and the timeline
+    ROW("list_life_events", sync, not_available(call), app_handle),
+    ROW("add_life_event", sync, not_available(call), app_handle, required<CreateLifeEventParams>("params")),
+    ROW("update_life_event", sync, not_available(call), app_handle, text("id"),
+        required<UpdateLifeEventParams>("params")),
+    ROW("delete_life_event", sync, not_available(call), app_handle, text("id")),
+    ROW("get_wealth_timeline", sync, not_available(call), app_handle, optional<Texts>("assetIds")),
+    // currencies
+    ROW("get_base_currency", sync, not_available(call), app_handle),
+    ROW("set_base_currency", sync, not_available(call), app_handle, text("currency")),
+    ROW("get_supported_currencies", sync, not_available(call), app_handle),
+    ROW("get_exchange_rate", async, not_available(call), app_handle, text("from"), text("to"),
+        optional_text("date")),
+    // settings and updates
+    ROW("get_settings", sync, settings_commands::get_settings, settings_service),
+    ROW("save_settings", sync, settings_commands::save_settings, required<model::AppSettings>("settings"),
+        settings_service),
+    ROW("check_for_updates", sync, update_commands::check_for_updates),
+    // the MCP server
+    ROW("get_mcp_status", sync, not_available(call), mcp_service),
+    ROW("stop_mcp_server", sync, not_available(call), mcp_service),
+    ROW("start_mcp_server", async, not_available(call), app_handle, mcp_service, state, optional_port("port"),
+        optional_bool("allowWrite")),
+    ROW("restart_mcp_server", async, not_available(call), app_handle, mcp_service, state,
+        optional_bool("allowWrite")),
+    // data, sandbox and sync
+    ROW("export_data", async, not_available(call), state),
+    ROW("import_data", async, not_available(call), app_handle, state, text("json")),
+    ROW("factory_reset", async, not_available(call), app_handle, state),
+    ROW("enable_sandbox_mode", async, not_available(call), app_handle, state, optional_text("locale")),
+    ROW("disable_sandbox_mode", async, not_available(call), app_handle, state),
+    ROW("reset_sandbox_data", async, not_available(call), app_handle, state, optional_text("locale")),
+    ROW("webdav_sync_pull", async, not_available(call), app_handle, state, settings_service),
+    ROW("webdav_sync_push", async, not_available(call), state, settings_service),
+};
+
+#undef ROW
+
+static_assert(kCommands.size() == 49);
+
+}  // namespace
+
+std::span<const Command> command_set() {
+  return kCommands;
+}
+
+const Command* find_command(std::string_view name) {
+  const auto it = std::ranges::find(kCommands, name, &Command::name);
+  return it == kCommands.end() ? nullptr : &*it;
+}
+
+}  // namespace zantel_lib::commands

@@ -1,0 +1,25 @@
+#include "commands/update_commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+#include "service/update_service.h"
+
+namespace zantel_lib::commands::update_commands {
+
+namespace update_service = service::update_service;
+
+Outcome check_for_updates() {
+  return run_command("check_for_updates", [] { return update_service::check_for_update(); });
+}
+
+void startup_update_check(const platform::shell::AppHandle& app) {
+  auto newer = update_service::check_for_update();
+  if (!newer || !*newer) return;
+  const auto& info = **newer;
+  platform::log::info("app", "update available: {} (current {})", info.version,
+                      update_service::current_version());
+  (void)app.emit(kUpdateAvailable, platform::json::to_value(info));
+}
+
+}  // namespace zantel_lib::commands::update_commands

@@ -1,0 +1,23 @@
+// The update check as the page and the start-up see it: the synchronous command check_for_updates,
+// and the one check at start that announces a newer version with "app://update-available".
+// Both block up to the manifest's 5 s time-out: the main thread or a plain thread, never a worker.
+#pragma once
+
+#include <string_view>
+
+#include "commands/command_frame.h"
+#include "platform/shell/app.h"
+
+namespace zantel_lib::commands::update_commands {
+
+inline constexpr std::string_view kUpdateAvailable = "app://update-available";
+
+// {"version", "url"} when the manifest names a newer version, null when not, or the error text
+// "latest_manifest_unreachable".
+Outcome check_for_updates();
+
+// One check; a newer version is logged ("update available: {} (current 0.6.0)") and emitted as
+// "app://update-available". Anything else does nothing.
+void startup_update_check(const platform::shell::AppHandle& app);
+
+}  // namespace zantel_lib::commands::update_commands

@@ -1,0 +1,6 @@
+// zantel: the desktop program (or, with ZANTEL_WEB_BRIDGE set, its headless web bridge).
+#include "app/run.h"
+
+int main() {
+  return zantel_lib::app::run();
+}
