@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/command_args.h"
-#include "commands/command_table.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/invocation.h"
 
@@ -39,16 +38,21 @@ void answer(Invocation& call, Outcome outcome) {
 
 }  // namespace
 
+void dispatch(const Command& command, Invocation& call, const AppHandle& app) {
+  if (command.runs == commands::Runs::sync) {
+    answer(call, run_guarded(command, call, app));
+    return;
+  }
+  // A task refused after shutdown drops the call, which then rejects itself.
+  platform::runtime::Runtime::global().spawn([&command, app, call = std::move(call)]() mutable {
+    answer(call, run_guarded(command, call, app));
+  });
+}
+
 bool invoke_handler(Invocation& call, const AppHandle& app) {
   const Command* command = commands::find_command(call.command());
   if (command == nullptr) return false;
-  if (command->runs == commands::Runs::sync) {
-    answer(call, run_guarded(*command, call, app));
-    return true;
-  }
-  // A task refused after shutdown drops the call, which then rejects itself.
-  platform::runtime::Runtime::global().spawn(
-      [command, app, call = std::move(call)]() mutable { answer(call, run_guarded(*command, call, app)); });
+  dispatch(*command, call, app);
   return true;
 }
 

@@ -3,10 +3,16 @@
 // the shell's async runtime. A body that throws is logged as a panic and its call rejected.
 #pragma once
 
+#include "commands/command_table.h"
 #include "platform/shell/app.h"
 #include "platform/shell/command_handler.h"
 
 namespace zantel_lib::app {
+
+// Runs one command of the set for `call`: in place when it is synchronous, else as a task that owns
+// the call. Always answers (or hands the call to the task that will).
+void dispatch(const commands::Command& command, platform::shell::Invocation& call,
+              const platform::shell::AppHandle& app);
 
 // False when the name is no command (the shell answers "Command {} not found"); else the call has
 // been answered, or moved to the task that answers it.
