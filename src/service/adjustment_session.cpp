@@ -1,0 +1,128 @@
+#include "service/adjustment_session.h"
+
+#include <fmt/format.h>
+
+#include "infra/db/transaction.h"
+#include "platform/log/log.h"
+
+namespace zantel_lib::service::snapshot_service {
+
+namespace {
+
+using platform::Decimal;
+using platform::Result;
+using platform::with_context;
+using platform::uuid::Uuid;
+
+constexpr std::string_view kLogTarget = "zantel_lib::service::snapshot_service";
+constexpr std::string_view kInsertTransaction =
+    "INSERT INTO transactions (id, date, transaction_type, description, created_at) VALUES (?1, ?2, ?3, ?4, "
+    "?5)";
+constexpr std::string_view kInsertEntry =
+    "INSERT INTO transaction_entries (transaction_id, asset_id, delta_amount, currency, direction) "
+    "VALUES (?1, ?2, ?3, ?4, ?5)";
+
+Result<Transaction> read_transaction(const model::TransactionInput& input) {
+  Transaction tx;
+  tx.id = Uuid::new_v4();
+  auto date = platform::time::Date::parse(input.date);
+  if (!date) return platform::fail(fmt::format("Invalid tx date: {}", date.error().message()));
+  tx.date = *date;
+  for (const auto& entry : input.entries) {
+    auto asset_id = Uuid::parse(entry.asset_id);
+    if (!asset_id) return platform::fail(asset_id.error().message());
+    auto delta = Decimal::parse(entry.delta_amount);
+    if (!delta) return platform::fail(delta.error().message());
+    tx.entries.push_back(
+        TransactionEntry{tx.id, *asset_id, *delta, entry.currency,
+                         entry.direction == "source" ? EntryDirection::Source : EntryDirection::Destination});
+  }
+  tx.transaction_type = parse_transaction_type(input.transaction_type);
+  tx.description = input.description;
+  return tx;
+}
+
+}  // namespace
+
+std::string_view to_db_text(TransactionType type) {
+  switch (type) {
+    case TransactionType::Transfer:
+      return "transfer";
+    case TransactionType::Income:
+      return "income";
+    case TransactionType::Expense:
+      return "expense";
+    case TransactionType::Adjustment:
+      break;
+  }
+  return "adjustment";
+}
+
+std::string_view to_db_text(EntryDirection direction) {
+  return direction == EntryDirection::Source ? "source" : "destination";
+}
+
+TransactionType parse_transaction_type(std::string_view text) {
+  if (text == "transfer") return TransactionType::Transfer;
+  if (text == "income") return TransactionType::Income;
+  if (text == "expense") return TransactionType::Expense;
+  return TransactionType::Adjustment;
+}
+
+Result<AdjustmentSession> read_adjustment_session(const std::vector<model::UpsertSnapshotInput>& snapshots,
+                                                  const std::optional<model::TransactionInput>& transaction) {
+  AdjustmentSession session;
+  session.valuations.reserve(snapshots.size());
+  for (const auto& input : snapshots) {
+    auto valuation = parse_valuation(input);
+    if (!valuation) return std::unexpected(std::move(valuation.error()));
+    session.valuations.push_back(std::move(*valuation));
+  }
+  if (transaction) {
+    auto tx = read_transaction(*transaction);
+    if (!tx) return std::unexpected(std::move(tx.error()));
+    session.transaction = std::move(*tx);
+  }
+  return session;
+}
+
+Result<void> create_transaction(infra::db::Connection& connection, const Transaction& transaction) {
+  auto scope = infra::db::Transaction::begin(connection);
+  if (!scope) return std::unexpected(std::move(scope.error()).context("Failed to create transaction"));
+  const std::string id = transaction.id.to_string();
+  auto row = connection.execute(kInsertTransaction,
+                                {id, transaction.date.to_string(), to_db_text(transaction.transaction_type),
+                                 transaction.description, std::nullopt});
+  if (!row) return std::unexpected(std::move(row.error()).context("Failed to create transaction"));
+  for (const auto& entry : transaction.entries) {
+    auto stored = connection.execute(
+        kInsertEntry, {entry.transaction_id.to_string(), entry.asset_id.to_string(),
+                       entry.delta_amount.to_string(), entry.currency, to_db_text(entry.direction)});
+    if (!stored)
+      return std::unexpected(std::move(stored.error()).context("Failed to create transaction entry"));
+  }
+  return with_context(scope->commit(), "Failed to create transaction");
+}
+
+Result<void> submit_adjustment_session(infra::db::Connection& connection,
+                                       const std::vector<Valuation>& valuations,
+                                       const std::optional<Transaction>& transaction) {
+  platform::log::info(kLogTarget, "Service: Submitting adjustment session for {} assets", valuations.size());
+  auto scope = infra::db::Transaction::begin(connection);
+  if (!scope) return std::unexpected(std::move(scope.error()));
+  for (const auto& v : valuations) {
+    auto stored = upsert_snapshot(connection, v.asset_id, v.snapshot_date, v.quantity, v.unit_price,
+                                  v.currency, v.exchange_rate, v.note);
+    if (!stored)
+      return std::unexpected(
+          std::move(stored.error())
+              .context(fmt::format("Failed to upsert snapshot for asset {}", v.asset_id.to_string())));
+  }
+  if (transaction) {
+    if (auto created = create_transaction(connection, *transaction); !created)
+      return std::unexpected(std::move(created.error()).context("Failed to create transaction"));
+  }
+  return scope->commit();
+}
+
+}  // namespace zantel_lib::service::snapshot_service

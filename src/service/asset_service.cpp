@@ -1,0 +1,96 @@
+#include "service/asset_service.h"
+
+#include <fmt/format.h>
+
+#include "infra/repo/asset_repo.h"
+#include "infra/repo/snapshot_repo.h"
+#include "platform/log/log.h"
+#include "service/exchange_rate_provider.h"
+
+namespace zantel_lib::service::asset_service {
+
+namespace {
+
+using platform::Result;
+using platform::uuid::Uuid;
+namespace asset_repo = infra::repo::asset_repo;
+
+constexpr std::string_view kLogTarget = "zantel_lib::service::asset_service";
+constexpr std::string_view kConversionLogTarget = "zantel_lib::commands::asset_commands";
+
+void give_id_if_nil(Uuid& id) {
+  if (id.is_nil()) id = Uuid::new_v4();
+}
+
+// The rate of the asset's newest valuation, else today's looked-up rate; none when the lookup failed.
+std::optional<platform::Decimal> conversion_rate(const model::Asset& asset, infra::db::Connection& connection,
+                                                 std::string_view base_currency) {
+  if (auto latest = infra::repo::snapshot_repo::get_latest_asset_snapshot(connection, asset.id);
+      latest && *latest)
+    return (*latest)->exchange_rate;
+  auto looked_up =
+      exchange_rate_provider::ExchangeRateProvider(connection).lookup_rate(asset.currency, base_currency);
+  if (!looked_up) {
+    platform::log::warn(kConversionLogTarget, "Failed to fetch exchange rate for {}->{}: {}", asset.currency,
+                        base_currency, looked_up.error().full());
+    return std::nullopt;
+  }
+  return *looked_up;
+}
+
+}  // namespace
+
+Result<Uuid> create_institution(infra::db::Connection& connection, model::Institution institution) {
+  give_id_if_nil(institution.id);
+  const std::string id = institution.id.to_string();
+  platform::log::info(kLogTarget, "Service: create_institution called, id: {}", id);
+  if (auto created = asset_repo::create_institution(connection, institution); !created)
+    return std::unexpected(std::move(created.error()));
+  platform::log::info(kLogTarget, "Service: create_institution success, id: {}", id);
+  return institution.id;
+}
+
+Result<Uuid> create_category(infra::db::Connection& connection, model::AssetCategory category) {
+  auto taken = asset_repo::category_name_exists(connection, category.institution_id, category.name);
+  if (!taken) return std::unexpected(std::move(taken.error()));
+  if (*taken) return platform::fail(fmt::format("同一机构下已存在名为 \"{}\" 的类别", category.name));
+  give_id_if_nil(category.id);
+  if (auto created = asset_repo::create_category(connection, category); !created)
+    return std::unexpected(std::move(created.error()));
+  return category.id;
+}
+
+Result<Uuid> create_asset(infra::db::Connection& connection, model::Asset asset) {
+  auto taken = asset_repo::asset_name_exists(connection, asset.category_id, asset.name);
+  if (!taken) return std::unexpected(std::move(taken.error()));
+  if (*taken) return platform::fail(fmt::format("同一类别下已存在名为 \"{}\" 的资产", asset.name));
+  give_id_if_nil(asset.id);
+  if (asset.adjusted_cost_basis == 0) {
+    // A NaN quantity counts as given.
+    if (asset.current_market_value == 0 && !(asset.current_quantity == 0))
+      asset.current_market_value = asset.current_quantity * asset.current_unit_price;
+    asset.adjusted_cost_basis = asset.current_market_value;
+  }
+  if (auto created = asset_repo::create_asset(connection, asset); !created)
+    return std::unexpected(std::move(created.error()));
+  return asset.id;
+}
+
+Result<void> update_asset(infra::db::Connection& connection, model::Asset asset) {
+  return asset_repo::update_asset(connection, asset);
+}
+
+void convert_to_base_currency(model::Asset& asset, infra::db::Connection& connection,
+                              std::string_view base_currency) {
+  double factor = 1;
+  if (asset.currency != base_currency) {
+    if (auto rate = conversion_rate(asset, connection, base_currency)) factor = rate->to_double();
+  }
+  asset.current_base_market_value = asset.current_market_value * factor;
+  asset.adjusted_cost_basis_base = asset.adjusted_cost_basis * factor;
+  asset.realized_pnl_base = asset.realized_pnl * factor;
+  asset.cumulative_invested_base = asset.cumulative_invested * factor;
+  asset.cumulative_withdrawn_base = asset.cumulative_withdrawn * factor;
+}
+
+}  // namespace zantel_lib::service::asset_service

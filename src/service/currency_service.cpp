@@ -1,0 +1,45 @@
+#include "service/currency_service.h"
+
+#include "infra/db/transaction.h"
+
+namespace zantel_lib::service::currency_service {
+
+namespace {
+
+constexpr std::string_view kQueryBaseCurrency = "SELECT value FROM app_metadata WHERE key = 'base_currency'";
+constexpr std::string_view kQueryBaseCurrencySet =
+    "SELECT value FROM app_metadata WHERE key = 'base_currency' AND value IS NOT NULL";
+constexpr std::string_view kStoreBaseCurrency =
+    "INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', ?1)";
+
+auto optional_text_column(const infra::db::Row& row) {
+  return row.get_optional_text(0);
+}
+
+}  // namespace
+
+platform::Result<std::optional<std::string>> get_base_currency(infra::db::Connection& connection) {
+  auto row = connection.query_optional(kQueryBaseCurrency, {}, optional_text_column);
+  if (!row) return std::unexpected(std::move(row.error()));
+  return row->value_or(std::nullopt);
+}
+
+platform::Result<void> set_base_currency(infra::db::Connection& connection, std::string_view currency) {
+  // The check and the write share one transaction, so no other connection can set it in between.
+  auto scope = infra::db::Transaction::begin(connection);
+  if (!scope) return std::unexpected(std::move(scope.error()));
+  auto stored = connection.query_optional(kQueryBaseCurrencySet, {}, optional_text_column);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (stored->has_value()) return platform::fail(std::string(kAlreadySet));
+  if (auto written = connection.execute(kStoreBaseCurrency, {currency}); !written)
+    return std::unexpected(std::move(written.error()));
+  return scope->commit();
+}
+
+std::string read_base_currency(infra::db::Connection& connection) {
+  auto stored = get_base_currency(connection);
+  if (stored && *stored) return std::move(**stored);
+  return std::string(kFallbackBaseCurrency);
+}
+
+}  // namespace zantel_lib::service::currency_service

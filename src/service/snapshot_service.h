@@ -1,0 +1,58 @@
+// Dated valuations of one asset and the asset's current position derived from all of them: the one place
+// on the UI side where an asset's position fields and its automatic archiving are set. Plain functions on
+// the caller's connection and thread; each write is all-or-nothing (its own transaction, or a savepoint
+// inside the caller's).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "infra/db/sqlite.h"
+#include "model/snapshot.h"
+#include "model/valuation_input.h"
+#include "platform/decimal/decimal.h"
+#include "platform/time/date.h"
+#include "platform/uuid/uuid.h"
+
+namespace zantel_lib::service::snapshot_service {
+
+// A valuation whose texts have been read.
+struct Valuation {
+  platform::uuid::Uuid asset_id;
+  platform::time::Date snapshot_date;
+  platform::Decimal quantity;
+  platform::Decimal unit_price;
+  std::string currency;
+  platform::Decimal exchange_rate;
+  std::optional<std::string> note;
+
+  friend bool operator==(const Valuation&, const Valuation&) = default;
+};
+
+// quantity × unit price, exact, with the scale of the product (10 × 15.50 is 155.00); an error when the
+// product is beyond the decimal range.
+platform::Result<platform::Decimal> compute_amount(const platform::Decimal& quantity,
+                                                   const platform::Decimal& unit_price);
+
+// Reads the texts in field order and fails at the first that does not read: "Invalid asset_id: {}",
+// "Invalid date: {}", "Invalid quantity: {}", "Invalid unit_price: {}", "Invalid exchange_rate: {}" (the
+// parser's fault in place of {}), then "Invalid amount: {} × {} is beyond the decimal range". Currency and
+// note are taken as they are.
+platform::Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input);
+
+// Stores the valuation (a valuation already stored for the asset and date keeps its id and created_at and
+// takes the new values), recomputes the asset's position and returns the stored row. Nothing is written
+// when any step fails.
+platform::Result<model::AssetSnapshot> upsert_snapshot(
+    infra::db::Connection& connection, const platform::uuid::Uuid& asset_id,
+    const platform::time::Date& snapshot_date, const platform::Decimal& quantity,
+    const platform::Decimal& unit_price, std::string currency, const platform::Decimal& exchange_rate,
+    std::optional<std::string> note);
+
+// Derives the asset's position from all its valuations, oldest first, and writes back only the position
+// fields and the status (archived when emptied, active again when holding). An unknown asset is no error
+// and writes nothing.
+platform::Result<void> recompute_asset_position(infra::db::Connection& connection,
+                                                const platform::uuid::Uuid& asset_id);
+
+}  // namespace zantel_lib::service::snapshot_service

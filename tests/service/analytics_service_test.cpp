@@ -1,0 +1,137 @@
+#include "service/analytics_service.h"
+
+#include <gtest/gtest.h>
+
+#include "service/portfolio_db.h"
+
+namespace zantel_test {
+namespace {
+
+using zl::platform::uuid::Uuid;
+namespace analytics_service = zl::service::analytics_service;
+
+class WealthTimelineTest : public ::testing::Test {
+ protected:
+  // Stores the row as given, so tests can also store what the snapshot service never writes.
+  void valuation(const zl::model::Asset& asset, std::string_view date, zl::infra::db::Param amount,
+                 std::string_view rate = "1") {
+    auto stored = db_.db().execute(
+        "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate) "
+        "VALUES (?1, ?2, ?3, ?4, 'CNY', ?5)",
+        {Uuid::new_v4().to_string(), asset.id.to_string(), date, amount, rate});
+    ASSERT_TRUE(stored) << stored.error().full();
+  }
+
+  // "date=total" per point; both totals must agree.
+  std::vector<std::string> timeline(const std::optional<std::vector<std::string>>& ids = std::nullopt) {
+    auto points = analytics_service::get_wealth_timeline(db_.db(), ids);
+    EXPECT_TRUE(points) << points.error().full();
+    std::vector<std::string> out;
+    for (const auto& p : points.value_or(std::vector<zl::model::TimelinePoint>{})) {
+      EXPECT_EQ(p.total_amount.to_string(), p.total_base_amount.to_string());
+      out.push_back(p.date.to_string() + "=" + p.total_amount.to_string());
+    }
+    return out;
+  }
+
+  PortfolioDb db_;
+};
+
+using Points = std::vector<std::string>;
+
+TEST_F(WealthTimelineTest, ValuesAreCarriedForwardUntilReplaced) {
+  EXPECT_EQ(timeline(), Points{});
+  const auto a = db_.add_asset("A");
+  const auto b = db_.add_asset("B");
+  valuation(a, "2024-01-01", "100");
+  valuation(b, "2024-01-02", "50", "2");
+  valuation(a, "2024-01-03", "80");
+  EXPECT_EQ(timeline(), (Points{"2024-01-01=100", "2024-01-02=200", "2024-01-03=180"}));
+}
+
+TEST_F(WealthTimelineTest, LiabilitiesCountNegativeAndOnlyTheExactNatureText) {
+  const auto home = db_.add_asset("Home");
+  const auto loan = db_.add_asset("Loan", "CNY", zl::model::AssetNature::Liability);
+  const auto odd = db_.add_asset("Odd");
+  ASSERT_TRUE(db_.db().execute("UPDATE assets SET nature = 'Liability' WHERE id = ?1", {odd.id.to_string()}));
+  valuation(home, "2024-01-01", "500");
+  valuation(loan, "2024-01-01", "300.50");
+  valuation(odd, "2024-01-02", "7");
+  EXPECT_EQ(timeline(), (Points{"2024-01-01=199.50", "2024-01-02=206.50"}));
+}
+
+TEST_F(WealthTimelineTest, BadRowsAreSkippedOrCountAsZero) {
+  const auto a = db_.add_asset("A");
+  const auto b = db_.add_asset("B");
+  valuation(a, "2024-01-01", "100");
+  valuation(b, "2024-01-01", "10");
+  valuation(a, "2024-01-02", "n/a");      // not a number: A counts 0 from here
+  valuation(b, "2024-01-03", "99");       // a blob, not text, below: skipped, date absent
+  valuation(b, "2024-13-01", "1");        // no calendar date: skipped
+  valuation(b, "2024-01-04", "20", "x");  // bad rate: 0
+  ASSERT_TRUE(db_.db().execute_batch(
+      "UPDATE asset_snapshots SET amount = X'3939' WHERE snapshot_date = '2024-01-03';"));
+  EXPECT_EQ(timeline(), (Points{"2024-01-01=110", "2024-01-02=10", "2024-01-04=0"}));
+}
+
+TEST_F(WealthTimelineTest, AssetFilter) {
+  const auto a = db_.add_asset("A");
+  const auto b = db_.add_asset("B");
+  valuation(a, "2024-01-01", "1");
+  valuation(b, "2024-01-02", "2");
+  std::string upper = a.id.to_string();
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  struct Case {
+    std::optional<std::vector<std::string>> ids;
+    Points expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, {"2024-01-01=1", "2024-01-02=3"}},
+      {std::vector<std::string>{}, {}},
+      {std::vector<std::string>{"not-a-uuid"}, {}},
+      {std::vector<std::string>{upper, "junk"}, {"2024-01-01=1"}},
+      {std::vector<std::string>{b.id.to_string()}, {"2024-01-02=2"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(timeline(c.ids), c.expected);
+}
+
+TEST_F(WealthTimelineTest, ArchivedAssetsStillCountAndDeletedOnesDoNot) {
+  const auto a = db_.add_asset("A");
+  const auto gone = db_.add_asset("Gone");
+  valuation(a, "2024-01-01", "1");
+  valuation(gone, "2024-01-02", "2");
+  ASSERT_TRUE(db_.db().execute("UPDATE assets SET status = 'archived' WHERE id = ?1", {a.id.to_string()}));
+  ASSERT_TRUE(db_.db().execute("DELETE FROM assets WHERE id = ?1", {gone.id.to_string()}));
+  EXPECT_EQ(timeline(), Points{"2024-01-01=1"});
+}
+
+TEST_F(WealthTimelineTest, DecimalOverflowIsAnError) {
+  const auto a = db_.add_asset("A");
+  const auto b = db_.add_asset("B");
+  valuation(a, "2024-01-01", "79228162514264337593543950335");
+  valuation(b, "2024-01-02", "1");
+  auto sum = analytics_service::get_wealth_timeline(db_.db(), std::nullopt);
+  ASSERT_FALSE(sum);
+  EXPECT_EQ(sum.error().message(), "Net worth on 2024-01-02 is beyond the decimal range");
+
+  valuation(b, "2024-01-03", "2", "79228162514264337593543950335");
+  auto product = analytics_service::get_wealth_timeline(db_.db(), std::vector<std::string>{b.id.to_string()});
+  ASSERT_FALSE(product);
+  EXPECT_EQ(product.error().message(), "Net worth on 2024-01-03 is beyond the decimal range");
+}
+
+TEST_F(WealthTimelineTest, AnUnreadableDatabaseIsAnErrorNotAnEmptyTimeline) {
+  ASSERT_TRUE(db_.db().execute_batch("DROP TABLE asset_snapshots;"));
+  auto points = analytics_service::get_wealth_timeline(db_.db(), std::nullopt);
+  ASSERT_FALSE(points);
+  EXPECT_NE(points.error().message().find("no such table"), std::string::npos) << points.error().full();
+}
+
+TEST(DecimalOrZero, KeepsAParsedValueAndZeroesAFault) {
+  EXPECT_EQ(analytics_service::decimal_or_zero(zl::platform::Decimal::parse("1.50")).to_string(), "1.50");
+  EXPECT_TRUE(analytics_service::decimal_or_zero(zl::platform::Decimal::parse("abc")).is_zero());
+}
+
+}  // namespace
+}  // namespace zantel_test
