@@ -240,16 +240,17 @@ TEST_F(SnapshotServiceTest, InsideACallersTransactionItWritesThroughASavepoint) 
   EXPECT_EQ(db_.stored(asset.id).current_quantity, 5);
 }
 
-TEST_F(SnapshotServiceTest, WriteBackLeavesTheAssetsOtherFieldsAlone) {
+TEST_F(SnapshotServiceTest, WriteBackSetsNoneOfTheFieldsOthersMayEdit) {
   const auto asset = db_.add_asset("Cash");
-  ASSERT_TRUE(db_.db().execute(
-      "UPDATE assets SET tags = '[\"kept\"]', attributes = '{\"a\":1}', current_balance = 42 WHERE id = ?1",
-      {asset.id.to_string()}));
-  ASSERT_TRUE(value(asset.id, "2024-01-01", "5", "1"));
-  const auto a = db_.stored(asset.id);
-  EXPECT_EQ(a.tags, std::vector<std::string>{"kept"});
-  EXPECT_EQ(a.attributes, "{\"a\":1}");
-  EXPECT_EQ(db_.scalar("SELECT current_balance FROM assets"), "42");
+  // Fires whenever an UPDATE names one of these columns, even with an unchanged value: a write-back of the
+  // whole record could undo another connection's edit made after it read the asset.
+  ASSERT_TRUE(db_.db().execute_batch(
+      "CREATE TRIGGER edit_guard BEFORE UPDATE OF category_id, name, currency, tags, nature, liquidity, "
+      "risk, "
+      "attributes ON assets BEGIN SELECT RAISE(ABORT, 'foreign field written'); END;"));
+  auto stored = value(asset.id, "2024-01-01", "5", "1");
+  ASSERT_TRUE(stored) << stored.error().full();
+  EXPECT_EQ(db_.stored(asset.id).current_quantity, 5);
 }
 
 TEST(ParseValuation, FirstFaultInFieldOrder) {
