@@ -1,0 +1,38 @@
+// The command bodies of the account hierarchy: institutions, their asset categories and the assets
+// under them. Each runs inside the command frame on its own connection; the dispatcher calls them in
+// place, on the thread that delivers the page's calls.
+#pragma once
+
+#include <string>
+
+#include "commands/command_frame.h"
+#include "model/institution.h"
+#include "platform/shell/app.h"
+
+namespace zantel_lib::commands::asset_commands {
+
+using platform::shell::AppHandle;
+
+// ---- institutions ----
+
+// Every institution by sort_order, hidden ones included.
+Outcome get_institutions(const AppHandle& app);
+// The stored id as text; a nil id is replaced by a new one. Names may repeat.
+Outcome create_institution(const AppHandle& app, model::Institution institution);
+// Every column by id; an unknown id changes nothing and succeeds.
+Outcome update_institution(const AppHandle& app, model::Institution institution);
+// Refused while any category names the institution.
+Outcome delete_institution(const AppHandle& app, const std::string& id);
+
+// ---- categories ----
+
+// The institution's categories by sort_order.
+Outcome get_categories(const AppHandle& app, const std::string& institution_id);
+// The stored id as text; refused when the institution already has a category of exactly that name.
+Outcome create_category(const AppHandle& app, model::AssetCategory category);
+// Every column by id (a category may move to another institution); no name rule.
+Outcome update_category(const AppHandle& app, model::AssetCategory category);
+// Refused while any asset, whatever its status, names the category.
+Outcome delete_category(const AppHandle& app, const std::string& id);
+
+}  // namespace zantel_lib::commands::asset_commands

@@ -1,0 +1,109 @@
+// Institutions and categories: list, create, change and delete, each delete refused while dependants exist.
+#include <cstdint>
+#include <string_view>
+
+#include "commands/asset_commands.h"
+#include "commands/parsed_args.h"
+#include "infra/db/transaction.h"
+#include "infra/repo/asset_repo.h"
+#include "platform/log/log.h"
+#include "service/asset_service.h"
+
+namespace zantel_lib::commands::asset_commands {
+
+namespace {
+
+namespace asset_repo = infra::repo::asset_repo;
+using infra::db::Connection;
+using platform::Result;
+using platform::uuid::Uuid;
+
+constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
+constexpr std::string_view kCategoryHasAssets = "请先移除或归档该类别下的所有资产后，再删除该类别";
+constexpr std::string_view kInstitutionHasCategories = "请先移除或归档该机构下的所有类别后，再删除该机构";
+
+using CountDependants = Result<std::int64_t> (*)(Connection&, const Uuid&);
+using DeleteRow = Result<void> (*)(Connection&, const Uuid&);
+
+// The count and the delete share one immediate transaction: a dependant added through another
+// connection (the MCP server) between them would otherwise be cascaded away with the row.
+Result<void> delete_without_dependants(Connection& connection, std::string_view id_text,
+                                       CountDependants count_dependants, DeleteRow delete_row,
+                                       std::string_view refusal) {
+  const auto id = parse_id(id_text);
+  if (!id) return std::unexpected(id.error());
+  auto transaction = infra::db::Transaction::begin(connection);
+  if (!transaction) return std::unexpected(transaction.error());
+  const auto dependants = count_dependants(connection, *id);
+  if (!dependants) return std::unexpected(dependants.error());
+  if (*dependants > 0) return platform::fail(std::string(refusal));
+  if (auto deleted = delete_row(connection, *id); !deleted) return deleted;
+  return transaction->commit();
+}
+
+Result<std::string> id_text(Result<Uuid> id) {
+  if (!id) return std::unexpected(id.error());
+  return id->to_string();
+}
+
+}  // namespace
+
+Outcome get_institutions(const AppHandle& app) {
+  return run_db_command("get_institutions", app, DataChange::none,
+                        [](Connection& connection) { return asset_repo::get_institutions(connection); });
+}
+
+Outcome create_institution(const AppHandle& app, model::Institution institution) {
+  return run_db_command("create_institution", app, DataChange::on_success, [&](Connection& connection) {
+    auto id = service::asset_service::create_institution(connection, std::move(institution));
+    if (id) {
+      platform::log::info(kTarget, "Command: create_institution success, id: {}", id->to_string());
+    } else {
+      platform::log::error(kTarget, "Command: create_institution failed: {}", id.error().full());
+    }
+    return id_text(std::move(id));
+  });
+}
+
+Outcome update_institution(const AppHandle& app, model::Institution institution) {
+  return run_db_command("update_institution", app, DataChange::on_success, [&](Connection& connection) {
+    return asset_repo::update_institution(connection, institution);
+  });
+}
+
+Outcome delete_institution(const AppHandle& app, const std::string& id) {
+  return run_db_command("delete_institution", app, DataChange::on_success, [&](Connection& connection) {
+    return delete_without_dependants(connection, id, asset_repo::count_categories_in_institution,
+                                     asset_repo::delete_institution, kInstitutionHasCategories);
+  });
+}
+
+Outcome get_categories(const AppHandle& app, const std::string& institution_id) {
+  return run_db_command("get_categories", app, DataChange::none,
+                        [&](Connection& connection) -> Result<std::vector<model::AssetCategory>> {
+                          const auto id = parse_id(institution_id);
+                          if (!id) return std::unexpected(id.error());
+                          return asset_repo::get_categories_by_institution(connection, *id);
+                        });
+}
+
+Outcome create_category(const AppHandle& app, model::AssetCategory category) {
+  return run_db_command("create_category", app, DataChange::on_success, [&](Connection& connection) {
+    return id_text(service::asset_service::create_category(connection, std::move(category)));
+  });
+}
+
+Outcome update_category(const AppHandle& app, model::AssetCategory category) {
+  return run_db_command("update_category", app, DataChange::on_success, [&](Connection& connection) {
+    return asset_repo::update_category(connection, category);
+  });
+}
+
+Outcome delete_category(const AppHandle& app, const std::string& id) {
+  return run_db_command("delete_category", app, DataChange::on_success, [&](Connection& connection) {
+    return delete_without_dependants(connection, id, asset_repo::count_assets_in_category,
+                                     asset_repo::delete_category, kCategoryHasAssets);
+  });
+}
+
+}  // namespace zantel_lib::commands::asset_commands

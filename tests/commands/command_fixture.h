@@ -1,0 +1,79 @@
+// A fresh migrated database in a temporary folder behind an application that manages AppState and
+// records every event, so command bodies run in their real frame. Fixtures are built through the
+// repositories on connections of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands/app_state.h"
+#include "commands/command_frame.h"
+#include "infra/db/db.h"
+#include "platform/log/log_capture.h"
+#include "platform/shell/app.h"
+#include "platform/shell/dedicated_main_thread.h"
+#include "service/temp_dir.h"
+
+namespace zantel_test {
+
+class CommandTest : public ::testing::Test {
+ protected:
+  CommandTest() {
+    const auto db_path = dir_.path() / "zantel.db";
+    EXPECT_TRUE(zantel_lib::infra::db::init_db(db_path));
+    app_.handle().manage<zantel_lib::commands::AppState>(db_path, dir_.path() / "sandbox_data.db");
+    app_.handle().listen([this](std::string_view event, std::string_view payload) {
+      const std::lock_guard lock(mutex_);
+      events_.push_back(std::string(event) + " " + std::string(payload));
+    });
+  }
+  ~CommandTest() override { main_thread_->stop(); }
+
+  // Every record from Info up, kept off the test output.
+  zantel_lib::platform::log::Capture log_{zantel_lib::platform::log::Filter::Info};
+
+  zantel_lib::platform::shell::AppHandle app() const { return app_.handle(); }
+
+  // A connection of the test's own on the active database.
+  zantel_lib::infra::db::Connection connection() {
+    auto opened = zantel_lib::infra::db::open_connection(dir_.path() / "zantel.db");
+    EXPECT_TRUE(opened) << opened.error().message();
+    return std::move(*opened);
+  }
+
+  std::vector<std::string> events() const {
+    const std::lock_guard lock(mutex_);
+    return events_;
+  }
+  static constexpr const char* kUiChange = R"(db://changed {"source":"ui"})";
+
+  // The body's value as JSON; a failed body fails the test with its text.
+  static nlohmann::json value(const zantel_lib::commands::Outcome& outcome) {
+    EXPECT_TRUE(outcome) << outcome.error();
+    return outcome ? nlohmann::json::parse(*outcome) : nlohmann::json();
+  }
+  // The body's error text; a successful body fails the test.
+  static std::string error(const zantel_lib::commands::Outcome& outcome) {
+    EXPECT_FALSE(outcome) << *outcome;
+    return outcome ? std::string() : outcome.error();
+  }
+
+ private:
+  TempDir dir_;
+  std::shared_ptr<zantel_lib::platform::shell::DedicatedMainThread> main_thread_ =
+      std::make_shared<zantel_lib::platform::shell::DedicatedMainThread>();
+  zantel_lib::platform::shell::App app_{
+      zantel_lib::platform::shell::AppConfig{},
+      main_thread_,
+      std::make_shared<zantel_lib::platform::shell::DetachedWindow>("main"),
+  };
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+}  // namespace zantel_test
