@@ -36,32 +36,12 @@ Institution sent_institution(std::string name) {
 
 class HierarchyCommandsTest : public zantel_test::CommandTest {
  protected:
-  Institution institution(std::string name) {
-    Institution made;
-    made.id = Uuid::new_v4();
-    made.name = std::move(name);
-    auto db = connection();
-    EXPECT_TRUE(asset_repo::create_institution(db, made));
-    return made;
-  }
+  Institution institution(std::string name) { return add_institution(std::move(name)); }
   AssetCategory category(const Institution& owner, std::string name) {
-    const AssetCategory made = sent_category(owner.id, std::move(name), Uuid::new_v4());
-    auto db = connection();
-    EXPECT_TRUE(asset_repo::create_category(db, made));
-    return made;
-  }
-  static model::Asset asset_in(const AssetCategory& owner, model::AssetStatus status) {
-    model::Asset asset;
-    asset.id = Uuid::new_v4();
-    asset.category_id = owner.id;
-    asset.name = "账户";
-    asset.currency = "CNY";
-    asset.status = status;
-    return asset;
+    return add_category(owner, std::move(name));
   }
   void add_asset(const AssetCategory& owner, model::AssetStatus status) {
-    auto db = connection();
-    EXPECT_TRUE(asset_repo::create_asset(db, asset_in(owner, status)));
+    CommandTest::add_asset(owner, "账户", status);
   }
   json categories_of(const Institution& owner) { return value(get_categories(app(), owner.id.to_string())); }
   std::int64_t assets_in(const AssetCategory& owner) {
@@ -220,7 +200,7 @@ TEST_F(HierarchyCommandsTest, AnAssetAddedDuringTheDeleteStopsIt) {
   auto writer = connection();
   auto writing = infra::db::Transaction::begin(writer);
   ASSERT_TRUE(writing);
-  ASSERT_TRUE(asset_repo::create_asset(writer, asset_in(target, model::AssetStatus::Active)));
+  ASSERT_TRUE(asset_repo::create_asset(writer, asset_in(target, "账户")));
 
   Outcome deleted;
   std::thread body([&] { deleted = delete_category(app(), target.id.to_string()); });

@@ -14,6 +14,9 @@
 #include "commands/app_state.h"
 #include "commands/command_frame.h"
 #include "infra/db/db.h"
+#include "infra/repo/asset_repo.h"
+#include "model/asset.h"
+#include "model/institution.h"
 #include "platform/log/log_capture.h"
 #include "platform/shell/app.h"
 #include "platform/shell/dedicated_main_thread.h"
@@ -44,6 +47,49 @@ class CommandTest : public ::testing::Test {
     auto opened = zantel_lib::infra::db::open_connection(dir_.path() / "zantel.db");
     EXPECT_TRUE(opened) << opened.error().message();
     return std::move(*opened);
+  }
+
+  // The account hierarchy, stored through the repository with new ids.
+  zantel_lib::model::Institution add_institution(std::string name) {
+    zantel_lib::model::Institution made;
+    made.id = zantel_lib::platform::uuid::Uuid::new_v4();
+    made.name = std::move(name);
+    auto db = connection();
+    EXPECT_TRUE(zantel_lib::infra::repo::asset_repo::create_institution(db, made));
+    return made;
+  }
+  zantel_lib::model::AssetCategory add_category(const zantel_lib::model::Institution& owner,
+                                                std::string name) {
+    zantel_lib::model::AssetCategory made;
+    made.id = zantel_lib::platform::uuid::Uuid::new_v4();
+    made.institution_id = owner.id;
+    made.name = std::move(name);
+    auto db = connection();
+    EXPECT_TRUE(zantel_lib::infra::repo::asset_repo::create_category(db, made));
+    return made;
+  }
+  static zantel_lib::model::Asset asset_in(const zantel_lib::model::AssetCategory& owner, std::string name,
+                                           zantel_lib::model::AssetStatus status = {}) {
+    zantel_lib::model::Asset asset;
+    asset.id = zantel_lib::platform::uuid::Uuid::new_v4();
+    asset.category_id = owner.id;
+    asset.name = std::move(name);
+    asset.currency = "CNY";
+    asset.status = status;
+    return asset;
+  }
+  zantel_lib::model::Asset add_asset(const zantel_lib::model::AssetCategory& owner, std::string name,
+                                     zantel_lib::model::AssetStatus status = {}) {
+    const auto made = asset_in(owner, std::move(name), status);
+    auto db = connection();
+    EXPECT_TRUE(zantel_lib::infra::repo::asset_repo::create_asset(db, made));
+    return made;
+  }
+  std::optional<zantel_lib::model::Asset> stored_asset(const zantel_lib::platform::uuid::Uuid& id) {
+    auto db = connection();
+    auto found = zantel_lib::infra::repo::asset_repo::get_asset(db, id);
+    EXPECT_TRUE(found);
+    return found ? *found : std::nullopt;
   }
 
   std::vector<std::string> events() const {
