@@ -17,7 +17,7 @@ namespace zantel_lib::service::mcp::db {
 
 enum class PositionSortKey { Name, MarketValue, Pnl, Xirr, Allocation };
 
-struct CategoryRef {
+struct PositionCategory {
   std::string name;
   std::string institution_id;
 };
@@ -25,7 +25,7 @@ struct CategoryRef {
 // Lookups by id that build_position reads.
 struct PositionLookups {
   std::unordered_map<std::string, std::string> institution_names;
-  std::unordered_map<std::string, CategoryRef> categories;
+  std::unordered_map<std::string, PositionCategory> categories;
   // The last element of an asset's list is taken as its latest valuation.
   std::unordered_map<std::string, std::vector<model::SnapshotRow>> latest_snapshots;
   std::unordered_map<std::string, std::optional<double>> xirr;

@@ -15,8 +15,8 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(
   auto categories = db::list_categories(connection, std::nullopt);
   if (!categories) return std::unexpected(std::move(categories.error()));
   for (auto& cat : *categories)
-    lookups.categories.insert_or_assign(cat.id,
-                                        db::CategoryRef{std::move(cat.name), std::move(cat.institution_id)});
+    lookups.categories.insert_or_assign(
+        cat.id, db::PositionCategory{std::move(cat.name), std::move(cat.institution_id)});
 
   for (const auto& asset : assets) {
     // The whole history serves both the latest valuation and the XIRR flows.

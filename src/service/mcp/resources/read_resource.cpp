@@ -46,8 +46,8 @@ platform::Result<std::vector<model::AssetRow>> active_assets(Connection& connect
   return db::list_assets(connection, filter);
 }
 
-Outcome read_fixed(Connection& connection, std::string_view uri, bool& matched) {
-  matched = true;
+// None when `uri` names no fixed resource.
+std::optional<Outcome> read_fixed(Connection& connection, std::string_view uri) {
   if (uri == "zantel://portfolio/positions") {
     auto assets = active_assets(connection);
     if (!assets) return std::unexpected(std::move(assets.error()));
@@ -75,8 +75,7 @@ Outcome read_fixed(Connection& connection, std::string_view uri, bool& matched) 
     return generic_content(nlohmann::json{{"currency", db::get_base_currency(connection)}});
   if (uri == "zantel://settings/currencies")
     return from(db::list_currencies(connection), [](const auto& c) { return content(c); });
-  matched = false;
-  return std::optional<std::string>();
+  return std::nullopt;
 }
 
 nlohmann::json rate_value(const std::optional<double>& rate) {
@@ -145,9 +144,7 @@ platform::Result<std::optional<std::string>> read_resource(const McpServerState&
   auto connection = db::open_connection(state);
   if (!connection) return std::unexpected(std::move(connection.error()));
 
-  bool matched = false;
-  auto fixed = read_fixed(*connection, uri, matched);
-  if (matched) return fixed;
+  if (auto fixed = read_fixed(*connection, uri)) return std::move(*fixed);
 
   if (uri.size() >= kAssetPrefix.size() && uri.starts_with(kAssetPrefix)) {
     const auto rest = uri.substr(kAssetPrefix.size());
