@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/command_frame.h"
+#include "model/asset.h"
 #include "model/institution.h"
 #include "platform/shell/app.h"
 
@@ -34,5 +35,20 @@ Outcome create_category(const AppHandle& app, model::AssetCategory category);
 Outcome update_category(const AppHandle& app, model::AssetCategory category);
 // Refused while any asset, whatever its status, names the category.
 Outcome delete_category(const AppHandle& app, const std::string& id);
+
+// ---- assets ----
+
+// Every asset, every status, with its base-currency values filled.
+Outcome get_all_assets(const AppHandle& app);
+Outcome get_assets_by_category(const AppHandle& app, const std::string& category_id);
+// The asset, or null.
+Outcome get_asset(const AppHandle& app, const std::string& id);
+// The stored id as text; a quantity or value sent records a valuation dated today.
+Outcome create_asset(const AppHandle& app, model::Asset asset);
+// A change of quantity, unit price or market value records a valuation dated today and keeps the
+// position derived from the valuations; any other change is stored as sent.
+Outcome update_asset(const AppHandle& app, model::Asset asset);
+// Refused while any valuation names the asset (the page offers to archive it instead).
+Outcome delete_asset(const AppHandle& app, const std::string& id);
 
 }  // namespace zantel_lib::commands::asset_commands

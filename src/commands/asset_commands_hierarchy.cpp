@@ -1,10 +1,9 @@
 // Institutions and categories: list, create, change and delete, each delete refused while dependants exist.
-#include <cstdint>
 #include <string_view>
 
 #include "commands/asset_commands.h"
+#include "commands/guarded_delete.h"
 #include "commands/parsed_args.h"
-#include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "platform/log/log.h"
 #include "service/asset_service.h"
@@ -22,23 +21,12 @@ constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
 constexpr std::string_view kCategoryHasAssets = "请先移除或归档该类别下的所有资产后，再删除该类别";
 constexpr std::string_view kInstitutionHasCategories = "请先移除或归档该机构下的所有类别后，再删除该机构";
 
-using CountDependants = Result<std::int64_t> (*)(Connection&, const Uuid&);
-using DeleteRow = Result<void> (*)(Connection&, const Uuid&);
-
-// The count and the delete share one immediate transaction: a dependant added through another
-// connection (the MCP server) between them would otherwise be cascaded away with the row.
-Result<void> delete_without_dependants(Connection& connection, std::string_view id_text,
-                                       CountDependants count_dependants, DeleteRow delete_row,
-                                       std::string_view refusal) {
-  const auto id = parse_id(id_text);
-  if (!id) return std::unexpected(id.error());
-  auto transaction = infra::db::Transaction::begin(connection);
-  if (!transaction) return std::unexpected(transaction.error());
-  const auto dependants = count_dependants(connection, *id);
-  if (!dependants) return std::unexpected(dependants.error());
-  if (*dependants > 0) return platform::fail(std::string(refusal));
-  if (auto deleted = delete_row(connection, *id); !deleted) return deleted;
-  return transaction->commit();
+// Any dependant counts.
+template <auto count>
+Result<bool> counted(Connection& connection, const Uuid& id) {
+  const auto found = count(connection, id);
+  if (!found) return std::unexpected(found.error());
+  return *found > 0;
 }
 
 Result<std::string> id_text(Result<Uuid> id) {
@@ -73,7 +61,7 @@ Outcome update_institution(const AppHandle& app, model::Institution institution)
 
 Outcome delete_institution(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_institution", app, DataChange::on_success, [&](Connection& connection) {
-    return delete_without_dependants(connection, id, asset_repo::count_categories_in_institution,
+    return delete_without_dependants(connection, id, counted<asset_repo::count_categories_in_institution>,
                                      asset_repo::delete_institution, kInstitutionHasCategories);
   });
 }
@@ -101,7 +89,7 @@ Outcome update_category(const AppHandle& app, model::AssetCategory category) {
 
 Outcome delete_category(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_category", app, DataChange::on_success, [&](Connection& connection) {
-    return delete_without_dependants(connection, id, asset_repo::count_assets_in_category,
+    return delete_without_dependants(connection, id, counted<asset_repo::count_assets_in_category>,
                                      asset_repo::delete_category, kCategoryHasAssets);
   });
 }

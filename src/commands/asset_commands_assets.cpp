@@ -1,0 +1,156 @@
+// Assets: reads with base-currency values, and writes that keep the position derived from valuations.
+#include <cmath>
+#include <string_view>
+
+#include "commands/asset_commands.h"
+#include "commands/guarded_delete.h"
+#include "commands/parsed_args.h"
+#include "infra/repo/asset_repo.h"
+#include "infra/repo/snapshot_repo.h"
+#include "platform/log/log.h"
+#include "platform/time/clock.h"
+#include "service/asset_service.h"
+#include "service/currency_service.h"
+#include "service/snapshot_service.h"
+
+namespace zantel_lib::commands::asset_commands {
+
+namespace {
+
+namespace asset_repo = infra::repo::asset_repo;
+namespace snapshot_service = service::snapshot_service;
+using infra::db::Connection;
+using platform::Decimal;
+using platform::Result;
+using platform::uuid::Uuid;
+
+constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
+constexpr std::string_view kAssetHasSnapshots = "该资产已有历史快照记录，无法删除。请改为归档操作";
+// Below this a quantity, price or value counts as absent, or a difference as no change.
+constexpr double kThreshold = 0.0001;
+
+bool beyond_threshold(double value) {
+  return std::abs(value) > kThreshold;
+}
+
+Decimal exact_or(double value, std::int64_t fallback) {
+  auto exact = Decimal::from_double(value);
+  return exact ? *exact : Decimal::from_json_integer(fallback);
+}
+
+// The valuation that a change of holding records: today, in the asset's currency.
+Result<model::AssetSnapshot> record_valuation(Connection& connection, const Uuid& asset_id,
+                                              const model::Asset& sent, const Decimal& exchange_rate,
+                                              std::string note) {
+  return snapshot_service::upsert_snapshot(
+      connection, asset_id, platform::time::today_local(), exact_or(sent.current_quantity, 0),
+      exact_or(sent.current_unit_price, 1), sent.currency, exchange_rate, std::move(note));
+}
+
+bool holding_changed(const model::Asset& stored, const model::Asset& sent) {
+  return beyond_threshold(stored.current_quantity - sent.current_quantity) ||
+         beyond_threshold(stored.current_unit_price - sent.current_unit_price) ||
+         beyond_threshold(stored.current_market_value - sent.current_market_value);
+}
+
+// The rate of the newest valuation, 1 without one or when it cannot be read.
+Decimal latest_exchange_rate(Connection& connection, const Uuid& asset_id) {
+  const auto latest = infra::repo::snapshot_repo::get_latest_asset_snapshot(connection, asset_id);
+  return latest && *latest ? (*latest)->exchange_rate : Decimal::from_json_integer(1);
+}
+
+// The re-read row keeps its derived position; the descriptive fields come from the page.
+model::Asset with_sent_description(model::Asset stored, const model::Asset& sent) {
+  stored.name = sent.name;
+  stored.category_id = sent.category_id;
+  stored.currency = sent.currency;
+  stored.status = sent.status;
+  stored.nature = sent.nature;
+  stored.liquidity = sent.liquidity;
+  stored.risk = sent.risk;
+  stored.tags = sent.tags;
+  stored.attributes = sent.attributes;
+  return stored;
+}
+
+template <class Read>
+auto converted(Connection& connection, Read read) -> decltype(read()) {
+  auto assets = read();
+  if (!assets) return assets;
+  const std::string base = service::currency_service::read_base_currency(connection);
+  if constexpr (requires { assets->has_value(); }) {
+    if (*assets) service::asset_service::convert_to_base_currency(**assets, connection, base);
+  } else {
+    for (model::Asset& asset : *assets)
+      service::asset_service::convert_to_base_currency(asset, connection, base);
+  }
+  return assets;
+}
+
+}  // namespace
+
+Outcome get_all_assets(const AppHandle& app) {
+  return run_db_command("get_all_assets", app, DataChange::none, [](Connection& connection) {
+    return converted(connection, [&] { return asset_repo::get_all_assets(connection); });
+  });
+}
+
+Outcome get_assets_by_category(const AppHandle& app, const std::string& category_id) {
+  return run_db_command(
+      "get_assets_by_category", app, DataChange::none,
+      [&](Connection& connection) -> Result<std::vector<model::Asset>> {
+        const auto id = parse_id(category_id);
+        if (!id) return std::unexpected(id.error());
+        return converted(connection, [&] { return asset_repo::get_assets_by_category(connection, *id); });
+      });
+}
+
+Outcome get_asset(const AppHandle& app, const std::string& id) {
+  return run_db_command(
+      "get_asset", app, DataChange::none, [&](Connection& connection) -> Result<std::optional<model::Asset>> {
+        const auto asset_id = parse_id(id);
+        if (!asset_id) return std::unexpected(asset_id.error());
+        return converted(connection, [&] { return asset_repo::get_asset(connection, *asset_id); });
+      });
+}
+
+Outcome create_asset(const AppHandle& app, model::Asset asset) {
+  return run_db_command(
+      "create_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<std::string> {
+        const auto id = service::asset_service::create_asset(connection, asset);
+        if (!id) return std::unexpected(id.error());
+        if (beyond_threshold(asset.current_quantity) || beyond_threshold(asset.current_market_value)) {
+          // The asset stands without its first valuation; the page can record one.
+          (void)record_valuation(connection, *id, asset, Decimal::from_json_integer(1), "创建资产");
+        }
+        return id->to_string();
+      });
+}
+
+Outcome update_asset(const AppHandle& app, model::Asset asset) {
+  return run_db_command(
+      "update_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<void> {
+        const auto stored = asset_repo::get_asset(connection, asset.id);
+        if (stored && *stored && holding_changed(**stored, asset)) {
+          const Decimal rate = latest_exchange_rate(connection, asset.id);
+          if (auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更"); !valued) {
+            platform::log::error(kTarget, "Failed to generate snapshot on update: {}", valued.error().full());
+          }
+          auto reread = asset_repo::get_asset(connection, asset.id);
+          if (reread && *reread) {
+            return service::asset_service::update_asset(connection,
+                                                        with_sent_description(std::move(**reread), asset));
+          }
+        }
+        return asset_repo::update_asset(connection, asset);
+      });
+}
+
+Outcome delete_asset(const AppHandle& app, const std::string& id) {
+  return run_db_command("delete_asset", app, DataChange::on_success, [&](Connection& connection) {
+    return delete_without_dependants(connection, id, asset_repo::asset_has_snapshots,
+                                     asset_repo::delete_asset, kAssetHasSnapshots);
+  });
+}
+
+}  // namespace zantel_lib::commands::asset_commands

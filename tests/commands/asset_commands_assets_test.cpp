@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "commands/asset_commands.h"
+#include "commands/command_fixture.h"
+#include "infra/repo/snapshot_repo.h"
+#include "platform/time/clock.h"
+
+namespace zantel_lib::commands::asset_commands {
+namespace {
+
+using model::Asset;
+using nlohmann::json;
+using platform::uuid::Uuid;
+
+class AssetCommandsTest : public zantel_test::CommandTest {
+ protected:
+  AssetCommandsTest() : category_(add_category(add_institution("bank"), "funds")) {}
+
+  Asset sent(std::string name, double quantity, double unit_price, double market_value) const {
+    Asset asset = asset_in(category_, std::move(name));
+    asset.id = Uuid::nil();
+    asset.current_quantity = quantity;
+    asset.current_unit_price = unit_price;
+    asset.current_market_value = market_value;
+    return asset;
+  }
+  Uuid created(const Asset& asset) {
+    const auto id = Uuid::parse(value(create_asset(app(), asset)).get<std::string>());
+    EXPECT_TRUE(id);
+    return id.value_or(Uuid::nil());
+  }
+  json valuations_of(const Uuid& id) {
+    auto db = connection();
+    auto rows = infra::repo::snapshot_repo::get_asset_snapshots(db, id);
+    EXPECT_TRUE(rows);
+    return json::parse(platform::json::to_text(rows.value_or(std::vector<model::AssetSnapshot>{})));
+  }
+
+  model::AssetCategory category_;
+};
+
+TEST_F(AssetCommandsTest, CreateRecordsAnExactFirstValuationForToday) {
+  const Uuid id = created(sent("fund", 2.5, 0.1, 0));
+
+  const json valuations = valuations_of(id);
+  ASSERT_EQ(valuations.size(), 1u);
+  EXPECT_EQ(valuations[0]["snapshot_date"],
+            platform::json::to_text(platform::time::today_local()).substr(1, 10));
+  for (const auto& [key, text] : {std::pair{"quantity", "2.5"},
+                                  {"unit_price", "0.1"},
+                                  {"amount", "0.25"},
+                                  {"exchange_rate", "1"},
+                                  {"note", "创建资产"}}) {
+    EXPECT_EQ(valuations[0][key], text) << key;
+  }
+  EXPECT_EQ(id.bytes()[6] >> 4, 4);
+}
+
+TEST_F(AssetCommandsTest, OnlyAQuantityOrValueBeyondTheThresholdRecordsAValuation) {
+  const struct {
+    double quantity, unit_price, market_value;
+    std::size_t valuations;
+  } cases[] = {{0, 100, 0, 0}, {0.00005, 1, 0, 0}, {0.00011, 1, 0, 1}, {0, 1, 500, 1}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const Uuid id = created(sent("asset " + std::to_string(n++), c.quantity, c.unit_price, c.market_value));
+    EXPECT_EQ(valuations_of(id).size(), c.valuations) << c.quantity << " " << c.market_value;
+  }
+  EXPECT_EQ(events(), std::vector<std::string>(4, kUiChange));
+}
+
+TEST_F(AssetCommandsTest, CreateRefusesANameTakenInTheSameCategory) {
+  created(sent("fund", 0, 1, 0));
+  EXPECT_EQ(error(create_asset(app(), sent("fund", 0, 1, 0))), "同一类别下已存在名为 \"fund\" 的资产");
+  EXPECT_EQ(events(), std::vector<std::string>{kUiChange});
+}
+
+TEST_F(AssetCommandsTest, UpdateStoresDescriptionAsSentAndDerivesTheHolding) {
+  const Uuid id = created(sent("fund", 10, 2, 20));
+  Asset edit = *stored_asset(id);
+
+  edit.name = "renamed";
+  edit.tags = {"long"};
+  EXPECT_EQ(value(update_asset(app(), edit)), json());
+  EXPECT_EQ(valuations_of(id).size(), 1u);  // below the threshold: stored as sent, no valuation
+  EXPECT_EQ(stored_asset(id)->name, "renamed");
+
+  edit.current_quantity = 10.0002;
+  edit.cumulative_invested = 999;  // derived: the recomputation's value wins
+  edit.status = model::AssetStatus::Hidden;
+  EXPECT_EQ(value(update_asset(app(), edit)), json());
+  const json valuations = valuations_of(id);
+  ASSERT_EQ(valuations.size(), 1u);  // today's valuation, overwritten
+  EXPECT_EQ(valuations[0]["quantity"], "10.0002");
+  EXPECT_EQ(valuations[0]["note"], "资产变更");
+  const Asset after = *stored_asset(id);
+  EXPECT_EQ(after.current_quantity, 10.0002);
+  EXPECT_NE(after.cumulative_invested, 999);
+  EXPECT_EQ(after.status, model::AssetStatus::Hidden);
+  EXPECT_EQ(after.tags, std::vector<std::string>{"long"});
+}
+
+TEST_F(AssetCommandsTest, DeleteIsRefusedWhileValuationsExist) {
+  const Uuid valued = created(sent("valued", 1, 1, 1));
+  const Uuid bare = created(sent("bare", 0, 1, 0));
+
+  EXPECT_EQ(error(delete_asset(app(), valued.to_string())),
+            "该资产已有历史快照记录，无法删除。请改为归档操作");
+  EXPECT_EQ(value(delete_asset(app(), bare.to_string())), json());
+  EXPECT_EQ(error(delete_asset(app(), "")), "invalid length: expected length 32 for simple format, found 0");
+  EXPECT_TRUE(stored_asset(valued));
+  EXPECT_FALSE(stored_asset(bare));
+}
+
+TEST_F(AssetCommandsTest, ReadsListEveryStatusWithBaseValues) {
+  const Uuid id = created(sent("fund", 10, 2, 20));
+  add_asset(category_, "archived", model::AssetStatus::Archived);
+
+  const json one = value(get_asset(app(), id.to_string()));
+  EXPECT_EQ(one["current_base_market_value"], 20);  // CNY in a CNY base: the value itself
+  EXPECT_EQ(value(get_asset(app(), Uuid::new_v4().to_string())), json());
+  EXPECT_EQ(value(get_all_assets(app())).size(), 2u);
+  EXPECT_EQ(value(get_assets_by_category(app(), category_.id.to_string())).size(), 2u);
+  EXPECT_EQ(error(get_assets_by_category(app(), "{}")), "invalid group count: expected 5, found 1");
+}
+
+}  // namespace
+}  // namespace zantel_lib::commands::asset_commands
