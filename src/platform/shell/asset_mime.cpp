@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/shell/ascii_case.h"
+
 namespace zantel_lib::platform::shell {
 
 namespace {
@@ -30,16 +32,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kExtensi
     {"ico", "image/vnd.microsoft.icon"},
     {"svg", "image/svg+xml"},
 }};
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

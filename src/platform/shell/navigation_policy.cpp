@@ -1,22 +1,9 @@
 #include "platform/shell/navigation_policy.h"
 
+#include "platform/shell/ascii_case.h"
 #include "platform/shell/grants.h"
 
 namespace zantel_lib::platform::shell {
-
-namespace {
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool is_app_url(std::string_view url) {
   const std::size_t colon = url.find(':');
