@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/asset_commands.h"
 #include "commands/command_args.h"
+#include "commands/life_event_commands.h"
 #include "commands/settings_commands.h"
+#include "commands/snapshot_commands.h"
 #include "commands/update_commands.h"
 #include "model/asset.h"
 #include "model/institution.h"
@@ -38,41 +41,49 @@ using Texts = std::vector<std::string>;
 // Arguments in the order they are read: the first that fails decides the error.
 const std::array kCommands{
     // assets
-    ROW("get_all_assets", sync, not_available(call), app_handle),
-    ROW("get_assets_by_category", sync, not_available(call), app_handle, text("categoryId")),
-    ROW("get_asset", sync, not_available(call), app_handle, text("id")),
-    ROW("create_asset", sync, not_available(call), app_handle, required<Asset>("asset")),
-    ROW("update_asset", sync, not_available(call), app_handle, required<Asset>("asset")),
-    ROW("delete_asset", sync, not_available(call), app_handle, text("id")),
+    ROW("get_all_assets", sync, asset_commands::get_all_assets, app_handle),
+    ROW("get_assets_by_category", sync, asset_commands::get_assets_by_category, app_handle,
+        text("categoryId")),
+    ROW("get_asset", sync, asset_commands::get_asset, app_handle, text("id")),
+    ROW("create_asset", sync, asset_commands::create_asset, app_handle, required<Asset>("asset")),
+    ROW("update_asset", sync, asset_commands::update_asset, app_handle, required<Asset>("asset")),
+    ROW("delete_asset", sync, asset_commands::delete_asset, app_handle, text("id")),
     ROW("get_asset_xirr", sync, not_available(call), app_handle, text("id")),
     ROW("get_portfolio_overview", sync, not_available(call), app_handle),
     // institutions and categories
-    ROW("get_institutions", sync, not_available(call), app_handle),
-    ROW("create_institution", sync, not_available(call), app_handle, required<Institution>("institution")),
-    ROW("update_institution", sync, not_available(call), app_handle, required<Institution>("institution")),
-    ROW("delete_institution", sync, not_available(call), app_handle, text("id")),
-    ROW("get_categories", sync, not_available(call), app_handle, text("institutionId")),
-    ROW("create_category", sync, not_available(call), app_handle, required<AssetCategory>("category")),
-    ROW("update_category", sync, not_available(call), app_handle, required<AssetCategory>("category")),
-    ROW("delete_category", sync, not_available(call), app_handle, text("id")),
+    ROW("get_institutions", sync, asset_commands::get_institutions, app_handle),
+    ROW("create_institution", sync, asset_commands::create_institution, app_handle,
+        required<Institution>("institution")),
+    ROW("update_institution", sync, asset_commands::update_institution, app_handle,
+        required<Institution>("institution")),
+    ROW("delete_institution", sync, asset_commands::delete_institution, app_handle, text("id")),
+    ROW("get_categories", sync, asset_commands::get_categories, app_handle, text("institutionId")),
+    ROW("create_category", sync, asset_commands::create_category, app_handle,
+        required<AssetCategory>("category")),
+    ROW("update_category", sync, asset_commands::update_category, app_handle,
+        required<AssetCategory>("category")),
+    ROW("delete_category", sync, asset_commands::delete_category, app_handle, text("id")),
     // valuations
-    ROW("upsert_snapshot", sync, not_available(call), app_handle, required<UpsertSnapshotInput>("input")),
-    ROW("delete_snapshot", sync, not_available(call), app_handle, text("snapshotId")),
-    ROW("get_all_snapshots", sync, not_available(call), app_handle),
-    ROW("get_asset_snapshots", sync, not_available(call), app_handle, text("assetId")),
-    ROW("get_latest_snapshot_for_asset", sync, not_available(call), app_handle, text("assetId")),
-    ROW("get_all_active_assets", sync, not_available(call), app_handle),
-    ROW("record_snapshot", sync, not_available(call), app_handle, required<Snapshot>("snapshot"),
-        required<std::vector<SnapshotRecord>>("records")),
-    ROW("get_snapshot_history", sync, not_available(call), app_handle, text("assetId")),
-    ROW("submit_adjustment_session", sync, not_available(call), app_handle,
+    ROW("upsert_snapshot", sync, snapshot_commands::upsert_snapshot, app_handle,
+        required<UpsertSnapshotInput>("input")),
+    ROW("delete_snapshot", sync, snapshot_commands::delete_snapshot, app_handle, text("snapshotId")),
+    ROW("get_all_snapshots", sync, snapshot_commands::get_all_snapshots, app_handle),
+    ROW("get_asset_snapshots", sync, snapshot_commands::get_asset_snapshots, app_handle, text("assetId")),
+    ROW("get_latest_snapshot_for_asset", sync, snapshot_commands::get_latest_snapshot_for_asset, app_handle,
+        text("assetId")),
+    ROW("get_all_active_assets", sync, snapshot_commands::get_all_active_assets, app_handle),
+    ROW("record_snapshot", sync, snapshot_commands::record_snapshot, app_handle,
+        required<Snapshot>("snapshot"), required<std::vector<SnapshotRecord>>("records")),
+    ROW("get_snapshot_history", sync, snapshot_commands::get_snapshot_history, app_handle, text("assetId")),
+    ROW("submit_adjustment_session", sync, snapshot_commands::submit_adjustment_session, app_handle,
         required<std::vector<UpsertSnapshotInput>>("snapshots"), optional<TransactionInput>("transaction")),
     // life events and the timeline
-    ROW("list_life_events", sync, not_available(call), app_handle),
-    ROW("add_life_event", sync, not_available(call), app_handle, required<CreateLifeEventParams>("params")),
-    ROW("update_life_event", sync, not_available(call), app_handle, text("id"),
+    ROW("list_life_events", sync, timeline_commands::list_life_events, app_handle),
+    ROW("add_life_event", sync, timeline_commands::add_life_event, app_handle,
+        required<CreateLifeEventParams>("params")),
+    ROW("update_life_event", sync, timeline_commands::update_life_event, app_handle, text("id"),
         required<UpdateLifeEventParams>("params")),
-    ROW("delete_life_event", sync, not_available(call), app_handle, text("id")),
+    ROW("delete_life_event", sync, timeline_commands::delete_life_event, app_handle, text("id")),
     ROW("get_wealth_timeline", sync, not_available(call), app_handle, optional<Texts>("assetIds")),
     // currencies
     ROW("get_base_currency", sync, not_available(call), app_handle),

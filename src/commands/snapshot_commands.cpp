@@ -5,6 +5,7 @@
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "platform/log/log.h"
+#include "service/adjustment_session.h"
 #include "service/snapshot_service.h"
 
 namespace zantel_lib::commands::snapshot_commands {
@@ -105,6 +106,18 @@ Outcome get_snapshot_history(const AppHandle& app, const std::string& asset_id) 
   return run_db_command("get_snapshot_history", app, DataChange::none, [&](Connection& connection) {
     return by_asset(asset_id, connection, snapshot_repo::get_snapshot_history);
   });
+}
+
+Outcome submit_adjustment_session(const AppHandle& app, std::vector<model::UpsertSnapshotInput> snapshots,
+                                  std::optional<model::TransactionInput> transaction) {
+  platform::log::info(kTarget, "Command: submit_adjustment_session with {} snapshots", snapshots.size());
+  return run_db_command("submit_adjustment_session", app, DataChange::on_success,
+                        [&](Connection& connection) -> Result<void> {
+                          auto session = snapshot_service::read_adjustment_session(snapshots, transaction);
+                          if (!session) return std::unexpected(session.error());
+                          return snapshot_service::submit_adjustment_session(connection, session->valuations,
+                                                                             session->transaction);
+                        });
 }
 
 }  // namespace zantel_lib::commands::snapshot_commands

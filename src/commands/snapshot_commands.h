@@ -3,6 +3,7 @@
 // place, on the thread that delivers the page's calls.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,9 @@ Outcome record_snapshot(const AppHandle& app, model::Snapshot snapshot,
                         std::vector<model::SnapshotRecord> records);
 // [snapshot, line] pairs, newest time stamp first.
 Outcome get_snapshot_history(const AppHandle& app, const std::string& asset_id);
+// Null. Every valuation and the transaction are checked before anything is written; then all of them
+// are stored together or none is.
+Outcome submit_adjustment_session(const AppHandle& app, std::vector<model::UpsertSnapshotInput> snapshots,
+                                  std::optional<model::TransactionInput> transaction);
 
 }  // namespace zantel_lib::commands::snapshot_commands

@@ -97,21 +97,6 @@ TEST_F(InvokeHandlerTest, ArgumentErrorsNameTheKeyTheCommandAndTheReason) {
        {{"settings", {{"app_lock_enabled", "on"}}}},
        "invalid args `settings` for command `save_settings`: invalid type: string \"on\", expected a "
        "boolean"},
-      // optional values absent or null reach the body; so does an empty list
-      {"start_mcp_server", json::object(), "Command start_mcp_server is not available yet"},
-      {"start_mcp_server",
-       {{"port", nullptr}, {"allowWrite", nullptr}},
-       "Command start_mcp_server is not available yet"},
-      {"get_wealth_timeline", json::object(), "Command get_wealth_timeline is not available yet"},
-      {"get_wealth_timeline",
-       {{"assetIds", json::array()}},
-       "Command get_wealth_timeline is not available yet"},
-      {"submit_adjustment_session",
-       {{"snapshots", json::array()}},
-       "Command submit_adjustment_session is not available yet"},
-      {"get_exchange_rate",
-       {{"from", "USD"}, {"to", "CNY"}},
-       "Command get_exchange_rate is not available yet"},
       {"get_exchange_rate",
        {{"from", "USD"}},
        "invalid args `to` for command `get_exchange_rate`: command "
@@ -121,6 +106,26 @@ TEST_F(InvokeHandlerTest, ArgumentErrorsNameTheKeyTheCommandAndTheReason) {
     const Answer answer = answer_of(c.command, c.args);
     EXPECT_EQ(answer.kind, AnswerKind::rejected) << c.command << " " << c.args;
     EXPECT_EQ(answer.text, c.rejection) << c.command << " " << c.args;
+  }
+}
+
+TEST_F(InvokeHandlerTest, AbsentOrNullOptionalValuesAndEmptyListsReachTheBody) {
+  register_states();
+  const struct {
+    const char* command;
+    json args;
+  } cases[] = {
+      {"start_mcp_server", json::object()},
+      {"start_mcp_server", {{"port", nullptr}, {"allowWrite", nullptr}}},
+      {"get_wealth_timeline", json::object()},
+      {"get_wealth_timeline", {{"assetIds", json::array()}}},
+      {"submit_adjustment_session", {{"snapshots", json::array()}}},
+      {"get_exchange_rate", {{"from", "CNY"}, {"to", "CNY"}}},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = answer_of(c.command, c.args);
+    EXPECT_FALSE(answer.text.starts_with("invalid args"))
+        << c.command << " " << c.args << ": " << answer.text;
   }
 }
 

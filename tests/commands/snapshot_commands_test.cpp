@@ -143,5 +143,28 @@ TEST_F(SnapshotCommandsTest, RecordSnapshotKeepsItsIdAndShowsInTheHistory) {
   EXPECT_EQ(events(), std::vector<std::string>{kUiChange});
 }
 
+TEST_F(SnapshotCommandsTest, AnAdjustmentSessionIsCheckedWholeThenStoredWhole) {
+  const model::TransactionInput transfer{
+      "2024-02-01", "transfer", std::nullopt, {{asset_.id.to_string(), "5", "CNY", "destination"}}};
+
+  // The second valuation fails its check: the first is not written either, and nothing is announced.
+  EXPECT_EQ(error(submit_adjustment_session(
+                app(), {valuation("2024-02-01", "10"), valuation("2024-02-01", "x")}, transfer)),
+            "Invalid quantity: Invalid decimal: unknown character");
+  auto bad_tx = transfer;
+  bad_tx.date = "2024-02-30";
+  EXPECT_EQ(error(submit_adjustment_session(app(), {valuation("2024-02-01", "10")}, bad_tx)),
+            "Invalid tx date: input is out of range");
+  EXPECT_EQ(snapshots(), json::array());
+  EXPECT_TRUE(events().empty());
+
+  EXPECT_EQ(value(submit_adjustment_session(app(), {valuation("2024-02-01", "10", "2.5")}, transfer)),
+            json(nullptr));
+  const json stored = snapshots();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["amount"], "25.0");
+  EXPECT_EQ(events().size(), 1u);
+}
+
 }  // namespace
 }  // namespace zantel_lib::commands::snapshot_commands
