@@ -1,0 +1,329 @@
+#include "service/portfolio.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/time/clock.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/exchange_rates.h"
+#include "service/mcp/db/portfolio_analysis.h"
+#include "service/mcp/db/rounding.h"
+#include "service/mcp/db/snapshot_queries.h"
+
+namespace zantel_lib::service::portfolio {
+
+namespace {
+
+namespace mdb = mcp::db;
+using infra::db::Connection;
+using model::AssetRow;
+using platform::Result;
+using platform::time::Date;
+
+constexpr std::string_view kSparklineSql =
+    "SELECT s.asset_id, s.snapshot_date,\n"
+    "       CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL) AS base_value,\n"
+    "       a.nature\n"
+    "       FROM asset_snapshots s\n"
+    "       JOIN assets a ON s.asset_id = a.id\n"
+    "       WHERE s.snapshot_date >= ?1\n"
+    "       ORDER BY s.snapshot_date ASC";
+// Stored rates are the value of one unit in this currency.
+constexpr std::string_view kRateCurrency = "CNY";
+constexpr std::int64_t kSparklineWindowDays = 180;
+constexpr std::int64_t kSparklineDays = 90;
+
+std::optional<double> parse_number(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool is_active(const AssetRow& a) {
+  return a.status == "Active";
+}
+bool is_liability(const AssetRow& a) {
+  return a.nature == "Liability";
+}
+double signed_value(const AssetRow& a) {
+  const double value = mdb::allocation_value(a);
+  return is_liability(a) ? -value : value;
+}
+
+// One unit of `currency` in CNY from the stored rates (the latest row), or none.
+std::optional<double> rate_into_cny(Connection& connection, std::string_view currency) {
+  auto row = mdb::get_exchange_rate(connection, currency, kRateCurrency, std::nullopt);
+  if (!row || !*row) return std::nullopt;
+  return parse_number((*row)->rate);
+}
+
+// The stored rate from `currency` into `base`. Every stored rate is one into CNY, so into another base it
+// is the cross rate of the two currencies' rates; a rate into CNY never stands in for one into the base.
+std::optional<double> stored_rate(Connection& connection, std::string_view currency, std::string_view base) {
+  const auto source = rate_into_cny(connection, currency);
+  if (base == kRateCurrency || !source) return source;
+  const auto target = rate_into_cny(connection, base);
+  if (!target || *target == 0) return std::nullopt;
+  return *source / *target;
+}
+
+// Units of the base currency per unit of the asset's: its newest valuation's rate, else the stored
+// rates, else 1.
+double base_rate(Connection& connection, const AssetRow& asset, const std::string& base) {
+  if (asset.currency == base) return 1;
+  if (auto newest = mdb::latest_snapshots(connection, asset.id, 1); newest && !newest->empty()) {
+    if (const auto rate = parse_number(newest->back().exchange_rate); rate && *rate > 0) return *rate;
+  }
+  return stored_rate(connection, asset.currency, base).value_or(1);
+}
+
+struct Sparklines {
+  std::unordered_map<std::string, std::vector<model::SparklinePoint>> by_institution;
+};
+
+// Each institution's net worth after each valuation date of the window, thinned to the last valuation
+// day of each week of the last 90 days.
+Result<Sparklines> build_sparklines(Connection& connection, std::span<const AssetRow> assets,
+                                    const std::unordered_map<std::string, mdb::PositionCategory>& categories,
+                                    const Date& today) {
+  auto stmt = connection.prepare(kSparklineSql);
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (auto bound = stmt->bind(1, today.add_days(-kSparklineWindowDays).to_string()); !bound)
+    return std::unexpected(std::move(bound.error()));
+
+  const auto institution_of = map_assets_to_institutions(assets, categories);
+  struct Totals {
+    double assets = 0;
+    double liabilities = 0;
+  };
+  std::unordered_map<std::string, Totals> totals;
+  std::unordered_map<std::string, double> last_value;
+  std::unordered_map<std::string, std::map<std::string, double>> by_date;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) break;
+    auto row = map_sparkline_row(stmt->row());
+    if (!row) return std::unexpected(std::move(row.error()));
+    const auto institution = institution_of.find(row->asset_id);
+    if (institution == institution_of.end()) continue;
+    auto& t = totals[institution->second];
+    double& side = row->liability ? t.liabilities : t.assets;
+    if (const auto last = last_value.find(row->asset_id); last != last_value.end()) side -= last->second;
+    side += row->base_value;
+    last_value[row->asset_id] = row->base_value;
+    by_date[institution->second][row->snapshot_date] = t.assets - t.liabilities;
+  }
+
+  Sparklines out;
+  const Date cutoff = today.add_days(-kSparklineDays);
+  for (const auto& [institution, dates] : by_date) {
+    auto& points = out.by_institution[institution];
+    std::string last_week;
+    for (const auto& [text, net_worth] : dates) {
+      const auto date = Date::parse(text);
+      if (!date || *date < cutoff) continue;
+      auto week = date->add_days(-static_cast<std::int64_t>(date->days_since_monday())).to_string();
+      model::SparklinePoint point{text, mdb::round2(net_worth)};
+      if (!points.empty() && week == last_week) {
+        points.back() = std::move(point);
+      } else {
+        points.push_back(std::move(point));
+      }
+      last_week = std::move(week);
+    }
+  }
+  return out;
+}
+
+struct Loaded {
+  std::vector<model::InstitutionRow> institutions;
+  std::vector<model::CategoryRow> categories;
+  std::vector<AssetRow> assets;
+  std::string base_currency;
+};
+
+Result<Loaded> load(Connection& connection) {
+  Loaded out;
+  auto institutions = mdb::list_institutions(connection);
+  if (!institutions) return std::unexpected(std::move(institutions.error()));
+  auto categories = mdb::list_categories(connection, std::nullopt);
+  if (!categories) return std::unexpected(std::move(categories.error()));
+  auto assets = mdb::list_assets(connection, std::nullopt);
+  if (!assets) return std::unexpected(std::move(assets.error()));
+  out.institutions = std::move(*institutions);
+  out.categories = std::move(*categories);
+  out.assets = std::move(*assets);
+  out.base_currency = mdb::get_base_currency(connection);
+  return out;
+}
+
+model::InstitutionCard make_card(
+    const model::InstitutionRow& institution, std::span<const AssetRow> assets,
+    const std::unordered_map<std::string, mdb::PositionCategory>& categories,
+    const std::unordered_map<std::string, std::vector<model::SnapshotRow>>& snapshots,
+    const mdb::PositionLookups& lookups, double grand_total, std::int64_t stale_days, const Date& today) {
+  model::InstitutionCard card;
+  card.id = institution.id;
+  card.name = institution.name;
+  card.institution_type = institution.institution_type;
+  card.icon = institution.icon;
+  card.sort_order = institution.sort_order;
+  card.is_visible = institution.is_visible;
+  double net_worth = 0, pnl = 0, weight = 0, weighted_xirr = 0;
+  for (const auto& asset : assets) {
+    const auto category = categories.find(asset.category_id);
+    if (category == categories.end() || category->second.institution_id != institution.id) continue;
+    if (asset.status == "Archived") ++card.archived_count;
+    if (!is_active(asset)) continue;
+    ++card.asset_count;
+    net_worth += signed_value(asset);
+    pnl += asset.current_base_market_value - asset.adjusted_cost_basis_base;
+    const double w = std::abs(asset.adjusted_cost_basis_base);
+    weight += w;
+    if (const auto x = lookups.xirr.find(asset.id); x != lookups.xirr.end() && x->second)
+      weighted_xirr += *x->second * w;
+
+    std::optional<std::string> latest;
+    if (const auto list = snapshots.find(asset.id); list != snapshots.end() && !list->second.empty()) {
+      latest = list->second.back().snapshot_date;
+    } else {
+      latest = asset.latest_snapshot_time;
+    }
+    const std::int64_t age = latest ? days_since(*latest, today) : -1;
+    if (age < 0 || age > stale_days) ++card.stale_count;
+  }
+  if (weight > 0) card.xirr = mdb::round4(weighted_xirr / weight);
+  card.net_worth = mdb::round2(net_worth);
+  card.pnl = mdb::round2(pnl);
+  card.pnl_pct = weight != 0 ? mdb::percent2(pnl, weight) : 0;
+  card.allocation_pct = grand_total > 0 ? mdb::percent2(net_worth, grand_total) : 0;
+  return card;
+}
+
+}  // namespace
+
+std::unordered_map<std::string, const AssetRow*> index_assets_by_id(std::span<const AssetRow> assets) {
+  std::unordered_map<std::string, const AssetRow*> out;
+  for (const auto& asset : assets) out.emplace(asset.id, &asset);
+  return out;
+}
+
+std::unordered_map<std::string, std::string> map_assets_to_institutions(
+    std::span<const AssetRow> assets,
+    const std::unordered_map<std::string, mdb::PositionCategory>& categories) {
+  std::unordered_map<std::string, std::string> out;
+  for (const auto& asset : assets) {
+    if (const auto category = categories.find(asset.category_id); category != categories.end())
+      out.emplace(asset.id, category->second.institution_id);
+  }
+  return out;
+}
+
+Result<SparklineRow> map_sparkline_row(const infra::db::Row& row) {
+  auto asset_id = row.get_text(0);
+  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
+  auto date = row.get_text(1);
+  if (!date) return std::unexpected(std::move(date.error()));
+  auto nature = row.get_text(3);
+  if (!nature) return std::unexpected(std::move(nature.error()));
+  const auto value = row.get_double(2);
+  return SparklineRow{std::move(*asset_id), std::move(*date), value ? *value : 0.0, *nature != "asset"};
+}
+
+std::int64_t days_since(std::string_view text, const Date& today) {
+  const auto date = Date::parse(text);
+  return date ? today - *date : -1;
+}
+
+Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connection, std::int64_t stale_days) {
+  auto loaded = load(connection);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  auto& assets = loaded->assets;
+  const Date today = platform::time::today_local();
+
+  for (auto& asset : assets) {
+    const double rate = base_rate(connection, asset, loaded->base_currency);
+    asset.current_base_market_value = asset.current_market_value * rate;
+    asset.adjusted_cost_basis_base = rate * asset.adjusted_cost_basis;
+  }
+
+  mdb::PositionLookups lookups;
+  for (const auto& institution : loaded->institutions)
+    lookups.institution_names.emplace(institution.id, institution.name);
+  for (const auto& category : loaded->categories)
+    lookups.categories.emplace(category.id, mdb::PositionCategory{category.name, category.institution_id});
+
+  std::unordered_map<std::string, std::vector<model::SnapshotRow>> snapshots;
+  for (const auto& asset : assets) {
+    auto list = mdb::list_snapshots(connection, asset.id, std::nullopt);
+    if (!list) return std::unexpected(std::move(list.error()));
+    if (!list->empty()) {
+      lookups.xirr.emplace(asset.id, mdb::calculate_xirr(*list, asset.current_market_value));
+      lookups.latest_snapshots.emplace(asset.id, std::vector<model::SnapshotRow>{list->back()});
+    }
+    snapshots.emplace(asset.id, std::move(*list));
+  }
+
+  model::PortfolioOverview out;
+  const auto by_id = index_assets_by_id(assets);
+  for (auto& position : mdb::build_position(assets, lookups)) {
+    model::Holding holding;
+    static_cast<model::LatestPosition&>(holding) = std::move(position);
+    const AssetRow& asset = *by_id.at(holding.id);
+    const auto category = lookups.categories.find(asset.category_id);
+    holding.institution_id = category != lookups.categories.end() ? category->second.institution_id : "";
+    holding.category_id = asset.category_id;
+    holding.status = asset.status;
+    holding.latest_snapshot_time = asset.latest_snapshot_time;
+    out.holdings.push_back(std::move(holding));
+  }
+
+  std::vector<AssetRow> active;
+  for (const auto& asset : assets)
+    if (is_active(asset)) active.push_back(asset);
+  out.summary = mdb::compute_portfolio_summary(active);
+  double weighted_xirr = 0, weight = 0;
+  for (const auto& asset : active) {
+    const auto x = lookups.xirr.find(asset.id);
+    if (x == lookups.xirr.end() || !x->second) continue;
+    const double w = std::abs(asset.adjusted_cost_basis_base);
+    weighted_xirr += *x->second * w;
+    weight += w;
+  }
+  out.summary.overall_xirr = weight > 0 ? mdb::round4(weighted_xirr / weight) : 0;
+
+  // Only assets of categories under a listed institution count towards the allocation total.
+  std::unordered_set<std::string> listed;
+  for (const auto& institution : loaded->institutions) listed.insert(institution.id);
+  double grand_total = 0;
+  for (const auto& asset : active) {
+    const auto category = lookups.categories.find(asset.category_id);
+    if (category != lookups.categories.end() && listed.contains(category->second.institution_id))
+      grand_total += signed_value(asset);
+  }
+
+  auto sparklines = build_sparklines(connection, assets, lookups.categories, today);
+  if (!sparklines) return std::unexpected(std::move(sparklines.error()));
+
+  for (const auto& institution : loaded->institutions) {
+    auto card = make_card(institution, assets, lookups.categories, snapshots, lookups, grand_total,
+                          stale_days, today);
+    if (const auto points = sparklines->by_institution.find(institution.id);
+        points != sparklines->by_institution.end())
+      card.sparkline = points->second;
+    out.institutions.push_back(std::move(card));
+  }
+
+  for (const auto& category : loaded->categories)
+    out.categories.push_back({category.id, category.institution_id, category.name, category.sort_order});
+  return out;
+}
+
+}  // namespace zantel_lib::service::portfolio

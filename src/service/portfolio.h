@@ -1,0 +1,51 @@
+// The portfolio overview behind the asset screens: the summary of the active assets, one card per
+// institution with a weekly net-worth sparkline, one holding per asset and the category list. Built from
+// stored data only, through the MCP data layer's queries; never fetches a rate and never writes. Runs on
+// the caller's thread and connection.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "infra/db/sqlite.h"
+#include "model/analysis.h"
+#include "model/mcp_rows.h"
+#include "platform/error/error.h"
+#include "platform/time/date.h"
+#include "service/mcp/db/positions.h"
+
+namespace zantel_lib::service::portfolio {
+
+// Assets whose latest valuation is older than this many days (or unknown, or in the future) are stale.
+inline constexpr std::int64_t kDefaultStaleDays = 14;
+
+// The whole overview, or the message of the first list, snapshot or sparkline query that failed.
+platform::Result<model::PortfolioOverview> compute_portfolio_overview(infra::db::Connection& connection,
+                                                                      std::int64_t stale_days);
+
+// Asset id to its row; the rows must outlive the map.
+std::unordered_map<std::string, const model::AssetRow*> index_assets_by_id(
+    std::span<const model::AssetRow> assets);
+
+// Asset id to the institution of its category, for assets whose category is known.
+std::unordered_map<std::string, std::string> map_assets_to_institutions(
+    std::span<const model::AssetRow> assets,
+    const std::unordered_map<std::string, mcp::db::PositionCategory>& categories);
+
+// One valuation of the sparkline window, converted with its own rate.
+struct SparklineRow {
+  std::string asset_id;
+  std::string snapshot_date;
+  double base_value = 0;   // 0 when the product is NULL or no number
+  bool liability = false;  // set unless the stored nature is exactly "asset"
+};
+platform::Result<SparklineRow> map_sparkline_row(const infra::db::Row& row);
+
+// Whole days from the "%Y-%m-%d" date `text` to `today` (negative for a later date); -1 when `text` is
+// no such date.
+std::int64_t days_since(std::string_view text, const platform::time::Date& today);
+
+}  // namespace zantel_lib::service::portfolio
