@@ -3,74 +3,24 @@
 // stream (the start-up update check's event, against a local manifest server) and the files it keeps.
 // Run by scripts/test.d/bridge with the build in $ZANTEL_BUILD_DIR.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { randomBytes } from 'node:crypto';
 import { existsSync, readFileSync, statSync } from 'node:fs';
-import { mkdtemp, rm } from 'node:fs/promises';
 import http from 'node:http';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { startZantel } from './bridge_harness.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const zantelPath = path.join(process.env.ZANTEL_BUILD_DIR ?? path.join(repo, 'build'), 'zantel');
-const token = randomBytes(16).toString('hex');
 const newer = { version: '9.0.0', url: 'https://zantel.example/download' };
 
-let root;
 let zantel;
-let output = '';
+let root;
+let token;
 let port;
+let invoke;
 let manifest;
 let releaseManifest;
 const manifestReleased = new Promise((resolve) => (releaseManifest = resolve));
 
-// Resolves when the program's output holds `pattern`; fails when it ends first or after `ms`.
-function waitForOutput(pattern, ms = 15000) {
-  return new Promise((resolve, reject) => {
-    const deadline = setTimeout(() => finish(new Error(`no ${pattern} from zantel; it said:\n${output}`)), ms);
-    const check = () => {
-      const match = output.match(pattern);
-      if (match) finish(null, match);
-    };
-    const ended = (code) => finish(new Error(`zantel ended (${code}) before ${pattern}:\n${output}`));
-    function finish(error, match) {
-      clearTimeout(deadline);
-      zantel.stdout.off('data', check);
-      zantel.off('exit', ended);
-      error ? reject(error) : resolve(match);
-    }
-    zantel.stdout.on('data', check);
-    zantel.on('exit', ended);
-    check();
-  });
-}
-
-// One request to the bridge with node's own client, so that Host can be set freely.
-function request(method, target, { body, headers = {} } = {}) {
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, method, path: target, headers }, (res) => {
-      let text = '';
-      res.setEncoding('utf8');
-      res.on('data', (chunk) => (text += chunk));
-      res.on('end', () => resolve({ status: res.statusCode, text }));
-    });
-    req.on('error', reject);
-    req.end(body);
-  });
-}
-
-function invoke(command, args = {}, headers = { 'X-Zantel-Token': token }) {
-  return request('POST', `/ipc/${command}`, {
-    body: JSON.stringify(args),
-    headers: { 'Content-Type': 'application/json', ...headers },
-  });
-}
-
 before(async () => {
-  assert.ok(existsSync(zantelPath), `${zantelPath} is missing: build the target zantel first`);
-  root = await mkdtemp(path.join(tmpdir(), 'zantel-bridge-'));
   // The manifest answers only once the test listens to the event stream.
   manifest = http.createServer(async (req, res) => {
     await manifestReleased;
@@ -78,39 +28,16 @@ before(async () => {
     res.end(JSON.stringify(newer));
   });
   await new Promise((resolve) => manifest.listen(0, '127.0.0.1', resolve));
-
-  zantel = spawn(zantelPath, [], {
-    env: {
-      PATH: process.env.PATH,
-      HOME: path.join(root, 'home'),
-      XDG_DATA_HOME: path.join(root, 'data'),
-      ZANTEL_WEB_BRIDGE: '0',
-      ZANTEL_WEB_BRIDGE_TOKEN: token,
-      ZANTEL_UPDATE_MANIFEST_URL: `http://127.0.0.1:${manifest.address().port}/download/latest.json`,
-      ZANTEL_RATE_SERVICE_URL: 'http://127.0.0.1:9',
-      // no Secret Service of the user running the tests
-      DBUS_SESSION_BUS_ADDRESS: `unix:path=${path.join(root, 'no-bus')}`,
-    },
-    stdio: ['ignore', 'pipe', 'pipe'],
+  zantel = await startZantel({
+    env: { ZANTEL_UPDATE_MANIFEST_URL: `http://127.0.0.1:${manifest.address().port}/download/latest.json` },
   });
-  zantel.stdout.setEncoding('utf8');
-  zantel.stdout.on('data', (chunk) => (output += chunk));
-  zantel.stderr.setEncoding('utf8');
-  zantel.stderr.on('data', (chunk) => (output += chunk));
-  const [, printedPort, printedToken] = await waitForOutput(/zantel web bridge: http:\/\/127\.0\.0\.1:(\d+)\/\?token=(\w+)/);
-  port = Number(printedPort);
-  assert.equal(printedToken, token);
+  ({ root, token, port, invoke } = zantel);
 });
 
 after(async () => {
   releaseManifest();
-  if (zantel && zantel.exitCode === null) {
-    const exited = new Promise((resolve) => zantel.on('exit', resolve));
-    zantel.kill('SIGTERM');
-    assert.equal(await exited, 0, `zantel did not end cleanly:\n${output}`);
-  }
+  await zantel?.stop();
   manifest?.close();
-  if (root) await rm(root, { recursive: true, force: true });
 });
 
 test('commands answer with their result or their error text', async () => {
@@ -178,7 +105,7 @@ test('the event stream carries the start-up update announcement', async () => {
       });
     });
     req.on('error', reject);
-    req.setTimeout(20000, () => req.destroy(new Error(`no update event; zantel said:\n${output}`)));
+    req.setTimeout(20000, () => req.destroy(new Error(`no update event; zantel said:\n${zantel.said()}`)));
   });
   assert.deepEqual(received, newer);
 });
