@@ -1,0 +1,78 @@
+#include "commands/currency_commands.h"
+
+#include <string_view>
+#include <vector>
+
+#include "commands/parsed_args.h"
+#include "platform/runtime/runtime.h"
+#include "service/currency_service.h"
+#include "service/exchange_rate_provider.h"
+
+namespace zantel_lib::commands::currency_commands {
+
+namespace {
+
+namespace currency_service = service::currency_service;
+using infra::db::Connection;
+using platform::Result;
+using service::exchange_rate_provider::ExchangeRateProvider;
+
+constexpr std::string_view kInvalidDate = "Invalid date format: ";
+
+}  // namespace
+
+Outcome get_base_currency(const AppHandle& app) {
+  return run_db_command("get_base_currency", app, DataChange::none, [](Connection& connection) {
+    return currency_service::get_base_currency(connection);
+  });
+}
+
+Outcome set_base_currency(const AppHandle& app, const std::string& currency) {
+  return run_db_command("set_base_currency", app, DataChange::on_success, [&](Connection& connection) {
+    return currency_service::set_base_currency(connection, currency);
+  });
+}
+
+Outcome get_supported_currencies(const AppHandle& app) {
+  return run_db_command("get_supported_currencies", app, DataChange::none,
+                        [](Connection&) -> Result<std::vector<std::string>> {
+                          const auto& codes = ExchangeRateProvider::supported_currencies();
+                          return std::vector<std::string>(codes.begin(), codes.end());
+                        });
+}
+
+std::expected<platform::Decimal, std::string> get_exchange_rate_blocking(
+    const AppHandle& app, const std::string& from, const std::string& to,
+    const std::optional<std::string>& date) {
+  const auto path = app.state<AppState>().active_db_path();
+  auto connection = infra::db::open_connection(path);
+  if (!connection) return std::unexpected(connection.error().message());
+  std::optional<platform::time::Date> day;
+  if (date) {
+    auto parsed = parse_date(*date, kInvalidDate);
+    if (!parsed) return std::unexpected(parsed.error().message());
+    day = *parsed;
+  }
+  auto rate = ExchangeRateProvider(*connection).lookup_rate(from, to, day);
+  if (!rate) return std::unexpected(rate.error().message());
+  return *rate;
+}
+
+Outcome get_exchange_rate(const AppHandle& app, std::string from, std::string to,
+                          std::optional<std::string> date) {
+  const CommandFrame frame("get_exchange_rate");
+  // The worker only waits for the answer; the database and the network are the blocking pool's.
+  auto completion = platform::runtime::Runtime::global().spawn_blocking(
+      [app, from = std::move(from), to = std::move(to), date = std::move(date)] {
+        return get_exchange_rate_blocking(app, from, to, date);
+      });
+  auto ended = completion.get();
+  Outcome outcome = [&]() -> Outcome {
+    if (!ended) return std::unexpected(ended.error().message());
+    if (!*ended) return std::unexpected(std::move(ended->error()));
+    return platform::json::to_text((*ended)->to_string());
+  }();
+  return frame.finish(std::move(outcome));
+}
+
+}  // namespace zantel_lib::commands::currency_commands
