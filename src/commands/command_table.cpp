@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "commands/asset_commands.h"
+#include "commands/asset_xirr_command.h"
 #include "commands/command_args.h"
+#include "commands/currency_commands.h"
 #include "commands/life_event_commands.h"
+#include "commands/portfolio_overview_command.h"
 #include "commands/settings_commands.h"
 #include "commands/snapshot_commands.h"
+#include "commands/timeline_commands.h"
 #include "commands/update_commands.h"
 #include "model/asset.h"
 #include "model/institution.h"
@@ -48,8 +52,8 @@ const std::array kCommands{
     ROW("create_asset", sync, asset_commands::create_asset, app_handle, required<Asset>("asset")),
     ROW("update_asset", sync, asset_commands::update_asset, app_handle, required<Asset>("asset")),
     ROW("delete_asset", sync, asset_commands::delete_asset, app_handle, text("id")),
-    ROW("get_asset_xirr", sync, not_available(call), app_handle, text("id")),
-    ROW("get_portfolio_overview", sync, not_available(call), app_handle),
+    ROW("get_asset_xirr", sync, asset_commands::get_asset_xirr, app_handle, text("id")),
+    ROW("get_portfolio_overview", sync, asset_commands::get_portfolio_overview, app_handle),
     // institutions and categories
     ROW("get_institutions", sync, asset_commands::get_institutions, app_handle),
     ROW("create_institution", sync, asset_commands::create_institution, app_handle,
@@ -84,13 +88,14 @@ const std::array kCommands{
     ROW("update_life_event", sync, timeline_commands::update_life_event, app_handle, text("id"),
         required<UpdateLifeEventParams>("params")),
     ROW("delete_life_event", sync, timeline_commands::delete_life_event, app_handle, text("id")),
-    ROW("get_wealth_timeline", sync, not_available(call), app_handle, optional<Texts>("assetIds")),
+    ROW("get_wealth_timeline", sync, timeline_commands::get_wealth_timeline, app_handle,
+        optional<Texts>("assetIds")),
     // currencies
-    ROW("get_base_currency", sync, not_available(call), app_handle),
-    ROW("set_base_currency", sync, not_available(call), app_handle, text("currency")),
-    ROW("get_supported_currencies", sync, not_available(call), app_handle),
-    ROW("get_exchange_rate", async, not_available(call), app_handle, text("from"), text("to"),
-        optional_text("date")),
+    ROW("get_base_currency", sync, currency_commands::get_base_currency, app_handle),
+    ROW("set_base_currency", sync, currency_commands::set_base_currency, app_handle, text("currency")),
+    ROW("get_supported_currencies", sync, currency_commands::get_supported_currencies, app_handle),
+    ROW("get_exchange_rate", async, currency_commands::get_exchange_rate, app_handle, text("from"),
+        text("to"), optional_text("date")),
     // settings and updates
     ROW("get_settings", sync, settings_commands::get_settings, settings_service),
     ROW("save_settings", sync, settings_commands::save_settings, required<model::AppSettings>("settings"),
