@@ -82,7 +82,7 @@ function near(actual, expected, what) {
   assert.ok(Math.abs(actual - expected) < 1e-6, `${what}: ${actual}, expected ${expected}`);
 }
 
-test('the base currency is set once', { skip: 'get_base_currency and set_base_currency have no body yet' }, async () => {
+test('the base currency is set once', async () => {
   assert.equal(await read('get_base_currency'), null);
   assert.equal(await write('set_base_currency', { currency: 'CNY' }), null);
   assert.equal(await read('get_base_currency'), 'CNY');
@@ -138,9 +138,10 @@ test('valuations are stored and the position is recomputed from them', async () 
   assert.equal(held.status, 'active');
   assert.deepEqual(held.tags, ['core']);
   assert.equal(await read('get_asset', { id: randomUUID() }), null);
+  assert.deepEqual(await read('get_latest_snapshot_for_asset', { assetId: asset.id }), again);
 });
 
-test('the wealth timeline carries the position forward by date', { skip: 'get_wealth_timeline has no body yet' }, async () => {
+test('the wealth timeline carries the position forward by date', async () => {
   const totals = (points) => points.map((p) => {
     assert.equal(p.total_amount, p.total_base_amount);
     return [p.date, Number(p.total_amount)];
@@ -152,7 +153,7 @@ test('the wealth timeline carries the position forward by date', { skip: 'get_we
   assert.deepEqual(await read('get_wealth_timeline', { assetIds: ['not-an-id'] }), []);
 });
 
-test('the asset XIRR discounts its cash flows to zero', { skip: 'get_asset_xirr has no body yet' }, async () => {
+test('the asset XIRR discounts its cash flows to zero', async () => {
   const rate = await read('get_asset_xirr', { id: asset.id });
   assert.equal(typeof rate, 'number');
   const now = new Date();
@@ -164,7 +165,7 @@ test('the asset XIRR discounts its cash flows to zero', { skip: 'get_asset_xirr 
   assert.equal(await read('get_asset_xirr', { id: randomUUID() }), null);
 });
 
-test('the portfolio overview shows the holding, its card and its category', { skip: 'get_portfolio_overview has no body yet' }, async () => {
+test('the portfolio overview shows the holding, its card and its category', async () => {
   const overview = await read('get_portfolio_overview');
   assert.deepEqual(overview.categories,
     [{ id: category.id, institutionId: institution.id, name: category.name, sortOrder: 0 }]);
@@ -186,6 +187,7 @@ test('the portfolio overview shows the holding, its card and its category', { sk
     [institution.id, institution.name, 'bank', 1, 0, 1]);
   near(card.netWorth, 650, 'netWorth');
   near(card.allocationPct, 100, 'allocationPct');
+  near(overview.summary.overallXirr, Math.round(holding.xirr * 10000) / 10000, 'overallXirr');
   // Every valuation is older than the sparkline's window.
   assert.deepEqual(card.sparkline, []);
 });
@@ -245,9 +247,13 @@ test('a life event is added, listed and deleted', async () => {
 test('the writes that emptied the hierarchy are each announced', async () => {
   // An unknown snapshot id deletes nothing and still counts as a write.
   assert.equal(await write('delete_snapshot', { snapshotId: randomUUID() }), null);
-  for (const s of await read('get_asset_snapshots', { assetId: asset.id })) {
-    assert.equal(await write('delete_snapshot', { snapshotId: s.id }), null);
-  }
+  const [newest, ...older] = await read('get_asset_snapshots', { assetId: asset.id });
+  assert.equal(await write('delete_snapshot', { snapshotId: newest.id }), null);
+  // The position steps back to the valuation before it.
+  const back = await read('get_asset', { id: asset.id });
+  assert.deepEqual([back.current_quantity, back.current_market_value, back.latest_snapshot_time, back.last_snapshot_time],
+    [15, 1800, '2024-02-01', '2024-01-01']);
+  for (const s of older) assert.equal(await write('delete_snapshot', { snapshotId: s.id }), null);
   // Without valuations the asset holds nothing and is archived.
   const emptied = await read('get_asset', { id: asset.id });
   assert.deepEqual([emptied.current_quantity, emptied.current_market_value, emptied.status], [0, 0, 'archived']);
