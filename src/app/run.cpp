@@ -86,7 +86,7 @@ int run() {
   }
 
   platform::shell::AppConfig config{std::make_shared<InvokeHandler>(), setup};
-  if (auto outcome = platform::shell::run(std::move(config), *context->assets); !outcome) {
+  if (auto outcome = platform::shell::run(std::move(config), context->window, *context->assets); !outcome) {
     // The setup's fatal errors ("failed to init db: ...") and the shell's own end here.
     platform::runtime::log_panic(std::source_location::current(), outcome.error().full());
     return kFailureExit;

@@ -20,12 +20,7 @@ namespace zantel_lib::platform::shell {
 namespace {
 
 constexpr std::string_view kTarget = "zantel_lib::platform::shell";
-constexpr const char* kTitle = "zantel";
 constexpr const char* kMessageChannel = "zantel";  // window.webkit.messageHandlers.zantel
-constexpr int kWidth = 1400;
-constexpr int kHeight = 860;
-constexpr int kMinWidth = 900;
-constexpr int kMinHeight = 640;
 constexpr int kIconSize = 32;
 constexpr std::string_view kIconAsset = "/zantel-Icon.png";
 
@@ -42,9 +37,9 @@ std::filesystem::path webview_data_dir() {
 
 class DesktopWindow final : public Window {
  public:
-  explicit DesktopWindow(GtkWindow* window) : window_(window) {}
+  DesktopWindow(GtkWindow* window, std::string label) : window_(window), label_(std::move(label)) {}
 
-  std::string_view label() const override { return "main"; }
+  std::string_view label() const override { return label_; }
   void minimize() override {
     if (window_ != nullptr) gtk_window_iconify(window_);
   }
@@ -82,6 +77,7 @@ class DesktopWindow final : public Window {
     guint32 time = 0;
   };
   GtkWindow* window_;  // nullptr once destroyed
+  std::string label_;
   Press press_;
 };
 
@@ -335,25 +331,46 @@ WebKitWebContext* new_web_context(Session& session) {
   return context;
 }
 
+// The native side of the window's settings; the web view's own (zoom) are set where the view is made.
+GtkWidget* new_window(const WindowConfig& config) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  const std::string title(config.title);
+  gtk_window_set_title(window, title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  GdkGeometry hints{};
+  hints.min_width = config.min_width;
+  hints.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(window, config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_resizable(window, config.resizable ? TRUE : FALSE);
+  gtk_window_set_deletable(window, config.closable ? TRUE : FALSE);
+  gtk_window_set_decorated(window, config.decorations ? TRUE : FALSE);
+  gtk_window_set_keep_above(window, config.always_on_top ? TRUE : FALSE);
+  gtk_window_set_keep_below(window, config.always_on_bottom ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_accept_focus(window, config.focusable ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(window, config.focused ? TRUE : FALSE);
+  if (config.visible_on_all_workspaces) gtk_window_stick(window);
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  return widget;
+}
+
 }  // namespace
 
-Result<void> run_desktop_window(AppConfig config, const AssetTable& assets) {
+Result<void> run_desktop_window(AppConfig config, const WindowConfig& window_config,
+                                const AssetTable& assets) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail(
         "the desktop window cannot open the display; set ZANTEL_WEB_BRIDGE to a port and "
         "ZANTEL_WEB_BRIDGE_TOKEN to a token to run the web bridge instead");
   }
   auto main_thread = std::make_shared<GtkMainThread>();
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), kTitle);
-  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
-  GdkGeometry hints{};
-  hints.min_width = kMinWidth;
-  hints.min_height = kMinHeight;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  GtkWidget* window = new_window(window_config);
   set_default_icon(GTK_WINDOW(window), assets);
 
-  auto native_window = std::make_shared<DesktopWindow>(GTK_WINDOW(window));
+  auto native_window = std::make_shared<DesktopWindow>(GTK_WINDOW(window), std::string(window_config.label));
   App app(std::move(config), main_thread, native_window);
   Session session{assets, app.handle(), native_window, nullptr};
 
@@ -365,7 +382,9 @@ Result<void> run_desktop_window(AppConfig config, const AssetTable& assets) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   session.page = std::make_shared<PageSink>(view, main_thread);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &session);
-  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  if (!window_config.zoom_hotkeys) {
+    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  }
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &session);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &session);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -376,7 +395,7 @@ Result<void> run_desktop_window(AppConfig config, const AssetTable& assets) {
       });
   const std::string start(kAppStartUrl);
   webkit_web_view_load_uri(view, start.c_str());
-  gtk_widget_show_all(window);
+  if (window_config.visible) gtk_widget_show_all(window);
 
   Result<void> outcome;
   app.start([&outcome, window](Result<void> setup) {

@@ -7,9 +7,11 @@
 #include "platform/error/error.h"
 #include "platform/shell/app.h"
 #include "platform/shell/asset_table.h"
+#include "platform/shell/window_config.h"
 
 namespace zantel_lib::platform::shell {
 
-Result<void> run_desktop_window(AppConfig config, const AssetTable& assets);
+// Builds the window from `window` (size, limits, title, the native flags).
+Result<void> run_desktop_window(AppConfig config, const WindowConfig& window, const AssetTable& assets);
 
 }  // namespace zantel_lib::platform::shell

@@ -64,7 +64,12 @@ constexpr auto kMainWindowGrants = std::to_array<std::string_view>({
     "biometric.status",
 });
 
-constexpr auto kOpenerSchemes = std::to_array<std::string_view>({"mailto:", "tel:", "http://", "https://"});
+// Each pattern is a prefix followed by "*", any text.
+constexpr auto kOpenerPatterns =
+    std::to_array<std::string_view>({"mailto:*", "tel:*", "http://*", "https://*"});
+
+// What FileScope admits without a dialog.
+constexpr auto kFileScopePatterns = std::to_array<std::string_view>({"$HOME", "$HOME/*"});
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -90,6 +95,14 @@ std::span<const std::string_view> main_window_grants() {
   return kMainWindowGrants;
 }
 
+std::span<const std::string_view> opener_url_patterns() {
+  return kOpenerPatterns;
+}
+
+std::span<const std::string_view> file_scope_patterns() {
+  return kFileScopePatterns;
+}
+
 bool is_granted(std::string_view window_label, std::string_view operation) {
   return window_label == kMainWindow &&
          std::find(kMainWindowGrants.begin(), kMainWindowGrants.end(), operation) != kMainWindowGrants.end();
@@ -100,8 +113,9 @@ bool opener_allows(std::string_view url) {
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
     return false;
   }
-  return std::any_of(kOpenerSchemes.begin(), kOpenerSchemes.end(),
-                     [url](std::string_view scheme) { return starts_with_ignoring_case(url, scheme); });
+  return std::any_of(kOpenerPatterns.begin(), kOpenerPatterns.end(), [url](std::string_view pattern) {
+    return starts_with_ignoring_case(url, pattern.substr(0, pattern.size() - 1));
+  });
 }
 
 FileScope::FileScope(fs::path home) : home_(canonical_form(home)) {}

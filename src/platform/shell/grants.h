@@ -15,6 +15,11 @@ namespace zantel_lib::platform::shell {
 std::span<const std::string_view> main_window_grants();
 bool is_granted(std::string_view window_label, std::string_view operation);
 
+// The opener's URL patterns ("mailto:*" and the like) and the file scope's ("$HOME", "$HOME/*"), as
+// the application context lists them.
+std::span<const std::string_view> opener_url_patterns();
+std::span<const std::string_view> file_scope_patterns();
+
 // Only mail addresses, telephone numbers and web addresses: "mailto:", "tel:", "http://", "https://"
 // (the scheme in any case); never a text with control characters.
 bool opener_allows(std::string_view url);

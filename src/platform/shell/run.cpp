@@ -13,8 +13,6 @@ namespace zantel_lib::platform::shell {
 
 namespace {
 
-constexpr std::string_view kMainWindow = "main";
-
 void wait_for_stop_signal() {
   boost::asio::io_context io;
   boost::asio::signal_set signals(io, SIGINT, SIGTERM);
@@ -24,16 +22,17 @@ void wait_for_stop_signal() {
 
 }  // namespace
 
-Result<void> run(AppConfig config, const AssetTable& assets) {
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets) {
   auto options = web_bridge_options_from_env();
   if (!options) return std::unexpected(options.error());
-  if (*options) return run_web_bridge(std::move(config), assets, std::move(**options));
-  return run_desktop_window(std::move(config), assets);
+  if (*options) return run_web_bridge(std::move(config), window, assets, std::move(**options));
+  return run_desktop_window(std::move(config), window, assets);
 }
 
-Result<void> run_web_bridge(AppConfig config, const AssetTable& assets, WebBridgeOptions options) {
+Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                            WebBridgeOptions options) {
   auto main_thread = std::make_shared<DedicatedMainThread>();
-  App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(kMainWindow)));
+  App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
   auto bridge = WebBridge::start(app.handle(), assets, std::move(options));
   if (!bridge) return std::unexpected(bridge.error());
 

@@ -6,14 +6,16 @@
 #include "platform/shell/app.h"
 #include "platform/shell/asset_table.h"
 #include "platform/shell/web_bridge.h"
+#include "platform/shell/window_config.h"
 
 namespace zantel_lib::platform::shell {
 
-Result<void> run(AppConfig config, const AssetTable& assets);
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets);
 
 // Without a window: a dedicated main thread runs setup and the synchronous commands; once setup has
 // returned the bridge's address is printed to standard output (never to the log); SIGINT or SIGTERM
 // stops the bridge gracefully and the run returns.
-Result<void> run_web_bridge(AppConfig config, const AssetTable& assets, WebBridgeOptions options);
+Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                            WebBridgeOptions options);
 
 }  // namespace zantel_lib::platform::shell
