@@ -38,8 +38,3 @@ if(TARGET test_platform_shell)
   zantel_asset_table(fixture_assets_source ${CMAKE_SOURCE_DIR}/tests/platform/shell/fixture_dist fixture_assets)
   target_sources(test_platform_shell PRIVATE ${fixture_assets_source})
 endif()
-
-# The browser tests (tests/e2e, run by scripts/test.d/e2e) drive this host: the web bridge with the
-# real asset table and a stand-in command handler.
-add_executable(zantel_bridge_host ${CMAKE_SOURCE_DIR}/tests/e2e/bridge_host.cpp)
-target_link_libraries(zantel_bridge_host PRIVATE zantel_platform_assets)

@@ -1,20 +1,18 @@
-// The page in a real browser against the web bridge: Debian's chromium, driven by playwright-core,
-// opens the address that zantel_bridge_host prints (the bridge with the real front end and a
-// handler that knows the one command "echo") and talks to it through the page's bridge module.
+// The page in a real browser against the real zantel program: zantel runs with the web bridge on a
+// throw-away data folder (tests/app/bridge_harness.mjs), Debian's chromium, driven by
+// playwright-core, opens the address it printed and calls commands through the page's bridge
+// module (the window.__zantelBridge handle that module sets in a web-bridge session).
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { randomBytes } from 'node:crypto';
-import { existsSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const hostPath = path.join(process.env.ZANTEL_BUILD_DIR ?? path.join(repo, 'build'), 'zantel_bridge_host');
+import { startZantel } from '../app/bridge_harness.mjs';
+
 const CHROMIUM_FLAGS = [
   '--headless',
   '--no-sandbox',
@@ -26,42 +24,39 @@ const CHROMIUM_FLAGS = [
   '--disable-sync',
 ];
 
-let host;
-let output = '';
+let zantel;
 let address;
 let profile;
 let browser;
 
-// Resolves when the host's output holds `text`; fails when the host ends first or after `ms`.
-function waitForOutput(text, ms = 15000) {
-  return new Promise((resolve, reject) => {
-    const deadline = setTimeout(() => finish(new Error(`no "${text}" from the host; it said:\n${output}`)), ms);
-    const check = () => output.includes(text) && finish();
-    const ended = (code) => finish(new Error(`the host ended (${code}) before "${text}":\n${output}`));
-    function finish(error) {
-      clearTimeout(deadline);
-      host.stdout.off('data', check);
-      host.stderr.off('data', check);
-      host.off('exit', ended);
-      error ? reject(error) : resolve();
+const programLog = () => readFileSync(path.join(zantel.root, 'data', 'app.zantel', 'logs', 'zantel.log'), 'utf8');
+
+// Resolves once the program's log holds `text`; the page's records reach it after the page asked.
+async function waitForLog(text, ms = 15000) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    let log = '';
+    try {
+      log = programLog();
+    } catch {
+      // not written yet
     }
-    host.stdout.on('data', check);
-    host.stderr.on('data', check);
-    host.on('exit', ended);
-    check();
-  });
+    if (log.includes(text)) return;
+    if (Date.now() > deadline) throw new Error(`no "${text}" in the log:\n${log}\nzantel said:\n${zantel.said()}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.goto(address);
+  await page.getByTestId('app-placeholder').waitFor();
+  return page;
 }
 
 before(async () => {
-  assert.ok(existsSync(hostPath), `${hostPath} is missing: build the target zantel_bridge_host first`);
-  host = spawn(hostPath, [], {
-    env: { ...process.env, ZANTEL_WEB_BRIDGE: '0', ZANTEL_WEB_BRIDGE_TOKEN: randomBytes(16).toString('hex') },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  for (const stream of [host.stdout, host.stderr]) stream.on('data', (chunk) => (output += chunk));
-  await waitForOutput('zantel web bridge: http://');
-  address = new URL(output.match(/zantel web bridge: (\S+)/)[1]);
-
+  zantel = await startZantel();
+  address = `http://127.0.0.1:${zantel.port}/?token=${zantel.token}`;
   profile = await mkdtemp(path.join(tmpdir(), 'zantel-e2e-'));
   browser = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium',
@@ -72,59 +67,69 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  if (host && host.exitCode === null) {
-    const exited = new Promise((resolve) => host.once('exit', resolve));
-    host.kill('SIGTERM');
-    assert.equal(await exited, 0, `the host did not stop cleanly:\n${output}`);
-  }
+  await zantel?.stop();
   if (profile) await rm(profile, { recursive: true, force: true });
 });
 
 test('the loading page gives way to the application, which logs its start', async () => {
-  const page = await browser.newPage();
-  await page.goto(address.href);
-  await page.getByTestId('app-placeholder').waitFor();
+  const page = await openPage();
   assert.equal(await page.locator('#startup-splash').count(), 0);
   assert.ok(!page.url().includes('token='), `the token stays in the address: ${page.url()}`);
-  await waitForOutput('[page][INFO] Application started');
+  assert.equal(await page.evaluate(() => window.isSecureContext && typeof crypto.subtle?.digest), 'function');
+  await waitForLog('[page][INFO] Application started');
+  assert.ok(!programLog().includes(zantel.token), 'the log holds the session token');
   await page.close();
 });
 
-test('the page calls a command and hears its event through its bridge module', async () => {
-  const page = await browser.newPage();
-  await page.goto(address.href);
-  await page.getByTestId('app-placeholder').waitFor();
+test('the page calls commands and hears their change event through its bridge module', async () => {
+  const page = await openPage();
   const seen = await page.evaluate(async () => {
     const bridge = window.__zantelBridge;
-    const events = [];
+    const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+    const settings = await settle(bridge.invoke('get_settings'));
+    const unknown = await settle(bridge.invoke('no_such_command'));
+    const badArgs = await settle(bridge.invoke('get_asset', { id: 5 }));
     let heard;
-    const arrived = new Promise((resolve) => (heard = resolve));
-    const unlisten = await bridge.listen('test://echoed', (payload) => {
-      events.push(payload);
-      heard();
-    });
-    const answer = await bridge.invoke('echo', { text: 'hello', n: 1 });
-    await arrived;
-    unlisten();
-    const refusal = await bridge.invoke('no_such_command').then(
-      () => 'resolved',
-      (error) => error,
+    const changed = new Promise((resolve) => (heard = resolve));
+    const unlisten = await bridge.listen('db://changed', heard);
+    const created = await settle(
+      bridge.invoke('create_institution', {
+        institution: {
+          id: crypto.randomUUID(),
+          name: 'Harbour Bank',
+          institution_type: 'bank',
+          icon: null,
+          sort_order: 0,
+          is_visible: true,
+        },
+      }),
     );
-    return { answer, events, refusal };
+    const payload = created.error ? null : await changed;
+    unlisten();
+    const institutions = await settle(bridge.invoke('get_institutions'));
+    return { settings, unknown, badArgs, created, payload, institutions };
   });
-  assert.deepEqual(seen.answer, { echo: { n: 1, text: 'hello' } });
-  assert.deepEqual(seen.events, [{ n: 1, text: 'hello' }]);
-  assert.equal(seen.refusal, 'Command no_such_command not found');
+  assert.deepEqual(seen.settings, {
+    value: { webdav: null, biometrics_enabled: null, app_lock_enabled: null, app_lock_password: null },
+  });
+  assert.deepEqual(seen.unknown, { error: 'Command no_such_command not found' });
+  assert.deepEqual(seen.badArgs, {
+    error: 'invalid args `id` for command `get_asset`: invalid type: integer `5`, expected a string',
+  });
+  assert.equal(seen.created.error, undefined, `create_institution failed: ${seen.created.error}`);
+  assert.deepEqual(seen.payload, { source: 'ui' });
+  assert.deepEqual(
+    seen.institutions.value.map((institution) => institution.name),
+    ['Harbour Bank'],
+  );
   await page.close();
 });
 
 test('a route of the page reloads into the page and keeps the session token', async () => {
-  const page = await browser.newPage();
-  await page.goto(address.href);
+  const page = await openPage();
+  await page.goto(`http://127.0.0.1:${zantel.port}/settings?tab=general`);
   await page.getByTestId('app-placeholder').waitFor();
-  await page.goto(new URL('/settings?tab=general', address).href);
-  await page.getByTestId('app-placeholder').waitFor();
-  const answer = await page.evaluate(() => window.__zantelBridge.invoke('echo', { again: true }));
-  assert.deepEqual(answer, { echo: { again: true } });
+  const answer = await page.evaluate(() => window.__zantelBridge.invoke('get_settings'));
+  assert.equal(answer.app_lock_enabled, null);
   await page.close();
 });
