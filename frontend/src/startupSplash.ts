@@ -1,5 +1,5 @@
-// The loading page's splash (#startup-splash in index.html): its loading and failure states, and
-// its removal once the application has rendered.
+// The loading page's splash (#startup-splash in index.html): its loading and failure states and its
+// removal. Used by the bootstrap script (main script not loadable) and by the start-up gate.
 
 // English texts of the keys startup.loading, startup.failed and common.retry.
 const TEXTS = {
@@ -17,28 +17,22 @@ function parts() {
   };
 }
 
-export function showStartupLoading(): void {
-  const { splash, spinner, message, retry } = parts();
-  if (!splash) return;
-  splash.setAttribute('aria-busy', 'true');
-  if (message) message.textContent = TEXTS.loading;
-  if (spinner) spinner.hidden = false;
-  if (retry) retry.hidden = true;
-}
-
-export function showStartupFailed(): void {
-  const { splash, spinner, message, retry } = parts();
-  if (!splash) return;
-  splash.setAttribute('aria-busy', 'false');
-  if (message) message.textContent = TEXTS.failed;
-  if (spinner) spinner.hidden = true;
-  if (retry) {
-    retry.textContent = TEXTS.retry;
-    retry.hidden = false;
-    retry.onclick = () => window.location.reload();
+// Without `retry`: the loading state. With it: the failure state, whose button runs `retry`.
+export function showStartupSplash(retry?: () => void): void {
+  const { splash, spinner, message, retry: button } = parts();
+  const failed = retry !== undefined;
+  splash?.setAttribute('aria-busy', failed ? 'false' : 'true');
+  if (message) message.textContent = failed ? TEXTS.failed : TEXTS.loading;
+  if (spinner) spinner.hidden = failed;
+  if (button) {
+    button.textContent = failed ? TEXTS.retry : '';
+    button.hidden = !failed;
+    button.onclick = retry ?? null;
   }
 }
 
-export function removeStartupSplash(): void {
-  parts().splash?.remove();
+// Removes the splash on the next frame; the returned function cancels a removal not yet done.
+export function dismissStartupSplash(): () => void {
+  const frame = requestAnimationFrame(() => parts().splash?.remove());
+  return () => cancelAnimationFrame(frame);
 }

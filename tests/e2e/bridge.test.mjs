@@ -51,7 +51,35 @@ async function openPage() {
   const page = await browser.newPage();
   await page.goto(address);
   await page.getByTestId('app-placeholder').waitFor();
+  await page.locator('#startup-splash').waitFor({ state: 'detached' });
   return page;
+}
+
+// The splash as the user sees it: its message, whether spinner and Retry show, and the busy flag.
+function splashState(page) {
+  return page.evaluate(() => {
+    const shown = (id) => {
+      const element = document.getElementById(id);
+      return element !== null && !element.hidden;
+    };
+    return {
+      message: document.getElementById('startup-message')?.textContent,
+      spinner: shown('startup-spinner'),
+      retry: shown('startup-retry') ? document.getElementById('startup-retry').textContent : null,
+      busy: document.getElementById('startup-splash')?.getAttribute('aria-busy'),
+    };
+  });
+}
+
+// Matches a request or response of the page's call of `command`.
+const isCall = (command) => (message) => new URL(message.url()).pathname === `/ipc/${command}`;
+
+// Counts the page's calls of `command` from here on.
+function countCalls(page, command) {
+  const seen = { count: 0 };
+  const matches = isCall(command);
+  page.on('request', (request) => matches(request) && (seen.count += 1));
+  return seen;
 }
 
 before(async () => {
@@ -73,7 +101,6 @@ after(async () => {
 
 test('the loading page gives way to the application, which logs its start', async () => {
   const page = await openPage();
-  assert.equal(await page.locator('#startup-splash').count(), 0);
   assert.ok(!page.url().includes('token='), `the token stays in the address: ${page.url()}`);
   assert.equal(await page.evaluate(() => window.isSecureContext && typeof crypto.subtle?.digest), 'function');
   await waitForLog('[page][INFO] Application started');
@@ -131,5 +158,67 @@ test('a route of the page reloads into the page and keeps the session token', as
   await page.getByTestId('app-placeholder').waitFor();
   const answer = await page.evaluate(() => window.__zantelBridge.invoke('get_settings'));
   assert.equal(answer.app_lock_enabled, null);
+  await page.close();
+});
+
+test('the splash stays until both start-up commands have answered', async () => {
+  const page = await browser.newPage();
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route('**/ipc/get_base_currency', async (route) => {
+    await held;
+    await route.continue();
+  });
+  const settingsAnswered = page.waitForResponse(isCall('get_settings'));
+  const currencyAsked = page.waitForRequest(isCall('get_base_currency'));
+  await page.goto(address);
+  // get_settings is asked and answered while get_base_currency is still held: the calls run side by side.
+  assert.equal((await settingsAnswered).status(), 200);
+  await currencyAsked;
+  assert.deepEqual(await splashState(page), {
+    message: 'Loading, please wait…',
+    spinner: true,
+    retry: null,
+    busy: 'true',
+  });
+  assert.equal(await page.getByTestId('app-placeholder').count(), 0);
+  release();
+  await page.getByTestId('app-placeholder').waitFor();
+  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+  await page.close();
+});
+
+test('a failed start-up command shows the failure state, and Retry asks both again', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  const currencyCalls = countCalls(page, 'get_base_currency');
+  const settingsCalls = countCalls(page, 'get_settings');
+  let failNext = true;
+  await page.route('**/ipc/get_settings', async (route) => {
+    if (!failNext) return route.continue();
+    failNext = false;
+    const body = JSON.stringify('settings.json is unreadable');
+    await route.fulfill({ status: 500, contentType: 'application/json', body });
+  });
+  await page.goto(address);
+  await page.locator('#startup-retry:not([hidden])').waitFor();
+  assert.deepEqual(await splashState(page), {
+    message: 'Unable to finish starting the app. Please try again.',
+    spinner: false,
+    retry: 'Retry',
+    busy: 'false',
+  });
+  assert.equal(await page.getByTestId('app-placeholder').count(), 0);
+  assert.ok(
+    errors.some((text) => /^Failed to initialize application:.*settings\.json is unreadable/.test(text)),
+    `console errors: ${errors.join(' | ')}`,
+  );
+  assert.deepEqual([currencyCalls.count, settingsCalls.count], [1, 1]);
+
+  await page.locator('#startup-retry').click();
+  await page.getByTestId('app-placeholder').waitFor();
+  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+  assert.deepEqual([currencyCalls.count, settingsCalls.count], [2, 2]);
   await page.close();
 });
