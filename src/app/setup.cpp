@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <system_error>
-#include <thread>
 
 #include "app/app_paths.h"
 #include "commands/app_state.h"
@@ -57,7 +56,7 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   app.manage<service::settings_service::SettingsService>(*folder / "settings.json");
 
   // Outside the async runtime: the check blocks up to its time-out.
-  std::thread([app] { commands::update_commands::startup_update_check(app); }).detach();
+  app.manage<commands::update_commands::StartupUpdateCheck>(app);
 
   if (auto* window = app.window("main")) (void)window->set_decorations(false);
   return {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <thread>
 
 #include "commands/command_frame.h"
 #include "platform/shell/app.h"
@@ -19,5 +20,25 @@ Outcome check_for_updates();
 // One check; a newer version is logged ("update available: {} (current 0.6.0)") and emitted as
 // "app://update-available". Anything else does nothing.
 void startup_update_check(const platform::shell::AppHandle& app);
+
+// The start-up check on a thread of its own, kept as managed state. The program never waits for it
+// (a run that ends first leaves it behind); a test joins it before changing the environment again.
+class StartupUpdateCheck {
+ public:
+  explicit StartupUpdateCheck(platform::shell::AppHandle app)
+      : thread_([app = std::move(app)] { startup_update_check(app); }) {}
+  ~StartupUpdateCheck() {
+    if (thread_.joinable()) thread_.detach();
+  }
+  StartupUpdateCheck(const StartupUpdateCheck&) = delete;
+  StartupUpdateCheck& operator=(const StartupUpdateCheck&) = delete;
+
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace zantel_lib::commands::update_commands

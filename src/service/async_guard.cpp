@@ -64,8 +64,9 @@ std::string capture_backtrace() {
 }  // namespace
 
 const MonotonicClock& MonotonicClock::steady() {
-  static const SteadyClock clock;
-  return clock;
+  // Never destroyed: watchdogs on the never-stopped global runtime read it until the process is gone.
+  static const SteadyClock* const clock = new SteadyClock;
+  return *clock;
 }
 
 std::string format_duration(nanoseconds duration) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "commands/app_state.h"
+#include "commands/update_commands.h"
 #include "platform/log/log_capture.h"
 #include "platform/shell/dedicated_main_thread.h"
 #include "service/scoped_env.h"
@@ -51,6 +52,7 @@ TEST_F(SetupTest, AFirstStartMakesTheFolderAndTheDatabaseAndRegistersTheStates) 
   EXPECT_EQ(state.active_db_path(), state.db_path);
   EXPECT_FALSE(state.is_sandbox_active());
   EXPECT_EQ(handle().state<service::settings_service::SettingsService>().path(), folder / "settings.json");
+  handle().state<commands::update_commands::StartupUpdateCheck>().wait();
 }
 
 TEST_F(SetupTest, TheTwoFatalFailuresEndTheStartUp) {
@@ -77,6 +79,7 @@ TEST_F(SetupTest, AWarnLevelLeavesOutTheBanner) {
   platform::log::Capture log(platform::log::Filter::Warn);
   ASSERT_TRUE(setup(handle()));
   EXPECT_FALSE(log.contains("starting"));
+  handle().state<commands::update_commands::StartupUpdateCheck>().wait();
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ struct State {
   std::atomic<Filter> filter{Filter::Info};
 };
 
+// Never destroyed: threads that outlive main (runtime workers, the start-up check) may still log.
 State& state() {
-  static State s;
-  return s;
+  static State* const s = new State;
+  return *s;
 }
 
 }  // namespace
