@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <vector>
 
+#include "commands/command_fixture.h"
 #include "platform/log/log_capture.h"
-#include "platform/shell/dedicated_main_thread.h"
-#include "service/temp_dir.h"
 
 namespace zantel_lib::commands {
 namespace {
@@ -15,32 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Result;
 
-class CommandFrameTest : public ::testing::Test {
+class CommandFrameTest : public zantel_test::CommandTest {
  protected:
-  CommandFrameTest() {
-    EXPECT_TRUE(infra::db::init_db(dir_.path() / "zantel.db"));
-    EXPECT_TRUE(infra::db::init_db(dir_.path() / "sandbox_data.db"));
-    app_.handle().manage<AppState>(dir_.path() / "zantel.db", dir_.path() / "sandbox_data.db");
-    app_.handle().listen([this](std::string_view event, std::string_view payload) {
-      std::lock_guard lock(mutex_);
-      events_.push_back(std::string(event) + " " + std::string(payload));
-    });
-  }
-  ~CommandFrameTest() override { main_thread_->stop(); }
-
-  std::vector<std::string> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-  AppState& state() { return app_.handle().state<AppState>(); }
-
-  zantel_test::TempDir dir_;
-  std::shared_ptr<platform::shell::DedicatedMainThread> main_thread_ =
-      std::make_shared<platform::shell::DedicatedMainThread>();
-  platform::shell::App app_{platform::shell::AppConfig{}, main_thread_,
-                            std::make_shared<platform::shell::DetachedWindow>("main")};
-  std::mutex mutex_;
-  std::vector<std::string> events_;
+  AppState& state() { return app().state<AppState>(); }
 };
 
 Result<void> insert_metadata(infra::db::Connection& db) {
@@ -50,19 +25,19 @@ Result<void> insert_metadata(infra::db::Connection& db) {
 }
 
 TEST_F(CommandFrameTest, AWriteTellsThePageOnceAndAFailedOneDoesNot) {
-  const Outcome ok = run_db_command("probe_write", app_.handle(), DataChange::on_success, insert_metadata);
+  const Outcome ok = run_db_command("probe_write", app(), DataChange::on_success, insert_metadata);
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(*ok, "null");
-  EXPECT_EQ(events(), std::vector<std::string>{R"(db://changed {"source":"ui"})"});
+  EXPECT_EQ(events(), std::vector<std::string>{kUiChange});
 
   // The same key again breaks the primary key: the error's own message, no event.
-  const Outcome again = run_db_command("probe_write", app_.handle(), DataChange::on_success, insert_metadata);
+  const Outcome again = run_db_command("probe_write", app(), DataChange::on_success, insert_metadata);
   ASSERT_FALSE(again);
   EXPECT_NE(again.error().find("UNIQUE constraint failed"), std::string::npos) << again.error();
   EXPECT_EQ(events().size(), 1u);
 
   // A read emits nothing.
-  const Outcome read = run_db_command("probe_read", app_.handle(), DataChange::none,
+  const Outcome read = run_db_command("probe_read", app(), DataChange::none,
                                       [](infra::db::Connection&) { return Result<std::string>("value"); });
   EXPECT_EQ(read, Outcome("\"value\""));
   EXPECT_EQ(events().size(), 1u);
@@ -90,18 +65,17 @@ TEST_F(CommandFrameTest, EachCallOpensTheActiveDatabaseOfTheMoment) {
 
   set_active(state().sandbox_db_path);
   EXPECT_TRUE(state().is_sandbox_active());
-  ASSERT_TRUE(run_db_command("probe", app_.handle(), DataChange::none, create_marker));
-  EXPECT_EQ(run_db_command("probe", app_.handle(), DataChange::none, create_marker),
+  ASSERT_TRUE(run_db_command("probe", app(), DataChange::none, create_marker));
+  EXPECT_EQ(run_db_command("probe", app(), DataChange::none, create_marker),
             Outcome(std::unexpected("table marker already exists")));
 
   set_active(state().db_path);
   EXPECT_FALSE(state().is_sandbox_active());
-  EXPECT_TRUE(run_db_command("probe", app_.handle(), DataChange::none, create_marker))
-      << "a table of its own";
+  EXPECT_TRUE(run_db_command("probe", app(), DataChange::none, create_marker)) << "a table of its own";
 
   // A missing active file is created empty, so the body meets "no such table".
   fs::remove(state().db_path);
-  const Outcome missing = run_db_command("probe", app_.handle(), DataChange::none, insert_metadata);
+  const Outcome missing = run_db_command("probe", app(), DataChange::none, insert_metadata);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("no such table: app_metadata"), std::string::npos) << missing.error();
 }
