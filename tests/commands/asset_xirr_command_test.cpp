@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "commands/command_fixture.h"
+#include "platform/decimal/decimal_test_support.h"
 #include "platform/time/clock.h"
 #include "platform/xirr/xirr.h"
 #include "service/snapshot_service.h"
@@ -17,9 +18,7 @@ namespace {
 using nlohmann::json;
 using platform::time::Date;
 
-platform::Decimal dec(std::string_view text) {
-  return *platform::Decimal::parse(text);
-}
+using platform::test::dec;
 
 model::AssetSnapshot valuation(const Date& date, std::string_view quantity, std::string_view price) {
   model::AssetSnapshot s;

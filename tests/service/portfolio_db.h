@@ -12,6 +12,7 @@
 #include "model/asset.h"
 #include "model/institution.h"
 #include "platform/decimal/decimal.h"
+#include "platform/decimal/decimal_test_support.h"
 #include "platform/log/log_capture.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
@@ -21,9 +22,7 @@ namespace zantel_test {
 
 namespace zl = zantel_lib;
 
-inline zl::platform::Decimal dec(std::string_view text) {
-  return *zl::platform::Decimal::parse(text);
-}
+using zl::platform::test::dec;
 inline zl::platform::time::Date day(std::string_view text) {
   return *zl::platform::time::Date::parse(text);
 }

@@ -3,6 +3,7 @@
 #include "infra/db/transaction.h"
 #include "infra/repo/repo_fixture.h"
 #include "infra/repo/snapshot_repo.h"
+#include "platform/decimal/decimal_test_support.h"
 
 namespace zantel_lib::infra::repo::snapshot_repo {
 namespace {
@@ -13,9 +14,7 @@ using test::outcome;
 using test::rows;
 using test::scalar;
 
-Decimal dec(std::string_view text) {
-  return *Decimal::parse(text);
-}
+using platform::test::dec;
 Timestamp at(std::string_view text) {
   return *Timestamp::parse_rfc3339(text);
 }

@@ -4,6 +4,7 @@
 
 #include "infra/repo/repo_fixture.h"
 #include "infra/repo/snapshot_repo.h"
+#include "platform/decimal/decimal_test_support.h"
 
 namespace zantel_lib::infra::repo::snapshot_repo {
 namespace {
@@ -12,9 +13,7 @@ using platform::Decimal;
 using test::outcome;
 using test::rows;
 
-Decimal dec(std::string_view text) {
-  return *Decimal::parse(text);
-}
+using platform::test::dec;
 Date day(std::string_view text) {
   return *Date::parse(text);
 }
