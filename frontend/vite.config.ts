@@ -1,10 +1,22 @@
 // The page's build. Its output, dist/, becomes the program's embedded asset table at build time:
-// the loading page's bootstrap script (assets/index-*.js) loads the main script (assets/main-*.js).
+// the loading page's bootstrap script (assets/index-*.js, with the translations) loads the main
+// script (assets/main-*.js) and its style sheet.
+import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
-import { defineConfig } from 'vite';
+import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), tailwindcss()],
+  define: {
+    // Where an update announced without its own address points.
+    __ZANTEL_SITE_URL__: JSON.stringify(process.env.ZANTEL_SITE_URL || 'https://zantel.example'),
+  },
   server: { host: '127.0.0.1', port: 1420, strictPort: true },
   build: { outDir: 'dist', emptyOutDir: true },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}'],
+    clearMocks: true,
+    restoreMocks: true,
+  },
 });

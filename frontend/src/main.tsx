@@ -1,16 +1,24 @@
-// The main script: page logging first, then the application in #root.
+// The main script, loaded by the bootstrap script: page logging, the scroll marker, the query cache,
+// then the application in #root.
+import { QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
+import { createQueryClient } from './api/queryClient';
 import { installGlobalErrorLogging, pageLog } from './api/pageLog';
 import { AppRoot } from './AppRoot';
+import { installScrollMarker } from './lib/scrollMarker';
 import './main.css';
 
 installGlobalErrorLogging();
 pageLog.info('Application started').catch((error: unknown) => console.error(error));
+installScrollMarker();
+const queryClient = createQueryClient();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <AppRoot />
+    <QueryClientProvider client={queryClient}>
+      <AppRoot />
+    </QueryClientProvider>
   </StrictMode>,
 );

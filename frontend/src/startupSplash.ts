@@ -1,12 +1,7 @@
-// The loading page's splash (#startup-splash in index.html): its loading and failure states and its
-// removal. Used by the bootstrap script (main script not loadable) and by the start-up gate.
-
-// English texts of the keys startup.loading, startup.failed and common.retry.
-const TEXTS = {
-  loading: 'Loading, please wait…',
-  failed: 'Unable to finish starting the app. Please try again.',
-  retry: 'Retry',
-};
+// The loading page's splash (#startup-splash in index.html): its loading and failure states, in the
+// current language, and its removal. Used by the bootstrap script (main script not loadable) and by
+// the start-up gate.
+import i18n from './i18n';
 
 function parts() {
   return {
@@ -22,10 +17,10 @@ export function showStartupSplash(retry?: () => void): void {
   const { splash, spinner, message, retry: button } = parts();
   const failed = retry !== undefined;
   splash?.setAttribute('aria-busy', failed ? 'false' : 'true');
-  if (message) message.textContent = failed ? TEXTS.failed : TEXTS.loading;
+  if (message) message.textContent = i18n.t(failed ? 'startup.failed' : 'startup.loading');
   if (spinner) spinner.hidden = failed;
   if (button) {
-    button.textContent = failed ? TEXTS.retry : '';
+    button.textContent = failed ? i18n.t('common.retry') : '';
     button.hidden = !failed;
     button.onclick = retry ?? null;
   }

@@ -9,20 +9,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { chromium } from 'playwright-core';
-
 import { startZantel } from '../app/bridge_harness.mjs';
-
-const CHROMIUM_FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+import { holdCalls, isCall, launchPersistentBrowser, seedLocalStorage, splashState } from './browser.mjs';
 
 let zantel;
 let address;
@@ -55,25 +43,6 @@ async function openPage() {
   return page;
 }
 
-// The splash as the user sees it: its message, whether spinner and Retry show, and the busy flag.
-function splashState(page) {
-  return page.evaluate(() => {
-    const shown = (id) => {
-      const element = document.getElementById(id);
-      return element !== null && !element.hidden;
-    };
-    return {
-      message: document.getElementById('startup-message')?.textContent,
-      spinner: shown('startup-spinner'),
-      retry: shown('startup-retry') ? document.getElementById('startup-retry').textContent : null,
-      busy: document.getElementById('startup-splash')?.getAttribute('aria-busy'),
-    };
-  });
-}
-
-// Matches a request or response of the page's call of `command`.
-const isCall = (command) => (message) => new URL(message.url()).pathname === `/ipc/${command}`;
-
 // Counts the page's calls of `command` from here on.
 function countCalls(page, command) {
   const seen = { count: 0 };
@@ -86,11 +55,9 @@ before(async () => {
   zantel = await startZantel();
   address = `http://127.0.0.1:${zantel.port}/?token=${zantel.token}`;
   profile = await mkdtemp(path.join(tmpdir(), 'zantel-e2e-'));
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_FLAGS,
-  });
+  browser = await launchPersistentBrowser(profile);
+  // These tests read the splash's English texts.
+  await seedLocalStorage(browser, { 'zantel-language': 'en' });
 });
 
 after(async () => {
@@ -163,12 +130,7 @@ test('a route of the page reloads into the page and keeps the session token', as
 
 test('the splash stays until both start-up commands have answered', async () => {
   const page = await browser.newPage();
-  let release;
-  const held = new Promise((resolve) => (release = resolve));
-  await page.route('**/ipc/get_base_currency', async (route) => {
-    await held;
-    await route.continue();
-  });
+  const release = await holdCalls(page, 'get_base_currency');
   const settingsAnswered = page.waitForResponse(isCall('get_settings'));
   const currencyAsked = page.waitForRequest(isCall('get_base_currency'));
   await page.goto(address);

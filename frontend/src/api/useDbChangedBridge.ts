@@ -1,0 +1,30 @@
+// Turns "db://changed" into one reload of everything shown: 150 ms after the last event of a burst,
+// every cached query goes stale (mounted ones reload) and the asset tree's dataVersion rises. The
+// payload's source does not matter.
+import { useQueryClient } from '@tanstack/react-query';
+import { useEffect } from 'react';
+
+import { isShellPresent } from '../lib/bridge';
+import { subscribe } from '../lib/subscribe';
+import { assetTreeStore } from '../stores/assetTreeStore';
+
+const QUIET_MS = 150;
+
+export function useDbChangedBridge(): void {
+  const client = useQueryClient();
+  useEffect(() => {
+    if (!isShellPresent()) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const stop = subscribe('db://changed', () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        void client.invalidateQueries();
+        assetTreeStore.getState().invalidate();
+      }, QUIET_MS);
+    });
+    return () => {
+      clearTimeout(timer);
+      stop();
+    };
+  }, [client]);
+}

@@ -1,0 +1,55 @@
+// The five tables hold the same keys with the same placeholders, no empty text, and every key the
+// page's sources ask for by a literal.
+import { describe, expect, it } from 'vitest';
+
+import { catalogue } from '.';
+
+type Table = { [key: string]: string | Table | unknown[] };
+
+// key -> text (list-valued entries are kept whole, as JSON text of their shape).
+function flatten(table: Table, prefix = ''): Map<string, string> {
+  const entries = new Map<string, string>();
+  for (const [key, value] of Object.entries(table)) {
+    const name = prefix ? `${prefix}.${key}` : key;
+    if (typeof value === 'string') entries.set(name, value);
+    else if (Array.isArray(value)) entries.set(name, JSON.stringify(value));
+    else for (const [inner, text] of flatten(value as Table, name)) entries.set(inner, text);
+  }
+  return entries;
+}
+
+const placeholders = (text: string) => [...text.matchAll(/\{\{\s*(\w+)\s*\}\}/g)].map((m) => m[1]).sort();
+
+const tables = Object.entries(catalogue).map(([code, table]) => [code, flatten(table as Table)] as const);
+const [, zh] = tables[0];
+
+// Every source file of the page (tests aside) as text.
+const sources = Object.entries(
+  import.meta.glob<string>(['../**/*.{ts,tsx}', '!../**/*.test.{ts,tsx}'], { query: '?raw', import: 'default', eager: true }),
+);
+
+describe('translation catalogue', () => {
+  it.each(tables)('%s has the keys and placeholders of zh and no empty text', (_, table) => {
+    expect([...table.keys()].sort()).toEqual([...zh.keys()].sort());
+    for (const [key, text] of table) {
+      expect(text.trim(), key).not.toBe('');
+      expect(placeholders(text), key).toEqual(placeholders(zh.get(key)!));
+    }
+  });
+
+  it('holds every key the sources ask for', () => {
+    const asked = new Set<string>();
+    for (const [, source] of sources) {
+      for (const match of source.matchAll(/\bt\(\s*['"`]([\w-]+(?:\.[\w-]+)+)['"`]|i18nKey=["']([\w.-]+)["']/g)) {
+        asked.add(match[1] ?? match[2]);
+      }
+    }
+    expect(asked.size).toBeGreaterThan(0);
+    const missing = [...asked].filter((key) => !zh.has(key));
+    expect(missing).toEqual([]);
+  });
+
+  it('names the product the same in every language', () => {
+    for (const [, table] of tables) expect(table.get('common.appName')).toBe('zantel');
+  });
+});

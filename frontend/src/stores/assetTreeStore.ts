@@ -1,0 +1,113 @@
+// The in-memory cache of institutions, categories and assets, with `dataVersion`, the page-wide
+// signal that stored data changed (raised by the change-event bridge through `invalidate`).
+//
+// Calls may overlap (a change event makes several screens load the same list at once), so every
+// fetch takes a request number and a list only takes an answer newer than the one it holds: an
+// older answer that arrives last is dropped.
+import { create } from 'zustand';
+
+import { getAllAssets, getAssetsByCategory, getCategories, getInstitutions } from '../api/commandApi';
+import type { Asset, AssetCategory, Institution } from '../api/types';
+
+export interface AssetTreeState {
+  institutions: Institution[];
+  categories: Record<string, AssetCategory[]>;
+  assets: Record<string, Asset[]>;
+  isLoading: boolean;
+  isFetchingAllAssets: boolean;
+  hasLoadedAllAssets: boolean;
+  error: string | null;
+  dataVersion: number;
+  invalidate(): void;
+  fetchInstitutions(): Promise<void>;
+  fetchAllAssets(): Promise<Asset[]>;
+  fetchCategories(institutionId: string): Promise<void>;
+  fetchAssets(categoryId: string): Promise<void>;
+  fetchInstitutionTree(institutionId: string): Promise<void>;
+}
+
+let lastRequest = 0;
+// List name ("institutions", "categories:<id>", "assets:<id>") -> request number of its answer.
+const answered = new Map<string, number>();
+
+function takesAnswer(list: string, request: number): boolean {
+  if ((answered.get(list) ?? 0) > request) return false;
+  answered.set(list, request);
+  return true;
+}
+
+const allAssetsOf = (assets: Record<string, Asset[]>) => Object.values(assets).flat();
+
+export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
+  institutions: [],
+  categories: {},
+  assets: {},
+  isLoading: false,
+  isFetchingAllAssets: false,
+  hasLoadedAllAssets: false,
+  error: null,
+  dataVersion: 0,
+
+  invalidate: () => set((state) => ({ hasLoadedAllAssets: false, dataVersion: state.dataVersion + 1 })),
+
+  async fetchInstitutions() {
+    const request = ++lastRequest;
+    set({ isLoading: true, error: null });
+    try {
+      const institutions = await getInstitutions();
+      if (takesAnswer('institutions', request)) set({ institutions, isLoading: false });
+    } catch (error) {
+      if (takesAnswer('institutions', request)) set({ error: String(error), isLoading: false });
+    }
+  },
+
+  async fetchAllAssets() {
+    const { isFetchingAllAssets, hasLoadedAllAssets, assets } = get();
+    if (isFetchingAllAssets || hasLoadedAllAssets) return allAssetsOf(assets);
+    const request = ++lastRequest;
+    set({ isFetchingAllAssets: true });
+    try {
+      const answer = await getAllAssets();
+      const groups: Record<string, Asset[]> = {};
+      for (const asset of answer) (groups[asset.category_id] ??= []).push(asset);
+      const merged = { ...get().assets };
+      for (const [categoryId, list] of Object.entries(groups)) {
+        if (takesAnswer(`assets:${categoryId}`, request)) merged[categoryId] = list;
+      }
+      set({ assets: merged, isFetchingAllAssets: false, hasLoadedAllAssets: true });
+      return answer;
+    } catch (error) {
+      console.error('Failed to fetch all assets', error);
+      set({ isFetchingAllAssets: false });
+      return [];
+    }
+  },
+
+  async fetchCategories(institutionId) {
+    const request = ++lastRequest;
+    try {
+      const list = await getCategories(institutionId);
+      if (!takesAnswer(`categories:${institutionId}`, request)) return;
+      set((state) => ({ categories: { ...state.categories, [institutionId]: list } }));
+    } catch (error) {
+      console.error('Failed to fetch categories', error);
+    }
+  },
+
+  async fetchAssets(categoryId) {
+    const request = ++lastRequest;
+    try {
+      const list = await getAssetsByCategory(categoryId);
+      if (!takesAnswer(`assets:${categoryId}`, request)) return;
+      set((state) => ({ assets: { ...state.assets, [categoryId]: list } }));
+    } catch (error) {
+      console.error('Failed to fetch assets', error);
+    }
+  },
+
+  async fetchInstitutionTree(institutionId) {
+    await get().fetchCategories(institutionId);
+    const categories = get().categories[institutionId] ?? [];
+    await Promise.all(categories.map((category) => get().fetchAssets(category.id)));
+  },
+}));

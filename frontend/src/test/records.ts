@@ -1,0 +1,25 @@
+// Small records of the native side's forms.
+import type { Asset, Institution } from '../api/types';
+
+export function asset(fields: Partial<Asset> & Pick<Asset, 'id' | 'category_id'>): Asset {
+  return {
+    name: fields.id,
+    currency: 'CNY',
+    current_quantity: 1,
+    current_unit_price: 0,
+    current_market_value: 0,
+    current_base_market_value: 0,
+    status: 'active',
+    nature: 'asset',
+    liquidity: 'high',
+    risk: 'low',
+    tags: [],
+    adjusted_cost_basis: 0,
+    adjusted_cost_basis_base: 0,
+    ...fields,
+  };
+}
+
+export function institution(id: string): Institution {
+  return { id, name: id, institution_type: 'bank', icon: null, sort_order: 0, is_visible: true };
+}

@@ -1,0 +1,67 @@
+// Debian's chromium through playwright-core, and what the browser tests read of the page.
+import { chromium } from 'playwright-core';
+
+const CHROMIUM_FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+const launchOptions = { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS };
+
+// One browser whose contexts (each with storage of its own) the tests open.
+export const launchBrowser = () => chromium.launch(launchOptions);
+
+// One browser with a profile folder (storage kept between its pages).
+export const launchPersistentBrowser = (profile) => chromium.launchPersistentContext(profile, launchOptions);
+
+// Makes every page of `context` start with `entries` in its local storage (set before any script).
+export function seedLocalStorage(context, entries) {
+  return context.addInitScript((seed) => {
+    for (const [key, value] of Object.entries(seed)) localStorage.setItem(key, value);
+  }, entries);
+}
+
+// The splash as the user sees it: its message, whether spinner and Retry show, and the busy flag.
+export function splashState(page) {
+  return page.evaluate(() => {
+    const shown = (id) => {
+      const element = document.getElementById(id);
+      return element !== null && !element.hidden;
+    };
+    return {
+      message: document.getElementById('startup-message')?.textContent,
+      spinner: shown('startup-spinner'),
+      retry: shown('startup-retry') ? document.getElementById('startup-retry').textContent : null,
+      busy: document.getElementById('startup-splash')?.getAttribute('aria-busy'),
+    };
+  });
+}
+
+// The root element's language marks.
+export function documentLanguage(page) {
+  return page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    cjk: document.documentElement.classList.contains('lang-cjk'),
+    redUp: document.documentElement.classList.contains('pnl-red-up'),
+  }));
+}
+
+// Matches a request or response of the page's call of `command`.
+export const isCall = (command) => (message) => new URL(message.url()).pathname === `/ipc/${command}`;
+
+// Holds every call of `command` until the returned function is called.
+export async function holdCalls(page, command) {
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route(`**/ipc/${command}`, async (route) => {
+    await held;
+    await route.continue();
+  });
+  return release;
+}

@@ -1,0 +1,119 @@
+// The page's start in each stored language and theme, in Debian's chromium against the real zantel
+// (web bridge, throw-away data folder). Each case runs in a browser context of its own, so its
+// local storage starts with exactly what the case stores.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { documentLanguage, holdCalls, launchBrowser, seedLocalStorage, splashState } from './browser.mjs';
+
+let zantel;
+let browser;
+
+before(async () => {
+  zantel = await startZantel();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await zantel?.stop();
+});
+
+// A page in a fresh context whose local storage holds `stored`.
+async function newPage(stored = {}) {
+  const context = await browser.newContext();
+  await seedLocalStorage(context, stored);
+  const page = await context.newPage();
+  page.closeAll = () => context.close();
+  return page;
+}
+
+const address = () => `http://127.0.0.1:${zantel.port}/?token=${zantel.token}`;
+
+async function waitForApplication(page) {
+  await page.getByTestId('app-placeholder').waitFor();
+  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+}
+
+const LOADING = {
+  zh: '正在加载，请稍候…',
+  en: 'Loading, please wait…',
+  'zh-TW': '正在載入，請稍候…',
+  ja: '読み込み中です。しばらくお待ちください…',
+};
+
+test('the stored language marks the page and words the splash; the first start stores none', async (t) => {
+  const cases = [
+    { stored: null, lang: 'zh', cjk: true, redUp: true, loading: LOADING.zh },
+    { stored: 'en', lang: 'en', cjk: false, redUp: false, loading: LOADING.en },
+    { stored: 'zh-TW', lang: 'zh-TW', cjk: true, redUp: true, loading: LOADING['zh-TW'] },
+    { stored: 'ja', lang: 'ja', cjk: true, redUp: false, loading: LOADING.ja },
+    { stored: 'zh-CN', lang: 'zh-CN', cjk: false, redUp: true, loading: LOADING.zh },
+  ];
+  for (const { stored, lang, cjk, redUp, loading } of cases) {
+    await t.test(`stored ${stored ?? 'nothing'}`, async () => {
+      const page = await newPage(stored === null ? {} : { 'zantel-language': stored });
+      const release = await holdCalls(page, 'get_base_currency');
+      const asked = page.waitForRequest((request) => request.url().endsWith('/ipc/get_base_currency'));
+      await page.goto(address());
+      await asked;
+      assert.deepEqual(await documentLanguage(page), { lang, cjk, redUp });
+      assert.deepEqual(await splashState(page), { message: loading, spinner: true, retry: null, busy: 'true' });
+      release();
+      await waitForApplication(page);
+      assert.equal(await page.evaluate(() => localStorage.getItem('zantel-language')), stored);
+      await page.closeAll();
+    });
+  }
+});
+
+test('a main script that fails to load gives the failure state in the language, and Retry starts the page', async () => {
+  const page = await newPage({ 'zantel-language': 'ja' });
+  const errors = [];
+  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  let failing = true;
+  await page.route('**/assets/main-*.js', (route) => (failing ? route.abort() : route.continue()));
+  await page.goto(address());
+  await page.locator('#startup-retry:not([hidden])').waitFor();
+  assert.deepEqual(await splashState(page), {
+    message: 'アプリの起動を完了できませんでした。もう一度お試しください。',
+    spinner: false,
+    retry: '再試行',
+    busy: 'false',
+  });
+  assert.ok(
+    errors.some((text) => text.startsWith('Failed to load application:')),
+    `console errors: ${errors.join(' | ')}`,
+  );
+  failing = false;
+  await page.locator('#startup-retry').click();
+  await waitForApplication(page);
+  await page.closeAll();
+});
+
+test('the stored theme: dark, system following the colour scheme without reload, light', async (t) => {
+  const isDark = (page) => page.evaluate(() => document.documentElement.classList.contains('dark'));
+  const cases = [
+    { theme: 'dark', schemes: [['light', true], ['dark', true]] },
+    { theme: 'system', schemes: [['light', false], ['dark', true], ['light', false]] },
+    { theme: 'light', schemes: [['dark', false], ['light', false]] },
+  ];
+  for (const { theme, schemes } of cases) {
+    await t.test(theme, async () => {
+      const page = await newPage({ 'zantel-language': 'en', 'zantel-theme': theme });
+      await page.emulateMedia({ colorScheme: schemes[0][0] });
+      await page.goto(address());
+      await waitForApplication(page);
+      await page.evaluate(() => (window.samePage = true));
+      for (const [scheme, dark] of schemes) {
+        await page.emulateMedia({ colorScheme: scheme });
+        // Media-query changes are delivered before the next frame's callbacks.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        assert.equal(await isDark(page), dark, `${theme} under a ${scheme} colour scheme`);
+      }
+      assert.equal(await page.evaluate(() => window.samePage), true, 'the page reloaded');
+      await page.closeAll();
+    });
+  }
+});
