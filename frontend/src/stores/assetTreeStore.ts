@@ -36,6 +36,17 @@ function takesAnswer(list: string, request: number): boolean {
   return true;
 }
 
+// One list's fetch: its answer is stored unless a newer one is; a failure only reaches the console.
+async function loadList<T>(list: string, call: () => Promise<T>, failure: string, store: (answer: T) => void) {
+  const request = ++lastRequest;
+  try {
+    const answer = await call();
+    if (takesAnswer(list, request)) store(answer);
+  } catch (error) {
+    console.error(failure, error);
+  }
+}
+
 const allAssetsOf = (assets: Record<string, Asset[]>) => Object.values(assets).flat();
 
 export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
@@ -83,27 +94,15 @@ export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
     }
   },
 
-  async fetchCategories(institutionId) {
-    const request = ++lastRequest;
-    try {
-      const list = await getCategories(institutionId);
-      if (!takesAnswer(`categories:${institutionId}`, request)) return;
-      set((state) => ({ categories: { ...state.categories, [institutionId]: list } }));
-    } catch (error) {
-      console.error('Failed to fetch categories', error);
-    }
-  },
+  fetchCategories: (institutionId) =>
+    loadList(`categories:${institutionId}`, () => getCategories(institutionId), 'Failed to fetch categories', (list) =>
+      set((state) => ({ categories: { ...state.categories, [institutionId]: list } })),
+    ),
 
-  async fetchAssets(categoryId) {
-    const request = ++lastRequest;
-    try {
-      const list = await getAssetsByCategory(categoryId);
-      if (!takesAnswer(`assets:${categoryId}`, request)) return;
-      set((state) => ({ assets: { ...state.assets, [categoryId]: list } }));
-    } catch (error) {
-      console.error('Failed to fetch assets', error);
-    }
-  },
+  fetchAssets: (categoryId) =>
+    loadList(`assets:${categoryId}`, () => getAssetsByCategory(categoryId), 'Failed to fetch assets', (list) =>
+      set((state) => ({ assets: { ...state.assets, [categoryId]: list } })),
+    ),
 
   async fetchInstitutionTree(institutionId) {
     await get().fetchCategories(institutionId);
