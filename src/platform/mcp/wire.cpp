@@ -25,6 +25,22 @@ void text_content(json::Writer& w, std::string_view text) {
   w.end_object();
 }
 
+// The listed resources and templates: the address, its name and description, nothing else.
+template <class Entry>
+void catalogue_entries(json::Writer& w, std::string_view list_key, std::string_view uri_key,
+                       std::string_view Entry::*uri, const std::vector<Entry>& entries) {
+  w.key(list_key);
+  w.begin_array();
+  for (const auto& e : entries) {
+    w.begin_object();
+    text_member(w, uri_key, e.*uri);
+    text_member(w, "name", e.name);
+    text_member(w, "description", e.description);
+    w.end_object();
+  }
+  w.end_array();
+}
+
 }  // namespace
 
 void server_info(json::Writer& w, const ServerInfo& info, std::string_view protocol_version) {
@@ -109,29 +125,11 @@ void prompt_result(json::Writer& w, const PromptResult& result) {
 }
 
 void resources(json::Writer& w, const std::vector<Resource>& resources) {
-  w.key("resources");
-  w.begin_array();
-  for (const auto& r : resources) {
-    w.begin_object();
-    text_member(w, "uri", r.uri);
-    text_member(w, "name", r.name);
-    text_member(w, "description", r.description);
-    w.end_object();
-  }
-  w.end_array();
+  catalogue_entries(w, "resources", "uri", &Resource::uri, resources);
 }
 
 void resource_templates(json::Writer& w, const std::vector<ResourceTemplate>& templates) {
-  w.key("resourceTemplates");
-  w.begin_array();
-  for (const auto& t : templates) {
-    w.begin_object();
-    text_member(w, "uriTemplate", t.uri_template);
-    text_member(w, "name", t.name);
-    text_member(w, "description", t.description);
-    w.end_object();
-  }
-  w.end_array();
+  catalogue_entries(w, "resourceTemplates", "uriTemplate", &ResourceTemplate::uri_template, templates);
 }
 
 void resource_contents(json::Writer& w, const ResourceContents& contents) {
