@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <cassert>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace zantel_lib::infra::db {
 
@@ -173,22 +176,117 @@ Result<bool> Row::get_bool(int index) const {
   return *value != 0;
 }
 
+// The statement cache
+
+struct CachedStatement {
+  sqlite3_stmt* stmt = nullptr;
+  bool on_loan = false;
+  std::uint64_t last_use = 0;
+};
+
+// The statements of one connection by SQL text. An entry on loan is never evicted, so a Statement's
+// slot pointer stays valid (unordered_map nodes do not move); after close() a returning statement is
+// finalised instead of kept.
+class StatementCache {
+ public:
+  // Enough for every fixed text of the product; the filtered queries assemble a few more.
+  static constexpr std::size_t kCapacity = 64;
+
+  // The idle statement compiled from `sql`, now on loan; null when there is none.
+  CachedStatement* borrow(std::string_view sql) {
+    const auto found = entries_.find(sql);
+    if (found == entries_.end() || found->second.on_loan) return nullptr;
+    found->second.on_loan = true;
+    found->second.last_use = ++clock_;
+    return &found->second;
+  }
+
+  // Keeps a freshly compiled statement, already on loan; null (the caller keeps it) when the text is
+  // cached already or every slot is on loan.
+  CachedStatement* adopt(std::string_view sql, sqlite3_stmt* stmt) {
+    if (closed_ || entries_.contains(sql)) return nullptr;
+    if (entries_.size() >= kCapacity && !evict_one()) return nullptr;
+    auto& entry = entries_.emplace(std::string(sql), CachedStatement{}).first->second;
+    entry = {stmt, true, ++clock_};
+    return &entry;
+  }
+
+  void give_back(CachedStatement& entry) {
+    assert(entry.on_loan);
+    entry.on_loan = false;
+    if (closed_) {
+      sqlite3_finalize(std::exchange(entry.stmt, nullptr));
+      return;
+    }
+    sqlite3_reset(entry.stmt);  // the error of a failed run was reported by step already
+    sqlite3_clear_bindings(entry.stmt);
+  }
+
+  // Finalises every idle statement; those on loan follow when they come back.
+  void close() {
+    closed_ = true;
+    for (auto& [sql, entry] : entries_)
+      if (!entry.on_loan) sqlite3_finalize(std::exchange(entry.stmt, nullptr));
+  }
+
+  std::size_t compiled = 0;
+
+ private:
+  bool evict_one() {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (!it->second.on_loan && (oldest == entries_.end() || it->second.last_use < oldest->second.last_use))
+        oldest = it;
+    if (oldest == entries_.end()) return false;
+    sqlite3_finalize(oldest->second.stmt);
+    entries_.erase(oldest);
+    return true;
+  }
+
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> entries_;
+  std::uint64_t clock_ = 0;
+  bool closed_ = false;
+};
+
 // Statement
 
+Statement::Statement(sqlite3* db, std::shared_ptr<StatementCache> home, CachedStatement& slot)
+    : db_(db), stmt_(slot.stmt), home_(std::move(home)), slot_(&slot) {}
+
+void Statement::release() {
+  if (home_) {
+    home_->give_back(*slot_);
+    home_.reset();
+    slot_ = nullptr;
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
+}
+
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      home_(std::move(other.home_)),
+      slot_(std::exchange(other.slot_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    release();
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    home_ = std::move(other.home_);
+    slot_ = std::exchange(other.slot_, nullptr);
   }
   return *this;
 }
 
 Statement::~Statement() {
-  sqlite3_finalize(stmt_);
+  release();
 }
 
 Result<void> Statement::bind(int index, const Param& value) {
@@ -249,16 +347,21 @@ Result<Connection> Connection::open(const std::filesystem::path& path, int flags
   return std::unexpected(std::move(error));
 }
 
+Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_shared<StatementCache>()) {}
+
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
+    if (cache_) cache_->close();
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-// close_v2 defers the close until any statement still alive is finalised.
+// close_v2 defers the close until any statement still alive (one on loan) is finalised.
 Connection::~Connection() {
+  if (cache_) cache_->close();
   sqlite3_close_v2(db_);
 }
 
@@ -270,10 +373,22 @@ Result<void> Connection::set_busy_timeout(std::chrono::milliseconds timeout) {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
+  if (CachedStatement* idle = cache_->borrow(sql)) return Statement(db_, cache_, *idle);
+  auto compiled = compile(sql);
+  if (!compiled) return compiled;
+  if (CachedStatement* kept = cache_->adopt(sql, compiled->stmt_)) {
+    compiled->stmt_ = nullptr;  // now owned by the cache
+    return Statement(db_, cache_, *kept);
+  }
+  return compiled;
+}
+
+Result<Statement> Connection::compile(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) return fail_with(db_, rc);
+  ++cache_->compiled;
   Statement statement(db_, stmt);
   if (stmt == nullptr) return platform::fail("SQL text holds no statement");
   const std::string_view rest(tail, static_cast<std::size_t>(sql.data() + sql.size() - tail));
@@ -315,6 +430,10 @@ std::int64_t Connection::changes() const {
 
 bool Connection::is_autocommit() const {
   return sqlite3_get_autocommit(db_) != 0;
+}
+
+std::size_t Connection::statements_compiled() const {
+  return cache_->compiled;
 }
 
 }  // namespace zantel_lib::infra::db

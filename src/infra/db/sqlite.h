@@ -1,6 +1,7 @@
 // A thin RAII layer over the SQLite C API: connections, prepared statements with positional binding,
 // typed column access and error values carrying SQLite's own messages. Every value reaches SQL as a
-// bound parameter. A Connection and its Statements belong to one thread at a time (no per-connection mutex).
+// bound parameter. A Connection keeps the statements it compiled, keyed by SQL text, and lends them out
+// again. A Connection and its Statements belong to one thread at a time (no per-connection mutex).
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,7 +91,11 @@ class Row {
   sqlite3_stmt* stmt_;
 };
 
-// A prepared statement; finalised when destroyed. Parameter indexes start at 1 (?1).
+class StatementCache;
+struct CachedStatement;
+
+// A prepared statement. One lent by its connection's cache goes back there when destroyed, reset and
+// with its bindings cleared; any other is finalised. Parameter indexes start at 1 (?1).
 class Statement {
  public:
   Statement(Statement&& other) noexcept;
@@ -110,17 +116,24 @@ class Statement {
  private:
   friend class Connection;
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(sqlite3* db, std::shared_ptr<StatementCache> home, CachedStatement& slot);
+  void release();
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  // Set while the statement is on loan from the cache: where it goes back to.
+  std::shared_ptr<StatementCache> home_;
+  CachedStatement* slot_ = nullptr;
 };
 
-// An open database handle; closed when destroyed.
+// An open database handle; closed when destroyed, after its cached statements are finalised (one still
+// on loan is finalised when its Statement goes).
 class Connection {
  public:
   // Opens `path` with SQLITE_OPEN_* `flags`; a cannot-open error names the path after the engine's message.
   static Result<Connection> open(const std::filesystem::path& path, int flags);
 
-  Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  Connection(Connection&& other) noexcept
+      : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
   Connection& operator=(Connection&& other) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -128,7 +141,9 @@ class Connection {
 
   Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
 
-  // Prepares exactly one statement from `sql`.
+  // Prepares exactly one statement from `sql`, or lends the one compiled before from the same text. A
+  // text already on loan (a nested run of the same query) gets a statement of its own. The engine
+  // compiles a statement again by itself when the schema has changed since.
   Result<Statement> prepare(std::string_view sql);
   // Runs one statement that yields no rows; returns the number of rows it changed.
   Result<std::int64_t> execute(std::string_view sql, std::initializer_list<Param> params = {});
@@ -152,11 +167,15 @@ class Connection {
   std::int64_t changes() const;
   // False while an explicit transaction is open.
   bool is_autocommit() const;
+  // How many statements this connection has compiled from SQL text (a cache hit compiles none).
+  std::size_t statements_compiled() const;
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  explicit Connection(sqlite3* db);
+  Result<Statement> compile(std::string_view sql);
   Result<Statement> prepare_bound(std::string_view sql, std::initializer_list<Param> params);
   sqlite3* db_;
+  std::shared_ptr<StatementCache> cache_;  // shared with the statements on loan, which may outlive us
 };
 
 template <class Map>

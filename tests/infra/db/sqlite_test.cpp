@@ -176,6 +176,83 @@ TEST_F(SqliteTest, PreparedStatementRunsAgainAfterReset) {
   EXPECT_EQ(rows(conn(), "SELECT v FROM t ORDER BY id"), (std::vector<std::string>{"0", "10", "20"}));
 }
 
+TEST_F(SqliteTest, ATextIsCompiledOnceAndLentAgain) {
+  const std::size_t before = conn().statements_compiled();
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(conn().execute("INSERT INTO t (v) VALUES (?1)", {i}));
+  auto count = conn().query_one("SELECT COUNT(*) FROM t", {}, [](const Row& r) { return r.get_int64(0); });
+  EXPECT_EQ(count, Result<std::int64_t>(100));
+  EXPECT_EQ(conn().statements_compiled(), before + 2);
+
+  // A text on loan (a nested run of the same query) gets a statement of its own; both run apart.
+  auto outer = conn().prepare("SELECT v FROM t WHERE v < ?1 ORDER BY v");
+  auto inner = conn().prepare("SELECT v FROM t WHERE v < ?1 ORDER BY v");
+  ASSERT_TRUE(outer && inner);
+  ASSERT_TRUE(outer->bind(1, 2) && inner->bind(1, 3));
+  std::vector<std::int64_t> seen;
+  while (*outer->step()) {
+    seen.push_back(*outer->row().get_int64(0));
+    ASSERT_TRUE(*inner->step());
+    seen.push_back(*inner->row().get_int64(0));
+  }
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 0, 1, 1}));
+}
+
+TEST_F(SqliteTest, ALentStatementComesBackResetWithoutItsBindings) {
+  ASSERT_TRUE(conn().execute("INSERT INTO t (v) VALUES (?1)", {"first"}));
+  // Bound but never run: the next user of the text must not insert "leaked".
+  {
+    auto stmt = conn().prepare("INSERT INTO t (v) VALUES (?1)");
+    ASSERT_TRUE(stmt && stmt->bind(1, "leaked"));
+  }
+  {
+    auto stmt = conn().prepare("INSERT INTO t (v) VALUES (?1)");
+    ASSERT_TRUE(stmt);
+    ASSERT_EQ(stmt->step(), Result<bool>(false));
+  }
+  // Left in the middle of its rows, and after a failed run: the next use starts from the first row.
+  ASSERT_TRUE(conn().execute("INSERT INTO t (v) VALUES (?1)", {"third"}));
+  const std::string_view select = "SELECT COALESCE(v, 'NULL') FROM t ORDER BY id";
+  {
+    auto stmt = conn().prepare(select);
+    ASSERT_TRUE(stmt && *stmt->step());
+  }
+  EXPECT_EQ(rows(conn(), select), (std::vector<std::string>{"first", "NULL", "third"}));
+  EXPECT_FALSE(conn().execute("INSERT INTO t (id, v) VALUES (?1, ?2)", {1, "duplicate"}));
+  EXPECT_TRUE(conn().execute("INSERT INTO t (id, v) VALUES (?1, ?2)", {4, "fourth"}));
+}
+
+TEST_F(SqliteTest, ASchemaChangeElsewhereReachesCachedStatements) {
+  ASSERT_TRUE(conn().execute("INSERT INTO t (v) VALUES ('a')"));
+  const std::string_view select = "SELECT * FROM t";
+  EXPECT_EQ(rows(conn(), select), std::vector<std::string>{"1|a"});
+  auto other = Connection::open(dir_ / "t.db", kFlags);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->execute_batch("ALTER TABLE t ADD COLUMN w DEFAULT 'added';"));
+  EXPECT_EQ(rows(conn(), select), std::vector<std::string>{"1|a|added"});
+  ASSERT_TRUE(other->execute_batch("DROP TABLE t; CREATE TABLE t (other);"));
+  auto gone = conn().execute("INSERT INTO t (v) VALUES (?1)", {1});
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().message(), "table t has no column named v");
+}
+
+TEST_F(SqliteTest, TextsBeyondTheCacheStillRunAndStatementsMayOutliveTheConnection) {
+  std::vector<Statement> on_loan;
+  for (int i = 0; i < 100; ++i) {
+    auto stmt = conn().prepare(fmt::format("SELECT {}", i));
+    ASSERT_TRUE(stmt && *stmt->step());
+    EXPECT_EQ(stmt->row().get_int64(0), Result<std::int64_t>(i));
+    on_loan.push_back(std::move(*stmt));
+  }
+  on_loan.erase(on_loan.begin(), on_loan.begin() + 50);
+  for (int i = 0; i < 100; ++i) {
+    auto value =
+        conn().query_one(fmt::format("SELECT {}", i), {}, [](const Row& r) { return r.get_int64(0); });
+    EXPECT_EQ(value, Result<std::int64_t>(i));
+  }
+  connection_.reset();  // the statements still on loan are finalised as they go
+  on_loan.clear();
+}
+
 TEST(SqliteOpen, FailuresNameWhatWentWrong) {
   TempDir dir;
   const auto folder = dir / "a-folder";

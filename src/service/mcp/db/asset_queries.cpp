@@ -42,33 +42,33 @@ Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
     if (filter->currency) q.add(" AND currency = ?{}", *filter->currency);
   }
   q.sql += " ORDER BY current_market_value DESC";
-  return collect_rows(connection, q.sql, q.params, map_asset_row);
+  return collect_rows(connection, q.sql, q.params, AssetRows());
 }
 
 Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword) {
-  return connection.query_rows(kSearchAssets, {fmt::format("%{}%", keyword)}, map_asset_row);
+  return connection.query_rows(kSearchAssets, {fmt::format("%{}%", keyword)}, AssetRows());
 }
 
 Result<std::optional<model::AssetRow>> get_asset(Connection& connection, std::string_view id) {
-  return connection.query_optional(kGetAsset, {id}, map_asset_row);
+  return connection.query_optional(kGetAsset, {id}, AssetRows());
 }
 
 Result<std::optional<model::CategoryRow>> get_category(Connection& connection, std::string_view id) {
-  return connection.query_optional(kGetCategory, {id}, map_category_row);
+  return connection.query_optional(kGetCategory, {id}, CategoryRows());
 }
 
 Result<std::optional<model::InstitutionRow>> get_institution(Connection& connection, std::string_view id) {
-  return connection.query_optional(kGetInstitution, {id}, map_institution_row);
+  return connection.query_optional(kGetInstitution, {id}, InstitutionRows());
 }
 
 Result<std::vector<model::InstitutionRow>> list_institutions(Connection& connection) {
-  return connection.query_rows(kListInstitutions, {}, map_institution_row);
+  return connection.query_rows(kListInstitutions, {}, InstitutionRows());
 }
 
 Result<std::vector<model::CategoryRow>> list_categories(Connection& connection,
                                                         const std::optional<std::string>& institution_id) {
-  if (institution_id) return connection.query_rows(kListCategoriesOf, {*institution_id}, map_category_row);
-  return connection.query_rows(kListCategories, {}, map_category_row);
+  if (institution_id) return connection.query_rows(kListCategoriesOf, {*institution_id}, CategoryRows());
+  return connection.query_rows(kListCategories, {}, CategoryRows());
 }
 
 Result<std::unordered_map<std::string, std::string>> load_app_metadata(Connection& connection) {

@@ -35,8 +35,8 @@ model::ExchangeRateRow derived(std::string_view source, std::string date, double
 Result<std::optional<model::ExchangeRateRow>> find_exchange_rate(Connection& connection,
                                                                  std::string_view currency,
                                                                  const std::optional<std::string>& date) {
-  if (date) return connection.query_optional(kRateOnDate, {currency, *date}, map_exchange_rate_row);
-  return connection.query_optional(kLatestRate, {currency}, map_exchange_rate_row);
+  if (date) return connection.query_optional(kRateOnDate, {currency, *date}, ExchangeRateRows());
+  return connection.query_optional(kLatestRate, {currency}, ExchangeRateRows());
 }
 
 Result<std::optional<model::ExchangeRateRow>> get_exchange_rate(Connection& connection,
@@ -75,7 +75,7 @@ Result<std::optional<model::ExchangeRateRow>> get_exchange_rate(Connection& conn
 }
 
 Result<std::vector<model::ExchangeRateRow>> list_exchange_rates(Connection& connection) {
-  return connection.query_rows(kAllRates, {}, map_exchange_rate_row);
+  return connection.query_rows(kAllRates, {}, ExchangeRateRows());
 }
 
 }  // namespace zantel_lib::service::mcp::db

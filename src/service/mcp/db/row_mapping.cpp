@@ -23,18 +23,11 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-Result<int> column_index(const Row& row, std::string_view name) {
-  for (int i = 0; i < row.column_count(); ++i) {
-    if (row.name(i) == name) return i;
-  }
-  return platform::fail(fmt::format("Invalid column name: {}", name));
-}
-
 // Reads columns by name and keeps the first failure, so a mapping reads as a list of fields yet
 // reports the first column that fails; after a failure further reads yield empty values.
 class Columns {
  public:
-  explicit Columns(const Row& row) : row_(row) {}
+  Columns(const Row& row, ColumnLayout& layout) : row_(row), layout_(layout) {}
 
   std::string text(std::string_view name) { return read(name, &Row::get_text); }
   std::optional<std::string> optional_text(std::string_view name) {
@@ -45,10 +38,10 @@ class Columns {
   std::optional<double> optional_real(std::string_view name) { return read(name, &Row::get_optional_double); }
   double real_or_zero(std::string_view name) { return optional_real(name).value_or(0.0); }
   // A real when the column is there and holds one; never a failure.
-  std::optional<double> lenient_real(std::string_view name) const {
-    auto index = column_index(row_, name);
-    if (!index) return std::nullopt;
-    auto value = row_.get_double(*index);
+  std::optional<double> lenient_real(std::string_view name) {
+    const int index = layout_.index(row_, reads_++, name);
+    if (index < 0) return std::nullopt;
+    auto value = row_.get_double(index);
     return value ? std::optional<double>(*value) : std::nullopt;
   }
 
@@ -61,10 +54,10 @@ class Columns {
  private:
   template <class R>
   R read(std::string_view name, Result<R> (Row::*get)(int) const) {
+    const int index = layout_.index(row_, reads_++, name);
     if (error_) return R{};
-    auto index = column_index(row_, name);
-    if (!index) return keep(std::move(index.error()), R{});
-    auto value = (row_.*get)(*index);
+    if (index < 0) return keep(platform::Error(fmt::format("Invalid column name: {}", name)), R{});
+    auto value = (row_.*get)(index);
     if (!value) return keep(std::move(value.error()), R{});
     return std::move(*value);
   }
@@ -75,6 +68,8 @@ class Columns {
   }
 
   const Row& row_;
+  ColumnLayout& layout_;
+  std::size_t reads_ = 0;
   std::optional<platform::Error> error_;
 };
 
@@ -99,6 +94,23 @@ std::optional<nlohmann::json> parse_attributes(const std::optional<std::string>&
 }
 
 }  // namespace
+
+int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name) {
+  if (read < slots_.size() && slots_[read].first == name) return slots_[read].second;
+  int found = -1;
+  for (int i = 0; i < row.column_count(); ++i) {
+    if (row.name(i) == name) {
+      found = i;
+      break;
+    }
+  }
+  if (read < slots_.size()) {
+    slots_[read] = {name, found};
+  } else if (read == slots_.size()) {
+    slots_.emplace_back(name, found);
+  }
+  return found;
+}
 
 AssetStatus parse_status(std::string_view text) {
   const auto t = lower(text);
@@ -126,8 +138,8 @@ AssetRisk parse_risk(std::string_view text) {
   return AssetRisk::Medium;
 }
 
-Result<InstitutionRow> map_institution_row(const Row& row) {
-  Columns c(row);
+Result<InstitutionRow> map_institution_row(const Row& row, ColumnLayout& layout) {
+  Columns c(row, layout);
   InstitutionRow out;
   out.id = c.text("id");
   out.name = c.text("name");
@@ -138,8 +150,8 @@ Result<InstitutionRow> map_institution_row(const Row& row) {
   return c.finish(std::move(out));
 }
 
-Result<CategoryRow> map_category_row(const Row& row) {
-  Columns c(row);
+Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout) {
+  Columns c(row, layout);
   CategoryRow out;
   out.id = c.text("id");
   out.institution_id = c.text("institution_id");
@@ -148,8 +160,8 @@ Result<CategoryRow> map_category_row(const Row& row) {
   return c.finish(std::move(out));
 }
 
-Result<AssetRow> map_asset_row(const Row& row) {
-  Columns c(row);
+Result<AssetRow> map_asset_row(const Row& row, ColumnLayout& layout) {
+  Columns c(row, layout);
   AssetRow out;
   const auto tags = c.optional_text("tags");
   const auto attributes = c.optional_text("attributes");
@@ -178,8 +190,8 @@ Result<AssetRow> map_asset_row(const Row& row) {
   return c.finish(std::move(out));
 }
 
-Result<SnapshotRow> map_snapshot_row(const Row& row) {
-  Columns c(row);
+Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout) {
+  Columns c(row, layout);
   SnapshotRow out;
   out.id = c.text("id");
   out.asset_id = c.text("asset_id");
@@ -195,8 +207,8 @@ Result<SnapshotRow> map_snapshot_row(const Row& row) {
   return c.finish(std::move(out));
 }
 
-Result<LifeEventRow> map_life_event_row(const Row& row) {
-  Columns c(row);
+Result<LifeEventRow> map_life_event_row(const Row& row, ColumnLayout& layout) {
+  Columns c(row, layout);
   LifeEventRow out;
   out.id = c.text("id");
   out.event_date = c.text("event_date");
@@ -207,8 +219,8 @@ Result<LifeEventRow> map_life_event_row(const Row& row) {
   return c.finish(std::move(out));
 }
 
-Result<ExchangeRateRow> map_exchange_rate_row(const Row& row) {
-  Columns c(row);
+Result<ExchangeRateRow> map_exchange_rate_row(const Row& row, ColumnLayout& layout) {
+  Columns c(row, layout);
   ExchangeRateRow out;
   out.currency_code = c.text("currency_code");
   out.date = c.text("date");

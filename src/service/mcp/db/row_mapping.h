@@ -1,11 +1,12 @@
 // The row records of the MCP data layer and how one result row becomes one: columns looked up by
-// name, tag texts normalised to their UpperCamelCase spellings, JSON columns parsed leniently.
-// Pure functions over a row of the caller's statement; the caller's thread.
+// name (once per statement run, on its first row), tag texts normalised to their UpperCamelCase
+// spellings, JSON columns parsed leniently. Readers over rows of the caller's statement; the caller's thread.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "infra/db/sqlite.h"
 #include "model/enums.h"
@@ -29,13 +30,37 @@ model::AssetNature parse_nature(std::string_view text);
 model::AssetLiquidity parse_liquidity(std::string_view text);
 model::AssetRisk parse_risk(std::string_view text);
 
+// Where the columns a mapping asks for sit in a statement's rows: the n-th name asked is found on the
+// first row and its position kept for the rows after it. One layout serves the rows of one run.
+class ColumnLayout {
+ public:
+  // The position of the column `name`, asked as the `read`-th of the row; -1 when the row has none.
+  int index(const Row& row, std::size_t read, std::string_view name);
+
+ private:
+  std::vector<std::pair<std::string_view, int>> slots_;  // names are the mappings' literals
+};
+
 // Each fails with the error of the first required column that cannot be read.
-Result<InstitutionRow> map_institution_row(const Row& row);
-Result<CategoryRow> map_category_row(const Row& row);
-Result<AssetRow> map_asset_row(const Row& row);
-Result<SnapshotRow> map_snapshot_row(const Row& row);
-Result<LifeEventRow> map_life_event_row(const Row& row);
-Result<ExchangeRateRow> map_exchange_rate_row(const Row& row);
+Result<InstitutionRow> map_institution_row(const Row& row, ColumnLayout& layout);
+Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout);
+Result<AssetRow> map_asset_row(const Row& row, ColumnLayout& layout);
+Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout);
+Result<LifeEventRow> map_life_event_row(const Row& row, ColumnLayout& layout);
+Result<ExchangeRateRow> map_exchange_rate_row(const Row& row, ColumnLayout& layout);
+
+// A mapping with the layout of the statement run it reads: make one per query.
+template <class T, Result<T> (*Map)(const Row&, ColumnLayout&)>
+struct RowReader {
+  ColumnLayout layout;
+  Result<T> operator()(const Row& row) { return Map(row, layout); }
+};
+using InstitutionRows = RowReader<InstitutionRow, map_institution_row>;
+using CategoryRows = RowReader<CategoryRow, map_category_row>;
+using AssetRows = RowReader<AssetRow, map_asset_row>;
+using SnapshotRows = RowReader<SnapshotRow, map_snapshot_row>;
+using LifeEventRows = RowReader<LifeEventRow, map_life_event_row>;
+using ExchangeRateRows = RowReader<ExchangeRateRow, map_exchange_rate_row>;
 
 // Positional reads of rows that make no record.
 Result<std::pair<std::string, std::optional<std::string>>> read_metadata_pair(const Row& row);

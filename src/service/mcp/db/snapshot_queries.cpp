@@ -26,12 +26,12 @@ Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, s
   q.sql += " ORDER BY snapshot_date ASC";
   // An integer, so writing it into the text cannot change the statement's shape.
   if (filter && filter->limit && *filter->limit > 0) q.sql += fmt::format(" LIMIT {}", *filter->limit);
-  return collect_rows(connection, q.sql, q.params, map_snapshot_row);
+  return collect_rows(connection, q.sql, q.params, SnapshotRows());
 }
 
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
                                                          std::int64_t count) {
-  auto rows = connection.query_rows(kLatestSnapshots, {asset_id, count}, map_snapshot_row);
+  auto rows = connection.query_rows(kLatestSnapshots, {asset_id, count}, SnapshotRows());
   if (rows) std::reverse(rows->begin(), rows->end());
   return rows;
 }
@@ -43,7 +43,7 @@ Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection
   if (from_date) q.add(" AND event_date >= ?{}", *from_date);
   if (to_date) q.add(" AND event_date <= ?{}", *to_date);
   q.sql += " ORDER BY event_date ASC";
-  return collect_rows(connection, q.sql, q.params, map_life_event_row);
+  return collect_rows(connection, q.sql, q.params, LifeEventRows());
 }
 
 }  // namespace zantel_lib::service::mcp::db
