@@ -126,7 +126,7 @@ std::string dispatch(const ServerHandler& handler, const Request& request, std::
     return request.result([&](Writer& w) {
       w.key("supportedVersions");
       wire::supported_versions(w);
-      wire::server_info(w, info, info.protocol_version);
+      wire::server_info(w, info, std::nullopt);
     });
   }
   if (method == "completion/complete") {

@@ -43,8 +43,8 @@ void catalogue_entries(json::Writer& w, std::string_view list_key, std::string_v
 
 }  // namespace
 
-void server_info(json::Writer& w, const ServerInfo& info, std::string_view protocol_version) {
-  text_member(w, "protocolVersion", protocol_version);
+void server_info(json::Writer& w, const ServerInfo& info, std::optional<std::string_view> protocol_version) {
+  if (protocol_version) text_member(w, "protocolVersion", *protocol_version);
   w.key("capabilities");
   w.begin_object();
   if (info.prompts) empty_object_member(w, "prompts");

@@ -2,6 +2,7 @@
 // protocol core (message.cpp); pure functions, any thread.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,8 @@
 namespace zantel_lib::platform::mcp::wire {
 
 // Writes the members, without the braces of the result object.
-void server_info(json::Writer& w, const ServerInfo& info, std::string_view protocol_version);
+// "protocolVersion" (initialize only), then "capabilities", "serverInfo" and "instructions".
+void server_info(json::Writer& w, const ServerInfo& info, std::optional<std::string_view> protocol_version);
 void supported_versions(json::Writer& w);
 void tools(json::Writer& w, const std::vector<Tool>& tools);
 void tool_result(json::Writer& w, const ToolResult& result);

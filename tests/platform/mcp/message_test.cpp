@@ -74,7 +74,7 @@ TEST(McpMessage, AnswersThePlainMethodsItself) {
        R"({"jsonrpc":"2.0","id":2,"result":{"completion":{"values":[]}}})"},
       {R"({"jsonrpc":"2.0","id":3,"method":"server/discover"})",
        R"({"jsonrpc":"2.0","id":3,"result":{"supportedVersions":["2024-11-05","2025-03-26","2025-06-18","2025-11-25",)"
-       R"("2026-07-28"],"protocolVersion":"2024-11-05","capabilities":{"prompts":{},"resources":{},"tools":{}},)"
+       R"("2026-07-28"],"capabilities":{"prompts":{},"resources":{},"tools":{}},)"
        R"("serverInfo":{"name":"srv","version":"1.0"},"instructions":"Say \"hi\""}})"},
   };
   for (const auto& c : cases) EXPECT_EQ(answer(h, c.request), c.response) << c.request;

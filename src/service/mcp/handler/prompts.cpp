@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json/record.h"
-#include "service/mcp/handler/extract_args.h"
 #include "service/mcp/handler/prompt_texts.h"
 
 namespace zantel_lib::service::mcp::handler {
