@@ -63,14 +63,15 @@ void append_utf8(std::string& out, uint32_t cp) {
 // Whether a number text that does not fit a double is too large (rather than too small): the power
 // of ten of its first significant digit is positive.
 bool overflows(std::string_view number) {
-  long exponent = 0;
+  // The exponent saturates at a bound no text length reaches, so the sum below cannot overflow
+  // and a saturated exponent still decides the sign.
+  constexpr int64_t bound = int64_t{1} << 62;
+  int64_t exponent = 0;
   if (const auto e = number.find_first_of("eE"); e != std::string_view::npos) {
     std::string_view exp = number.substr(e + 1);
     const bool negative_exp = exp.front() == '-';
     if (exp.front() == '+' || negative_exp) exp.remove_prefix(1);
-    long v = 0;
-    const auto res = std::from_chars(exp.data(), exp.data() + exp.size(), v);
-    exponent = res.ec == std::errc() ? v : 1000000000L;
+    for (const char c : exp) exponent = exponent < bound / 10 ? exponent * 10 + (c - '0') : bound;
     if (negative_exp) exponent = -exponent;
     number = number.substr(0, e);
   }
@@ -80,7 +81,7 @@ bool overflows(std::string_view number) {
   if (point < number.size()) digits.append(number.substr(point + 1));
   const std::size_t first = digits.find_first_not_of('0');
   if (first == std::string::npos) return false;
-  return exponent + static_cast<long>(point) - static_cast<long>(first) - 1 > 0;
+  return exponent + static_cast<int64_t>(point) - static_cast<int64_t>(first) - 1 > 0;
 }
 
 }  // namespace

@@ -59,7 +59,14 @@ Result<Timestamp> to_instant(const detail::Scanner& scanner, const detail::DateF
   }
   const std::int64_t local =
       day->days_since_epoch() * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
-  return Timestamp::from_unix(local - offset_seconds, time.nanosecond);
+  // The offset may carry a local time at the calendar's ends past them; such an instant could not
+  // be written as a date that reads back.
+  static const std::int64_t first = Date::from_ymd(Date::kMinYear, 1, 1)->days_since_epoch() * kSecondsPerDay;
+  static const std::int64_t last =
+      (Date::from_ymd(Date::kMaxYear, 12, 31)->days_since_epoch() + 1) * kSecondsPerDay - 1;
+  const std::int64_t utc = local - offset_seconds;
+  if (utc < first || utc > last) return fail(std::string(detail::kOutOfRange));
+  return Timestamp::from_unix(utc, time.nanosecond);
 }
 
 }  // namespace

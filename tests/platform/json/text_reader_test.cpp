@@ -54,6 +54,9 @@ TEST(TextReader, SyntaxErrorsNameTheFaultAndWhereTheReaderStopped) {
       {"1e+x", "invalid number at line 1 column 4"},
       {"[1e400]", "number out of range at line 1 column 6"},
       {"-1e400", "number out of range at line 1 column 6"},
+      // Exponents past any integer width still decide between too large and too small.
+      {"1e9223372036854775807", "number out of range at line 1 column 21"},
+      {"-0.01e99999999999999999999", "number out of range at line 1 column 26"},
       {"nul", "EOF while parsing a value at line 1 column 3"},
       {"nulL", "expected ident at line 1 column 4"},
       {"[tru]", "expected ident at line 1 column 5"},
@@ -138,6 +141,8 @@ TEST(TextReader, NumbersAreClassifiedAsIntegerOrFloat) {
       {"1e2", T::Float, 100},
       {"-2.5E-3", T::Float, -0.0025},
       {"1e-400", T::Float, 0},
+      {"10e-9223372036854775808", T::Float, 0},
+      {"-1e-99999999999999999999", T::Float, -0.0},
       {"0.1e309", T::Float, 1e308},
   };
   for (const auto& c : cases) {

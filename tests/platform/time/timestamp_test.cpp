@@ -63,6 +63,11 @@ TEST(Timestamp, LenientReadingConvertsToUtc) {
       {"2024-05-01T08:30:00+08:60", "", "input is out of range"},
       {"2024-05-01T08:30:00+24:00", "", "input is out of range"},
       {"2024-02-30T08:30:00Z", "", "input is out of range"},
+      // An offset must not carry the instant past the calendar's ends, where it could not be written back.
+      {"-262143-01-01T00:00:00Z", "-262143-01-01T00:00:00Z"},
+      {"+262143-12-31T23:59:59.5Z", "+262143-12-31T23:59:59.500Z"},
+      {"-262143-01-01T00:00:00+23:59", "", "input is out of range"},
+      {"+262143-12-31T23:59:59-00:01", "", "input is out of range"},
   };
   for (const auto& c : cases) expect_reads(&Timestamp::parse_rfc3339, c);
 }
