@@ -1,5 +1,6 @@
 // The exact decimal: both text readers and the JSON string reading on each of the input's first two
 // lines, then the arithmetic on the two values read. Promises checked beyond not crashing:
+//   - a rejected text gets one of the parser's "Invalid decimal: ..." texts;
 //   - parse(to_string(x)) gives x with the same written form, and to_double(x) is x's nearest double;
 //   - a double taken back through from_double stays the same double;
 //   - sum, difference, product and quotient agree with double arithmetic within rounding, never wrap,
@@ -104,7 +105,11 @@ std::optional<Decimal> read_all(std::string_view text) {
   std::optional<Decimal> first;
   for (auto read : {&Decimal::parse, &Decimal::parse_scientific, &Decimal::from_json_string}) {
     auto x = read(text);
-    if (!x) continue;
+    if (!x) {
+      check(x.error().message().starts_with("Invalid decimal: "), "a rejected text gets the parser's fault",
+            x.error().message());
+      continue;
+    }
     check_value(*x);
     if (!first) first = *x;
   }

@@ -5,7 +5,9 @@
 // checked beyond not crashing:
 //   - a record read once is written by our writer, read again, and gives the same record and text;
 //   - a record read from the text reads the same from the text's generic value;
-//   - the generic value itself survives writing and reading.
+//   - the generic value itself survives writing and reading;
+//   - every error read from text ends with the place where the reader stopped.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -26,9 +28,27 @@ namespace json = zantel_lib::platform::json;
 namespace model = zantel_lib::model;
 using zantel_fuzz::check;
 
+// " at line L column C" with L no more than the text's lines.
+bool ends_with_position(const std::string& message, std::string_view text) {
+  const std::size_t at = message.rfind(" at line ");
+  const std::size_t column = message.rfind(" column ");
+  if (at == std::string::npos || column == std::string::npos || column < at) return false;
+  const std::string line = message.substr(at + 9, column - at - 9);
+  const std::string col = message.substr(column + 8);
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(line) || !digits(col)) return false;
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  return std::stoul(line) >= 1 && std::stoul(line) <= lines && std::stoul(col) <= text.size();
+}
+
 template <class T>
 void read_as(std::string_view text, const zantel_lib::platform::Result<nlohmann::json>& value) {
   auto first = json::from_text<T>(text);
+  if (!first)
+    check(ends_with_position(first.error().message(), text), "a text error names its place",
+          first.error().message());
   if (value) {
     auto from_value = json::from_value<T>(*value);
     if (first) {
