@@ -9,6 +9,7 @@
 #include "commands/asset_xirr_command.h"
 #include "commands/command_args.h"
 #include "commands/currency_commands.h"
+#include "commands/data_commands.h"
 #include "commands/life_event_commands.h"
 #include "commands/portfolio_overview_command.h"
 #include "commands/settings_commands.h"
@@ -109,9 +110,9 @@ const std::array kCommands{
     ROW("restart_mcp_server", async, not_available(call), app_handle, mcp_service, state,
         optional_bool("allowWrite")),
     // data, sandbox and sync
-    ROW("export_data", async, not_available(call), state),
-    ROW("import_data", async, not_available(call), app_handle, state, text("json")),
-    ROW("factory_reset", async, not_available(call), app_handle, state),
+    ROW("export_data", async, data_commands::export_data, state),
+    ROW("import_data", async, data_commands::import_data, app_handle, state, text("json")),
+    ROW("factory_reset", async, data_commands::factory_reset, app_handle, state),
     ROW("enable_sandbox_mode", async, not_available(call), app_handle, state, optional_text("locale")),
     ROW("disable_sandbox_mode", async, not_available(call), app_handle, state),
     ROW("reset_sandbox_data", async, not_available(call), app_handle, state, optional_text("locale")),

@@ -11,6 +11,8 @@ constexpr std::string_view kQueryBaseCurrencySet =
     "SELECT value FROM app_metadata WHERE key = 'base_currency' AND value IS NOT NULL";
 constexpr std::string_view kStoreBaseCurrency =
     "INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', ?1)";
+constexpr std::string_view kUnsetBaseCurrency =
+    "UPDATE app_metadata SET value = NULL WHERE key = 'base_currency'";
 
 auto optional_text_column(const infra::db::Row& row) {
   return row.get_optional_text(0);
@@ -31,9 +33,21 @@ platform::Result<void> set_base_currency(infra::db::Connection& connection, std:
   auto stored = connection.query_optional(kQueryBaseCurrencySet, {}, optional_text_column);
   if (!stored) return std::unexpected(std::move(stored.error()));
   if (stored->has_value()) return platform::fail(std::string(kAlreadySet));
+  if (auto written = replace_base_currency(connection, std::string(currency)); !written) return written;
+  return scope->commit();
+}
+
+platform::Result<void> replace_base_currency(infra::db::Connection& connection,
+                                             const std::optional<std::string>& currency) {
   if (auto written = connection.execute(kStoreBaseCurrency, {currency}); !written)
     return std::unexpected(std::move(written.error()));
-  return scope->commit();
+  return {};
+}
+
+platform::Result<void> unset_base_currency(infra::db::Connection& connection) {
+  if (auto written = connection.execute(kUnsetBaseCurrency); !written)
+    return std::unexpected(std::move(written.error()));
+  return {};
 }
 
 std::string read_base_currency(infra::db::Connection& connection) {

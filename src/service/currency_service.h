@@ -21,6 +21,13 @@ platform::Result<std::optional<std::string>> get_base_currency(infra::db::Connec
 // the empty text included, refuses with kAlreadySet and writes nothing.
 platform::Result<void> set_base_currency(infra::db::Connection& connection, std::string_view currency);
 
+// Stores `currency` in place of any stored value; none stores NULL (no base currency). For whole-database
+// replacement only (the backup import): it does not check that none was set.
+platform::Result<void> replace_base_currency(infra::db::Connection& connection,
+                                             const std::optional<std::string>& currency);
+// Leaves the database without a base currency (the row's value NULL, a missing row stays missing).
+platform::Result<void> unset_base_currency(infra::db::Connection& connection);
+
 // The base currency as the conversions use it: the stored code, else "CNY" (also on a database error).
 std::string read_base_currency(infra::db::Connection& connection);
 

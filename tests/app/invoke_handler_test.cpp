@@ -155,7 +155,8 @@ TEST_F(InvokeHandlerTest, InjectedStatesComeFromTheAppNeverFromThePage) {
   ASSERT_EQ(settings.kind, AnswerKind::resolved) << settings.text;
   EXPECT_EQ(settings.text,
             R"({"webdav":null,"biometrics_enabled":null,"app_lock_enabled":null,"app_lock_password":null})");
-  EXPECT_EQ(answer_of("export_data", {{"state", "x"}}).text, "Command export_data is not available yet");
+  // The body ran on the app's state: the registered path is a file without tables.
+  EXPECT_EQ(answer_of("export_data", {{"state", "x"}}).text, "no such table: institutions");
 }
 
 // Where each kind of command runs: a synchronous one before the dispatcher returns, on the caller's

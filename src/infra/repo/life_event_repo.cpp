@@ -20,6 +20,7 @@ constexpr std::string_view kUpsert =
     "INSERT OR REPLACE INTO life_events (id, event_date, title, description, created_at, updated_at)\n"
     "             VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 constexpr std::string_view kDelete = "DELETE FROM life_events WHERE id = ?1";
+constexpr std::string_view kDeleteAll = "DELETE FROM life_events";
 
 }  // namespace
 
@@ -39,6 +40,10 @@ Result<void> upsert_life_event(Connection& connection, const model::LifeEvent& e
 
 Result<void> delete_life_event(Connection& connection, const Uuid& id) {
   return execute(connection, kDelete, {id.to_string()});
+}
+
+Result<void> delete_all_life_events(Connection& connection) {
+  return execute(connection, kDeleteAll);
 }
 
 Result<model::LifeEvent> map_life_event_row(const db::Row& row) {

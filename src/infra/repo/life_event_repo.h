@@ -21,6 +21,7 @@ Result<std::optional<model::LifeEvent>> get_life_event(Connection& connection, c
 // Replaces every column of a stored event with the same id, created_at included.
 Result<void> upsert_life_event(Connection& connection, const model::LifeEvent& event);
 Result<void> delete_life_event(Connection& connection, const Uuid& id);
+Result<void> delete_all_life_events(Connection& connection);
 // A row of the six life_events columns in the order of the SELECTs.
 Result<model::LifeEvent> map_life_event_row(const db::Row& row);
 

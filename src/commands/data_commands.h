@@ -1,0 +1,23 @@
+// The page's data-management commands on the active database: the backup document out (export_data), a
+// document in place of the records (import_data) and the records deleted (factory_reset). Each refuses in
+// sandbox mode. They run as async tasks and do their database work on the worker that runs them.
+#pragma once
+
+#include <string>
+
+#include "commands/app_state.h"
+#include "commands/command_frame.h"
+#include "platform/shell/app.h"
+
+namespace zantel_lib::commands::data_commands {
+
+using platform::shell::AppHandle;
+
+// The backup document as compact JSON in its declared key order.
+Outcome export_data(AppState& state);
+// Null; "db://changed" with source "ui" after a successful import.
+Outcome import_data(const AppHandle& app, AppState& state, const std::string& json);
+// Null; "db://changed" with source "ui" after a successful reset.
+Outcome factory_reset(const AppHandle& app, AppState& state);
+
+}  // namespace zantel_lib::commands::data_commands

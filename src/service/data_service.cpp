@@ -1,0 +1,164 @@
+#include "service/data_service.h"
+
+#include "infra/db/db.h"
+#include "infra/db/transaction.h"
+#include "infra/repo/asset_repo.h"
+#include "infra/repo/life_event_repo.h"
+#include "infra/repo/snapshot_repo.h"
+#include "model/backup.h"
+#include "platform/log/log.h"
+#include "platform/time/clock.h"
+#include "service/currency_service.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/snapshot_service.h"
+
+namespace zantel_lib::service::data_service {
+
+namespace {
+
+namespace asset_repo = infra::repo::asset_repo;
+namespace life_event_repo = infra::repo::life_event_repo;
+namespace snapshot_repo = infra::repo::snapshot_repo;
+using infra::db::Connection;
+using platform::Result;
+
+constexpr std::string_view kTarget = "zantel_lib::service::data_service";
+constexpr std::string_view kVersion = "1.0";
+
+// Assigns a read list to its field, or passes its error on.
+template <class T, class Read>
+Result<void> read_into(std::vector<T>& field, Read&& read) {
+  auto rows = read();
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  field = std::move(*rows);
+  return {};
+}
+
+Result<void> read_records(Connection& connection, model::BackupData& document) {
+  if (auto read = read_into(document.institutions, [&] { return asset_repo::get_institutions(connection); });
+      !read)
+    return read;
+  if (auto read = read_into(document.categories, [&] { return asset_repo::get_all_categories(connection); });
+      !read)
+    return read;
+  if (auto read = read_into(document.assets, [&] { return asset_repo::get_all_assets(connection); }); !read)
+    return read;
+  if (auto read =
+          read_into(document.snapshots, [&] { return snapshot_repo::get_all_asset_snapshots(connection); });
+      !read)
+    return read;
+  if (auto read =
+          read_into(document.life_events, [&] { return life_event_repo::list_life_events(connection); });
+      !read)
+    return read;
+  auto base = currency_service::get_base_currency(connection);
+  if (!base) return std::unexpected(std::move(base.error()));
+  document.base_currency = base->value_or(std::string(default_base_currency()));
+  return {};
+}
+
+// Every record of the document goes, children before parents; the base currency is unset.
+Result<void> delete_records(Connection& connection) {
+  for (auto* step : {+[](Connection& c) { return life_event_repo::delete_all_life_events(c); },
+                     +[](Connection& c) { return currency_service::unset_base_currency(c); },
+                     +[](Connection& c) { return snapshot_repo::delete_all_snapshots(c); },
+                     +[](Connection& c) { return asset_repo::delete_all_assets(c); },
+                     +[](Connection& c) { return asset_repo::delete_all_categories(c); },
+                     +[](Connection& c) { return asset_repo::delete_all_institutions(c); }}) {
+    if (auto done = step(connection); !done) return done;
+  }
+  return {};
+}
+
+// Each record in document order through its repository; the first failure ends the insert.
+template <class T, class Write>
+Result<void> write_each(Connection& connection, const std::vector<T>& records, Write&& write) {
+  for (const auto& record : records) {
+    if (auto written = write(connection, record); !written) return written;
+  }
+  return {};
+}
+
+Result<void> insert_records(Connection& connection, const model::BackupData& document) {
+  if (auto written = write_base_currency(connection, document.base_currency); !written) return written;
+  if (auto written = write_each(connection, document.institutions, asset_repo::create_institution); !written)
+    return written;
+  if (auto written = write_each(connection, document.categories, asset_repo::create_category); !written)
+    return written;
+  if (auto written = write_each(connection, document.assets, asset_repo::create_asset); !written)
+    return written;
+  if (auto written = write_each(connection, document.snapshots, snapshot_repo::upsert_asset_snapshot);
+      !written)
+    return written;
+  return write_each(connection, document.life_events, life_event_repo::upsert_life_event);
+}
+
+// A failed recomputation (a savepoint of its own) leaves the asset as the document wrote it.
+void recompute_positions(Connection& connection, const model::BackupData& document) {
+  for (const auto& asset : document.assets) {
+    if (auto done = snapshot_service::recompute_asset_position(connection, asset.id); !done) {
+      platform::log::warn(kTarget, "Position of asset {} not recomputed after import: {}",
+                          asset.id.to_string(), done.error().full());
+    }
+  }
+}
+
+// Opens the path and runs `work` in one write transaction; rolled back unless everything succeeded.
+template <class Work>
+Result<void> in_transaction(const std::filesystem::path& db_path, Work&& work) {
+  auto connection = infra::db::open_connection(db_path);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  auto scope = infra::db::Transaction::begin(*connection);
+  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (auto done = work(*connection); !done) return done;
+  return scope->commit();
+}
+
+}  // namespace
+
+std::string_view default_base_currency() {
+  return mcp::db::kDefaultBaseCurrency;
+}
+
+Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {
+  auto connection = infra::db::open_connection(db_path);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  model::BackupData document;
+  {
+    auto scope = infra::db::ReadTransaction::begin(*connection);
+    if (!scope) return std::unexpected(std::move(scope.error()));
+    if (auto read = read_records(*connection, document); !read)
+      return std::unexpected(std::move(read.error()));
+    if (auto ended = scope->finish(); !ended) return std::unexpected(std::move(ended.error()));
+  }
+  document.version = kVersion;
+  document.timestamp = platform::time::now_utc().to_rfc3339_utc_offset();
+  return document;
+}
+
+Result<void> restore_backup(const std::filesystem::path& db_path, std::string_view json) {
+  auto document = platform::json::from_text<model::BackupData>(json);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return in_transaction(db_path, [&](Connection& connection) -> Result<void> {
+    if (auto deleted = delete_records(connection); !deleted) return deleted;
+    if (auto inserted = insert_records(connection, *document); !inserted) return inserted;
+    recompute_positions(connection, *document);
+    return {};
+  });
+}
+
+Result<void> clear_all_data(const std::filesystem::path& db_path) {
+  return in_transaction(db_path, delete_records);
+}
+
+Result<std::optional<std::string>> read_base_currency(const std::filesystem::path& db_path) {
+  auto connection = infra::db::open_connection(db_path);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  return currency_service::get_base_currency(*connection);
+}
+
+Result<void> write_base_currency(Connection& connection, const std::optional<std::string>& currency) {
+  return currency_service::replace_base_currency(connection, currency);
+}
+
+}  // namespace zantel_lib::service::data_service
