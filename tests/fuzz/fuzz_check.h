@@ -19,8 +19,9 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
 // Aborts with `what` and the text it concerns when `ok` is false.
 inline void check(bool ok, const char* what, std::string_view about = {}) {
   if (ok) return;
-  std::fprintf(stderr, "property broken: %s\n  about: %.*s\n", what, static_cast<int>(about.size()),
-               about.data());
+  std::fprintf(stderr, "property broken: %s\n  about: ", what);
+  std::fwrite(about.data(), 1, about.size(), stderr);
+  std::fputc('\n', stderr);
   std::abort();
 }
 
