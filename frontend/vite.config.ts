@@ -12,7 +12,8 @@ export default defineConfig({
     __ZANTEL_SITE_URL__: JSON.stringify(process.env.ZANTEL_SITE_URL || 'https://zantel.example'),
   },
   server: { host: '127.0.0.1', port: 1420, strictPort: true },
-  build: { outDir: 'dist', emptyOutDir: true },
+  // The main script holds the whole application by design (one file in the asset table).
+  build: { outDir: 'dist', emptyOutDir: true, chunkSizeWarningLimit: 2048 },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],

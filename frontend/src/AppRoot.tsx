@@ -1,28 +1,51 @@
 // The application's root: the theme, the change-event bridge and the update listener, then the
-// start-up gate around a placeholder that stands where the shell and its screens go.
-import { useTranslation } from 'react-i18next';
+// start-up gate and the lock layer around the router and its routes.
+import { Tooltip } from 'radix-ui';
+import { BrowserRouter, Outlet, Route, Routes } from 'react-router';
 
 import { useDbChangedBridge } from './api/useDbChangedBridge';
+import { useRouteLogger } from './api/useRouteLogger';
 import { useUpdateListener } from './api/useUpdateListener';
-import { AppIcon } from './components/AppIcon';
+import { AppLayout } from './components/shell/AppLayout';
 import { Toaster } from './components/Toaster';
 import { useThemeClass } from './hooks/useThemeClass';
-import { StartupGate } from './StartupGate';
+import { LockScreen } from './pages/lock/LockScreen';
+import { PlaceholderPage } from './pages/placeholder/PlaceholderPage';
+import { StartupGate } from './pages/startup/StartupGate';
+
+function RoutedPage() {
+  useRouteLogger();
+  return <Outlet />;
+}
 
 export function AppRoot() {
   useThemeClass();
   useDbChangedBridge();
   useUpdateListener();
-  const { t } = useTranslation();
   return (
-    <>
-      <StartupGate>
-        <main data-testid="app-placeholder" className="app-placeholder">
-          <AppIcon decorative className="size-16" />
-          <h1 className="text-title3">{t('common.appName')}</h1>
-        </main>
-      </StartupGate>
-      <Toaster />
-    </>
+    <StartupGate>
+      <LockScreen>
+        <BrowserRouter>
+          <Tooltip.Provider delayDuration={200}>
+            <Routes>
+              <Route element={<RoutedPage />}>
+                <Route path="/" element={<AppLayout />}>
+                  <Route index element={<PlaceholderPage />} />
+                  <Route path="assets" element={<PlaceholderPage />} />
+                  <Route path="assets/institutions/:instId" element={<PlaceholderPage />} />
+                  <Route path="assets/:id" element={<PlaceholderPage />} />
+                  <Route path="snapshots" element={<PlaceholderPage />} />
+                  <Route path="tools" element={<PlaceholderPage />} />
+                  <Route path="help" element={<PlaceholderPage />} />
+                  <Route path="settings" element={<PlaceholderPage />} />
+                  <Route path="*" element={<PlaceholderPage />} />
+                </Route>
+              </Route>
+            </Routes>
+            <Toaster />
+          </Tooltip.Provider>
+        </BrowserRouter>
+      </LockScreen>
+    </StartupGate>
   );
 }

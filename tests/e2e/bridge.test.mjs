@@ -10,7 +10,15 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startZantel } from '../app/bridge_harness.mjs';
-import { holdCalls, isCall, launchPersistentBrowser, seedLocalStorage, splashState } from './browser.mjs';
+import {
+  applicationShown,
+  holdCalls,
+  isCall,
+  launchPersistentBrowser,
+  seedLocalStorage,
+  splashState,
+  waitForApplication,
+} from './browser.mjs';
 
 let zantel;
 let address;
@@ -38,8 +46,7 @@ async function waitForLog(text, ms = 15000) {
 async function openPage() {
   const page = await browser.newPage();
   await page.goto(address);
-  await page.getByTestId('app-placeholder').waitFor();
-  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+  await waitForApplication(page);
   return page;
 }
 
@@ -122,7 +129,7 @@ test('the page calls commands and hears their change event through its bridge mo
 test('a route of the page reloads into the page and keeps the session token', async () => {
   const page = await openPage();
   await page.goto(`http://127.0.0.1:${zantel.port}/settings?tab=general`);
-  await page.getByTestId('app-placeholder').waitFor();
+  await waitForApplication(page);
   const answer = await page.evaluate(() => window.__zantelBridge.invoke('get_settings'));
   assert.equal(answer.app_lock_enabled, null);
   await page.close();
@@ -143,10 +150,9 @@ test('the splash stays until both start-up commands have answered', async () => 
     retry: null,
     busy: 'true',
   });
-  assert.equal(await page.getByTestId('app-placeholder').count(), 0);
+  assert.equal(await applicationShown(page), 0);
   release();
-  await page.getByTestId('app-placeholder').waitFor();
-  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+  await waitForApplication(page);
   await page.close();
 });
 
@@ -171,7 +177,7 @@ test('a failed start-up command shows the failure state, and Retry asks both aga
     retry: 'Retry',
     busy: 'false',
   });
-  assert.equal(await page.getByTestId('app-placeholder').count(), 0);
+  assert.equal(await applicationShown(page), 0);
   assert.ok(
     errors.some((text) => /^Failed to initialize application:.*settings\.json is unreadable/.test(text)),
     `console errors: ${errors.join(' | ')}`,
@@ -179,8 +185,7 @@ test('a failed start-up command shows the failure state, and Retry asks both aga
   assert.deepEqual([currencyCalls.count, settingsCalls.count], [1, 1]);
 
   await page.locator('#startup-retry').click();
-  await page.getByTestId('app-placeholder').waitFor();
-  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+  await waitForApplication(page);
   assert.deepEqual([currencyCalls.count, settingsCalls.count], [2, 2]);
   await page.close();
 });

@@ -65,3 +65,15 @@ export async function holdCalls(page, command) {
   });
   return release;
 }
+
+// What the start-up gate shows once it lets the page through: the base-currency set-up, the lock
+// screen or the shell.
+const APPLICATION = '#currency-setup-title, [data-testid="lock-screen"], [data-testid="topbar"]';
+
+export async function waitForApplication(page) {
+  await page.locator('#startup-splash').waitFor({ state: 'detached' });
+  await page.locator(APPLICATION).first().waitFor();
+}
+
+// How many of those are shown (0 while the gate holds the page back).
+export const applicationShown = (page) => page.locator(APPLICATION).count();

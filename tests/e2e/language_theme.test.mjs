@@ -5,7 +5,14 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startZantel } from '../app/bridge_harness.mjs';
-import { documentLanguage, holdCalls, launchBrowser, seedLocalStorage, splashState } from './browser.mjs';
+import {
+  documentLanguage,
+  holdCalls,
+  launchBrowser,
+  seedLocalStorage,
+  splashState,
+  waitForApplication,
+} from './browser.mjs';
 
 let zantel;
 let browser;
@@ -30,11 +37,6 @@ async function newPage(stored = {}) {
 }
 
 const address = () => `http://127.0.0.1:${zantel.port}/?token=${zantel.token}`;
-
-async function waitForApplication(page) {
-  await page.getByTestId('app-placeholder').waitFor();
-  await page.locator('#startup-splash').waitFor({ state: 'detached' });
-}
 
 const LOADING = {
   zh: '正在加载，请稍候…',

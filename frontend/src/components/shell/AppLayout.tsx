@@ -1,0 +1,45 @@
+// The frame around every screen: sidebar, top bar, the scrolling content area with the routed
+// page, the filter inspector at its right, and the command palette.
+import { motion } from 'motion/react';
+import { useEffect } from 'react';
+import { Outlet, useLocation } from 'react-router';
+
+import { useGlobalShortcuts } from '../../hooks/useGlobalShortcuts';
+import { currencyStore } from '../../stores/currencyStore';
+import { FilterInspector } from '../inspector/FilterInspector';
+import { CommandPalette } from '../palette/CommandPalette';
+import { Sidebar } from './Sidebar';
+import { TopBar } from './TopBar';
+
+export const MAIN_SCROLL_ID = 'main-scroll-container';
+
+export function AppLayout() {
+  const { pathname } = useLocation();
+  useGlobalShortcuts();
+  useEffect(() => {
+    void currencyStore.getState().fetchBaseCurrency();
+  }, []);
+
+  return (
+    <div className="bg-background text-foreground flex h-screen w-full overflow-hidden">
+      <Sidebar />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <TopBar />
+        <div className="flex min-h-0 flex-1">
+          <main id={MAIN_SCROLL_ID} className="min-w-0 flex-1 overflow-y-auto px-4 py-6 sm:px-6 lg:px-10">
+            <motion.div
+              key={pathname}
+              initial={{ opacity: 0, y: 12 }}
+              animate={{ opacity: 1, y: 0 }}
+              transition={{ duration: 0.4, ease: [0.16, 1, 0.3, 1] }}
+            >
+              <Outlet />
+            </motion.div>
+          </main>
+          <FilterInspector />
+        </div>
+      </div>
+      <CommandPalette />
+    </div>
+  );
+}
