@@ -31,7 +31,7 @@ export function Sidebar() {
         </button>
         <AnimatePresence>
           {mobileOpen && (
-            <div className="fixed inset-0 z-50" data-testid="sidebar-mobile-sheet">
+            <div key="mobile-sheet" className="fixed inset-0 z-50" data-testid="sidebar-mobile-sheet">
               <motion.div
                 className="absolute inset-0 bg-black/40"
                 initial={{ opacity: 0 }}

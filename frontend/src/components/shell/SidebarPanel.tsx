@@ -78,8 +78,10 @@ export function SidebarPanel({ collapsed, onNavigate, mobileSheet = false }: Sid
                     )}
                   >
                     {active && (
+                      // The sheet closes as it navigates: a pill gliding into a closing sheet would hold
+                      // its exit, so only the rail's pill glides.
                       <motion.span
-                        layoutId="sidebar-active-pill"
+                        layoutId={mobileSheet ? undefined : 'sidebar-active-pill'}
                         className="bg-primary/12 absolute inset-0 rounded-lg"
                         transition={{ type: 'spring', stiffness: 500, damping: 32 }}
                       />

@@ -1,0 +1,247 @@
+// The shell, the start-up gate and the lock screen in Debian's chromium against the real zantel
+// (web bridge). Each flow starts zantel on a throw-away data folder of its own and runs in English.
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import http from 'node:http';
+import { after, before, test } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { isCall, launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+
+// SHA-256 of "open sesame": the older plain-digest form of the lock password.
+const OPEN_SESAME = '41ef4bb0b23661e66301aac36066912dac037827b4ae63a7b1165a5aa93ed4eb';
+
+let browser;
+const running = [];
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  for (const zantel of running) await zantel.stop();
+});
+
+// Calls a command through the harness and fails on a refusal.
+async function call(zantel, command, args = {}) {
+  const answer = await zantel.invoke(command, args);
+  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
+  return answer.text === '' ? null : JSON.parse(answer.text);
+}
+
+// zantel on a fresh data folder, with the given settings and base currency stored first.
+async function startFlow({ settings = null, baseCurrency = null, env = {} } = {}) {
+  const zantel = await startZantel({ env });
+  running.push(zantel);
+  if (settings) {
+    const record = { webdav: null, biometrics_enabled: false, app_lock_enabled: false, app_lock_password: null };
+    await call(zantel, 'save_settings', { settings: { ...record, ...settings } });
+  }
+  if (baseCurrency) await call(zantel, 'set_base_currency', { currency: baseCurrency });
+  return zantel;
+}
+
+async function openPage(zantel, { stored = {}, viewport = { width: 1400, height: 860 } } = {}) {
+  const context = await browser.newContext({ viewport });
+  await seedLocalStorage(context, { 'zantel-language': 'en', ...stored });
+  const page = await context.newPage();
+  page.closeAll = () => context.close();
+  await page.goto(`http://127.0.0.1:${zantel.port}/?token=${zantel.token}`);
+  await waitForApplication(page);
+  return page;
+}
+
+const lockScreen = (page) => page.getByTestId('lock-screen');
+
+async function seedHolding(zantel, { institutionName, assetName, value }) {
+  const institution = {
+    id: randomUUID(), name: institutionName, institution_type: 'bank', icon: null, sort_order: 0, is_visible: true,
+  };
+  const category = { id: randomUUID(), institution_id: institution.id, name: 'Cash', sort_order: 0 };
+  const asset = {
+    id: randomUUID(), category_id: category.id, name: assetName, currency: 'USD',
+    current_quantity: 1, current_unit_price: value, current_market_value: value, current_base_market_value: value,
+    status: 'active', nature: 'asset', liquidity: 'very_high', risk: 'low', tags: [],
+    adjusted_cost_basis: value, adjusted_cost_basis_base: value,
+  };
+  await call(zantel, 'create_institution', { institution });
+  await call(zantel, 'create_category', { category });
+  await call(zantel, 'create_asset', { asset });
+  return { institution, category, asset };
+}
+
+test('first run without a lock: the set-up, then the shell unlocked; a reload meets the lock screen', async () => {
+  const zantel = await startFlow();
+  const page = await openPage(zantel);
+  assert.equal(await lockScreen(page).count(), 0);
+  await page.locator('#currency-setup-title').waitFor();
+  assert.equal(await page.getByTestId('currency-setup-list').getByRole('button').count(), 15);
+  await page.getByRole('button', { name: /EUR/ }).click();
+  await page.getByRole('button', { name: 'Confirm Selection' }).click();
+  await page.getByTestId('topbar').waitFor();
+  assert.equal(await lockScreen(page).count(), 0);
+  assert.equal(await call(zantel, 'get_base_currency'), 'EUR');
+  assert.equal(await page.getByTestId('sidebar-base-currency').textContent(), '€ EUR');
+
+  await page.reload();
+  await lockScreen(page).getByText('App is locked. No security measures are configured.').waitFor();
+  await lockScreen(page).getByText('Version 0.6.0').waitFor();
+  const enter = lockScreen(page).getByRole('button', { name: 'Click to Enter' });
+  assert.equal(await enter.evaluate((button) => button === document.activeElement), true);
+  await enter.click();
+  await lockScreen(page).waitFor({ state: 'detached' });
+  await page.closeAll();
+});
+
+test('password lock: focus, refusals, the salted upgrade, a failing settings read and biometrics', async () => {
+  const zantel = await startFlow({ settings: { app_lock_enabled: true, app_lock_password: OPEN_SESAME }, baseCurrency: 'USD' });
+  const page = await openPage(zantel);
+  const field = lockScreen(page).getByPlaceholder('Password');
+  await field.waitFor();
+  assert.equal(await field.evaluate((input) => input === document.activeElement), true);
+  assert.equal(await lockScreen(page).getByRole('button', { name: 'Confirm' }).isDisabled(), true);
+  // the layout beneath cannot be reached while locked
+  assert.equal(await page.getByTestId('topbar').evaluate((bar) => bar.closest('[inert]') !== null), true);
+
+  await field.fill('open says me');
+  await field.press('Enter');
+  await lockScreen(page).getByText('Incorrect password.').waitFor();
+  assert.equal(await field.inputValue(), '');
+
+  await field.fill('open sesame');
+  await field.press('Enter');
+  await lockScreen(page).waitFor({ state: 'detached' });
+  const upgraded = async () => (await call(zantel, 'get_settings')).app_lock_password;
+  for (let i = 0; i < 50 && (await upgraded()) === OPEN_SESAME; i++) await page.waitForTimeout(100);
+  assert.match(await upgraded(), /^pbkdf2-sha256\$600000\$/);
+
+  await page.reload();
+  await lockScreen(page).getByPlaceholder('Password').fill('open sesame');
+  await lockScreen(page).getByPlaceholder('Password').press('Enter');
+  await lockScreen(page).waitFor({ state: 'detached' });
+
+  // The lock's own settings read fails (the gate's first read passes): locked, with the error and Retry.
+  let reads = 0;
+  await page.route('**/ipc/get_settings', (route) =>
+    ++reads === 2 ? route.fulfill({ status: 400, contentType: 'application/json', body: '"Failed to read settings file"' }) : route.continue(),
+  );
+  await page.reload();
+  await lockScreen(page).getByRole('alert').getByText('Failed to read settings file').waitFor();
+  await lockScreen(page).getByRole('button', { name: 'Retry' }).click();
+  await lockScreen(page).getByPlaceholder('Password').waitFor();
+  await page.unroute('**/ipc/get_settings');
+
+  // No biometric facility here: with the password lock it stays locked, alone it opens.
+  const settings = await call(zantel, 'get_settings');
+  await call(zantel, 'save_settings', { settings: { ...settings, biometrics_enabled: true } });
+  await page.reload();
+  await lockScreen(page).getByRole('button', { name: 'Unlock with Biometrics' }).waitFor();
+  await page.waitForTimeout(400);
+  assert.equal(await lockScreen(page).getByPlaceholder('Password').count(), 1);
+
+  await call(zantel, 'save_settings', { settings: { ...settings, biometrics_enabled: true, app_lock_enabled: false } });
+  await page.reload();
+  await page.getByTestId('topbar').waitFor();
+  await lockScreen(page).waitFor({ state: 'detached' });
+  await page.closeAll();
+});
+
+// Answers the update manifest only when released, so the program's start-up check reports after the
+// page listens.
+async function heldManifest() {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  const server = http.createServer(async (_, response) => {
+    await released;
+    response.writeHead(200, { 'Content-Type': 'application/json' });
+    response.end(JSON.stringify({ version: '0.7.0', url: 'http://127.0.0.1:9/download' }));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/latest.json`, release, close: () => server.close() };
+}
+
+test('shell: active items, titles, narrow windows, the net-worth card and the update dot', async () => {
+  const manifest = await heldManifest();
+  const zantel = await startFlow({ baseCurrency: 'USD', env: { ZANTEL_UPDATE_MANIFEST_URL: manifest.url } });
+  const first = await seedHolding(zantel, { institutionName: 'Harbour Bank', assetName: 'Savings', value: 1000 });
+  const page = await openPage(zantel, { stored: { 'zantel-shell-storage': JSON.stringify({ state: { sidebarCollapsed: false }, version: 0 }) } });
+  await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
+  await lockScreen(page).waitFor({ state: 'detached' });
+  manifest.release();
+  await page.getByTestId('update-dot').waitFor();
+  manifest.close();
+
+  const active = () =>
+    page.locator('[data-testid="sidebar-nav"] [aria-current="page"]').evaluateAll((items) => items.map((item) => item.dataset.navHref));
+  // The title's items, each as [text, link or null].
+  const crumbs = () =>
+    page.getByTestId('breadcrumbs').evaluate((nav) =>
+      [...nav.children].map((item) => [item.textContent, item.querySelector('a')?.getAttribute('href') ?? null]),
+    );
+  // Another path of the page, loaded afresh (so through the lock screen).
+  const route = async (path) => {
+    await page.goto(`http://127.0.0.1:${zantel.port}${path}`);
+    await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
+    await lockScreen(page).waitFor({ state: 'detached' });
+  };
+
+  assert.deepEqual(await active(), ['/']);
+  assert.deepEqual(await crumbs(), [['Dashboard', null]]);
+  await page.getByTestId('sidebar-net-worth').getByText('$1,000.00').waitFor();
+
+  await page.locator('[data-nav-href="/assets"]').click();
+  await page.locator('[data-nav-href="/assets"][aria-current="page"]').waitFor();
+  assert.deepEqual(await active(), ['/assets']);
+  assert.deepEqual(await crumbs(), [['Assets', null]]);
+  await route(`/assets/${first.asset.id}`);
+  await page.getByTestId('breadcrumbs').getByText('Savings').waitFor();
+  assert.deepEqual(await active(), ['/assets']);
+  assert.deepEqual(await crumbs(), [
+    ['Assets', '/assets'],
+    ['Harbour Bank', `/assets/institutions/${first.institution.id}`],
+    ['Savings', null],
+  ]);
+  await page.locator('[data-nav-href="/assets"]').click();
+  assert.ok(page.url().endsWith(`/assets/${first.asset.id}`), 'a click on the active item left the page');
+
+  await route('/assets/not-an-asset');
+  await page.getByTestId('breadcrumbs').getByText('Asset details').waitFor();
+  assert.deepEqual(await crumbs(), [
+    ['Assets', '/assets'],
+    ['Institution details', null],
+    ['Asset details', null],
+  ]);
+  for (const path of ['/help', '/no/such/page']) {
+    await route(path);
+    await page.waitForFunction(() => document.querySelector('[data-testid="breadcrumbs"]')?.textContent === 'zantel');
+    assert.deepEqual(await active(), path === '/help' ? ['/help'] : []);
+  }
+
+  // Privacy: the card keeps the symbol and masks the digits.
+  await page.getByTestId('privacy-toggle').click();
+  await page.getByTestId('sidebar-net-worth').getByText('$****').waitFor();
+  await page.getByTestId('privacy-toggle').click();
+
+  // A second institution written from outside reaches the sidebar without a reload.
+  await seedHolding(zantel, { institutionName: 'Hillside Credit', assetName: 'Deposit', value: 250 });
+  await page.getByTestId('sidebar-net-worth').getByText('$1,250.00').waitFor();
+
+  // 1000 px: the collapsed rail whatever the stored flag.
+  await page.setViewportSize({ width: 1000, height: 800 });
+  const toggle = page.getByTestId('sidebar-collapse-toggle');
+  await page.getByRole('button', { name: 'Expand sidebar' }).waitFor();
+  assert.equal(await page.getByTestId('sidebar').getAttribute('data-collapsed'), 'true');
+  await toggle.click();
+  assert.equal(await page.getByTestId('sidebar').getAttribute('data-collapsed'), 'true');
+
+  // 700 px: no rail, the menu opens the sheet, a navigation closes it.
+  await page.setViewportSize({ width: 700, height: 800 });
+  await page.getByTestId('sidebar').waitFor({ state: 'detached' });
+  await page.getByTestId('sidebar-mobile-trigger').click();
+  const sheet = page.getByTestId('sidebar-mobile-sheet');
+  await sheet.locator('[data-nav-href="/snapshots"]').click();
+  await sheet.waitFor({ state: 'detached' });
+  await page.waitForURL('**/snapshots');
+  await page.closeAll();
+});
