@@ -54,21 +54,26 @@ async function openPage(zantel, { stored = {}, viewport = { width: 1400, height:
 
 const lockScreen = (page) => page.getByTestId('lock-screen');
 
-async function seedHolding(zantel, { institutionName, assetName, value }) {
+// One institution with one category holding assets of the given names, each worth `value`.
+async function seedHolding(zantel, { institutionName, assetName, assetNames = [assetName], value }) {
   const institution = {
     id: randomUUID(), name: institutionName, institution_type: 'bank', icon: null, sort_order: 0, is_visible: true,
   };
   const category = { id: randomUUID(), institution_id: institution.id, name: 'Cash', sort_order: 0 };
-  const asset = {
-    id: randomUUID(), category_id: category.id, name: assetName, currency: 'USD',
-    current_quantity: 1, current_unit_price: value, current_market_value: value, current_base_market_value: value,
-    status: 'active', nature: 'asset', liquidity: 'very_high', risk: 'low', tags: [],
-    adjusted_cost_basis: value, adjusted_cost_basis_base: value,
-  };
   await call(zantel, 'create_institution', { institution });
   await call(zantel, 'create_category', { category });
-  await call(zantel, 'create_asset', { asset });
-  return { institution, category, asset };
+  const assets = [];
+  for (const name of assetNames) {
+    const asset = {
+      id: randomUUID(), category_id: category.id, name, currency: 'USD',
+      current_quantity: 1, current_unit_price: value, current_market_value: value, current_base_market_value: value,
+      status: 'active', nature: 'asset', liquidity: 'very_high', risk: 'low', tags: [],
+      adjusted_cost_basis: value, adjusted_cost_basis_base: value,
+    };
+    await call(zantel, 'create_asset', { asset });
+    assets.push(asset);
+  }
+  return { institution, category, asset: assets[0], assets };
 }
 
 test('first run without a lock: the set-up, then the shell unlocked; a reload meets the lock screen', async () => {
@@ -243,5 +248,132 @@ test('shell: active items, titles, narrow windows, the net-worth card and the up
   await sheet.locator('[data-nav-href="/snapshots"]').click();
   await sheet.waitFor({ state: 'detached' });
   await page.waitForURL('**/snapshots');
+  await page.closeAll();
+});
+
+test('palette, shortcuts and filter inspector', async (t) => {
+  const zantel = await startFlow({ baseCurrency: 'USD' });
+  const { assets } = await seedHolding(zantel, {
+    institutionName: 'Harbour Bank',
+    assetNames: ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot', 'Golf'],
+    value: 1234.4,
+  });
+  const page = await openPage(zantel);
+  const enter = async () => {
+    await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
+    await lockScreen(page).waitFor({ state: 'detached' });
+  };
+  await enter();
+  const palette = page.getByTestId('command-palette');
+  const paletteInput = palette.getByRole('combobox');
+  const openPalette = async () => {
+    await page.getByTestId('command-palette-trigger').click();
+    await paletteInput.waitFor();
+  };
+  const path = () => new URL(page.url()).pathname;
+
+  await t.test('seven assets: five offered with the hint, a letter searches all', async () => {
+    await openPalette();
+    await palette.getByText('Type to search all 7 assets').waitFor();
+    assert.equal(await palette.getByTestId('palette-asset').count(), 5);
+    assert.equal(await palette.getByTestId('palette-asset').first().innerText(), 'Alpha\n$1,234');
+    await paletteInput.fill('golf');
+    await palette.getByTestId('palette-asset').getByText('Golf').waitFor();
+    assert.equal(await palette.getByTestId('palette-asset-hint').count(), 0);
+    await page.keyboard.press('Escape');
+    await palette.waitFor({ state: 'detached' });
+  });
+
+  await t.test('3 on an empty query goes to the snapshots page without typing it', async () => {
+    await openPalette();
+    await page.keyboard.press('3');
+    await palette.waitFor({ state: 'detached' });
+    await page.waitForURL('**/snapshots');
+    await openPalette();
+    assert.equal(await paletteInput.inputValue(), '');
+    await paletteInput.fill('x');
+    await page.keyboard.press('3');
+    assert.equal(await paletteInput.inputValue(), 'x3');
+    await page.keyboard.press('Escape');
+  });
+
+  await t.test('"lock" offers Lock now, which locks', async () => {
+    await openPalette();
+    await paletteInput.fill('lock');
+    await palette.getByRole('option', { name: 'Lock now' }).click();
+    await lockScreen(page).waitFor();
+    // Ctrl+K under the lock opens nothing.
+    await page.keyboard.press('Control+k');
+    await page.waitForTimeout(200);
+    assert.equal(await palette.count(), 0);
+    await enter();
+  });
+
+  await t.test('shortcuts', async () => {
+    await page.goto(`http://127.0.0.1:${zantel.port}/assets/${assets[0].id}`);
+    await enter();
+    await page.keyboard.press('Control+2');
+    await page.waitForURL('**/assets');
+
+    await page.keyboard.press('Control+f');
+    await page.getByTestId('inspector').waitFor();
+    const field = page.getByTestId('filter-search');
+    await field.click();
+    await page.keyboard.press('Control+1');
+    await page.waitForTimeout(200);
+    assert.equal(path(), '/assets', 'Ctrl+1 in a field navigated');
+    await page.keyboard.press('Control+k');
+    await paletteInput.waitFor();
+    await page.keyboard.press('Control+k');
+    await palette.waitFor({ state: 'detached' });
+    await page.keyboard.press('Control+f');
+    await page.getByTestId('inspector').waitFor({ state: 'detached' });
+
+    const collapsed = () => page.getByTestId('sidebar').getAttribute('data-collapsed');
+    assert.equal(await collapsed(), 'false');
+    await page.keyboard.press('Control+\\');
+    await page.waitForFunction(() => document.querySelector('[data-testid="sidebar"]').dataset.collapsed === 'true');
+    await page.keyboard.press('Control+\\');
+    await page.waitForFunction(() => document.querySelector('[data-testid="sidebar"]').dataset.collapsed === 'false');
+  });
+
+  await t.test('filters: Select All and Reset, pills saved, the narrow sheet closed by its backdrop', async () => {
+    await page.getByTestId('inspector-trigger').click();
+    const inspector = page.getByTestId('inspector');
+    const selectAll = inspector.getByRole('button', { name: 'Select All' });
+    const reset = inspector.getByRole('button', { name: 'Reset' });
+    assert.deepEqual([await selectAll.isDisabled(), await reset.isDisabled()], [true, true]);
+    await inspector.locator('[data-value="high"]').first().click();
+    await inspector.getByTestId('filter-group-liquidity').locator('[data-value="low"]').click();
+    assert.deepEqual([await selectAll.isDisabled(), await reset.isDisabled()], [false, false]);
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('zantel-filter-storage')));
+    assert.deepEqual(saved, {
+      state: {
+        filterNature: ['asset', 'liability'],
+        filterRisk: ['low', 'medium'],
+        filterLiquidity: ['very_high', 'high', 'medium'],
+        assetSortOrder: 'none',
+      },
+      version: 0,
+    });
+    await page.reload();
+    await enter();
+    await page.getByTestId('inspector-trigger').click();
+    assert.equal(await inspector.locator('[data-value="high"]').first().getAttribute('aria-pressed'), 'false');
+    await reset.click();
+    assert.deepEqual([await selectAll.isDisabled(), await reset.isDisabled()], [true, true]);
+    await page.getByTestId('inspector-trigger').click();
+    await inspector.waitFor({ state: 'detached' });
+
+    await page.setViewportSize({ width: 700, height: 800 });
+    const trigger = page.getByTestId('inspector-trigger');
+    await trigger.click();
+    await page.getByTestId('inspector-sheet').waitFor();
+    await page.mouse.click(350, 40);
+    await page.getByTestId('inspector-sheet').waitFor({ state: 'detached' });
+    assert.equal(await trigger.getAttribute('aria-pressed'), 'false');
+    await trigger.click();
+    await page.getByTestId('inspector-sheet').waitFor();
+  });
   await page.closeAll();
 });
