@@ -38,11 +38,13 @@ describe('translation catalogue', () => {
   });
 
   it('holds every key the sources ask for', () => {
+    // Any quoted text that starts with a group of the catalogue and a dot is a key (asked directly
+    // or kept in a table of keys).
+    const groups = Object.keys(catalogue.zh).join('|');
+    const keyLiteral = new RegExp(`['"\`]((?:${groups})(?:\\.[\\w-]+)+)['"\`]`, 'g');
     const asked = new Set<string>();
     for (const [, source] of sources) {
-      for (const match of source.matchAll(/\bt\(\s*['"`]([\w-]+(?:\.[\w-]+)+)['"`]|i18nKey=["']([\w.-]+)["']/g)) {
-        asked.add(match[1] ?? match[2]);
-      }
+      for (const match of source.matchAll(keyLiteral)) asked.add(match[1]);
     }
     expect(asked.size).toBeGreaterThan(0);
     const missing = [...asked].filter((key) => !zh.has(key));

@@ -100,22 +100,22 @@ export function FilterPanel() {
       <div className="flex items-center justify-between">
         <span className="text-footnote font-semibold">{t('common.filterOptions')}</span>
         <span className="flex gap-1">
-          <button
-            type="button"
-            disabled={everything}
-            onClick={filters.selectAllFilters}
-            className="text-caption text-primary rounded px-2 py-0.5 disabled:opacity-40"
-          >
-            {t('common.selectAll')}
-          </button>
-          <button
-            type="button"
-            disabled={everything}
-            onClick={filters.resetFilters}
-            className="text-caption text-primary rounded px-2 py-0.5 disabled:opacity-40"
-          >
-            {t('common.reset')}
-          </button>
+          {(
+            [
+              ['common.selectAll', filters.selectAllFilters],
+              ['common.reset', filters.resetFilters],
+            ] as const
+          ).map(([label, restore]) => (
+            <button
+              key={label}
+              type="button"
+              disabled={everything}
+              onClick={restore}
+              className="text-caption text-primary rounded px-2 py-0.5 disabled:opacity-40"
+            >
+              {t(label)}
+            </button>
+          ))}
         </span>
       </div>
       <PillGroup<AssetNature> group="nature" values={ALL_NATURES} selected={filters.filterNature} toggle={filters.toggleNature} />

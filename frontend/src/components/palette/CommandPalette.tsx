@@ -56,6 +56,31 @@ export function CommandPalette() {
     startTransition(() => void navigate(path));
   };
 
+  // Their search texts are English words in every language, so "theme" or "lock" always finds them.
+  const actions = [
+    { value: 'action:add', search: 'action add asset', label: 'shell.commandPalette.addAction', icon: <Plus className="size-4" aria-hidden />, run: () => goTo('/assets?new=1') },
+    {
+      value: 'action:theme',
+      search: 'action theme appearance',
+      label: 'shell.commandPalette.toggleTheme',
+      icon: dark ? <Sun className="size-4" aria-hidden /> : <Moon className="size-4" aria-hidden />,
+      run: () => {
+        close();
+        appSessionStore.getState().setTheme(dark ? 'light' : 'dark');
+      },
+    },
+    {
+      value: 'action:lock',
+      search: 'action lock',
+      label: 'shell.commandPalette.lock',
+      icon: <Lock className="size-4" aria-hidden />,
+      run: () => {
+        close();
+        lockStore.getState().lockApp();
+      },
+    },
+  ];
+
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.ctrlKey || event.metaKey || event.altKey || query.trim() !== '') return;
     const path = digitPath(event.key);
@@ -91,34 +116,18 @@ export function CommandPalette() {
                 {t('shell.commandPalette.noResults')}
               </Command.Empty>
               <Command.Group heading={t('shell.commandPalette.groupActions')} className={GROUP}>
-                <Command.Item value="action:add" keywords={['action add asset']} onSelect={() => goTo('/assets?new=1')} className={ITEM}>
-                  <Plus className="size-4" aria-hidden />
-                  {t('shell.commandPalette.addAction')}
-                </Command.Item>
-                <Command.Item
-                  value="action:theme"
-                  keywords={['action theme appearance']}
-                  onSelect={() => {
-                    close();
-                    appSessionStore.getState().setTheme(dark ? 'light' : 'dark');
-                  }}
-                  className={ITEM}
-                >
-                  {dark ? <Sun className="size-4" aria-hidden /> : <Moon className="size-4" aria-hidden />}
-                  {t('shell.commandPalette.toggleTheme')}
-                </Command.Item>
-                <Command.Item
-                  value="action:lock"
-                  keywords={['action lock']}
-                  onSelect={() => {
-                    close();
-                    lockStore.getState().lockApp();
-                  }}
-                  className={ITEM}
-                >
-                  <Lock className="size-4" aria-hidden />
-                  {t('shell.commandPalette.lock')}
-                </Command.Item>
+                {actions.map((action) => (
+                  <Command.Item
+                    key={action.value}
+                    value={action.value}
+                    keywords={[action.search]}
+                    onSelect={action.run}
+                    className={ITEM}
+                  >
+                    {action.icon}
+                    {t(action.label)}
+                  </Command.Item>
+                ))}
               </Command.Group>
               <Command.Group heading={t('shell.commandPalette.groupPages')} className={GROUP}>
                 {navigationItems.map((item) => {

@@ -8,35 +8,29 @@ import { windowAction } from './windowActions';
 
 const BUTTON = 'flex h-8 w-10 items-center justify-center text-foreground-secondary transition-colors';
 
+const CONTROLS = [
+  { label: 'titlebar.minimize', action: 'minimize', icon: <Minus className="size-4" aria-hidden />, hover: 'hover:bg-fill-secondary' },
+  // toggles, so it also restores; its label stays
+  { label: 'titlebar.maximize', action: 'toggle_maximize', icon: <Square className="size-3.5" aria-hidden />, hover: 'hover:bg-fill-secondary' },
+  { label: 'titlebar.close', action: 'close', icon: <X className="size-4" aria-hidden />, hover: 'hover:bg-[#e81123] hover:text-white' },
+] as const;
+
 export function WindowControls() {
   const { t } = useTranslation();
   if (!isShellPresent()) return null;
   return (
     <div className="flex items-center" data-testid="window-controls">
-      <button
-        type="button"
-        aria-label={t('titlebar.minimize')}
-        className={mergeClasses(BUTTON, 'hover:bg-fill-secondary')}
-        onClick={() => windowAction('minimize')}
-      >
-        <Minus className="size-4" aria-hidden />
-      </button>
-      <button
-        type="button"
-        aria-label={t('titlebar.maximize')}
-        className={mergeClasses(BUTTON, 'hover:bg-fill-secondary')}
-        onClick={() => windowAction('toggle_maximize')}
-      >
-        <Square className="size-3.5" aria-hidden />
-      </button>
-      <button
-        type="button"
-        aria-label={t('titlebar.close')}
-        className={mergeClasses(BUTTON, 'hover:bg-[#e81123] hover:text-white')}
-        onClick={() => windowAction('close')}
-      >
-        <X className="size-4" aria-hidden />
-      </button>
+      {CONTROLS.map(({ label, action, icon, hover }) => (
+        <button
+          key={action}
+          type="button"
+          aria-label={t(label)}
+          className={mergeClasses(BUTTON, hover)}
+          onClick={() => windowAction(action)}
+        >
+          {icon}
+        </button>
+      ))}
     </div>
   );
 }
