@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <unordered_set>
+
 #include "infra/db/transaction.h"
 #include "platform/log/log.h"
 
@@ -110,13 +112,21 @@ Result<void> submit_adjustment_session(infra::db::Connection& connection,
   platform::log::info(kLogTarget, "Service: Submitting adjustment session for {} assets", valuations.size());
   auto scope = infra::db::Transaction::begin(connection);
   if (!scope) return std::unexpected(std::move(scope.error()));
+  const auto failed_for = [](const Uuid& asset_id) {
+    return fmt::format("Failed to upsert snapshot for asset {}", asset_id.to_string());
+  };
+  // Every valuation first, then each touched asset once: a position is a function of the stored
+  // valuations alone, so this equals recomputing after each one without walking a history per valuation.
+  std::vector<Uuid> touched;
+  std::unordered_set<std::string> seen;
   for (const auto& v : valuations) {
-    auto stored = upsert_snapshot(connection, v.asset_id, v.snapshot_date, v.quantity, v.unit_price,
-                                  v.currency, v.exchange_rate, v.note);
-    if (!stored)
-      return std::unexpected(
-          std::move(stored.error())
-              .context(fmt::format("Failed to upsert snapshot for asset {}", v.asset_id.to_string())));
+    if (auto stored = store_valuation(connection, v); !stored)
+      return std::unexpected(std::move(stored.error()).context(failed_for(v.asset_id)));
+    if (seen.insert(v.asset_id.to_string()).second) touched.push_back(v.asset_id);
+  }
+  for (const auto& asset_id : touched) {
+    if (auto recomputed = recompute_asset_position(connection, asset_id); !recomputed)
+      return std::unexpected(std::move(recomputed.error()).context(failed_for(asset_id)));
   }
   if (transaction) {
     if (auto created = create_transaction(connection, *transaction); !created)

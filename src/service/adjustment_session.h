@@ -64,8 +64,10 @@ platform::Result<AdjustmentSession> read_adjustment_session(
 // "Failed to create transaction entry" over the database error).
 platform::Result<void> create_transaction(infra::db::Connection& connection, const Transaction& transaction);
 
-// Records each valuation with upsert_snapshot ("Failed to upsert snapshot for asset {}") and then the
-// transaction ("Failed to create transaction"), all in one transaction: a failure leaves nothing written.
+// Stores each valuation, then recomputes each touched asset's position once ("Failed to upsert snapshot
+// for asset {}" for either), then the transaction ("Failed to create transaction"), all in one
+// transaction: a failure leaves nothing written. The positions equal those of one upsert_snapshot per
+// valuation.
 platform::Result<void> submit_adjustment_session(infra::db::Connection& connection,
                                                  const std::vector<Valuation>& valuations,
                                                  const std::optional<Transaction>& transaction);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "infra/db/transaction.h"
 #include "platform/time/clock.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/exchange_rates.h"
@@ -75,10 +76,11 @@ std::optional<double> stored_rate(Connection& connection, std::string_view curre
 
 // Units of the base currency per unit of the asset's: its newest valuation's rate, else the stored
 // rates, else 1.
-double base_rate(Connection& connection, const AssetRow& asset, const std::string& base) {
+double base_rate(Connection& connection, const AssetRow& asset, const std::string& base,
+                 const std::optional<model::SnapshotRow>& newest) {
   if (asset.currency == base) return 1;
-  if (auto newest = mdb::latest_snapshots(connection, asset.id, 1); newest && !newest->empty()) {
-    if (const auto rate = parse_number(newest->back().exchange_rate); rate && *rate > 0) return *rate;
+  if (newest) {
+    if (const auto rate = parse_number(newest->exchange_rate); rate && *rate > 0) return *rate;
   }
   return stored_rate(connection, asset.currency, base).value_or(1);
 }
@@ -164,11 +166,10 @@ Result<Loaded> load(Connection& connection) {
   return out;
 }
 
-model::InstitutionCard make_card(
-    const model::InstitutionRow& institution, std::span<const AssetRow> assets,
-    const std::unordered_map<std::string, mdb::PositionCategory>& categories,
-    const std::unordered_map<std::string, std::vector<model::SnapshotRow>>& snapshots,
-    const mdb::PositionLookups& lookups, double grand_total, std::int64_t stale_days, const Date& today) {
+model::InstitutionCard make_card(const model::InstitutionRow& institution, std::span<const AssetRow> assets,
+                                 const mdb::PositionLookups& lookups, double grand_total,
+                                 std::int64_t stale_days, const Date& today) {
+  const auto& categories = lookups.categories;
   model::InstitutionCard card;
   card.id = institution.id;
   card.name = institution.name;
@@ -191,8 +192,9 @@ model::InstitutionCard make_card(
       weighted_xirr += *x->second * w;
 
     std::optional<std::string> latest;
-    if (const auto list = snapshots.find(asset.id); list != snapshots.end() && !list->second.empty()) {
-      latest = list->second.back().snapshot_date;
+    if (const auto newest = lookups.latest_snapshots.find(asset.id);
+        newest != lookups.latest_snapshots.end() && !newest->second.empty()) {
+      latest = newest->second.back().snapshot_date;
     } else {
       latest = asset.latest_snapshot_time;
     }
@@ -243,16 +245,13 @@ std::int64_t days_since(std::string_view text, const Date& today) {
 }
 
 Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connection, std::int64_t stale_days) {
+  // One snapshot of the data for every statement of the answer.
+  auto scope = infra::db::Transaction::begin_read(connection);
+  if (!scope) return std::unexpected(std::move(scope.error()));
   auto loaded = load(connection);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   auto& assets = loaded->assets;
   const Date today = platform::time::today_local();
-
-  for (auto& asset : assets) {
-    const double rate = base_rate(connection, asset, loaded->base_currency);
-    asset.current_base_market_value = asset.current_market_value * rate;
-    asset.adjusted_cost_basis_base = rate * asset.adjusted_cost_basis;
-  }
 
   mdb::PositionLookups lookups;
   for (const auto& institution : loaded->institutions)
@@ -260,15 +259,18 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   for (const auto& category : loaded->categories)
     lookups.categories.emplace(category.id, mdb::PositionCategory{category.name, category.institution_id});
 
-  std::unordered_map<std::string, std::vector<model::SnapshotRow>> snapshots;
-  for (const auto& asset : assets) {
-    auto list = mdb::list_snapshots(connection, asset.id, std::nullopt);
-    if (!list) return std::unexpected(std::move(list.error()));
-    if (!list->empty()) {
-      lookups.xirr.emplace(asset.id, mdb::calculate_xirr(*list, asset.current_market_value));
-      lookups.latest_snapshots.emplace(asset.id, std::vector<model::SnapshotRow>{list->back()});
+  // One pass over each asset's valuations keeps its newest row (which also gives the rate) and its
+  // XIRR, never the history: memory grows with the assets, not the valuations.
+  for (auto& asset : assets) {
+    auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value);
+    if (!summary) return std::unexpected(std::move(summary.error()));
+    const double rate = base_rate(connection, asset, loaded->base_currency, summary->newest);
+    asset.current_base_market_value = asset.current_market_value * rate;
+    asset.adjusted_cost_basis_base = rate * asset.adjusted_cost_basis;
+    if (summary->newest) {
+      lookups.xirr.emplace(asset.id, summary->xirr);
+      lookups.latest_snapshots.emplace(asset.id, std::vector{std::move(*summary->newest)});
     }
-    snapshots.emplace(asset.id, std::move(*list));
   }
 
   model::PortfolioOverview out;
@@ -313,8 +315,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   if (!sparklines) return std::unexpected(std::move(sparklines.error()));
 
   for (const auto& institution : loaded->institutions) {
-    auto card = make_card(institution, assets, lookups.categories, snapshots, lookups, grand_total,
-                          stale_days, today);
+    auto card = make_card(institution, assets, lookups, grand_total, stale_days, today);
     if (const auto points = sparklines->by_institution.find(institution.id);
         points != sparklines->by_institution.end())
       card.sparkline = points->second;
@@ -323,6 +324,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
 
   for (const auto& category : loaded->categories)
     out.categories.push_back({category.id, category.institution_id, category.name, category.sort_order});
+  if (auto ended = scope->commit(); !ended) return std::unexpected(std::move(ended.error()));
   return out;
 }
 

@@ -133,27 +133,41 @@ Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input) {
   return Valuation{*asset_id, *date, *quantity, *unit_price, input.currency, *rate, input.note};
 }
 
+Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection, const Valuation& v) {
+  auto amount = compute_amount(v.quantity, v.unit_price);
+  if (!amount) return std::unexpected(std::move(amount.error()));
+  model::AssetSnapshot record{Uuid::new_v4(),
+                              v.asset_id,
+                              v.snapshot_date,
+                              v.quantity,
+                              v.unit_price,
+                              *amount,
+                              v.currency,
+                              v.exchange_rate,
+                              v.note,
+                              "",
+                              ""};
+  if (auto stored = snapshot_repo::upsert_asset_snapshot(connection, record); !stored)
+    return std::unexpected(std::move(stored.error()));
+  return record;
+}
+
 Result<model::AssetSnapshot> upsert_snapshot(infra::db::Connection& connection, const Uuid& asset_id,
                                              const platform::time::Date& snapshot_date,
                                              const Decimal& quantity, const Decimal& unit_price,
                                              std::string currency, const Decimal& exchange_rate,
                                              std::optional<std::string> note) {
-  auto amount = compute_amount(quantity, unit_price);
-  if (!amount) return std::unexpected(std::move(amount.error()));
-  model::AssetSnapshot record{
-      Uuid::new_v4(),      asset_id,      snapshot_date,   quantity, unit_price, *amount,
-      std::move(currency), exchange_rate, std::move(note), "",       ""};
-
   auto scope = infra::db::Transaction::begin(connection);
   if (!scope) return std::unexpected(std::move(scope.error()));
-  if (auto stored = snapshot_repo::upsert_asset_snapshot(connection, record); !stored)
-    return std::unexpected(std::move(stored.error()));
+  auto record = store_valuation(connection, Valuation{asset_id, snapshot_date, quantity, unit_price,
+                                                      std::move(currency), exchange_rate, std::move(note)});
+  if (!record) return record;
   if (auto recomputed = recompute_asset_position(connection, asset_id); !recomputed)
     return std::unexpected(std::move(recomputed.error()));
   auto read_back = snapshot_repo::get_asset_snapshot_by_date(connection, asset_id, snapshot_date);
   if (!read_back) return std::unexpected(std::move(read_back.error()));
   if (auto committed = scope->commit(); !committed) return std::unexpected(std::move(committed.error()));
-  return read_back->has_value() ? std::move(**read_back) : std::move(record);
+  return read_back->has_value() ? std::move(**read_back) : std::move(*record);
 }
 
 Result<void> recompute_asset_position(infra::db::Connection& connection, const Uuid& asset_id) {

@@ -49,6 +49,12 @@ platform::Result<model::AssetSnapshot> upsert_snapshot(
     const platform::Decimal& unit_price, std::string currency, const platform::Decimal& exchange_rate,
     std::optional<std::string> note);
 
+// Stores the valuation as upsert_snapshot does but leaves the asset's position alone, for a caller that
+// recomputes each touched asset once after storing many (an adjustment session). Returns the record
+// as built (its id is not the stored one when a valuation on that date was updated).
+platform::Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection,
+                                                       const Valuation& valuation);
+
 // Derives the asset's position from all its valuations, oldest first, and writes back only the position
 // fields and the status (archived when emptied, active again when holding). An unknown asset is no error
 // and writes nothing.

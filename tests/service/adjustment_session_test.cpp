@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "infra/db/transaction.h"
+#include "infra/repo/asset_repo.h"
 #include "platform/log/log_capture.h"
 #include "service/portfolio_db.h"
 
@@ -187,6 +191,57 @@ TEST_F(AdjustmentSessionTest, CreateTransactionNamesTheFailingStepAndKeepsNothin
   ASSERT_FALSE(duplicate);
   EXPECT_EQ(duplicate.error().message(), "Failed to create transaction");
   EXPECT_EQ(count("transaction_entries"), "1");
+}
+
+// A generated session: buys, sales down to nothing and back, changes below the threshold, several
+// valuations of one asset on one date, dates out of order, and a hidden asset. Recomputing each asset
+// once at the end must leave exactly the rows that recomputing after every valuation leaves.
+TEST_F(AdjustmentSessionTest, OneRecomputationPerAssetEqualsOneAfterEachValuation) {
+  PortfolioDb each;
+  std::vector<zl::model::Asset> assets;
+  for (int i = 0; i < 5; ++i) {
+    zl::model::Asset asset;
+    asset.id = zl::platform::uuid::Uuid::new_v4();
+    asset.name = "Asset " + std::to_string(i);
+    asset.currency = "USD";
+    asset.status = i == 4 ? zl::model::AssetStatus::Hidden : zl::model::AssetStatus::Active;
+    for (PortfolioDb* db : {&db_, &each}) {
+      asset.category_id = db->category().id;
+      ASSERT_TRUE(zl::infra::repo::asset_repo::create_asset(db->db(), asset));
+    }
+    assets.push_back(asset);
+  }
+  const char* quantities[] = {"0", "0.00005", "1", "2.5", "10", "10.00005", "3", "0.00001"};
+  const char* prices[] = {"1.25", "100", "99.5", "0.333", "7"};
+  std::mt19937 random(12);
+  std::vector<UpsertSnapshotInput> session;
+  for (int i = 0; i < 400; ++i) {
+    const auto date = day("2024-01-01").add_days(static_cast<std::int64_t>(random() % 40));
+    session.push_back(input(assets[random() % assets.size()].id.to_string(), date.to_string(),
+                            quantities[random() % std::size(quantities)],
+                            prices[random() % std::size(prices)]));
+  }
+  ASSERT_TRUE(submit(session, std::nullopt));
+  auto written = zl::infra::db::Transaction::begin(each.db());  // one commit, each valuation its own step
+  ASSERT_TRUE(written);
+  for (const auto& v : session) {
+    auto parsed = snapshot_service::parse_valuation(v);
+    ASSERT_TRUE(parsed);
+    ASSERT_TRUE(snapshot_service::upsert_snapshot(each.db(), parsed->asset_id, parsed->snapshot_date,
+                                                  parsed->quantity, parsed->unit_price, parsed->currency,
+                                                  parsed->exchange_rate, parsed->note));
+  }
+  ASSERT_TRUE(written->commit());
+  const std::string positions =
+      "SELECT id, current_quantity, current_unit_price, current_market_value, status, adjusted_cost_basis, "
+      "last_snapshot_value, last_snapshot_time, latest_snapshot_time, realized_pnl, cumulative_invested, "
+      "cumulative_withdrawn FROM assets ORDER BY id";
+  const std::string valuations =
+      "SELECT asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note "
+      "FROM asset_snapshots ORDER BY asset_id, snapshot_date";
+  EXPECT_EQ(db_.rows(positions), each.rows(positions));
+  EXPECT_EQ(db_.rows(valuations), each.rows(valuations));
+  EXPECT_EQ(db_.scalar("SELECT COUNT(DISTINCT status) FROM assets"), "3");  // the walk reached every status
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "infra/db/transaction.h"
 #include "service/portfolio_db.h"
 
 namespace zantel_test {
@@ -131,6 +136,61 @@ TEST_F(WealthTimelineTest, AnUnreadableDatabaseIsAnErrorNotAnEmptyTimeline) {
 TEST(DecimalOrZero, KeepsAParsedValueAndZeroesAFault) {
   EXPECT_EQ(analytics_service::decimal_or_zero(zl::platform::Decimal::parse("1.50")).to_string(), "1.50");
   EXPECT_TRUE(analytics_service::decimal_or_zero(zl::platform::Decimal::parse("abc")).is_zero());
+}
+
+// The timeline as first defined: rows in (date text, update time) order, grouped by date, and every
+// carried value added afresh on each date.
+std::vector<std::string> timeline_summed_afresh(zl::infra::db::Connection& db) {
+  std::map<zl::platform::time::Date, std::vector<std::pair<Uuid, zl::platform::Decimal>>> by_date;
+  auto rows = zl::infra::test::rows(
+      db,
+      "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature FROM asset_snapshots s "
+      "JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date ASC, s.updated_at ASC");
+  for (const auto& row : rows) {
+    std::vector<std::string> f;
+    std::stringstream in(row);
+    for (std::string part; std::getline(in, part, '|');) f.push_back(part);
+    const auto value = *dec(f[2]).checked_mul(dec(f[3]));
+    by_date[day(f[1])].emplace_back(*Uuid::parse(f[0]), f[4] == "liability" ? -value : value);
+  }
+  std::map<Uuid, zl::platform::Decimal> carried;
+  std::vector<std::string> out;
+  for (const auto& [date, entries] : by_date) {
+    for (const auto& [id, value] : entries) carried[id] = value;
+    zl::platform::Decimal total;
+    for (const auto& [id, value] : carried) total = *total.checked_add(value);
+    out.push_back(date.to_string() + "=" + total.to_string());
+  }
+  return out;
+}
+
+TEST_F(WealthTimelineTest, RunningTotalsEqualSummingAfreshOnStaggeredDates) {
+  std::vector<zl::model::Asset> assets;
+  for (int i = 0; i < 12; ++i)
+    assets.push_back(
+        db_.add_asset("A" + std::to_string(i), "CNY",
+                      i % 4 == 0 ? zl::model::AssetNature::Liability : zl::model::AssetNature::Asset));
+  const char* amounts[] = {"100", "0.50", "1234.5678", "-3", "0", "99999999.99", "7.000"};
+  const char* rates[] = {"1", "7.1", "0.1234", "1.00"};
+  std::mt19937 random(3);
+  auto written = zl::infra::db::Transaction::begin(db_.db());  // one commit for the whole fixture
+  ASSERT_TRUE(written);
+  for (std::size_t i = 0; i < assets.size(); ++i) {
+    // Each asset on its own rhythm, so most dates hold one asset's valuation.
+    for (int d = static_cast<int>(i); d < 300; d += 3 + static_cast<int>(i)) {
+      valuation(assets[i], day("2023-01-01").add_days(d).to_string(), amounts[random() % std::size(amounts)],
+                rates[random() % std::size(rates)]);
+    }
+  }
+  ASSERT_TRUE(written->commit());
+  const auto expected = timeline_summed_afresh(db_.db());
+  ASSERT_GT(expected.size(), 200u);
+  EXPECT_EQ(timeline(), expected);
+
+  // The same asset and day under a second spelling: the later text in text order wins.
+  valuation(assets[1], "2023-02-05", "1");
+  valuation(assets[1], "2023-2-5", "2");
+  EXPECT_EQ(timeline(), timeline_summed_afresh(db_.db()));
 }
 
 }  // namespace

@@ -13,8 +13,16 @@ constexpr std::string_view kRollbackTo = "ROLLBACK TO zantel_scope";
 }  // namespace
 
 Result<Transaction> Transaction::begin(Connection& connection) {
+  return begin_with(connection, "BEGIN IMMEDIATE");
+}
+
+Result<Transaction> Transaction::begin_read(Connection& connection) {
+  return begin_with(connection, "BEGIN DEFERRED");
+}
+
+Result<Transaction> Transaction::begin_with(Connection& connection, std::string_view outermost) {
   const bool nested = !connection.is_autocommit();
-  if (auto begun = connection.execute(nested ? kSavepoint : "BEGIN IMMEDIATE"); !begun) {
+  if (auto begun = connection.execute(nested ? kSavepoint : outermost); !begun) {
     return std::unexpected(std::move(begun.error()));
   }
   return Transaction(connection, nested);

@@ -1,6 +1,8 @@
 // An all-or-nothing scope on one connection: BEGIN IMMEDIATE when no transaction is open, else a
 // savepoint inside the caller's transaction, so writes can nest inside a larger one (the backup import).
-// Rolled back when destroyed uncommitted. Used on the connection's own thread; scopes end in LIFO order.
+// A read scope begins deferred instead, taking no write lock: the statements inside it see one snapshot
+// of the data and share one lock. Rolled back when destroyed uncommitted. Used on the connection's own
+// thread; scopes end in LIFO order.
 #pragma once
 
 #include "infra/db/sqlite.h"
@@ -10,6 +12,7 @@ namespace zantel_lib::infra::db {
 class Transaction {
  public:
   static Result<Transaction> begin(Connection& connection);
+  static Result<Transaction> begin_read(Connection& connection);
 
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;
@@ -23,6 +26,7 @@ class Transaction {
   bool nested() const { return nested_; }
 
  private:
+  static Result<Transaction> begin_with(Connection& connection, std::string_view outermost);
   Transaction(Connection& connection, bool nested) : connection_(&connection), nested_(nested) {}
   Connection* connection_;  // null once committed, rolled back or moved from
   bool nested_;

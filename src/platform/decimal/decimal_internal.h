@@ -32,6 +32,13 @@ class Wide {
   explicit constexpr Wide(u128 v)
       : limb_{static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> 64)} {}
 
+  static constexpr Wide from_limbs(const std::array<std::uint64_t, 4>& limbs) {
+    Wide w;
+    w.limb_ = limbs;
+    return w;
+  }
+  const std::array<std::uint64_t, 4>& limbs() const { return limb_; }
+
   // The full product of two 128-bit values.
   static Wide mul(u128 a, u128 b) {
     const std::uint64_t a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);

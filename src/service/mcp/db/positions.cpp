@@ -45,35 +45,46 @@ std::optional<double> number_attribute(const nlohmann::json& attributes, const c
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::vector<platform::xirr::CashFlow>> xirr_cash_flows(
-    std::span<const model::SnapshotRow> snapshots, double current_value) {
+CashFlowWalk walk_in_date_order(std::span<const model::SnapshotRow> snapshots) {
+  // Only pointers are sorted: the rows stay where they are.
   std::vector<const model::SnapshotRow*> ordered;
   for (const auto& s : snapshots) ordered.push_back(&s);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto* a, const auto* b) { return a->snapshot_date < b->snapshot_date; });
-
-  std::vector<platform::xirr::CashFlow> flows;
-  double previous_quantity = 0;
-  for (const auto* s : ordered) {
-    const double quantity = parse_float(s->quantity).value_or(0);
-    const double unit_price = parse_float(s->unit_price).value_or(0);
-    if (std::abs(quantity - previous_quantity) > kQuantityEpsilon) {
-      auto date = Date::parse(s->snapshot_date);
-      if (!date) return std::nullopt;
-      flows.push_back({*date, unit_price * -(quantity - previous_quantity)});
-    }
-    previous_quantity = quantity;
-  }
-  if (std::abs(current_value) > kQuantityEpsilon)
-    flows.push_back({platform::time::today_local(), current_value});
-  return flows;
+  CashFlowWalk walk;
+  for (const auto* s : ordered) walk.add(*s);
+  return walk;
 }
 
-std::optional<double> calculate_xirr(std::span<const model::SnapshotRow> snapshots, double current_value) {
-  if (snapshots.empty()) return std::nullopt;
-  const auto flows = xirr_cash_flows(snapshots, current_value);
+}  // namespace
+
+void CashFlowWalk::add(const model::SnapshotRow& s) {
+  ++valuations_;
+  if (bad_date_) return;
+  const double quantity = parse_float(s.quantity).value_or(0);
+  const double unit_price = parse_float(s.unit_price).value_or(0);
+  if (std::abs(quantity - previous_quantity_) > kQuantityEpsilon) {
+    auto date = Date::parse(s.snapshot_date);
+    if (!date) {
+      bad_date_ = true;
+      flows_.clear();
+      return;
+    }
+    flows_.push_back({*date, unit_price * -(quantity - previous_quantity_)});
+  }
+  previous_quantity_ = quantity;
+}
+
+std::optional<std::vector<platform::xirr::CashFlow>> CashFlowWalk::finish(double current_value) && {
+  if (bad_date_) return std::nullopt;
+  if (std::abs(current_value) > kQuantityEpsilon)
+    flows_.push_back({platform::time::today_local(), current_value});
+  return std::move(flows_);
+}
+
+std::optional<double> xirr_of(CashFlowWalk walk, double current_value) {
+  if (walk.empty()) return std::nullopt;
+  const auto flows = std::move(walk).finish(current_value);
   if (!flows || flows->size() < 2) return std::nullopt;
   const bool any_in = std::any_of(flows->begin(), flows->end(), [](const auto& f) { return f.amount < 0; });
   const bool any_out = std::any_of(flows->begin(), flows->end(), [](const auto& f) { return f.amount > 0; });
@@ -81,6 +92,15 @@ std::optional<double> calculate_xirr(std::span<const model::SnapshotRow> snapsho
   auto rate = platform::xirr::xirr(*flows);
   if (!rate) return std::nullopt;
   return *rate;
+}
+
+std::optional<std::vector<platform::xirr::CashFlow>> xirr_cash_flows(
+    std::span<const model::SnapshotRow> snapshots, double current_value) {
+  return walk_in_date_order(snapshots).finish(current_value);
+}
+
+std::optional<double> calculate_xirr(std::span<const model::SnapshotRow> snapshots, double current_value) {
+  return xirr_of(walk_in_date_order(snapshots), current_value);
 }
 
 std::vector<model::LatestPosition> build_position(std::span<const model::AssetRow> assets,

@@ -31,11 +31,30 @@ struct PositionLookups {
   std::unordered_map<std::string, std::optional<double>> xirr;
 };
 
-// The flows of a valuation history: a quantity change buys or sells at that valuation's unit price, and
-// a current value above 0.0001 in magnitude is held today. None when a flow-making date does not parse.
+// The flows of a valuation history fed oldest first, one valuation at a time: a quantity change buys or
+// sells at that valuation's unit price. Keeps the flows only, never the valuations.
+class CashFlowWalk {
+ public:
+  void add(const model::SnapshotRow& snapshot);
+  bool empty() const { return valuations_ == 0; }
+  // The flows, and a current value above 0.0001 in magnitude held today. None when a flow-making date
+  // did not parse.
+  std::optional<std::vector<platform::xirr::CashFlow>> finish(double current_value) &&;
+
+ private:
+  std::vector<platform::xirr::CashFlow> flows_;
+  double previous_quantity_ = 0;
+  std::size_t valuations_ = 0;
+  bool bad_date_ = false;
+};
+
+// The walk over `snapshots` taken in date order (stable).
 std::optional<std::vector<platform::xirr::CashFlow>> xirr_cash_flows(
     std::span<const model::SnapshotRow> snapshots, double current_value);
-// The annual rate of those flows; none with fewer than two flows, flows of one sign, or no solution.
+// The annual rate of the walk's flows; none without valuations, with fewer than two flows, flows of one
+// sign, or no solution.
+std::optional<double> xirr_of(CashFlowWalk walk, double current_value);
+// The same over `snapshots` taken in date order (stable).
 std::optional<double> calculate_xirr(std::span<const model::SnapshotRow> snapshots, double current_value);
 
 // Sorted by base market value, highest first (stable, IEEE total order).

@@ -26,6 +26,20 @@ platform::Result<infra::db::Statement> prepare_with_texts(infra::db::Connection&
                                                           std::string_view sql,
                                                           const std::vector<std::string>& params);
 
+// Steps through the statement and hands each mapped row to `visit` as it is read; nothing is kept. The
+// first failing step or row fails the run.
+template <class Map, class Visit>
+platform::Result<void> for_each_row(infra::db::Statement& stmt, Map&& map, Visit&& visit) {
+  for (;;) {
+    auto more = stmt.step();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) return {};
+    auto mapped = map(stmt.row());
+    if (!mapped) return std::unexpected(std::move(mapped.error()));
+    visit(std::move(*mapped));
+  }
+}
+
 template <class Map>
 auto collect_rows(infra::db::Connection& connection, std::string_view sql,
                   const std::vector<std::string>& params, Map&& map)
@@ -34,14 +48,9 @@ auto collect_rows(infra::db::Connection& connection, std::string_view sql,
   auto stmt = prepare_with_texts(connection, sql, params);
   if (!stmt) return std::unexpected(std::move(stmt.error()));
   std::vector<T> out;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) return out;
-    auto mapped = map(stmt->row());
-    if (!mapped) return std::unexpected(std::move(mapped.error()));
-    out.push_back(std::move(*mapped));
-  }
+  auto done = for_each_row(*stmt, map, [&out](T&& row) { out.push_back(std::move(row)); });
+  if (!done) return std::unexpected(std::move(done.error()));
+  return out;
 }
 
 }  // namespace zantel_lib::service::mcp::db

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
+#include "service/mcp/db/positions.h"
 #include "service/mcp/db/query.h"
 #include "service/mcp/db/row_mapping.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
 
+constexpr std::string_view kHistory = "SELECT * FROM asset_snapshots WHERE asset_id = ?1";
+constexpr std::string_view kOldestFirst = " ORDER BY snapshot_date ASC";
 constexpr std::string_view kLatestSnapshots =
     "SELECT * FROM asset_snapshots\n"
     "             WHERE asset_id = ?1\n"
@@ -20,13 +23,30 @@ constexpr std::string_view kLatestSnapshots =
 
 Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, std::string_view asset_id,
                                                        const std::optional<SnapshotFilter>& filter) {
-  SqlBuilder q{"SELECT * FROM asset_snapshots WHERE asset_id = ?1", {std::string(asset_id)}};
+  SqlBuilder q{std::string(kHistory), {std::string(asset_id)}};
   if (filter && filter->from_date) q.add(" AND snapshot_date >= ?{}", *filter->from_date);
   if (filter && filter->to_date) q.add(" AND snapshot_date <= ?{}", *filter->to_date);
-  q.sql += " ORDER BY snapshot_date ASC";
+  q.sql += kOldestFirst;
   // An integer, so writing it into the text cannot change the statement's shape.
   if (filter && filter->limit && *filter->limit > 0) q.sql += fmt::format(" LIMIT {}", *filter->limit);
   return collect_rows(connection, q.sql, q.params, SnapshotRows());
+}
+
+Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
+                                              double current_value) {
+  // The text list_snapshots runs without a filter, so both share one cached statement.
+  static const std::string history = std::string(kHistory) + std::string(kOldestFirst);
+  auto stmt = prepare_with_texts(connection, history, {std::string(asset_id)});
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  ValuationSummary out;
+  CashFlowWalk walk;
+  auto done = for_each_row(*stmt, SnapshotRows(), [&](model::SnapshotRow&& row) {
+    walk.add(row);
+    out.newest = std::move(row);
+  });
+  if (!done) return std::unexpected(std::move(done.error()));
+  if (out.newest) out.xirr = xirr_of(std::move(walk), current_value);
+  return out;
 }
 
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,

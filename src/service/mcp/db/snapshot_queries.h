@@ -28,6 +28,16 @@ struct SnapshotFilter {
 // Oldest first.
 Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, std::string_view asset_id,
                                                        const std::optional<SnapshotFilter>& filter);
+// What an asset's valuations give its position: the newest row and the XIRR of the whole history
+// against `current_value` (both none without valuations).
+struct ValuationSummary {
+  std::optional<model::SnapshotRow> newest;
+  std::optional<double> xirr;
+};
+// Reads the history oldest first in one pass and keeps only that: memory stays flat however many
+// valuations the asset has.
+Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
+                                              double current_value);
 // The `count` newest valuations, oldest first (a negative count takes all).
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
                                                          std::int64_t count);

@@ -19,14 +19,14 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(
         cat.id, db::PositionCategory{std::move(cat.name), std::move(cat.institution_id)});
 
   for (const auto& asset : assets) {
-    // The whole history serves both the latest valuation and the XIRR flows.
-    auto history = db::list_snapshots(connection, asset.id, std::nullopt);
-    if (!history) return std::unexpected(std::move(history.error()));
+    // One pass over the history gives both the latest valuation and the XIRR; the rows are not kept.
+    auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
+    if (!summary) return std::unexpected(std::move(summary.error()));
     auto& latest = lookups.latest_snapshots[asset.id];
     latest.clear();
-    if (!history->empty()) {
-      latest.push_back(history->back());
-      lookups.xirr.insert_or_assign(asset.id, db::calculate_xirr(*history, asset.current_market_value));
+    if (summary->newest) {
+      latest.push_back(std::move(*summary->newest));
+      lookups.xirr.insert_or_assign(asset.id, summary->xirr);
     }
   }
   return db::build_position(assets, lookups);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "infra/db/transaction.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
 #include "service/mcp/db/asset_queries.h"
@@ -83,9 +84,9 @@ nlohmann::json rate_value(const std::optional<double>& rate) {
 }
 
 platform::Result<std::optional<double>> asset_xirr(Connection& connection, const model::AssetRow& asset) {
-  auto snapshots = db::list_snapshots(connection, asset.id, std::nullopt);
-  if (!snapshots) return std::unexpected(std::move(snapshots.error()));
-  return db::calculate_xirr(*snapshots, asset.current_market_value);
+  auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
+  if (!summary) return std::unexpected(std::move(summary.error()));
+  return summary->xirr;
 }
 
 Outcome read_xirr(Connection& connection, std::string_view id) {
@@ -143,6 +144,9 @@ platform::Result<std::optional<std::string>> read_resource(const McpServerState&
                                                            std::string_view uri) {
   auto connection = db::open_connection(state);
   if (!connection) return std::unexpected(std::move(connection.error()));
+  // Every statement of one answer reads the same snapshot of the data; the scope ends unwritten.
+  auto scope = infra::db::Transaction::begin_read(*connection);
+  if (!scope) return std::unexpected(std::move(scope.error()));
 
   if (auto fixed = read_fixed(*connection, uri)) return std::move(*fixed);
 
