@@ -148,10 +148,9 @@ Timing run(int warm, const std::function<void()>& fresh, const std::function<voi
 
 void report(const char* size, const char* what, const Timing& product, const Timing& plain, double target) {
   const double ratio = product.warm_ms / plain.warm_ms;
-  std::printf("%-5s %-24s %10.2f %10.2f %10.2f %10.2f %7.2fx %7s %9.1f %9.1f\n", size, what, product.cold_ms,
-              product.warm_ms, plain.cold_ms, plain.warm_ms, ratio,
-              target > 0 ? (ratio <= target ? "ok" : "MISSED") : "-", product.peak_mb, plain.peak_mb);
-  if (target > 0) std::printf("%-5s %-24s target %.1fx\n", "", "", target);
+  std::printf("%-5s %-24s %9.2f %9.2f %9.2f %9.2f %7.2fx %5.1fx %-6s %8.1f %8.1f\n", size, what,
+              product.cold_ms, product.warm_ms, plain.cold_ms, plain.warm_ms, ratio, target,
+              ratio <= target ? "ok" : "MISSED", product.peak_mb, plain.peak_mb);
   std::fflush(stdout);
 }
 
@@ -230,17 +229,7 @@ zl::service::snapshot_service::Valuation valuation(const Uuid& asset, int index,
 }
 
 zl::model::AssetSnapshot as_record(const zl::service::snapshot_service::Valuation& v) {
-  return {Uuid::new_v4(),
-          v.asset_id,
-          v.snapshot_date,
-          v.quantity,
-          v.unit_price,
-          *zl::service::snapshot_service::compute_amount(v.quantity, v.unit_price),
-          v.currency,
-          v.exchange_rate,
-          v.note,
-          "",
-          ""};
+  return *zl::service::snapshot_service::to_record(v);
 }
 
 // A database of `per_asset` valuations for each asset, written through the repository in one transaction,
@@ -472,13 +461,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--max-valuations") == 0) max_valuations = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--warm") == 0) warm = std::max(1, std::atoi(argv[i + 1]));
   }
-  zl::platform::log::set_filter(zl::platform::log::Filter::Warn);
+  zl::platform::log::set_filter(zl::platform::log::Filter::Error);
   std::printf(
       "%d assets; times in ms; cold = first call on a new connection, warm = median of %d calls; "
       "peak = heap added by the call (MB)\n",
       kAssets, warm);
-  std::printf("%-5s %-24s %10s %10s %10s %10s %8s %7s %9s %9s\n", "size", "call", "cold", "warm", "sql cold",
-              "sql warm", "ratio", "target", "peak", "sql peak");
+  std::printf("%-5s %-24s %9s %9s %9s %9s %8s %6s %-6s %8s %8s\n", "size", "call", "cold", "warm", "sql cold",
+              "sql warm", "ratio", "target", "", "peak", "sql peak");
   const Size sizes[] = {{"1k", 5}, {"10k", 50}, {"100k", 500}, {"1M", 5000}};
   TempFolder folder;
   for (const auto& size : sizes) {

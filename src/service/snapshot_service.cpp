@@ -133,10 +133,10 @@ Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input) {
   return Valuation{*asset_id, *date, *quantity, *unit_price, input.currency, *rate, input.note};
 }
 
-Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection, const Valuation& v) {
+Result<model::AssetSnapshot> to_record(const Valuation& v) {
   auto amount = compute_amount(v.quantity, v.unit_price);
   if (!amount) return std::unexpected(std::move(amount.error()));
-  model::AssetSnapshot record{Uuid::new_v4(),
+  return model::AssetSnapshot{Uuid::new_v4(),
                               v.asset_id,
                               v.snapshot_date,
                               v.quantity,
@@ -147,7 +147,12 @@ Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection, 
                               v.note,
                               "",
                               ""};
-  if (auto stored = snapshot_repo::upsert_asset_snapshot(connection, record); !stored)
+}
+
+Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection, const Valuation& v) {
+  auto record = to_record(v);
+  if (!record) return record;
+  if (auto stored = snapshot_repo::upsert_asset_snapshot(connection, *record); !stored)
     return std::unexpected(std::move(stored.error()));
   return record;
 }

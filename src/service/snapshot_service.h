@@ -49,6 +49,10 @@ platform::Result<model::AssetSnapshot> upsert_snapshot(
     const platform::Decimal& unit_price, std::string currency, const platform::Decimal& exchange_rate,
     std::optional<std::string> note);
 
+// The row a valuation is stored as: a new id, the exact amount (an error beyond the decimal range), the
+// time stamps left to the database.
+platform::Result<model::AssetSnapshot> to_record(const Valuation& valuation);
+
 // Stores the valuation as upsert_snapshot does but leaves the asset's position alone, for a caller that
 // recomputes each touched asset once after storing many (an adjustment session). Returns the record
 // as built (its id is not the stored one when a valuation on that date was updated).
