@@ -12,6 +12,7 @@
 #include "commands/data_commands.h"
 #include "commands/life_event_commands.h"
 #include "commands/portfolio_overview_command.h"
+#include "commands/sandbox_commands.h"
 #include "commands/settings_commands.h"
 #include "commands/snapshot_commands.h"
 #include "commands/timeline_commands.h"
@@ -113,9 +114,11 @@ const std::array kCommands{
     ROW("export_data", async, data_commands::export_data, state),
     ROW("import_data", async, data_commands::import_data, app_handle, state, text("json")),
     ROW("factory_reset", async, data_commands::factory_reset, app_handle, state),
-    ROW("enable_sandbox_mode", async, not_available(call), app_handle, state, optional_text("locale")),
-    ROW("disable_sandbox_mode", async, not_available(call), app_handle, state),
-    ROW("reset_sandbox_data", async, not_available(call), app_handle, state, optional_text("locale")),
+    ROW("enable_sandbox_mode", async, sandbox_commands::enable_sandbox_mode, app_handle, state,
+        optional_text("locale")),
+    ROW("disable_sandbox_mode", async, sandbox_commands::disable_sandbox_mode, app_handle, state),
+    ROW("reset_sandbox_data", async, sandbox_commands::reset_sandbox_data, app_handle, state,
+        optional_text("locale")),
     ROW("webdav_sync_pull", async, not_available(call), app_handle, state, settings_service),
     ROW("webdav_sync_push", async, not_available(call), state, settings_service),
 };
