@@ -2,6 +2,7 @@
 import { AnimatePresence, motion } from 'motion/react';
 
 import { useMediaQuery } from '../../hooks/useMediaQuery';
+import { useModalFocus } from '../../hooks/useModalFocus';
 import { shellStore } from '../../stores/shellStore';
 import { SidebarPanel } from './SidebarPanel';
 
@@ -14,6 +15,8 @@ export function Sidebar() {
   const sidebarCollapsed = shellStore((state) => state.sidebarCollapsed);
   const mobileOpen = shellStore((state) => state.mobileSidebarOpen);
   const setMobileOpen = shellStore((state) => state.setMobileSidebarOpen);
+  // The sheet keeps the focus while open and hands it back to the menu button.
+  const sheet = useModalFocus<HTMLElement>(narrow && mobileOpen);
 
   if (narrow) {
     return (
@@ -40,7 +43,9 @@ export function Sidebar() {
                 onClick={() => setMobileOpen(false)}
               />
               <motion.aside
-                className="bg-background-sidebar absolute inset-y-0 left-0 w-[280px] shadow-xl"
+                ref={sheet}
+                tabIndex={-1}
+                className="bg-background-sidebar outline-none absolute inset-y-0 left-0 w-[280px] shadow-xl"
                 initial={{ x: '-100%' }}
                 animate={{ x: 0 }}
                 exit={{ x: '-100%' }}
