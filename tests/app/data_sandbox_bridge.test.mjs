@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { existsSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, test } from 'node:test';
@@ -125,14 +125,22 @@ test('sandbox mode across languages keeps the user\'s changes until a reset', as
 
 test('a sandbox file that cannot be made leaves the main database active', async () => {
   const other = await startZantel();
+  const folder = path.dirname(sandboxFile(other));
   try {
-    await mkdir(sandboxFile(other), { recursive: true });
-    const { status, answer } = await call(other, 'enable_sandbox_mode', {});
-    assert.equal(status, 400);
-    assert.match(answer, /unable to open database file/);
-    assert.equal((await call(other, 'export_data')).status, 200);
+    // A folder without write permission stops everyone but root; a directory in the file's place stops all.
+    const blockers = [async () => mkdir(sandboxFile(other))];
+    if (process.getuid() !== 0) blockers.unshift(async () => chmod(folder, 0o500));
+    for (const block of blockers) {
+      await block();
+      const { status, answer } = await call(other, 'enable_sandbox_mode', {});
+      assert.equal(status, 400);
+      assert.match(answer, /unable to open database file/);
+      assert.equal((await call(other, 'export_data')).status, 200);
+      await chmod(folder, 0o700);
+    }
     assert.match(other.said(), /Failed to init sandbox db: /);
   } finally {
+    await chmod(folder, 0o700);
     await other.stop();
   }
 });
@@ -141,7 +149,8 @@ test('a command that arrives during an enable waits and sees the seeded sandbox'
   const other = await startZantel();
   try {
     const enabling = call(other, 'enable_sandbox_mode', { locale: 'ja-JP' });
-    await sleep(30);
+    // The file appears once the enable holds the active path; its seeding is still to come.
+    while (!existsSync(sandboxFile(other))) await sleep(1);
     const assets = await call(other, 'get_all_assets');
     assert.deepEqual(await enabling, { status: 200, answer: null });
     assert.equal(assets.status, 200);
