@@ -125,11 +125,11 @@ Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {
   if (!connection) return std::unexpected(std::move(connection.error()));
   model::BackupData document;
   {
-    auto scope = infra::db::ReadTransaction::begin(*connection);
+    auto scope = infra::db::Transaction::begin_read(*connection);
     if (!scope) return std::unexpected(std::move(scope.error()));
     if (auto read = read_records(*connection, document); !read)
       return std::unexpected(std::move(read.error()));
-    if (auto ended = scope->finish(); !ended) return std::unexpected(std::move(ended.error()));
+    if (auto ended = scope->commit(); !ended) return std::unexpected(std::move(ended.error()));
   }
   document.version = kVersion;
   document.timestamp = platform::time::now_utc().to_rfc3339_utc_offset();

@@ -51,24 +51,4 @@ Result<void> Transaction::commit() {
   return {};
 }
 
-Result<ReadTransaction> ReadTransaction::begin(Connection& connection) {
-  assert(connection.is_autocommit() && "a read scope cannot nest");
-  if (auto begun = connection.execute("BEGIN"); !begun) return std::unexpected(std::move(begun.error()));
-  return ReadTransaction(connection);
-}
-
-ReadTransaction::ReadTransaction(ReadTransaction&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)) {}
-
-ReadTransaction::~ReadTransaction() {
-  if (connection_ != nullptr) (void)connection_->execute("ROLLBACK");
-}
-
-Result<void> ReadTransaction::finish() {
-  assert(connection_ != nullptr && "finish on a finished scope");
-  if (auto done = connection_->execute("COMMIT"); !done) return std::unexpected(std::move(done.error()));
-  connection_ = nullptr;
-  return {};
-}
-
 }  // namespace zantel_lib::infra::db

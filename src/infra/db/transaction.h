@@ -32,23 +32,4 @@ class Transaction {
   bool nested_;
 };
 
-// A read scope: a plain (deferred) BEGIN, so every read inside sees one state of the file while other
-// connections go on writing. Ended by COMMIT when done, ROLLBACK when destroyed before. Not nestable.
-class ReadTransaction {
- public:
-  static Result<ReadTransaction> begin(Connection& connection);
-
-  ReadTransaction(ReadTransaction&& other) noexcept;
-  ReadTransaction& operator=(ReadTransaction&&) = delete;
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-  ~ReadTransaction();
-
-  Result<void> finish();
-
- private:
-  explicit ReadTransaction(Connection& connection) : connection_(&connection) {}
-  Connection* connection_;  // null once finished or moved from
-};
-
 }  // namespace zantel_lib::infra::db
