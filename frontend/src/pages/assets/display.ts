@@ -1,0 +1,70 @@
+// How the asset screens write amounts, XIRRs, dates and the liquidity bar, and which currencies the
+// asset dialog offers.
+import type { AssetLiquidity } from '../../api/types';
+import { parseLocalDate } from '../../lib/dates';
+
+export const MASK = '****';
+
+// The rounded value with digit grouping, or the mask; no symbol.
+export function wholeNumber(value: number, privacy: boolean, locale?: string): string {
+  if (privacy) return value < 0 ? `-${MASK}` : MASK;
+  return Math.round(value).toLocaleString(locale, { maximumFractionDigits: 0 });
+}
+
+// The symbol directly followed by the value (¥12,345, ¥-5,000, ¥****).
+export function formatAmount(value: number, symbol: string, privacy: boolean, locale?: string): string {
+  return `${symbol}${wholeNumber(value, privacy, locale)}`;
+}
+
+// "+1,234" for a gain, "-56" for a loss; amounts are masked, the sign stays.
+export function formatSignedPnl(pnl: number, privacy: boolean, locale?: string): string {
+  return `${pnl >= 0 ? '+' : ''}${wholeNumber(pnl, privacy, locale)}`;
+}
+
+// A yearly fraction as a percentage with one decimal, "—" when there is none.
+export function formatXirr(xirr: number | null | undefined): string {
+  return xirr === null || xirr === undefined || !Number.isFinite(xirr) ? '—' : `${(xirr * 100).toFixed(1)}%`;
+}
+
+// "Mar 5, 2026" in English; "—" without a date; a text that is no date shows unchanged.
+export function formatSnapshotDate(text: string | undefined | null, locale?: string): string {
+  if (!text) return '—';
+  const date = parseLocalDate(text);
+  if (!date) return text;
+  return date.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' });
+}
+
+export interface AllocationSegment {
+  id: string;
+  label: string;
+  value: number;
+  color: string;
+  detail?: string;
+}
+
+export interface DrawnSegment extends AllocationSegment {
+  share: number;
+}
+
+// The segments above 0 with their share of the total, negatives counted as 0; none when the total is not above 0.
+export function drawnSegments(segments: AllocationSegment[]): DrawnSegment[] {
+  const total = segments.reduce((sum, segment) => sum + Math.max(segment.value, 0), 0);
+  if (!(total > 0)) return [];
+  return segments.filter((segment) => segment.value > 0).map((segment) => ({ ...segment, share: (segment.value / total) * 100 }));
+}
+
+export const LIQUIDITY_STYLES: Record<AssetLiquidity, { color: string; longKey: string; shortKey: string }> = {
+  very_high: { color: 'hsl(var(--chart-7))', longKey: 'assets.form.liquidityVeryHigh', shortKey: 'assets.form.liquidityVeryHighShort' },
+  high: { color: 'hsl(var(--chart-2))', longKey: 'assets.form.liquidityHigh', shortKey: 'assets.form.liquidityHighShort' },
+  medium: { color: 'hsl(var(--chart-6))', longKey: 'assets.form.liquidityMedium', shortKey: 'assets.form.liquidityMediumShort' },
+  low: { color: 'hsl(var(--chart-8))', longKey: 'assets.form.liquidityLow', shortKey: 'assets.form.liquidityLowShort' },
+};
+
+export const ASSET_CURRENCIES = ['CNY', 'USD', 'HKD', 'EUR', 'JPY', 'GBP', 'AUD', 'CAD', 'SGD'] as const;
+
+// The nine codes, then the base currency and the edited asset's own currency when they are not among them.
+export function dialogCurrencies(base: string | null, own?: string): string[] {
+  const list: string[] = [...ASSET_CURRENCIES];
+  for (const code of [base, own]) if (code && !list.includes(code)) list.push(code);
+  return list;
+}
