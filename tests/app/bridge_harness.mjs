@@ -16,11 +16,15 @@ const zantelPath = path.join(process.env.ZANTEL_BUILD_DIR ?? path.join(repo, 'bu
 
 // Starts zantel and resolves once it printed the bridge address. `env` adds to (or overrides) the
 // environment; by default the update check and the rate service point at a closed loopback port.
-export async function startZantel({ env = {} } = {}) {
+// `fileLimit` caps the program's open descriptors (ulimit -n).
+export async function startZantel({ env = {}, fileLimit } = {}) {
   assert.ok(existsSync(zantelPath), `${zantelPath} is missing: build the target zantel first`);
   const root = await mkdtemp(path.join(tmpdir(), 'zantel-bridge-'));
   const token = randomBytes(16).toString('hex');
-  const child = spawn(zantelPath, [], {
+  const [program, args] = fileLimit
+    ? ['/bin/sh', ['-c', `ulimit -n ${Number(fileLimit)} && exec "$0"`, zantelPath]]
+    : [zantelPath, []];
+  const child = spawn(program, args, {
     env: {
       PATH: process.env.PATH,
       HOME: path.join(root, 'home'),
@@ -150,5 +154,5 @@ export async function startZantel({ env = {} } = {}) {
     await rm(root, { recursive: true, force: true });
   }
 
-  return { root, port, token, said, request, invoke, openEvents, stop };
+  return { root, port, token, pid: child.pid, said, request, invoke, openEvents, stop };
 }

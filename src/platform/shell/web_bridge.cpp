@@ -5,23 +5,31 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/http/http_server.h"
 #include "platform/log/log.h"
-#include "platform/shell/bridge_access.h"
-#include "platform/shell/bridge_server.h"
-#include "platform/shell/panic_report.h"
+#include "platform/runtime/runtime.h"
+#include "platform/shell/bridge_handler.h"
 
 namespace zantel_lib::platform::shell {
 
 namespace {
 
 constexpr std::string_view kTarget = "zantel_lib::platform::shell";
-constexpr auto kStopGrace = std::chrono::seconds(3);
+constexpr auto kStopGrace = std::chrono::milliseconds(2500);
+constexpr auto kRuntimeEnd = std::chrono::milliseconds(1000);
 
-// Printable ASCII without blanks: the token travels in a header and in the page's address.
+constexpr std::size_t kBodyLimit = 64u << 20;  // a backup document of 100k valuations, with room
+constexpr std::size_t kMinTokenDigits = 32;    // 128 bits
+constexpr std::string_view kTokenRule =
+    "ZANTEL_WEB_BRIDGE_TOKEN must hold at least 32 hexadecimal digits (128 bits), and nothing else";
+
+// Hexadecimal digits only: the token travels in a header and in the page's address, and guessing it
+// must be out of reach.
 bool valid_token(std::string_view token) {
-  if (token.empty()) return false;
+  if (token.size() < kMinTokenDigits) return false;
   for (const char c : token) {
-    if (c <= 0x20 || c >= 0x7F) return false;
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
   }
   return true;
 }
@@ -51,109 +59,27 @@ Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env() {
   if (token == nullptr || *token == '\0') {
     return fail("the web bridge refuses to start without a token: set ZANTEL_WEB_BRIDGE_TOKEN");
   }
-  if (!valid_token(token)) return fail("ZANTEL_WEB_BRIDGE_TOKEN must be printable ASCII without blanks");
+  if (!valid_token(token)) return fail(std::string(kTokenRule));
   return WebBridgeOptions{static_cast<std::uint16_t>(port), token};
 }
 
 namespace bridge {
 
-Server::Server(AppHandle app, const AssetTable& assets, std::string token)
-    : acceptor_(io_),
-      stop_deadline_(io_),
-      app_(std::move(app)),
-      assets_(assets),
-      token_(std::move(token)),
-      mailbox_(std::make_shared<Mailbox>(io_)) {}
-
-Result<void> Server::listen(std::uint16_t port) {
-  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-  beast::error_code error;
-  acceptor_.open(endpoint.protocol(), error);
-  if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
-  if (!error) acceptor_.bind(endpoint, error);
-  if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
-  if (error)
-    return fail(fmt::format("the web bridge cannot listen on 127.0.0.1:{}: {}", port, error.message()));
-  port_ = acceptor_.local_endpoint().port();
-  return {};
-}
-
-void Server::run() {
-  listener_ = app_.listen([mailbox = mailbox_, this](std::string_view event, std::string_view payload) {
-    mailbox->post([this, frame = event_stream_frame(event, payload)] { broadcast(frame); });
-  });
-  accept();
-  thread_ = std::thread([this] {
-    for (;;) {
-      try {
-        io_.run();
-        return;
-      } catch (...) {
-        report_panic("web bridge", std::current_exception());
-      }
-    }
-  });
-}
-
-void Server::accept() {
-  acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
-    if (error) {
-      if (!stopping_) log::warn(kTarget, "web bridge: accept failed: {}", error.message());
-      if (!acceptor_.is_open()) return;
-    } else {
-      auto session = std::make_shared<Session>(std::move(socket), *this);
-      sessions_.emplace(session.get(), session);
-      session->start();
-    }
-    accept();
-  });
-}
-
-void Server::forget(Session* session) {
-  sessions_.erase(session);
-  if (stopping_ && sessions_.empty()) io_.stop();
-}
-
-void Server::broadcast(const std::string& frame) {
-  std::vector<std::shared_ptr<Session>> streams;
-  for (const auto& [key, session] : sessions_) {
-    if (session->streaming()) streams.push_back(session);
-  }
-  for (const auto& session : streams) session->send_event(frame);
-}
-
-void Server::begin_stop() {
-  stopping_ = true;
-  beast::error_code ignored;
-  acceptor_.close(ignored);
-  std::vector<std::shared_ptr<Session>> sessions;
-  for (const auto& [key, session] : sessions_) sessions.push_back(session);
-  for (const auto& session : sessions) session->stop_when_idle();
-  if (sessions_.empty()) {
-    io_.stop();
-    return;
-  }
-  stop_deadline_.expires_after(kStopGrace);
-  stop_deadline_.async_wait([this](beast::error_code error) {
-    if (!error) io_.stop();
-  });
-}
-
-void Server::stop() {
-  std::call_once(stopped_, [this] {
-    if (listener_) app_.unlisten(*listener_);
-    if (thread_.joinable()) {
-      asio::post(io_, [this] { begin_stop(); });
-      thread_.join();
-    }
-    mailbox_->close();
-    sessions_.clear();
-  });
-}
+struct Parts {
+  Parts(AppHandle app, std::string token) : app(std::move(app)), token(std::move(token)) {}
+  AppHandle app;
+  std::string token;
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::shared_ptr<BridgeHandler> handler;
+  std::unique_ptr<http::HttpServer> server;
+  std::optional<ListenerId> listener;
+  std::uint16_t port = 0;
+  std::once_flag stopped;
+};
 
 }  // namespace bridge
 
-WebBridge::WebBridge(std::unique_ptr<bridge::Server> server) : server_(std::move(server)) {}
+WebBridge::WebBridge(std::unique_ptr<bridge::Parts> parts) : parts_(std::move(parts)) {}
 
 WebBridge::~WebBridge() {
   stop();
@@ -162,25 +88,47 @@ WebBridge::~WebBridge() {
 Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
                                                     WebBridgeOptions options) {
   if (!valid_token(options.token)) {
-    return fail("the web bridge refuses to start without a token of printable ASCII characters");
+    return fail(
+        "the web bridge refuses to start without a token of at least 32 hexadecimal digits (128 bits)");
   }
-  auto server = std::make_unique<bridge::Server>(std::move(app), assets, std::move(options.token));
-  if (auto listening = server->listen(options.port); !listening) return std::unexpected(listening.error());
-  server->run();
-  log::info(kTarget, "web bridge listening on 127.0.0.1:{}", server->port());
-  return std::unique_ptr<WebBridge>(new WebBridge(std::move(server)));
+  auto parts = std::make_unique<bridge::Parts>(app, options.token);
+  auto runtime = runtime::Runtime::create("bridge", 1);
+  if (!runtime) return std::unexpected(runtime.error());
+  parts->runtime = std::move(*runtime);
+  parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(options.token));
+  http::ServerOptions server_options;
+  server_options.name = "web bridge";
+  server_options.log_target = std::string(kTarget);
+  server_options.port = options.port;
+  server_options.body_limit = kBodyLimit;
+  server_options.stop_grace = kStopGrace;
+  auto server = http::HttpServer::start(*parts->runtime, std::move(server_options), parts->handler);
+  if (!server) return std::unexpected(std::move(server.error()).context("the web bridge cannot listen"));
+  parts->server = std::move(*server);
+  parts->port = parts->server->port();
+  parts->handler->set_port(parts->port);
+  parts->listener =
+      parts->app.listen([handler = parts->handler](std::string_view event, std::string_view payload) {
+        handler->broadcast(event, payload);
+      });
+  log::info(kTarget, "web bridge listening on 127.0.0.1:{}", parts->port);
+  return std::unique_ptr<WebBridge>(new WebBridge(std::move(parts)));
 }
 
 std::uint16_t WebBridge::port() const {
-  return server_->port();
+  return parts_->port;
 }
 
 std::string WebBridge::url() const {
-  return fmt::format("http://127.0.0.1:{}/?token={}", server_->port(), percent_encode(server_->token()));
+  return fmt::format("http://127.0.0.1:{}/?token={}", parts_->port, percent_encode(parts_->token));
 }
 
 void WebBridge::stop() {
-  server_->stop();
+  std::call_once(parts_->stopped, [parts = parts_.get()] {
+    if (parts->listener) parts->app.unlisten(*parts->listener);
+    parts->server.reset();  // closes the listener and streams, lets answers in flight go out
+    parts->runtime->shutdown(kRuntimeEnd);
+  });
 }
 
 }  // namespace zantel_lib::platform::shell

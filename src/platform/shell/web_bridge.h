@@ -16,7 +16,7 @@
 namespace zantel_lib::platform::shell {
 
 namespace bridge {
-class Server;
+struct Parts;
 }
 
 struct WebBridgeOptions {
@@ -25,12 +25,14 @@ struct WebBridgeOptions {
 };
 
 // From ZANTEL_WEB_BRIDGE (the port) and ZANTEL_WEB_BRIDGE_TOKEN. Nothing when the port variable is
-// unset or empty; an error when the port is no number from 0 to 65535 or the token is missing.
+// unset or empty; an error when the port is no number from 0 to 65535 or the token is missing or
+// shorter than 32 hexadecimal digits (128 bits).
 Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env();
 
 class WebBridge {
  public:
-  // Listens on 127.0.0.1 and serves on a thread of its own until stop(). `assets` must outlive it.
+  // Listens on 127.0.0.1 and serves on a runtime of its own until stop(). `assets` must outlive it.
+  // Refuses a token of fewer than 32 hexadecimal digits.
   static Result<std::unique_ptr<WebBridge>> start(AppHandle app, const AssetTable& assets,
                                                   WebBridgeOptions options);
   ~WebBridge();
@@ -41,12 +43,12 @@ class WebBridge {
   // "http://127.0.0.1:<port>/?token=<token>": holds the token, so it goes to standard output only.
   std::string url() const;
   // Stops accepting, ends the event streams, lets answers under way go out (for up to 3 s) and
-  // joins the bridge's thread. Idempotent.
+  // ends the bridge's runtime. Idempotent.
   void stop();
 
  private:
-  explicit WebBridge(std::unique_ptr<bridge::Server> server);
-  std::unique_ptr<bridge::Server> server_;
+  explicit WebBridge(std::unique_ptr<bridge::Parts> parts);
+  std::unique_ptr<bridge::Parts> parts_;
 };
 
 }  // namespace zantel_lib::platform::shell

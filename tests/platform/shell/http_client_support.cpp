@@ -1,9 +1,13 @@
 #include "http_client_support.h"
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <fstream>
 
 namespace zantel_lib::platform::shell::testing {
 
@@ -43,6 +47,68 @@ HttpReply http_request(std::uint16_t port, std::string_view method, std::string_
   const auto& response = parser.get();
   return {static_cast<unsigned>(response.result_int()), std::string(response[http::field::content_type]),
           response.body()};
+}
+
+RawConnection::RawConnection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  const timeval limit{10, 0};
+  if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RawConnection::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+bool RawConnection::readable(int milliseconds) const {
+  pollfd watched{fd_, POLLIN, 0};
+  return ::poll(&watched, 1, milliseconds) > 0;
+}
+
+unsigned RawConnection::read_status() {
+  std::string head;
+  char chunk[512];
+  while (head.find("\r\n") == std::string::npos) {
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got <= 0) return 0;
+    head.append(chunk, static_cast<std::size_t>(got));
+  }
+  return head.starts_with("HTTP/1.1 ") && head.size() >= 12
+             ? static_cast<unsigned>(std::stoul(head.substr(9, 3)))
+             : 0;
+}
+
+unsigned send_until_answered(std::uint16_t port, std::string_view head, std::size_t body_bytes) {
+  RawConnection connection(port);
+  if (!connection.send(head)) return 0;
+  const std::string chunk(1u << 20, 'x');
+  for (std::size_t sent = 0; sent < body_bytes && !connection.readable(0); sent += chunk.size()) {
+    if (!connection.send(std::string_view(chunk).substr(0, std::min(chunk.size(), body_bytes - sent)))) break;
+  }
+  return connection.read_status();
+}
+
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 struct EventStreamClient::Connection {

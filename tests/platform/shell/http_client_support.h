@@ -28,6 +28,32 @@ struct Event {
   std::string data;
 };
 
+// A plain TCP connection to 127.0.0.1:<port>, for requests no client library would send.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool connected() const { return fd_ >= 0; }
+  // Sends all of `bytes`; false once the server closed its side.
+  bool send(std::string_view bytes);
+  // Whether an answer arrived within `milliseconds`.
+  bool readable(int milliseconds) const;
+  // The status of the answer, or 0 when the connection ended (or stayed silent for 10 s) without one.
+  unsigned read_status();
+
+ private:
+  int fd_ = -1;
+};
+
+// Sends `head`, then up to `body_bytes` of body in 1 MiB writes while watching for an answer; returns
+// the answer's status, or 0 when none came.
+unsigned send_until_answered(std::uint16_t port, std::string_view head, std::size_t body_bytes);
+
+// The resident memory of this process, in bytes.
+std::size_t resident_bytes();
+
 class EventStreamClient {
  public:
   // Opens GET <target>; returns once the response head and the opening comment have arrived.

@@ -9,72 +9,15 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "http_client_support.h"
-#include "platform/log/log_capture.h"
-#include "platform/shell/dedicated_main_thread.h"
+#include "web_bridge_fixture.h"
 
 namespace zantel_lib::platform::shell {
-
-const AssetTable& fixture_assets();  // generated from tests/platform/shell/fixture_dist
 
 namespace {
 
 using testing::EventStreamClient;
 using testing::Headers;
 using testing::http_request;
-
-constexpr std::string_view kToken = "test-token-5f3a";
-
-// "add" sums a and b on the main thread; "fail" rejects; "later" answers from another thread;
-// "announce" emits "db://changed" and answers null.
-class FakeHandler final : public CommandHandler {
- public:
-  bool handle(Invocation& call, const AppHandle& app) override {
-    const std::string& name = call.command();
-    if (name == "add") {
-      call.resolve(call.args().value("a", 0) + call.args().value("b", 0));
-    } else if (name == "fail") {
-      call.reject("boom: \"bad\" input");
-    } else if (name == "later") {
-      std::thread([call = std::move(call)]() mutable { call.resolve("done later"); }).detach();
-    } else if (name == "announce") {
-      (void)app.emit("db://changed", {{"source", "ui"}});
-      call.resolve(nullptr);
-    } else {
-      return false;
-    }
-    return true;
-  }
-};
-
-class WebBridgeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::promise<Result<void>> setup;
-    app_.start([&setup](Result<void> outcome) { setup.set_value(std::move(outcome)); });
-    ASSERT_TRUE(setup.get_future().get());
-    auto bridge = WebBridge::start(app_.handle(), fixture_assets(), {0, std::string(kToken)});
-    ASSERT_TRUE(bridge) << bridge.error().message();
-    bridge_ = std::move(*bridge);
-  }
-  void TearDown() override {
-    if (bridge_) bridge_->stop();
-    main_thread_->stop();
-  }
-
-  std::uint16_t port() const { return bridge_->port(); }
-  std::string own_host() const { return "127.0.0.1:" + std::to_string(port()); }
-  Headers with_token(Headers headers = {}) const {
-    headers.emplace_back("X-Zantel-Token", kToken);
-    return headers;
-  }
-
-  log::Capture quiet_;
-  std::shared_ptr<DedicatedMainThread> main_thread_ = std::make_shared<DedicatedMainThread>();
-  App app_{AppConfig{std::make_shared<FakeHandler>(), nullptr}, main_thread_,
-           std::make_shared<DetachedWindow>("main")};
-  std::unique_ptr<WebBridge> bridge_;
-};
 
 std::string read_fixture(const std::string& key) {
   std::ifstream in(std::string(ZANTEL_SOURCE_DIR) + "/tests/platform/shell/fixture_dist" + key,
@@ -130,8 +73,8 @@ TEST_F(WebBridgeTest, IpcNeedsTheToken) {
   const Case cases[] = {
       {"/ipc/add", {}, 401},
       {"/ipc/add", {{"X-Zantel-Token", ""}}, 401},
-      {"/ipc/add", {{"X-Zantel-Token", "test-token-5f3b"}}, 403},
-      {"/ipc/add", {{"X-Zantel-Token", "test-token-5f3a-and-more"}}, 403},
+      {"/ipc/add", {{"X-Zantel-Token", "5f3a0c9e81d24b6a97e3c1f08d5b2a65"}}, 403},
+      {"/ipc/add", {{"X-Zantel-Token", std::string(kToken) + "00"}}, 403},
       {"/ipc/add?token=" + std::string(kToken), {}, 401},  // only the event stream reads the query
       {"/ipc/events", {}, 401},
       {"/ipc/events?token=wrong", {}, 403},
@@ -246,10 +189,13 @@ TEST_F(WebBridgeTest, StoppingEndsTheEventStreamsAndTheListener) {
   bridge_->stop();                                                      // a second stop does nothing
 }
 
-TEST(WebBridgeStart, RefusesToStartWithoutAToken) {
+TEST(WebBridgeStart, RefusesToStartWithoutATokenOf128Bits) {
   auto main_thread = std::make_shared<DedicatedMainThread>();
   App app(AppConfig{}, main_thread, nullptr);
-  for (const std::string token : {"", "has space", "new\nline"}) {
+  const std::string short_token(31, 'a');
+  const std::string not_hex = std::string(31, 'a') + "g";
+  for (const std::string& token :
+       {std::string(), std::string("has space"), std::string("new\nline"), short_token, not_hex}) {
     const auto bridge = WebBridge::start(app.handle(), fixture_assets(), {0, token});
     ASSERT_FALSE(bridge);
     EXPECT_NE(bridge.error().message().find("token"), std::string::npos);
@@ -264,10 +210,14 @@ TEST(WebBridgeStart, ReadsItsOptionsFromTheEnvironment) {
     bool ok;
     bool asked;
   };
+  const char* const t = "00112233445566778899aabbccddeeff";
   const Case cases[] = {
-      {nullptr, "t", true, false}, {"", "t", true, false},         {"8765", "t0k3n", true, true},
-      {"0", "t", true, true},      {"8765", nullptr, false, true}, {"8765", "", false, true},
-      {"65536", "t", false, true}, {"-1", "t", false, true},       {"87a", "t", false, true},
+      {nullptr, t, true, false},      {"", t, true, false},
+      {"8765", t, true, true},        {"0", t, true, true},
+      {"8765", nullptr, false, true}, {"8765", "", false, true},
+      {"8765", "t0k3n", false, true}, {"8765", "00112233445566778899aabbccddeef", false, true},
+      {"65536", t, false, true},      {"-1", t, false, true},
+      {"87a", t, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port ? c.port : "(unset)") + " / " + (c.token ? c.token : "(unset)"));
@@ -280,10 +230,10 @@ TEST(WebBridgeStart, ReadsItsOptionsFromTheEnvironment) {
     }
   }
   setenv("ZANTEL_WEB_BRIDGE", "8765", 1);
-  setenv("ZANTEL_WEB_BRIDGE_TOKEN", "s3cret", 1);
+  setenv("ZANTEL_WEB_BRIDGE_TOKEN", t, 1);
   const auto options = web_bridge_options_from_env();
   EXPECT_EQ((*options)->port, 8765);
-  EXPECT_EQ((*options)->token, "s3cret");
+  EXPECT_EQ((*options)->token, t);
   unsetenv("ZANTEL_WEB_BRIDGE");
   unsetenv("ZANTEL_WEB_BRIDGE_TOKEN");
 }

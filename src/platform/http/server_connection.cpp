@@ -1,0 +1,433 @@
+#include "platform/http/server_connection.h"
+
+#include <fmt/format.h>
+
+#include "platform/log/log.h"
+#include "platform/runtime/panic.h"
+
+namespace zantel_lib::platform::http {
+
+namespace {
+
+constexpr std::size_t kMaxQueuedFrames = 1024;  // a reader this far behind is dropped
+constexpr std::string_view kKeepAliveFrame = ": keep-alive\n\n";
+constexpr auto kLingerTime = std::chrono::seconds(1);
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+class ConnectionExchange final : public Exchange {
+ public:
+  ConnectionExchange(const std::shared_ptr<Connection>& connection, std::shared_ptr<Gate> gate)
+      : connection_(connection), strand_(connection->strand()), gate_(std::move(gate)) {}
+
+  void respond(Response response) override {
+    if (used_.exchange(true)) return;
+    gate_->post(strand_, [weak = connection_, response = std::move(response)]() mutable {
+      if (auto connection = weak.lock()) connection->respond(std::move(response));
+    });
+  }
+
+  std::shared_ptr<EventStream> open_stream(Response head) override;
+
+ private:
+  std::weak_ptr<Connection> connection_;
+  Strand strand_;
+  std::shared_ptr<Gate> gate_;
+  std::atomic<bool> used_{false};
+};
+
+class ConnectionStream final : public EventStream {
+ public:
+  ConnectionStream(std::weak_ptr<Connection> connection, Strand strand, std::shared_ptr<Gate> gate,
+                   std::shared_ptr<StreamState> state)
+      : connection_(std::move(connection)),
+        strand_(std::move(strand)),
+        gate_(std::move(gate)),
+        state_(std::move(state)) {}
+
+  bool send(std::string frame) override {
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->closed) return false;
+    }
+    gate_->post(strand_, [weak = connection_, frame = std::move(frame)]() mutable {
+      if (auto connection = weak.lock()) connection->queue_frame(std::move(frame));
+    });
+    return true;
+  }
+
+  void close() override {
+    gate_->post(strand_, [weak = connection_] {
+      if (auto connection = weak.lock()) connection->close();
+    });
+  }
+
+  void on_closed(std::function<void()> callback) override {
+    std::unique_lock lock(state_->mutex);
+    if (!state_->closed) {
+      state_->on_closed = std::move(callback);
+      return;
+    }
+    lock.unlock();
+    callback();
+  }
+
+ private:
+  std::weak_ptr<Connection> connection_;
+  Strand strand_;
+  std::shared_ptr<Gate> gate_;
+  std::shared_ptr<StreamState> state_;
+};
+
+std::shared_ptr<EventStream> ConnectionExchange::open_stream(Response head) {
+  auto state = std::make_shared<StreamState>();
+  auto stream = std::make_shared<ConnectionStream>(connection_, strand_, gate_, state);
+  if (used_.exchange(true)) {
+    state->finish();
+    return stream;
+  }
+  gate_->post(strand_, [weak = connection_, head = std::move(head), state]() mutable {
+    if (auto connection = weak.lock()) {
+      connection->begin_stream(std::move(head), std::move(state));
+    } else {
+      state->finish();
+    }
+  });
+  return stream;
+}
+
+}  // namespace
+
+void StreamState::finish() {
+  std::function<void()> callback;
+  {
+    std::lock_guard lock(mutex);
+    if (closed) return;
+    closed = true;
+    callback = std::move(on_closed);
+  }
+  if (callback) callback();
+}
+
+Connection::Connection(tcp::socket socket, Strand strand, std::shared_ptr<HttpServer::Core> core)
+    : strand_(std::move(strand)), stream_(std::move(socket)), core_(std::move(core)), ping_(strand_) {}
+
+void Connection::start() {
+  asio::dispatch(strand_, [self = shared_from_this()] { self->read_head(); });
+}
+
+// A kept-alive connection may wait the idle time for its next request; once its first byte came the
+// whole request has the request time.
+void Connection::wait_request() {
+  phase_ = Phase::waiting;
+  if (buffer_.size() > 0) {
+    read_head();
+    return;
+  }
+  stream_.expires_after(core_->options.idle_timeout);
+  stream_.async_read_some(buffer_.prepare(4096),
+                          [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                            if (self->phase_ == Phase::closed) return;
+                            if (error) {
+                              self->close();
+                              return;
+                            }
+                            self->buffer_.commit(bytes);
+                            self->read_head();
+                          });
+}
+
+void Connection::read_head() {
+  if (core_->stopping()) {
+    close();
+    return;
+  }
+  phase_ = Phase::reading;
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(core_->options.header_limit));
+  parser_->body_limit(boost::none);  // judged after the head, so a refused request is refused as such
+  stream_.expires_after(core_->options.request_timeout);
+  bhttp::async_read_header(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error); });
+}
+
+Request Connection::head_of_request() const {
+  const auto& message = parser_->get();
+  Request request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  for (const auto& field : message) {
+    request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  return request;
+}
+
+void Connection::on_head(beast::error_code error) {
+  if (phase_ == Phase::closed) return;
+  keep_alive_ = false;
+  head_request_ = false;
+  if (error == bhttp::error::header_limit) {
+    refuse(plain_response(431, "Request Header Fields Too Large"));
+    return;
+  }
+  if (error) {
+    if (error != bhttp::error::end_of_stream && error != beast::error::timeout &&
+        error != asio::error::operation_aborted && error != asio::error::eof) {
+      log::debug(core_->options.log_target, "{}: bad request: {}", core_->options.name, error.message());
+      refuse(plain_response(400, "Bad Request"));
+      return;
+    }
+    close();
+    return;
+  }
+  const auto& message = parser_->get();
+  if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
+      core_->options.header_count_limit) {
+    refuse(plain_response(431, "Request Header Fields Too Large"));
+    return;
+  }
+  if (message.count(bhttp::field::host) > 1 || message.count(bhttp::field::origin) > 1) {
+    refuse(plain_response(400, "Bad Request: duplicate Host or Origin header"));
+    return;
+  }
+  request_ = head_of_request();
+  head_request_ = message.method() == bhttp::verb::head;
+  try {
+    if (auto refusal = core_->handler->check_head(request_)) {
+      refuse(std::move(*refusal));
+      return;
+    }
+  } catch (...) {
+    runtime::log_current_exception();
+    refuse(plain_response(500, "Internal Server Error"));
+    return;
+  }
+  if (const auto length = parser_->content_length(); length && *length > core_->options.body_limit) {
+    refuse(plain_response(
+        413, fmt::format("Payload Too Large: request body exceeds {} bytes", core_->options.body_limit)));
+    return;
+  }
+  keep_alive_ = message.keep_alive();
+  const auto expect = message.find(bhttp::field::expect);
+  if (expect != message.end() && equals_ascii_nocase(expect->value(), "100-continue") &&
+      !parser_->is_done()) {
+    interim_ = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(stream_, asio::buffer(interim_),
+                      [self = shared_from_this()](beast::error_code write_error, std::size_t) {
+                        if (self->phase_ == Phase::closed) return;
+                        if (write_error) {
+                          self->close();
+                          return;
+                        }
+                        self->read_body();
+                      });
+    return;
+  }
+  read_body();
+}
+
+void Connection::read_body() {
+  if (parser_->is_done()) {
+    serve();
+    return;
+  }
+  parser_->body_limit(core_->options.body_limit);
+  bhttp::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_body(error); });
+}
+
+void Connection::on_body(beast::error_code error) {
+  if (phase_ == Phase::closed) return;
+  if (error == bhttp::error::body_limit) {
+    keep_alive_ = false;
+    refuse(plain_response(
+        413, fmt::format("Payload Too Large: request body exceeds {} bytes", core_->options.body_limit)));
+    return;
+  }
+  if (error) {
+    close();
+    return;
+  }
+  serve();
+}
+
+void Connection::serve() {
+  stream_.expires_never();
+  phase_ = Phase::handling;
+  owed_ = shared_from_this();  // an answer is owed: no read or write holds the connection meanwhile
+  request_.body = std::move(parser_->get().body());
+  parser_.reset();
+  auto exchange = std::make_shared<ConnectionExchange>(shared_from_this(), core_->gate);
+  try {
+    core_->handler->handle(std::move(request_), exchange);
+  } catch (...) {
+    runtime::log_current_exception();
+    exchange->respond(plain_response(500, "Internal Server Error"));
+  }
+  request_ = Request{};
+}
+
+// A refused request's body is never read, so the connection cannot carry another request.
+void Connection::refuse(Response response) {
+  keep_alive_ = false;
+  refused_ = true;
+  phase_ = Phase::handling;
+  write(std::move(response), false);
+}
+
+// Closing with unread bytes would reset the connection and could take the answer with it, so the
+// rest is read and dropped, without keeping it, for a short while first.
+void Connection::linger() {
+  phase_ = Phase::lingering;
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(kLingerTime);
+  drain();
+}
+
+void Connection::drain() {
+  stream_.async_read_some(asio::buffer(discard_),
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            if (self->phase_ == Phase::closed) return;
+                            if (error) {
+                              self->close();
+                            } else {
+                              self->drain();
+                            }
+                          });
+}
+
+void Connection::respond(Response response) {
+  if (phase_ != Phase::handling) return;
+  write(std::move(response), keep_alive_ && !core_->stopping());
+}
+
+void Connection::write(Response response, bool keep_alive) {
+  phase_ = Phase::writing;
+  owed_.reset();  // the write holds it from here
+  response_.emplace(static_cast<bhttp::status>(response.status), 11);
+  if (!response.content_type.empty()) response_->set(bhttp::field::content_type, response.content_type);
+  for (auto& [name, value] : response.headers) response_->set(name, value);
+  response_->keep_alive(keep_alive);
+  response_->content_length(response.body.size());
+  if (!head_request_) response_->body() = std::move(response.body);
+  stream_.expires_after(core_->options.request_timeout);
+  bhttp::async_write(stream_, *response_,
+                     [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                       self->on_written(error, keep_alive);
+                     });
+}
+
+void Connection::on_written(beast::error_code error, bool keep_alive) {
+  if (phase_ == Phase::closed) return;
+  response_.reset();
+  if (!error && refused_) {
+    linger();
+    return;
+  }
+  if (error || !keep_alive || core_->stopping()) {
+    close();
+    return;
+  }
+  wait_request();
+}
+
+void Connection::begin_stream(Response head, std::shared_ptr<StreamState> state) {
+  owed_.reset();
+  stream_state_ = std::move(state);
+  if (phase_ != Phase::handling) {
+    stream_state_->finish();
+    return;
+  }
+  phase_ = Phase::streaming;
+  stream_.expires_never();
+  // No length: the stream lasts until either side closes the connection.
+  std::string text =
+      fmt::format("HTTP/1.1 {} {}\r\n", head.status,
+                  std::string_view(bhttp::obsolete_reason(static_cast<bhttp::status>(head.status))));
+  if (!head.content_type.empty()) text += fmt::format("Content-Type: {}\r\n", head.content_type);
+  for (const auto& [name, value] : head.headers) text += fmt::format("{}: {}\r\n", name, value);
+  text += "Connection: close\r\n\r\n";
+  text += head.body;
+  stream_queue_.push_back(std::move(text));
+  write_stream_front();
+  watch_stream_close();
+  ping_stream();
+}
+
+void Connection::queue_frame(std::string frame) {
+  if (phase_ != Phase::streaming) return;
+  if (stream_queue_.size() >= kMaxQueuedFrames) {
+    log::warn(core_->options.log_target, "{}: an event reader fell behind; its stream is closed",
+              core_->options.name);
+    close();
+    return;
+  }
+  stream_queue_.push_back(std::move(frame));
+  if (stream_queue_.size() == 1) write_stream_front();
+}
+
+void Connection::write_stream_front() {
+  asio::async_write(stream_, asio::buffer(stream_queue_.front()),
+                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                      if (self->phase_ == Phase::closed) return;
+                      if (error) {
+                        self->close();
+                        return;
+                      }
+                      self->stream_queue_.pop_front();
+                      if (!self->stream_queue_.empty()) self->write_stream_front();
+                    });
+}
+
+// The client sends nothing more on an event stream; a completed read means it went away.
+void Connection::watch_stream_close() {
+  stream_.async_read_some(asio::buffer(discard_),
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            if (self->phase_ == Phase::closed) return;
+                            if (error) {
+                              self->close();
+                            } else {
+                              self->watch_stream_close();
+                            }
+                          });
+}
+
+void Connection::ping_stream() {
+  if (!core_->options.stream_keepalive) return;
+  ping_.expires_after(*core_->options.stream_keepalive);
+  ping_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (error || self->phase_ != Phase::streaming) return;
+    self->queue_frame(std::string(kKeepAliveFrame));
+    self->ping_stream();
+  });
+}
+
+void Connection::stop_when_idle() {
+  if (phase_ == Phase::handling || phase_ == Phase::writing || phase_ == Phase::lingering) return;
+  close();
+}
+
+void Connection::close() {
+  if (phase_ == Phase::closed) return;
+  phase_ = Phase::closed;
+  auto self = shared_from_this();
+  beast::error_code ignored;
+  ping_.cancel();
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.socket().close(ignored);
+  if (stream_state_) stream_state_->finish();
+  owed_.reset();
+  core_->forget(this);
+}
+
+}  // namespace zantel_lib::platform::http

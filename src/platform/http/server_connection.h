@@ -1,0 +1,130 @@
+// Inside of HttpServer (Boost.Beast); included only by the server's sources. The core's accept loop
+// runs on its strand, each connection on a strand of its own; answers and stream frames from other
+// threads reach a connection through the Gate, which the server closes before its runtime ends.
+#pragma once
+
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "platform/http/http_server.h"
+
+namespace zantel_lib::platform::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+// Lets other threads post onto the runtime's I/O only while it is sure to exist.
+class Gate {
+ public:
+  template <class Executor, class Fn>
+  void post(const Executor& executor, Fn&& fn) {
+    std::lock_guard lock(mutex_);
+    if (open_) asio::post(executor, std::forward<Fn>(fn));
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool open_ = true;
+};
+
+// What an EventStream handle and its connection share.
+struct StreamState {
+  std::mutex mutex;
+  bool closed = false;
+  std::function<void()> on_closed;
+  // Marks the stream closed and runs the callback once.
+  void finish();
+};
+
+class Connection;
+
+struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
+  Core(asio::io_context& io, ServerOptions options, std::shared_ptr<Handler> handler);
+
+  void accept();
+  void on_accept(beast::error_code error, tcp::socket socket, Strand connection_strand);
+  void stop_on_strand();
+  void forget(Connection* connection);
+  bool stopping() const;
+
+  asio::io_context& io;
+  const ServerOptions options;
+  const std::shared_ptr<Handler> handler;
+  const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  Strand strand;
+  tcp::acceptor acceptor;
+  asio::steady_timer backoff;     // on `strand`
+  asio::steady_timer stop_timer;  // on `strand`
+  std::chrono::milliseconds backoff_delay{50};
+  bool accept_failing = false;  // this burst of accept failures was logged
+  std::uint16_t port = 0;
+
+  mutable std::mutex mutex;  // guards the members below
+  std::condition_variable ended;
+  std::map<Connection*, std::weak_ptr<Connection>> connections;
+  bool stop_requested = false;
+  bool accept_paused = false;  // at the connection limit; resumed when one ends
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, Strand strand, std::shared_ptr<HttpServer::Core> core);
+  void start();
+  // On the connection's strand.
+  void stop_when_idle();
+  void close();
+  void respond(Response response);
+  void begin_stream(Response head, std::shared_ptr<StreamState> state);
+  void queue_frame(std::string frame);
+  const Strand& strand() const { return strand_; }
+
+ private:
+  enum class Phase { waiting, reading, handling, writing, lingering, streaming, closed };
+
+  void wait_request();
+  void read_head();
+  void on_head(beast::error_code error);
+  void read_body();
+  void on_body(beast::error_code error);
+  void serve();
+  void refuse(Response response);
+  void write(Response response, bool keep_alive);
+  void on_written(beast::error_code error, bool keep_alive);
+  void linger();
+  void drain();
+  void write_stream_front();
+  void watch_stream_close();
+  void ping_stream();
+  Request head_of_request() const;
+
+  Strand strand_;
+  beast::tcp_stream stream_;
+  std::shared_ptr<HttpServer::Core> core_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::optional<bhttp::response<bhttp::string_body>> response_;
+  Request request_;
+  Phase phase_ = Phase::reading;
+  bool keep_alive_ = false;
+  bool head_request_ = false;
+  bool refused_ = false;
+  std::deque<std::string> stream_queue_;
+  std::shared_ptr<StreamState> stream_state_;
+  std::shared_ptr<Connection> owed_;  // self, while the handler owes an answer
+  asio::steady_timer ping_;
+  std::string interim_;  // "100 Continue" while it is written
+  char discard_[4096];
+};
+
+}  // namespace zantel_lib::platform::http

@@ -1,0 +1,54 @@
+// The real zantel program with too few file descriptors for the connections a hostile local process
+// opens: accepting backs off instead of spinning, the log keeps its start-up banner, and the bridge
+// serves again once the connections are gone. Run by scripts/test.d/bridge.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { after, before, test } from 'node:test';
+import { startZantel } from './bridge_harness.mjs';
+
+let zantel;
+
+before(async () => {
+  // Fewer descriptors than the bridge would take connections, so accepting runs out of them.
+  zantel = await startZantel({ fileLimit: 48 });
+});
+
+after(async () => {
+  await zantel?.stop();
+});
+
+// User and system CPU time of the process so far, in seconds.
+function cpuSeconds(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
+function connect(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port });
+    socket.on('connect', () => resolve(socket));
+    socket.on('error', () => resolve(socket));
+  });
+}
+
+test('out of descriptors the bridge idles, keeps its log, and serves again afterwards', async () => {
+  const sockets = await Promise.all(Array.from({ length: 200 }, () => connect(zantel.port)));
+  await sleep(500);
+  const before = cpuSeconds(zantel.pid);
+  await sleep(3000);
+  const spent = cpuSeconds(zantel.pid) - before;
+  assert.ok(spent < 0.5, `zantel spent ${spent} s of CPU in 3 s while out of descriptors`);
+
+  const log = readFileSync(path.join(zantel.root, 'data', 'app.zantel', 'logs', 'zantel.log'), 'utf8');
+  assert.match(log, /zantel v0\.6\.0 starting/);
+  const failures = log.split('\n').filter((line) => line.includes('accept failed')).length;
+  assert.ok(failures <= 2, `${failures} accept failures logged`);
+
+  for (const socket of sockets) socket.destroy();
+  await sleep(1500);
+  const page = await zantel.request('GET', '/');
+  assert.equal(page.status, 200);
+});
