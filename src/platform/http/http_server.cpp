@@ -30,26 +30,26 @@ bool equal_nocase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view Request::path() const {
+std::string_view IncomingRequest::path() const {
   const std::string_view text(target);
   return text.substr(0, text.find('?'));
 }
 
-std::string_view Request::query() const {
+std::string_view IncomingRequest::query() const {
   const std::string_view text(target);
   const std::size_t question = text.find('?');
   return question == std::string_view::npos ? std::string_view{} : text.substr(question + 1);
 }
 
-std::optional<std::string_view> Request::header(std::string_view name) const {
+std::optional<std::string_view> IncomingRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (equal_nocase(key, name)) return std::string_view(value);
   }
   return std::nullopt;
 }
 
-Response plain_response(unsigned status, std::string text) {
-  return Response{status, "text/plain; charset=utf-8", std::move(text), {}};
+Reply plain_response(unsigned status, std::string text) {
+  return Reply{status, "text/plain; charset=utf-8", std::move(text), {}};
 }
 
 bool is_loopback_authority(std::string_view authority) {

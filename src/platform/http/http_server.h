@@ -26,7 +26,7 @@ namespace zantel_lib::platform::http {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-struct Request {
+struct IncomingRequest {
   std::string method;  // as sent: "GET", "POST", ...
   std::string target;  // path and query as sent
   HeaderList headers;
@@ -38,7 +38,7 @@ struct Request {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
-struct Response {
+struct Reply {
   unsigned status = 200;
   std::string content_type;
   std::string body;
@@ -46,7 +46,7 @@ struct Response {
 };
 
 // The text body of a standard refusal: "<status> <reason>".
-Response plain_response(unsigned status, std::string text);
+Reply plain_response(unsigned status, std::string text);
 
 // An open event stream. send() and close() from any thread; after the stream closed they do nothing.
 class EventStream {
@@ -64,10 +64,10 @@ class EventStream {
 class Exchange {
  public:
   virtual ~Exchange() = default;
-  virtual void respond(Response response) = 0;
+  virtual void respond(Reply response) = 0;
   // Answers with `head` (its status and headers, no length) and keeps the connection as an event
   // stream; `head.body` is written as the stream's first bytes.
-  virtual std::shared_ptr<EventStream> open_stream(Response head) = 0;
+  virtual std::shared_ptr<EventStream> open_stream(Reply head) = 0;
 };
 
 class Handler {
@@ -75,9 +75,9 @@ class Handler {
   virtual ~Handler() = default;
   // Judges a request from its head alone (its body is empty): a response refuses it, and its body is
   // never read.
-  virtual std::optional<Response> check_head(const Request& head) = 0;
+  virtual std::optional<Reply> check_head(const IncomingRequest& head) = 0;
   // Serves an accepted request with its whole body.
-  virtual void handle(Request request, std::shared_ptr<Exchange> exchange) = 0;
+  virtual void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) = 0;
 };
 
 struct ServerOptions {

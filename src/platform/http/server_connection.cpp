@@ -27,14 +27,14 @@ class ConnectionExchange final : public Exchange {
   ConnectionExchange(const std::shared_ptr<Connection>& connection, std::shared_ptr<Gate> gate)
       : connection_(connection), strand_(connection->strand()), gate_(std::move(gate)) {}
 
-  void respond(Response response) override {
+  void respond(Reply response) override {
     if (used_.exchange(true)) return;
     gate_->post(strand_, [weak = connection_, response = std::move(response)]() mutable {
       if (auto connection = weak.lock()) connection->respond(std::move(response));
     });
   }
 
-  std::shared_ptr<EventStream> open_stream(Response head) override;
+  std::shared_ptr<EventStream> open_stream(Reply head) override;
 
  private:
   std::weak_ptr<Connection> connection_;
@@ -86,7 +86,7 @@ class ConnectionStream final : public EventStream {
   std::shared_ptr<StreamState> state_;
 };
 
-std::shared_ptr<EventStream> ConnectionExchange::open_stream(Response head) {
+std::shared_ptr<EventStream> ConnectionExchange::open_stream(Reply head) {
   auto state = std::make_shared<StreamState>();
   auto stream = std::make_shared<ConnectionStream>(connection_, strand_, gate_, state);
   if (used_.exchange(true)) {
@@ -159,9 +159,9 @@ void Connection::read_head() {
       [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error); });
 }
 
-Request Connection::head_of_request() const {
+IncomingRequest Connection::head_of_request() const {
   const auto& message = parser_->get();
-  Request request;
+  IncomingRequest request;
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
   for (const auto& field : message) {
@@ -273,11 +273,11 @@ void Connection::serve() {
     runtime::log_current_exception();
     exchange->respond(plain_response(500, "Internal Server Error"));
   }
-  request_ = Request{};
+  request_ = IncomingRequest{};
 }
 
 // A refused request's body is never read, so the connection cannot carry another request.
-void Connection::refuse(Response response) {
+void Connection::refuse(Reply response) {
   keep_alive_ = false;
   refused_ = true;
   phase_ = Phase::handling;
@@ -306,12 +306,12 @@ void Connection::drain() {
                           });
 }
 
-void Connection::respond(Response response) {
+void Connection::respond(Reply response) {
   if (phase_ != Phase::handling) return;
   write(std::move(response), keep_alive_ && !core_->stopping());
 }
 
-void Connection::write(Response response, bool keep_alive) {
+void Connection::write(Reply response, bool keep_alive) {
   phase_ = Phase::writing;
   owed_.reset();  // the write holds it from here
   response_.emplace(static_cast<bhttp::status>(response.status), 11);
@@ -341,7 +341,7 @@ void Connection::on_written(beast::error_code error, bool keep_alive) {
   wait_request();
 }
 
-void Connection::begin_stream(Response head, std::shared_ptr<StreamState> state) {
+void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   owed_.reset();
   stream_state_ = std::move(state);
   if (phase_ != Phase::handling) {

@@ -84,8 +84,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // On the connection's strand.
   void stop_when_idle();
   void close();
-  void respond(Response response);
-  void begin_stream(Response head, std::shared_ptr<StreamState> state);
+  void respond(Reply response);
+  void begin_stream(Reply head, std::shared_ptr<StreamState> state);
   void queue_frame(std::string frame);
   const Strand& strand() const { return strand_; }
 
@@ -98,15 +98,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void read_body();
   void on_body(beast::error_code error);
   void serve();
-  void refuse(Response response);
-  void write(Response response, bool keep_alive);
+  void refuse(Reply response);
+  void write(Reply response, bool keep_alive);
   void on_written(beast::error_code error, bool keep_alive);
   void linger();
   void drain();
   void write_stream_front();
   void watch_stream_close();
   void ping_stream();
-  Request head_of_request() const;
+  IncomingRequest head_of_request() const;
 
   Strand strand_;
   beast::tcp_stream stream_;
@@ -114,7 +114,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::optional<bhttp::response<bhttp::string_body>> response_;
-  Request request_;
+  IncomingRequest request_;
   Phase phase_ = Phase::reading;
   bool keep_alive_ = false;
   bool head_request_ = false;

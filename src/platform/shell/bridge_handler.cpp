@@ -25,8 +25,8 @@ bool is_ipc(std::string_view path) {
   return path == "/ipc" || path.starts_with(kIpcPrefix);
 }
 
-http::Response answer(unsigned status, std::string_view type, std::string body) {
-  return http::Response{status,
+http::Reply answer(unsigned status, std::string_view type, std::string body) {
+  return http::Reply{status,
                         std::string(type),
                         std::move(body),
                         {{"Cache-Control", "no-store"},
@@ -34,7 +34,7 @@ http::Response answer(unsigned status, std::string_view type, std::string body) 
                          {"X-Content-Type-Options", "nosniff"}}};
 }
 
-http::Response ipc_answer(unsigned status, std::string_view text) {
+http::Reply ipc_answer(unsigned status, std::string_view text) {
   return answer(status, kJson, json_string(text));
 }
 
@@ -43,7 +43,7 @@ http::Response ipc_answer(unsigned status, std::string_view text) {
 BridgeHandler::BridgeHandler(AppHandle app, const AssetTable& assets, std::string token)
     : app_(std::move(app)), assets_(assets), token_(std::move(token)) {}
 
-std::optional<http::Response> BridgeHandler::check_head(const http::Request& head) {
+std::optional<http::Reply> BridgeHandler::check_head(const http::IncomingRequest& head) {
   const std::string_view path = head.path();
   const bool ipc = is_ipc(path);
   RequestHead access{ipc, head.header("Host").value_or(""), head.header("Origin"),
@@ -59,7 +59,7 @@ std::optional<http::Response> BridgeHandler::check_head(const http::Request& hea
   return ipc ? ipc_answer(refusal->status, refusal->reason) : answer(refusal->status, kText, refusal->reason);
 }
 
-void BridgeHandler::handle(http::Request request, std::shared_ptr<http::Exchange> exchange) {
+void BridgeHandler::handle(http::IncomingRequest request, std::shared_ptr<http::Exchange> exchange) {
   const std::string_view path = request.path();
   if (path == kEventsPath) {
     if (request.method != "GET") {
@@ -86,7 +86,7 @@ void BridgeHandler::handle(http::Request request, std::shared_ptr<http::Exchange
   }
 }
 
-void BridgeHandler::handle_command(std::string name, http::Request request,
+void BridgeHandler::handle_command(std::string name, http::IncomingRequest request,
                                    std::shared_ptr<http::Exchange> exchange) {
   auto args = read_call_args(name, request.body);
   if (!args) {
@@ -110,7 +110,7 @@ void BridgeHandler::handle_command(std::string name, http::Request request,
 }
 
 void BridgeHandler::open_events(const std::shared_ptr<http::Exchange>& exchange) {
-  http::Response head = answer(200, "text/event-stream", ": connected\n\n");
+  http::Reply head = answer(200, "text/event-stream", ": connected\n\n");
   auto stream = exchange->open_stream(std::move(head));
   std::uint64_t id = 0;
   {

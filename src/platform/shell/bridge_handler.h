@@ -21,11 +21,11 @@ class BridgeHandler final : public http::Handler {
   // Passes one event to every open stream; any thread.
   void broadcast(std::string_view event, std::string_view payload);
 
-  std::optional<http::Response> check_head(const http::Request& head) override;
-  void handle(http::Request request, std::shared_ptr<http::Exchange> exchange) override;
+  std::optional<http::Reply> check_head(const http::IncomingRequest& head) override;
+  void handle(http::IncomingRequest request, std::shared_ptr<http::Exchange> exchange) override;
 
  private:
-  void handle_command(std::string name, http::Request request, std::shared_ptr<http::Exchange> exchange);
+  void handle_command(std::string name, http::IncomingRequest request, std::shared_ptr<http::Exchange> exchange);
   void open_events(const std::shared_ptr<http::Exchange>& exchange);
 
   const AppHandle app_;

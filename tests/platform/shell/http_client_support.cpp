@@ -45,8 +45,17 @@ HttpReply http_request(std::uint16_t port, std::string_view method, std::string_
   beast::error_code ignored;
   socket.shutdown(tcp::socket::shutdown_both, ignored);
   const auto& response = parser.get();
-  return {static_cast<unsigned>(response.result_int()), std::string(response[http::field::content_type]),
-          response.body()};
+  HttpReply reply{static_cast<unsigned>(response.result_int()), std::string(response[http::field::content_type]),
+                  response.body(), {}};
+  for (const auto& field : response) reply.headers.emplace_back(field.name_string(), field.value());
+  return reply;
+}
+
+std::string HttpReply::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key == name) return value;
+  }
+  return {};
 }
 
 RawConnection::RawConnection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {

@@ -17,6 +17,9 @@ struct HttpReply {
   unsigned status = 0;
   std::string content_type;
   std::string body;
+  Headers headers;
+  // The first header of that name (exact spelling), or empty.
+  std::string header(std::string_view name) const;
 };
 
 // Sends one request to 127.0.0.1:<port>. Host is "127.0.0.1:<port>" unless `headers` names one.
