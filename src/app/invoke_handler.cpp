@@ -44,9 +44,14 @@ void dispatch(const Command& command, Invocation& call, const AppHandle& app) {
     return;
   }
   // A task refused after shutdown drops the call, which then rejects itself.
-  platform::runtime::Runtime::global().spawn([&command, app, call = std::move(call)]() mutable {
+  auto task = [&command, app, call = std::move(call)]() mutable {
     answer(call, run_guarded(command, call, app));
-  });
+  };
+  if (command.runs == commands::Runs::blocking) {
+    (void)platform::runtime::Runtime::global().spawn_blocking(std::move(task));
+  } else {
+    platform::runtime::Runtime::global().spawn(std::move(task));
+  }
 }
 
 bool invoke_handler(Invocation& call, const AppHandle& app) {

@@ -12,6 +12,7 @@
 #include "service/async_guard.h"
 #include "service/ipc_metrics.h"
 #include "service/log_setup.h"
+#include "service/mcp_service.h"
 #include "service/settings_service.h"
 
 namespace zantel_lib::app {
@@ -54,6 +55,7 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
 
   app.manage<commands::AppState>(db_path, *folder / "sandbox_data.db");
   app.manage<service::settings_service::SettingsService>(*folder / "settings.json");
+  app.manage<service::mcp_service::McpService>(service::mcp_service::kDefaultPort);
 
   // Outside the async runtime: the check blocks up to its time-out.
   app.manage<commands::update_commands::StartupUpdateCheck>(app);

@@ -19,6 +19,7 @@
 #include "commands/command_frame.h"
 #include "platform/json/record.h"
 #include "platform/shell/app.h"
+#include "service/mcp_service.h"
 #include "service/settings_service.h"
 
 namespace zantel_lib::commands::args {
@@ -60,16 +61,10 @@ struct StateArg {
   }
 };
 
-// The MCP service's state, injected under "service"; its type lands with the MCP server.
-struct McpServiceArg {
-  using value_type = std::monostate;
-  Read<value_type> read(const Call&) const { return value_type{}; }
-};
-
 inline constexpr AppHandleArg app_handle{};
 inline constexpr StateArg<AppState> state{"state"};
 inline constexpr StateArg<service::settings_service::SettingsService> settings_service{"settingsService"};
-inline constexpr McpServiceArg mcp_service{};
+inline constexpr StateArg<service::mcp_service::McpService> mcp_service{"service"};
 
 // ---- JSON values under their keys ----
 

@@ -11,6 +11,7 @@
 #include "commands/currency_commands.h"
 #include "commands/data_commands.h"
 #include "commands/life_event_commands.h"
+#include "commands/mcp_commands.h"
 #include "commands/portfolio_overview_command.h"
 #include "commands/sandbox_commands.h"
 #include "commands/settings_commands.h"
@@ -104,11 +105,11 @@ const std::array kCommands{
         settings_service),
     ROW("check_for_updates", sync, update_commands::check_for_updates),
     // the MCP server
-    ROW("get_mcp_status", sync, not_available(call), mcp_service),
-    ROW("stop_mcp_server", sync, not_available(call), mcp_service),
-    ROW("start_mcp_server", async, not_available(call), app_handle, mcp_service, state, optional_port("port"),
-        optional_bool("allowWrite")),
-    ROW("restart_mcp_server", async, not_available(call), app_handle, mcp_service, state,
+    ROW("get_mcp_status", sync, mcp_commands::get_mcp_status, mcp_service),
+    ROW("stop_mcp_server", sync, mcp_commands::stop_mcp_server, mcp_service),
+    ROW("start_mcp_server", async, mcp_commands::start_mcp_server, app_handle, mcp_service, state,
+        optional_port("port"), optional_bool("allowWrite")),
+    ROW("restart_mcp_server", blocking, mcp_commands::restart_mcp_server, app_handle, mcp_service, state,
         optional_bool("allowWrite")),
     // data, sandbox and sync
     ROW("export_data", async, data_commands::export_data, state),

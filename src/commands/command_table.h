@@ -14,8 +14,9 @@ namespace args {
 struct Call;
 }
 
-// sync: in the dispatcher, on the thread that delivers the call; async: a task on the async runtime.
-enum class Runs { sync, async };
+// sync: in the dispatcher, on the thread that delivers the call; async: a task on the async runtime;
+// blocking: on the async runtime's blocking pool, for a body that waits (restarting the MCP server).
+enum class Runs { sync, async, blocking };
 
 struct Command {
   std::string_view name;

@@ -11,6 +11,7 @@
 #include "platform/log/log_capture.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/dedicated_main_thread.h"
+#include "service/mcp_service.h"
 #include "service/settings_service.h"
 #include "service/temp_dir.h"
 
@@ -29,6 +30,7 @@ class InvokeHandlerTest : public ::testing::Test {
   void register_states() {
     handle().manage<commands::AppState>(dir_.path() / "zantel.db", dir_.path() / "sandbox_data.db");
     handle().manage<service::settings_service::SettingsService>(dir_.path() / "settings.json");
+    handle().manage<service::mcp_service::McpService>(service::mcp_service::kDefaultPort);
   }
   platform::shell::AppHandle handle() const { return app_.handle(); }
 

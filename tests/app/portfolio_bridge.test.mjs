@@ -7,22 +7,12 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, test } from 'node:test';
 import { startZantel } from './bridge_harness.mjs';
+import { sampleHierarchy } from './sample_records.mjs';
 
 const uuidV4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const badUuid = 'invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], found `n` at 1';
 
-const institution = {
-  id: randomUUID(), name: 'Harbour Bank', institution_type: 'bank', icon: null, sort_order: 0, is_visible: true,
-};
-const category = { id: randomUUID(), institution_id: institution.id, name: 'Funds', sort_order: 0 };
-const asset = {
-  id: randomUUID(), category_id: category.id, name: 'Index fund', currency: 'CNY',
-  current_quantity: 0, current_unit_price: 0, current_market_value: 0, current_base_market_value: 0,
-  status: 'active', nature: 'asset', liquidity: 'high', risk: 'medium', tags: ['core'], attributes: null,
-  adjusted_cost_basis: 0, adjusted_cost_basis_base: 0, realized_pnl: 0, realized_pnl_base: 0,
-  cumulative_invested: 0, cumulative_invested_base: 0, cumulative_withdrawn: 0, cumulative_withdrawn_base: 0,
-  last_snapshot_value: null, last_snapshot_time: null, latest_snapshot_time: null, created_at: null,
-};
+const { institution, category, asset } = sampleHierarchy();
 // Bought 10 at 100, bought 5 more at 120, sold 10 at 130.
 const valuations = [
   { snapshot_date: '2024-01-01', quantity: '10', unit_price: '100.00', amount: '1000.00' },

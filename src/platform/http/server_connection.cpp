@@ -294,6 +294,7 @@ void Connection::linger() {
   drain();
 }
 
+// Reads and drops whatever arrives until the peer closes, an error comes or the time is up.
 void Connection::drain() {
   stream_.async_read_some(asio::buffer(discard_),
                           [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -360,7 +361,7 @@ void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   text += head.body;
   stream_queue_.push_back(std::move(text));
   write_stream_front();
-  watch_stream_close();
+  drain();  // the client sends nothing more on an event stream: a completed read means it went away
   ping_stream();
 }
 
@@ -387,19 +388,6 @@ void Connection::write_stream_front() {
                       self->stream_queue_.pop_front();
                       if (!self->stream_queue_.empty()) self->write_stream_front();
                     });
-}
-
-// The client sends nothing more on an event stream; a completed read means it went away.
-void Connection::watch_stream_close() {
-  stream_.async_read_some(asio::buffer(discard_),
-                          [self = shared_from_this()](beast::error_code error, std::size_t) {
-                            if (self->phase_ == Phase::closed) return;
-                            if (error) {
-                              self->close();
-                            } else {
-                              self->watch_stream_close();
-                            }
-                          });
 }
 
 void Connection::ping_stream() {

@@ -104,7 +104,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void linger();
   void drain();
   void write_stream_front();
-  void watch_stream_close();
   void ping_stream();
   IncomingRequest head_of_request() const;
 

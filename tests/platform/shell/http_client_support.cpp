@@ -45,8 +45,10 @@ HttpReply http_request(std::uint16_t port, std::string_view method, std::string_
   beast::error_code ignored;
   socket.shutdown(tcp::socket::shutdown_both, ignored);
   const auto& response = parser.get();
-  HttpReply reply{static_cast<unsigned>(response.result_int()), std::string(response[http::field::content_type]),
-                  response.body(), {}};
+  HttpReply reply{static_cast<unsigned>(response.result_int()),
+                  std::string(response[http::field::content_type]),
+                  response.body(),
+                  {}};
   for (const auto& field : response) reply.headers.emplace_back(field.name_string(), field.value());
   return reply;
 }

@@ -191,11 +191,13 @@ TEST_F(McpHandlerTest, ToolCallsAreRoutedByExactNameAndReadBeforeTheBodyRuns) {
       {R"({"name":"create_asset","arguments":{"categoryId":"c"}})",
        error(-32602, deserialize + "missing field `name`")},
       // Arguments that read (or are not read at all) reach the body.
-      {R"({"name":"list_assets","arguments":null})", error(-32603, "Tool list_assets is not available yet")},
+      // (the file is gone, so each body's first step answers)
+      {R"({"name":"list_assets","arguments":null})",
+       error(-32603, "Database file not found: " + db_.state().db_path)},
       {R"({"name":"list_assets","arguments":{"status":"active"}})",
-       error(-32603, "Tool list_assets is not available yet")},
+       error(-32603, "Database file not found: " + db_.state().db_path)},
       {R"({"name":"get_portfolio_summary","arguments":{"x":[1]}})",
-       error(-32603, "Tool get_portfolio_summary is not available yet")},
+       error(-32603, "Database file not found: " + db_.state().db_path)},
   };
   for (const auto& c : cases) EXPECT_EQ(ask("tools/call", c.params), c.response) << c.params;
 }

@@ -1,0 +1,74 @@
+#include "commands/mcp_commands.h"
+
+#include <unistd.h>
+
+#include "platform/json/record.h"
+#include "platform/log/log.h"
+
+namespace zantel_lib::platform::json {
+
+template <>
+struct Describe<commands::mcp_commands::McpStatus> {
+  using T = commands::mcp_commands::McpStatus;
+  static constexpr std::string_view name = "McpStatus";
+  static constexpr Absent absent = Absent::Null;
+  static inline const auto fields =
+      std::make_tuple(required("running", &T::running), required("port", &T::port), optional("url", &T::url),
+                      required("pid", &T::pid), required("allow_write", &T::allow_write));
+};
+
+}  // namespace zantel_lib::platform::json
+
+namespace zantel_lib::commands::mcp_commands {
+
+namespace {
+
+constexpr std::string_view kTarget = "zantel_lib::commands::mcp_commands";
+
+platform::Result<std::string> start_on_active_database(const platform::shell::AppHandle& app,
+                                                       McpService& service, AppState& state,
+                                                       bool allow_write) {
+  auto url = service.start(state.active_db_path(), allow_write, app);
+  if (url) platform::log::info(kTarget, "MCP Server started at {} (allow_write: {})", *url, allow_write);
+  return url;
+}
+
+}  // namespace
+
+McpStatus read_status(const McpService& service) {
+  McpStatus status;
+  status.running = service.running();
+  status.port = service.port();
+  if (status.running) status.url = service::mcp_service::server_url(status.port);
+  status.pid = static_cast<std::uint32_t>(::getpid());
+  status.allow_write = service.allow_write();
+  return status;
+}
+
+Outcome get_mcp_status(McpService& service) {
+  return run_command("get_mcp_status", [&] { return platform::Result<McpStatus>(read_status(service)); });
+}
+
+Outcome stop_mcp_server(McpService& service) {
+  return run_command("stop_mcp_server", [&] { return service.stop(); });
+}
+
+Outcome start_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
+                         std::optional<std::uint16_t> port, std::optional<bool> allow_write) {
+  return run_command("start_mcp_server", [&] {
+    if (port) platform::log::info(kTarget, "MCP server requested on port: {}", *port);
+    return start_on_active_database(app, service, state, allow_write.value_or(false));
+  });
+}
+
+Outcome restart_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
+                           std::optional<bool> allow_write) {
+  return run_command("restart_mcp_server", [&]() -> platform::Result<std::string> {
+    if (service.running()) {
+      if (auto stopped = service.stop(); !stopped) return std::unexpected(stopped.error());
+    }
+    return start_on_active_database(app, service, state, allow_write.value_or(false));
+  });
+}
+
+}  // namespace zantel_lib::commands::mcp_commands

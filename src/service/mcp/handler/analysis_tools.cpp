@@ -1,0 +1,222 @@
+// The analysis tools: positions, one asset's detail and XIRR, the wealth timeline, and the summary and
+// matrices over the active assets. Read only; each call on its own connection.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "model/analysis.h"
+#include "model/mcp_rows.h"
+#include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/net_worth_history.h"
+#include "service/mcp/db/portfolio_analysis.h"
+#include "service/mcp/db/positions.h"
+#include "service/mcp/db/snapshot_queries.h"
+#include "service/mcp/handler/tool_results.h"
+#include "service/mcp/resources/load_positions.h"
+
+namespace zantel_lib::service::mcp::handler {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kDefaultHistoryCount = 2;
+
+// Halves away from zero, in binary floating point.
+double round_to(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+json finite_or_null(double value) {
+  return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+json rate_or_null(const std::optional<double>& rate) {
+  return rate ? finite_or_null(round_to(*rate, 4)) : json(nullptr);
+}
+
+db::AssetFilter active_assets() {
+  db::AssetFilter filter;
+  filter.status = model::AssetStatus::Active;
+  return filter;
+}
+
+// The active assets, handed to one computation that never fails.
+template <class Compute>
+ToolAnswer over_active_assets(const McpHandler& handler, Compute&& compute) {
+  auto connection = open_call_connection(handler);
+  if (!connection) return std::unexpected(connection.error());
+  auto assets = db::list_assets(*connection, active_assets());
+  if (!assets) return internal_error(assets.error().message());
+  return json_result(std::forward<Compute>(compute)(*assets));
+}
+
+// The asset of an id, or the tool-level failure the client reads.
+struct AssetLookup {
+  std::optional<model::AssetRow> asset;
+  std::optional<ToolAnswer> failure;
+};
+
+AssetLookup find_asset(infra::db::Connection& connection, const std::string& id) {
+  auto asset = db::get_asset(connection, id);
+  if (!asset) return {std::nullopt, internal_error(asset.error().message())};
+  if (!*asset) return {std::nullopt, tool_error("Asset not found: " + id)};
+  return {std::move(**asset), std::nullopt};
+}
+
+db::PositionSortKey sort_key(const std::optional<std::string>& text) {
+  if (text == "name") return db::PositionSortKey::Name;
+  if (text == "pnl") return db::PositionSortKey::Pnl;
+  if (text == "xirr") return db::PositionSortKey::Xirr;
+  if (text == "allocation") return db::PositionSortKey::Allocation;
+  return db::PositionSortKey::MarketValue;
+}
+
+}  // namespace
+
+ToolAnswer get_portfolio_summary(const McpHandler& handler) {
+  return over_active_assets(handler,
+                            [](const auto& assets) { return db::compute_portfolio_summary(assets); });
+}
+
+ToolAnswer get_risk_matrix(const McpHandler& handler) {
+  return over_active_assets(handler, [](const auto& assets) { return db::compute_risk_matrix(assets); });
+}
+
+ToolAnswer get_liquidity_matrix(const McpHandler& handler) {
+  return over_active_assets(handler, [](const auto& assets) { return db::compute_liquidity_matrix(assets); });
+}
+
+ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
+  auto connection = open_call_connection(handler);
+  if (!connection) return std::unexpected(connection.error());
+  auto found = find_asset(*connection, args.asset_id);
+  if (found.failure) return std::move(*found.failure);
+  auto snapshots = db::list_snapshots(*connection, found.asset->id, std::nullopt);
+  if (!snapshots) return internal_error(snapshots.error().message());
+  if (snapshots->size() < 2) {
+    return json_result(json{{"message", fmt::format("Insufficient data: at least 2 snapshots are required to "
+                                                    "calculate XIRR (currently {})",
+                                                    snapshots->size())},
+                            {"xirr", nullptr}});
+  }
+  const auto rate = db::calculate_xirr(*snapshots, found.asset->current_market_value);
+  if (!rate) {
+    return json_result(
+        json{{"message",
+              "Unable to calculate XIRR: the cash flow pattern may not meet the requirements, or the "
+              "iteration did not converge"},
+             {"xirr", nullptr}});
+  }
+  return json_result(
+      json{{"message", fmt::format("Annualized internal rate of return (XIRR): {:.2f}%", *rate * 100)},
+           {"xirr", rate_or_null(rate)}});
+}
+
+ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
+  auto connection = open_call_connection(handler);
+  if (!connection) return std::unexpected(connection.error());
+  auto found = find_asset(*connection, args.asset_id);
+  if (found.failure) return std::move(*found.failure);
+  const model::AssetRow& asset = *found.asset;
+
+  json category = nullptr;
+  json institution = nullptr;
+  auto category_row = db::get_category(*connection, asset.category_id);
+  if (!category_row) return internal_error(category_row.error().message());
+  if (*category_row) {
+    category = platform::json::to_value(**category_row);
+    auto institution_row = db::get_institution(*connection, (*category_row)->institution_id);
+    if (!institution_row) return internal_error(institution_row.error().message());
+    if (*institution_row) institution = platform::json::to_value(**institution_row);
+  }
+  auto snapshots = db::list_snapshots(*connection, asset.id, std::nullopt);
+  if (!snapshots) return internal_error(snapshots.error().message());
+
+  json latest_date = nullptr;
+  if (!snapshots->empty()) {
+    latest_date = snapshots->back().snapshot_date;
+  } else if (asset.latest_snapshot_time) {
+    latest_date = *asset.latest_snapshot_time;
+  }
+  const std::optional<double> rate =
+      snapshots->empty() ? std::nullopt : db::calculate_xirr(*snapshots, asset.current_market_value);
+  const double average_cost =
+      asset.current_quantity > 0 ? round_to(asset.adjusted_cost_basis / asset.current_quantity, 2) : 0.0;
+
+  const json detail = {
+      {"adjustedCostBasis", finite_or_null(asset.adjusted_cost_basis)},
+      {"adjustedCostBasisBase", finite_or_null(asset.adjusted_cost_basis_base)},
+      {"attributes", asset.attributes.value_or(json::object())},
+      {"averageCostPerShare", finite_or_null(average_cost)},
+      {"baseMarketValue", finite_or_null(asset.current_base_market_value)},
+      {"category", category},
+      {"createdAt", asset.created_at ? json(*asset.created_at) : json(nullptr)},
+      {"currency", asset.currency},
+      {"id", asset.id},
+      {"institution", institution},
+      {"latestSnapshotDate", latest_date},
+      {"liquidity", asset.liquidity},
+      {"marketValue", finite_or_null(asset.current_market_value)},
+      {"name", asset.name},
+      {"nature", asset.nature},
+      {"quantity", finite_or_null(asset.current_quantity)},
+      {"risk", asset.risk},
+      {"status", asset.status},
+      {"tags", asset.tags},
+      {"unitPrice", finite_or_null(asset.current_unit_price)},
+      {"xirr", rate_or_null(rate)},
+  };
+  return json_result(detail);
+}
+
+ToolAnswer get_wealth_timeline(const McpHandler& handler, GetWealthTimelineArgs args) {
+  auto connection = open_call_connection(handler);
+  if (!connection) return std::unexpected(connection.error());
+  db::NetWorthFilter filter;
+  filter.category_id = args.category_id;
+  filter.institution_id = args.institution_id;
+  if (auto refused = read_tag_filters(filter, args.nature, args.liquidity, args.risk)) {
+    return std::unexpected(std::move(*refused));
+  }
+  filter.currency = args.currency;
+  auto points = db::get_net_worth_history(*connection, args.from_date, args.to_date,
+                                          args.granularity.value_or("monthly"), filter);
+  if (!points) return internal_error(points.error().message());
+  return json_result(*points);
+}
+
+ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArgs args) {
+  auto connection = open_call_connection(handler);
+  if (!connection) return std::unexpected(connection.error());
+  db::AssetFilter filter = active_assets();
+  if (args.nature) {
+    auto nature = parse_nature(*args.nature);
+    if (!nature) return std::unexpected(nature.error());
+    filter.nature = *nature;
+  }
+  filter.currency = args.currency;
+  auto assets = db::list_assets(*connection, filter);
+  if (!assets) return internal_error(assets.error().message());
+  auto loaded = resources::load_positions(*connection, *assets);
+  if (!loaded) return internal_error(loaded.error().message());
+  auto positions = db::sort_positions(std::move(*loaded), sort_key(args.sort_by));
+  if (!args.include_history.value_or(false)) return json_result(positions);
+
+  const std::int64_t count =
+      args.history_count ? std::max<std::int64_t>(*args.history_count, 1) : kDefaultHistoryCount;
+  json answer = json::array();
+  for (const auto& position : positions) {
+    auto history = db::latest_snapshots(*connection, position.id, count);
+    if (!history) return internal_error(history.error().message());
+    std::reverse(history->begin(), history->end());  // newest first
+    json entry = platform::json::to_value(position);
+    entry["snapshotHistory"] = platform::json::to_value(*history);
+    answer.push_back(std::move(entry));
+  }
+  return json_result(answer);
+}
+
+}  // namespace zantel_lib::service::mcp::handler

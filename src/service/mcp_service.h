@@ -1,0 +1,59 @@
+// The local MCP server as managed state: start binds 127.0.0.1:<port> and serves the MCP endpoint on a
+// runtime of its own (two workers, watched as "mcp"), stop ends it and frees the port. One per run.
+// start and stop from any thread but the MCP runtime's own; the flags are read without waiting.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/error/error.h"
+#include "platform/http/http_server.h"
+#include "platform/shell/app.h"
+
+namespace zantel_lib::service::mcp_service {
+
+inline constexpr std::uint16_t kDefaultPort = 3100;
+
+// "http://127.0.0.1:{port}/mcp"
+std::string server_url(std::uint16_t port);
+
+// The answer of GET and HEAD /health.
+platform::http::Reply health();
+
+class McpService {
+ public:
+  explicit McpService(std::uint16_t port = kDefaultPort);
+  // A running server is stopped cleanly; the failure of a stop is ignored.
+  ~McpService();
+  McpService(const McpService&) = delete;
+  McpService& operator=(const McpService&) = delete;
+
+  // Probes the database, builds the runtime, binds the port and serves; the server URL, or the first
+  // failure with nothing of the run left behind. Writes announce "db://changed" through `app`.
+  platform::Result<std::string> start(const std::filesystem::path& db_path, bool allow_write,
+                                      std::optional<platform::shell::AppHandle> app);
+  // Ends sessions and streams, lets answers in flight finish (about 3 s at most), closes the rest,
+  // frees the port and shuts the runtime down.
+  platform::Result<void> stop();
+
+  std::uint16_t port() const { return port_; }
+  bool running() const { return running_.load(); }
+  bool allow_write() const { return allow_write_.load(); }
+
+  struct Run;
+
+ private:
+  const std::uint16_t port_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> allow_write_{false};
+  std::mutex mutex_;  // over run_
+  bool poisoned_ = false;
+  std::unique_ptr<Run> run_;
+};
+
+}  // namespace zantel_lib::service::mcp_service

@@ -1,0 +1,279 @@
+// The tool bodies through the protocol entry, on the data layer's fixture database: answers as
+// golden text, the tool-level failures the client reads, the protocol errors, the write gate, and one
+// change announcement per successful write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/mcp/message.h"
+#include "service/mcp/handler/mcp_handler.h"
+#include "service/mcp/mcp_fixture.h"
+
+namespace zantel_lib::service::mcp::handler {
+namespace {
+
+using model::AssetLiquidity;
+using model::AssetNature;
+using model::AssetRisk;
+using nlohmann::json;
+
+constexpr std::string_view kGate =
+    "Write operations are disabled. Enable \"Allow write operations\" in zantel settings and restart the MCP "
+    "service.";
+
+// What a tools/call came back with: the one text item and its flag, or the protocol error.
+struct Outcome {
+  std::string text;
+  bool is_error = false;
+  int code = 0;  // 0 for a tool result
+
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << (o.code ? "error " + std::to_string(o.code) + " " : (o.is_error ? "failure " : "ok "))
+               << o.text;
+  }
+};
+
+Outcome ok(std::string text) {
+  return {std::move(text), false, 0};
+}
+Outcome failure(std::string message) {
+  return {json{{"error", true}, {"message", message}}.dump(), true, 0};
+}
+Outcome refusal(int code, std::string message) {
+  return {std::move(message), false, code};
+}
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  ToolsTest() {
+    db_.institution("i1", "Harbour Bank");
+    db_.category("c1", "i1", "Savings");
+    fund_ = db_.asset("c1", "Index fund", AssetNature::Asset, AssetLiquidity::High, AssetRisk::Medium);
+    db_.valuation(fund_, "2024-01-01", "10", "100");
+    db_.valuation(fund_, "2025-01-01", "10", "110");
+    loan_ = db_.asset("c1", "Car loan", AssetNature::Liability, AssetLiquidity::Low, AssetRisk::Low);
+  }
+
+  McpHandler handler(bool allow_write) {
+    auto state = std::make_shared<McpServerState>(db_.state());
+    state->allow_write = allow_write;
+    state->notify_change = [this] { ++announced_; };
+    return McpHandler(state);
+  }
+
+  Outcome call(const McpHandler& on, std::string_view tool, const json& arguments = json::object()) {
+    const json request = {{"jsonrpc", "2.0"},
+                          {"id", 1},
+                          {"method", "tools/call"},
+                          {"params", {{"name", tool}, {"arguments", arguments}}}};
+    const auto response = platform::mcp::handle_message(on, request.dump(), {}).response;
+    const json answer = json::parse(response.value_or("{}"));
+    if (answer.contains("error")) return refusal(answer["error"]["code"], answer["error"]["message"]);
+    return {answer["result"]["content"][0]["text"], answer["result"]["isError"], 0};
+  }
+
+  test::McpDb db_;
+  std::string fund_;
+  std::string loan_;
+  int announced_ = 0;
+};
+
+TEST_F(ToolsTest, LookupsAnswerTheStoredRowsOrTheFailureToRead) {
+  const McpHandler reader = handler(false);
+  const std::string institutions =
+      R"([{"id":"i1","name":"Harbour Bank","institution_type":"bank","sort_order":0,"is_visible":true}])";
+  struct Case {
+    std::string tool;
+    json arguments;
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"list_institutions", json::object(), ok(institutions)},
+      {"list_categories", {{"institutionId", "nobody"}}, ok("[]")},
+      {"list_categories", json::object(),
+       ok(R"([{"id":"c1","institution_id":"i1","name":"Savings","sort_order":0}])")},
+      {"get_exchange_rate",
+       {{"fromCurrency", "USD"}, {"toCurrency", "USD"}, {"date", "2024-05-01"}},
+       ok(R"({"date":"2024-05-01","rate":"1","source":"zantel Database"})")},
+      {"get_exchange_rate",
+       {{"fromCurrency", "XAU"}, {"toCurrency", "JPY"}, {"date", "2024-05-01"}},
+       failure("No exchange rate data found for XAU to JPY")},
+      {"search_assets", {{"keyword", " \t\u3000"}}, failure("Keyword must not be empty")},
+      {"search_assets", {{"keyword", "zzz"}}, ok("[]")},
+      {"get_life_events", json::object(), ok("[]")},
+      // checked in the order status, nature, liquidity, risk: only the first refused text counts
+      {"list_assets",
+       {{"status", "archived"}, {"nature", "asset"}},
+       refusal(-32602, "Invalid status: archived")},
+      {"list_assets",
+       {{"status", "Archived"}, {"nature", "asset"}},
+       refusal(-32602, "Invalid nature: asset")},
+      {"list_assets", {{"liquidity", "very_high"}}, refusal(-32602, "Invalid liquidity: very_high")},
+      {"list_assets", {{"risk", " Low"}}, refusal(-32602, "Invalid risk:  Low")},
+      {"list_assets", {{"status", "Hidden"}}, ok("[]")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(call(reader, c.tool, c.arguments), c.expected) << c.tool << c.arguments;
+
+  const json assets = json::parse(call(reader, "list_assets").text);
+  ASSERT_EQ(assets.size(), 2u);
+  EXPECT_EQ(assets[0]["name"], "Index fund");  // highest market value first
+  EXPECT_EQ(assets[0]["liquidity"], "High");
+  const json snapshots =
+      json::parse(call(reader, "get_asset_snapshots", {{"assetId", fund_}, {"limit", 1}}).text);
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_EQ(snapshots[0]["snapshot_date"], "2024-01-01");
+}
+
+TEST_F(ToolsTest, AnalysisAnswersAndTheirFailures) {
+  const McpHandler reader = handler(false);
+  EXPECT_EQ(
+      call(reader, "get_asset_xirr", {{"assetId", loan_}}),
+      ok(R"x({"message":"Insufficient data: at least 2 snapshots are required to calculate XIRR (currently 0)","xirr":null})x"));
+  EXPECT_EQ(call(reader, "get_asset_xirr", {{"assetId", "missing"}}), failure("Asset not found: missing"));
+  EXPECT_EQ(call(reader, "get_asset_detail", {{"assetId", "missing"}}), failure("Asset not found: missing"));
+  EXPECT_EQ(call(reader, "get_wealth_timeline", {{"risk", "low"}}), refusal(-32602, "Invalid risk: low"));
+  EXPECT_EQ(call(reader, "get_latest_positions", {{"nature", "asset"}}),
+            refusal(-32602, "Invalid nature: asset"));
+
+  const std::string detail = call(reader, "get_asset_detail", {{"assetId", fund_}}).text;
+  EXPECT_TRUE(detail.starts_with(R"({"adjustedCostBasis":)")) << detail;
+  const json parsed = json::parse(detail);
+  EXPECT_EQ(parsed["latestSnapshotDate"], "2025-01-01");
+  EXPECT_EQ(parsed["category"]["name"], "Savings");
+  EXPECT_EQ(parsed["institution"]["name"], "Harbour Bank");
+  EXPECT_EQ(parsed["attributes"], json::object());
+  EXPECT_EQ(parsed.begin().key(), "adjustedCostBasis");
+  EXPECT_EQ((--parsed.end()).key(), "xirr");
+
+  const json xirr = json::parse(call(reader, "get_asset_xirr", {{"assetId", fund_}}).text);
+  ASSERT_TRUE(xirr["xirr"].is_number()) << xirr;
+  const double rate = xirr["xirr"];
+  EXPECT_EQ(rate, std::round(rate * 10000) / 10000);  // rounded to 4 decimals
+  EXPECT_TRUE(xirr["message"].get<std::string>().starts_with("Annualized internal rate of return (XIRR): "));
+
+  const json positions =
+      json::parse(call(reader, "get_latest_positions", {{"includeHistory", true}, {"historyCount", 0}}).text);
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_EQ(positions[0]["snapshotHistory"].size(), 1u);                         // a count below 1 keeps one
+  EXPECT_EQ(positions[0]["snapshotHistory"][0]["snapshot_date"], "2025-01-01");  // the newest
+  EXPECT_EQ(json::parse(call(reader, "get_latest_positions").text)[0].count("snapshotHistory"), 0u);
+  EXPECT_TRUE(json::parse(call(reader, "get_portfolio_summary").text).is_object());
+  EXPECT_TRUE(json::parse(call(reader, "get_risk_matrix").text).is_object());
+  EXPECT_TRUE(json::parse(call(reader, "get_liquidity_matrix").text).is_object());
+}
+
+TEST_F(ToolsTest, TheGateComesFirstThenTheMissingFile) {
+  std::filesystem::remove(db_.state().db_path);
+  const McpHandler reader = handler(false);
+  const McpHandler writer = handler(true);
+  const std::string missing = "Database file not found: " + db_.state().db_path;
+  const std::pair<std::string, json> writes[] = {
+      {"upsert_snapshot",
+       {{"assetId", "a"},
+        {"snapshotDate", "2024-01-01"},
+        {"amount", 1},
+        {"currency", "CNY"},
+        {"exchangeRate", "1"},
+        {"quantity", "1"},
+        {"unitPrice", "1"}}},
+      {"create_asset",
+       {{"categoryId", "c1"},
+        {"name", "n"},
+        {"currency", "CNY"},
+        {"nature", "Asset"},
+        {"liquidity", "High"},
+        {"risk", "Low"}}},
+      {"update_asset", {{"assetId", "a"}}},
+      {"add_life_event", {{"eventDate", "2024-01-01"}, {"title", "t"}}},
+      {"export_data", json::object()},
+  };
+  for (const auto& [tool, arguments] : writes) {
+    EXPECT_EQ(call(reader, tool, arguments), refusal(-32602, std::string(kGate))) << tool;
+    EXPECT_EQ(call(writer, tool, arguments), refusal(-32603, missing)) << tool;
+  }
+  EXPECT_EQ(call(reader, "list_assets", {{"status", "active"}}), refusal(-32603, missing));
+  EXPECT_EQ(announced_, 0);
+}
+
+TEST_F(ToolsTest, WritesAnswerTheirIdsAndAnnounceOnlyWhatSucceeded) {
+  const McpHandler writer = handler(true);
+  const json valuation = {{"assetId", fund_},  {"snapshotDate", "2025-02-01"}, {"amount", 1500},
+                          {"currency", "CNY"}, {"exchangeRate", "1"},          {"quantity", "10"},
+                          {"unitPrice", "100"}};
+  const Outcome first = call(writer, "upsert_snapshot", valuation);
+  ASSERT_EQ(first.code, 0) << first;
+  const json answer = json::parse(first.text);
+  EXPECT_EQ(first.text, R"({"amount":1500.0,"assetId":")" + fund_ +
+                            R"(","snapshotDate":"2025-02-01","snapshotId":")" +
+                            answer["snapshotId"].get<std::string>() + "\"}");
+  EXPECT_EQ(json::parse(call(writer, "upsert_snapshot", valuation).text)["snapshotId"], answer["snapshotId"]);
+  EXPECT_EQ(announced_, 2);
+
+  struct Case {
+    std::string tool;
+    json arguments;
+    Outcome expected;
+  };
+  const Case refused[] = {
+      {"create_asset",
+       {{"categoryId", "nowhere"},
+        {"name", "n"},
+        {"currency", "CNY"},
+        {"nature", "asset"},
+        {"liquidity", "High"},
+        {"risk", "Low"}},
+       failure("Category not found: nowhere")},
+      {"create_asset",
+       {{"categoryId", "c1"},
+        {"name", "n"},
+        {"currency", "CNY"},
+        {"nature", "Asset"},
+        {"liquidity", "high"},
+        {"risk", "Low"}},
+       refusal(-32602, "Invalid liquidity: high")},
+      {"update_asset", {{"assetId", "nobody"}, {"status", "hidden"}}, failure("Asset not found: nobody")},
+      {"update_asset", {{"assetId", fund_}, {"status", "hidden"}}, refusal(-32602, "Invalid status: hidden")},
+  };
+  for (const Case& c : refused) EXPECT_EQ(call(writer, c.tool, c.arguments), c.expected) << c.tool;
+  EXPECT_EQ(announced_, 2);
+  const Outcome broken = call(writer, "upsert_snapshot",
+                              {{"assetId", "nobody"},
+                               {"snapshotDate", "2025-02-01"},
+                               {"amount", 1},
+                               {"currency", "CNY"},
+                               {"exchangeRate", "1"},
+                               {"quantity", "1"},
+                               {"unitPrice", "1"}});
+  EXPECT_EQ(broken.code, -32603);
+  EXPECT_EQ(announced_, 2);
+
+  EXPECT_EQ(call(writer, "update_asset", {{"assetId", fund_}}), ok(R"({"success":false})"));
+  EXPECT_EQ(announced_, 3);  // announced even when nothing was given
+  const json created = json::parse(call(writer, "create_asset",
+                                        {{"categoryId", "c1"},
+                                         {"name", "Gold"},
+                                         {"currency", "CNY"},
+                                         {"nature", "Asset"},
+                                         {"liquidity", "VeryHigh"},
+                                         {"risk", "High"},
+                                         {"initialMarketValue", 500}})
+                                       .text);
+  EXPECT_EQ(created.size(), 1u);
+  EXPECT_EQ(
+      json::parse(call(writer, "add_life_event", {{"eventDate", "2025-03-01"}, {"title", "Moved"}}).text)
+          .size(),
+      1u);
+  EXPECT_EQ(announced_, 5);
+  const json exported = json::parse(call(writer, "export_data").text);
+  EXPECT_EQ(exported["version"], "1.0");
+  EXPECT_EQ(exported["assets"].size(), 3u);
+  EXPECT_EQ(announced_, 5);  // the export writes nothing
+}
+
+}  // namespace
+}  // namespace zantel_lib::service::mcp::handler

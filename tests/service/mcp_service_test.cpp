@@ -1,0 +1,158 @@
+#include "service/mcp_service.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "infra/db/db.h"
+#include "platform/log/log_capture.h"
+#include "platform/shell/http_client_support.h"
+#include "temp_dir.h"
+
+namespace zantel_lib::service::mcp_service {
+namespace {
+
+using platform::shell::testing::http_request;
+using platform::shell::testing::RawConnection;
+
+// A listener of our own on a port the system chose; closed with the object.
+class HeldPort {
+ public:
+  HeldPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 4);
+    socklen_t size = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~HeldPort() { release(); }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_;
+  std::uint16_t port_ = 0;
+};
+
+std::size_t thread_count() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) count += entry.exists();
+  return count;
+}
+
+class McpServiceTest : public ::testing::Test {
+ protected:
+  McpServiceTest() {
+    free_.release();  // a port nobody listens on now
+    EXPECT_TRUE(infra::db::init_db(db_));
+  }
+  std::filesystem::path file(const std::string& name, std::string_view content) {
+    const auto path = dir_.path() / name;
+    std::ofstream(path) << content;
+    return path;
+  }
+
+  platform::log::Capture log_;
+  zantel_test::TempDir dir_;
+  std::filesystem::path db_ = dir_.path() / "zantel.db";
+  HeldPort free_;
+  McpService service_{free_.port()};
+};
+
+TEST_F(McpServiceTest, EachStartFailureLeavesTheServiceStoppedWithNothingBehind) {
+  const auto missing = dir_.path() / "missing.db";
+  HeldPort taken;
+  McpService on_taken_port(taken.port());
+  const std::size_t threads_before = thread_count();
+  struct Case {
+    std::string name;
+    McpService& service;
+    std::filesystem::path path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"missing file", service_, missing, "Database file not found: " + missing.string()},
+      {"not a database", service_, file("text.db", std::string(4096, 'x')),
+       "Database schema check failed: file is not a database"},
+      {"port held elsewhere", on_taken_port, db_,
+       fmt::format("Failed to bind 127.0.0.1:{}: Address already in use", taken.port())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto started = c.service.start(c.path, true, std::nullopt);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().message(), c.error);
+    EXPECT_FALSE(c.service.running());
+    EXPECT_FALSE(c.service.allow_write());
+  }
+  EXPECT_EQ(thread_count(), threads_before);  // the runtime of the failed bind is gone
+  EXPECT_FALSE(log_.contains("MCP Server started"));
+}
+
+TEST_F(McpServiceTest, ADatabaseWithoutAssetsStartsAndAnswersHealth) {
+  const auto empty = file("empty.db", "");
+  const auto url = service_.start(empty, false, std::nullopt);
+  ASSERT_TRUE(url) << url.error().message();
+  EXPECT_EQ(*url, fmt::format("http://127.0.0.1:{}/mcp", free_.port()));
+  EXPECT_TRUE(service_.running());
+  EXPECT_TRUE(log_.contains(fmt::format("MCP Server started at {} (allow_write: false)", *url)));
+
+  const auto again = service_.start(db_, true, std::nullopt);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), fmt::format("MCP server is already running on port {}", free_.port()));
+  EXPECT_FALSE(service_.allow_write());
+
+  const auto health = http_request(free_.port(), "GET", "/health");
+  EXPECT_EQ(health.status, 200u);
+  EXPECT_EQ(health.content_type, "application/json");
+  EXPECT_EQ(health.body, R"({"service":"zantel-mcp","status":"ok","version":"0.2.0"})");
+  EXPECT_EQ(http_request(free_.port(), "HEAD", "/health").status, 200u);
+}
+
+TEST_F(McpServiceTest, StopEndsStreamsFreesThePortAndAStartRightAfterBindsIt) {
+  ASSERT_TRUE(service_.start(db_, true, std::nullopt));
+  EXPECT_TRUE(service_.allow_write());
+  const auto initialized = http_request(
+      free_.port(), "POST", "/mcp", {{"Content-Type", "application/json"}},
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})");
+  const std::string session = initialized.header("Mcp-Session-Id");
+  ASSERT_FALSE(session.empty()) << initialized.body;
+  RawConnection stream(free_.port());
+  ASSERT_TRUE(stream.send(
+      "GET /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\nMcp-Session-Id: " + session +
+      "\r\n\r\n"));
+  ASSERT_EQ(stream.read_status(), 200u);
+  RawConnection idle(free_.port());
+
+  ASSERT_TRUE(service_.stop());
+  EXPECT_FALSE(service_.running());
+  EXPECT_FALSE(service_.allow_write());
+  EXPECT_TRUE(log_.contains("MCP Server stopped"));
+  EXPECT_EQ(stream.read_status(), 0u);  // the stream ended
+  EXPECT_EQ(idle.read_status(), 0u);
+  EXPECT_FALSE(RawConnection(free_.port()).connected());
+
+  const auto stopped_again = service_.stop();
+  ASSERT_FALSE(stopped_again);
+  EXPECT_EQ(stopped_again.error().message(), "MCP server is not running");
+
+  ASSERT_TRUE(service_.start(db_, false, std::nullopt));  // no TIME_WAIT in the way
+  const auto old_session = http_request(free_.port(), "POST", "/mcp",
+                                        {{"Content-Type", "application/json"}, {"Mcp-Session-Id", session}},
+                                        R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+  EXPECT_EQ(old_session.status, 404u);
+  EXPECT_FALSE(service_.allow_write());
+}
+
+}  // namespace
+}  // namespace zantel_lib::service::mcp_service
