@@ -3,7 +3,7 @@
 // dates, the adjustment session, the repository upsert, and the frame of a small command. Each is timed
 // cold (the first call on a fresh connection) and warm (the median of further calls), with the heap peak
 // the call adds, and the warm ratio is printed beside its target.
-//   portfolio_bench [--max-valuations N] [--warm N]
+//   portfolio_bench [--max-valuations N] [--warm N] [--size 1k|10k|100k|1M] [--only reads|writes|frame]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -457,10 +457,14 @@ struct Size {
 int main(int argc, char** argv) {
   long max_valuations = 1000000;
   int warm = 5;
+  std::string only_size, only_part;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--max-valuations") == 0) max_valuations = std::atol(argv[i + 1]);
     if (std::strcmp(argv[i], "--warm") == 0) warm = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--size") == 0) only_size = argv[i + 1];
+    if (std::strcmp(argv[i], "--only") == 0) only_part = argv[i + 1];
   }
+  const auto wanted = [&](const std::string& part) { return only_part.empty() || only_part == part; };
   zl::platform::log::set_filter(zl::platform::log::Filter::Error);
   std::printf(
       "%d assets; times in ms; cold = first call on a new connection, warm = median of %d calls; "
@@ -472,17 +476,21 @@ int main(int argc, char** argv) {
   TempFolder folder;
   for (const auto& size : sizes) {
     if (static_cast<long>(size.per_asset) * kAssets > max_valuations) break;
+    if (!only_size.empty() && only_size != size.label) continue;
+    if (!wanted("reads") && !wanted("writes")) continue;
     const auto shared = folder / "shared.db", staggered = folder / "staggered.db",
                empty = folder / "empty.db";
     fill(shared, size.per_asset, false);
     fill(staggered, size.per_asset, true);
     fill(empty, 0, false);
-    bench_reads(size.label, shared, staggered, warm);
-    bench_writes(size.label, empty, size.per_asset, warm);
+    if (wanted("reads")) bench_reads(size.label, shared, staggered, warm);
+    if (wanted("writes")) bench_writes(size.label, empty, size.per_asset, warm);
     for (const auto& path : {shared, staggered, empty}) std::filesystem::remove(path);
   }
-  const auto small = folder / "small.db";
-  fill(small, sizes[0].per_asset, false);
-  bench_frame(small);
+  if (wanted("frame")) {
+    const auto small = folder / "small.db";
+    fill(small, sizes[0].per_asset, false);
+    bench_frame(small);
+  }
   return 0;
 }

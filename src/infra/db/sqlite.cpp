@@ -121,6 +121,12 @@ std::string_view Row::name(int index) const {
 }
 
 Result<std::string> Row::get_text(int index) const {
+  auto text = get_text_view(index);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::string(*text);
+}
+
+Result<std::string_view> Row::get_text_view(int index) const {
   const ValueType t = type(index);
   if (t != ValueType::Text) return std::unexpected(invalid_column_type(t, index, name(index)));
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
@@ -130,7 +136,7 @@ Result<std::string> Row::get_text(int index) const {
     return std::unexpected(
         conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
   }
-  return std::string(text);
+  return text;
 }
 
 Result<std::optional<std::string>> Row::get_optional_text(int index) const {

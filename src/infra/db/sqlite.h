@@ -78,6 +78,8 @@ class Row {
   std::string_view name(int index) const;
 
   Result<std::string> get_text(int index) const;  // TEXT, valid UTF-8
+  // The same text without a copy, valid until the statement steps again or ends.
+  Result<std::string_view> get_text_view(int index) const;
   Result<std::optional<std::string>> get_optional_text(int index) const;
   Result<std::int64_t> get_int64(int index) const;
   Result<std::int32_t> get_int32(int index) const;  // INTEGER within the signed 32-bit range

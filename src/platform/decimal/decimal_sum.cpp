@@ -51,7 +51,11 @@ std::optional<Decimal> DecimalSum::total() const {
   const bool negative = neg > pos;
   Wide difference = negative ? neg : pos;
   difference.sub(negative ? pos : neg);
-  // The terms' digits beyond `scale` are zeros, so the division is exact.
+  // The terms' digits beyond `scale` are zeros, so the division is exact; one 128-bit division when
+  // the difference fits, as it does for every everyday amount.
+  const auto& limbs = difference.limbs();
+  if (limbs[2] == 0 && limbs[3] == 0)
+    return Access::make(difference.low128() / kPow10[drop], scale, negative);
   for (std::uint32_t left = drop; left > 0;) {
     const std::uint32_t step = left < 9 ? left : 9;
     [[maybe_unused]] const std::uint32_t remainder =
