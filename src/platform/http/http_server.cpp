@@ -121,6 +121,8 @@ void HttpServer::Core::on_accept(beast::error_code error, tcp::socket socket, St
     accept_failing = false;
   }
   backoff_delay = kFirstBackoff;
+  beast::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);  // answers are written whole; waiting only adds latency
   auto connection =
       std::make_shared<Connection>(std::move(socket), std::move(connection_strand), shared_from_this());
   {

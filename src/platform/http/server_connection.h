@@ -23,10 +23,15 @@ using Strand = asio::strand<asio::io_context::executor_type>;
 // Lets other threads post onto the runtime's I/O only while it is sure to exist.
 class Gate {
  public:
-  template <class Executor, class Fn>
-  void post(const Executor& executor, Fn&& fn) {
+  template <class Fn>
+  void post(const Strand& strand, Fn&& fn) {
+    // On that strand already (an answer given inside the handler): the I/O runs, so it goes straight out.
+    if (strand.running_in_this_thread()) {
+      std::forward<Fn>(fn)();
+      return;
+    }
     std::lock_guard lock(mutex_);
-    if (open_) asio::post(executor, std::forward<Fn>(fn));
+    if (open_) asio::post(strand, std::forward<Fn>(fn));
   }
   void close() {
     std::lock_guard lock(mutex_);
