@@ -7,7 +7,9 @@
 #include "infra/db/db.h"
 #include "model/backup.h"
 #include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
 #include "service/data_service.h"
+#include "service/mcp_service.h"
 
 namespace zantel_lib::commands::sandbox_commands {
 
@@ -130,8 +132,23 @@ Outcome reset_sandbox_data(const AppHandle& app, AppState& state, const std::opt
   return frame.finish(std::move(outcome));
 }
 
-void restart_mcp_server_if_running(const AppHandle&, const std::filesystem::path&) {
-  // No MCP server is registered with the application yet, so none runs and none is moved.
+void restart_mcp_server_if_running(const AppHandle& app, const std::filesystem::path& db_path) {
+  auto* service = app.try_state<service::mcp_service::McpService>();
+  if (service == nullptr || !service->running()) return;
+  const bool allow_write = service->allow_write();
+  // The stop waits for the server's runtime to end (up to about 3 s): on the blocking pool, not a worker.
+  auto restarted = platform::runtime::Runtime::global()
+                       .spawn_blocking([&]() -> platform::Result<std::string> {
+                         (void)service->stop();
+                         return service->start(db_path, allow_write, app);
+                       })
+                       .get();
+  if (!restarted) {
+    log::error(kTarget, "Failed to restart MCP server after sandbox switch: {}", restarted.error().message());
+  } else if (!*restarted) {
+    log::error(kTarget, "Failed to restart MCP server after sandbox switch: {}",
+               restarted->error().message());
+  }
 }
 
 std::string seed_json_for_locale(const std::optional<std::string>& locale) {
