@@ -1,8 +1,11 @@
-// kronbel: zantel's console benchmark. It links the same library as zantel; its scenarios are not
-// built yet, so it says so and fails rather than printing a report with nothing measured.
-#include <cstdio>
+// kronbel: zantel's console benchmark (see kronbel/main.h).
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::fputs("kronbel: the benchmark scenarios are not built yet\n", stderr);
-  return 2;
+#include "kronbel/main.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv, argv + argc);
+  return kronbel::main(args, std::cout, std::cerr);
 }

@@ -1,77 +1,16 @@
 #include "commands/asset_xirr_command.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "commands/parsed_args.h"
-#include "infra/repo/asset_repo.h"
-#include "infra/repo/snapshot_repo.h"
-#include "platform/log/log.h"
-#include "platform/time/clock.h"
-#include "platform/xirr/xirr.h"
+#include "service/analytics_service.h"
 
 namespace zantel_lib::commands::asset_commands {
 
-namespace {
-
-using platform::Result;
-using platform::xirr::CashFlow;
-
-// Changes of quantity and current values within this of zero make no flow.
-constexpr double kFlowThreshold = 0.0001;
-constexpr std::string_view kLogTarget = "zantel_lib::service::analytics_service";
-
-}  // namespace
-
-std::optional<double> calculate_asset_xirr(const model::Asset& asset,
-                                           std::span<const model::AssetSnapshot> snapshots) {
-  if (snapshots.empty()) return std::nullopt;
-  std::vector<const model::AssetSnapshot*> by_date;
-  for (const auto& snapshot : snapshots) by_date.push_back(&snapshot);
-  std::ranges::stable_sort(by_date, {}, [](const auto* s) { return s->snapshot_date; });
-
-  std::vector<CashFlow> flows;
-  double previous_quantity = 0;
-  for (const auto* snapshot : by_date) {
-    const double quantity = snapshot->quantity.to_double();
-    const double change = quantity - previous_quantity;
-    if (std::abs(change) > kFlowThreshold) {
-      flows.push_back({snapshot->snapshot_date, snapshot->unit_price.to_double() * -change});
-    }
-    previous_quantity = quantity;
-  }
-  if (std::abs(asset.current_market_value) > kFlowThreshold) {
-    flows.push_back({platform::time::today_local(), asset.current_market_value});
-  }
-
-  if (flows.size() < 2) return std::nullopt;
-  const bool paid_in = std::ranges::any_of(flows, [](const CashFlow& f) { return f.amount < 0; });
-  const bool paid_out = std::ranges::any_of(flows, [](const CashFlow& f) { return f.amount > 0; });
-  if (!paid_in || !paid_out) return std::nullopt;
-
-  const auto rate = platform::xirr::xirr(flows);
-  if (!rate) {
-    platform::log::warn(kLogTarget, "Failed to calculate XIRR for asset {}: {}", asset.id.to_string(),
-                        rate.error().message());
-    return std::nullopt;
-  }
-  if (!std::isfinite(*rate)) return std::nullopt;
-  return *rate;
-}
-
 Outcome get_asset_xirr(const platform::shell::AppHandle& app, const std::string& id) {
   return run_db_command("get_asset_xirr", app, DataChange::none,
-                        [&](infra::db::Connection& connection) -> Result<std::optional<double>> {
+                        [&](infra::db::Connection& connection) -> platform::Result<std::optional<double>> {
                           const auto asset_id = parse_id(id);
                           if (!asset_id) return std::unexpected(asset_id.error());
-                          auto asset = infra::repo::asset_repo::get_asset(connection, *asset_id);
-                          if (!asset) return std::unexpected(std::move(asset.error()));
-                          if (!*asset) return std::optional<double>();
-                          auto snapshots =
-                              infra::repo::snapshot_repo::get_asset_snapshots(connection, *asset_id);
-                          if (!snapshots) return std::unexpected(std::move(snapshots.error()));
-                          return calculate_asset_xirr(**asset, *snapshots);
+                          return service::analytics_service::calculate_asset_xirr(connection, *asset_id);
                         });
 }
 

@@ -7,7 +7,7 @@
 
 namespace zantel_lib::platform::json {
 
-void append_float(std::string& out, double value) {
+void append_float(std::string& out, double value, ExponentSign sign) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -47,13 +47,14 @@ void append_float(std::string& out, double value) {
       out.append(digits, 1);
     }
     out += 'e';
+    if (sign == ExponentSign::Always && kk - 1 >= 0) out += '+';
     out += std::to_string(kk - 1);
   }
 }
 
-std::string float_text(double value) {
+std::string float_text(double value, ExponentSign sign) {
   std::string out;
-  append_float(out, value);
+  append_float(out, value, sign);
   return out;
 }
 

@@ -98,7 +98,7 @@ void Writer::unsigned_integer(uint64_t v) {
 
 void Writer::number(double v) {
   before_value();
-  append_float(out_, v);
+  append_float(out_, v, exponent_sign_);
 }
 
 void Writer::string(std::string_view v) {
@@ -203,8 +203,8 @@ void Writer::generic(const nlohmann::json& v) {
   }
 }
 
-std::string write_value(const nlohmann::json& v, Style style) {
-  Writer w(style);
+std::string write_value(const nlohmann::json& v, Style style, ExponentSign exponent_sign) {
+  Writer w(style, exponent_sign);
   w.generic(v);
   return std::move(w).take();
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json/float_writer.h"
+
 namespace zantel_lib::platform::json {
 
 enum class Style {
@@ -19,7 +21,8 @@ enum class Style {
 
 class Writer {
  public:
-  explicit Writer(Style style = Style::Compact) : style_(style) {}
+  explicit Writer(Style style = Style::Compact, ExponentSign exponent_sign = ExponentSign::Minus)
+      : style_(style), exponent_sign_(exponent_sign) {}
 
   void null();
   void boolean(bool v);
@@ -45,6 +48,7 @@ class Writer {
   void newline_indent();
 
   Style style_;
+  ExponentSign exponent_sign_;
   std::string out_;
   // One entry per open container: whether it already holds a member or element.
   std::vector<bool> has_items_;
@@ -52,6 +56,7 @@ class Writer {
 };
 
 // The text of a generic value by the writer's rules.
-std::string write_value(const nlohmann::json& v, Style style = Style::Compact);
+std::string write_value(const nlohmann::json& v, Style style = Style::Compact,
+                        ExponentSign exponent_sign = ExponentSign::Minus);
 
 }  // namespace zantel_lib::platform::json

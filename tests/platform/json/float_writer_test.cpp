@@ -41,6 +41,19 @@ TEST(FloatWriter, ShortestTextInPlainOrExponentForm) {
   for (const auto& c : cases) EXPECT_EQ(float_text(c.value), c.text) << c.text;
 }
 
+TEST(FloatWriter, SignedExponentChangesOnlyPositiveExponents) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1e16, "1e+16"},    {-1.5e16, "-1.5e+16"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {2.5e-6, "2.5e-6"}, {1e-7, "1e-7"},        {1200.0, "1200.0"},
+      {0.0004, "0.0004"}, {12.375, "12.375"},    {std::nan(""), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(float_text(c.value, ExponentSign::Always), c.text) << c.text;
+}
+
 TEST(FloatWriter, TextReadsBackToTheSameValue) {
   for (double v : {0.1, 1.0 / 3, 2.0 / 3 * 1e20, 6.02214076e23, 1e-300, 123456.789e-10}) {
     EXPECT_EQ(std::stod(float_text(v)), v) << float_text(v);

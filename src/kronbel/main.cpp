@@ -1,0 +1,94 @@
+#include "kronbel/main.h"
+
+#include <system_error>
+
+#include "infra/db/db.h"
+#include "kronbel/scenarios.h"
+#include "kronbel/stop.h"
+#include "platform/log/log.h"
+#include "service/data_service.h"
+
+namespace kronbel {
+
+namespace {
+
+namespace log = zantel_lib::platform::log;
+
+constexpr int kNoDatasetStatus = 2;
+
+// The library logs through the facade; kronbel's streams carry only its own lines.
+class SilencedLog {
+ public:
+  SilencedLog() : previous_(log::filter()) { log::set_filter(log::Filter::Off); }
+  ~SilencedLog() { log::set_filter(previous_); }
+  SilencedLog(const SilencedLog&) = delete;
+  SilencedLog& operator=(const SilencedLog&) = delete;
+
+ private:
+  log::Filter previous_;
+};
+
+void create_folder(const std::filesystem::path& folder, std::string_view step) {
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) fatal(step, error.message());
+}
+
+bool selects(const BenchOptions& options, std::string_view group) {
+  return !options.scenario || *options.scenario == group;
+}
+
+// A fresh read database with the dataset in it; set-up work, never timed.
+void seed_read_db(const DatasetTurn& turn) {
+  remove_scratch(turn.read_db);
+  {
+    auto connection = must(zantel_lib::infra::db::open_connection(turn.read_db));
+    must(zantel_lib::infra::db::run_migrations(connection));
+  }
+  must(zantel_lib::service::data_service::restore_backup(turn.read_db, std::string(turn.dataset.text)),
+       "seed read db");
+}
+
+void run_dataset(Session& session, const BenchDataset& dataset) {
+  const auto& options = session.options;
+  const DatasetTurn turn{dataset, dataset_name(dataset.number), snapshot_label(dataset.text),
+                         options.db_dir / ("bench_read_" + std::to_string(dataset.number) + ".db")};
+  if (selects(options, "import")) run_import_group(session, turn);
+  seed_read_db(turn);
+  if (selects(options, "timeline")) run_timeline_group(session, turn);
+  if (selects(options, "search")) run_search_group(session, turn);
+  if (selects(options, "asset_tree")) run_asset_tree_group(session, turn);
+  if (selects(options, "xirr")) run_xirr_group(session, turn);
+  remove_scratch(turn.read_db);
+}
+
+int run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  const BenchOptions options = parse_options(args);
+  create_folder(options.db_dir, "create db dir");
+  create_folder(options.out.parent_path(), "create out dir");
+  const auto datasets = discover_datasets(options.data_dir);
+  if (datasets.empty()) {
+    err << "No bench_<n>.json files found in " << options.data_dir.string() << "\n";
+    return kNoDatasetStatus;
+  }
+  Session session{options, err, {}};
+  for (const auto& dataset : datasets) run_dataset(session, dataset);
+  write_report(session.results, options.runs, options.out, out, err);
+  return 0;
+}
+
+}  // namespace
+
+int main(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  const SilencedLog silenced;
+  try {
+    return run(args, out, err);
+  } catch (const Stop& stop) {
+    err << stop.text << "\n";
+    err.flush();
+    return stop.status;
+  }
+}
+
+}  // namespace kronbel
