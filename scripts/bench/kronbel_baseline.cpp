@@ -252,12 +252,13 @@ void timeline(const Db& db, const std::unordered_set<std::string>* filter) {
   };
   std::map<std::string, std::vector<Entry>> by_date;
   while (rows.step()) {
-    std::string id = rows.col_text(0);
+    // All five columns are read before the filter, as the scenario reads them.
+    std::string id = rows.col_text(0), date = rows.col_text(1), amount = rows.col_text(2),
+                rate = rows.col_text(3), nature = rows.col_text(4);
     if (filter && !filter->contains(id)) continue;
-    double value =
-        std::strtod(rows.col_text(2).c_str(), nullptr) * std::strtod(rows.col_text(3).c_str(), nullptr);
-    if (rows.col_text(4) == "liability") value = -value;
-    by_date[rows.col_text(1)].push_back({std::move(id), value});
+    double value = std::strtod(amount.c_str(), nullptr) * std::strtod(rate.c_str(), nullptr);
+    if (nature == "liability") value = -value;
+    by_date[std::move(date)].push_back({std::move(id), value});
   }
   std::unordered_map<std::string, double> latest;
   std::vector<std::pair<std::string, double>> points;
