@@ -79,7 +79,7 @@ class Stmt {
     sqlite3_bind_int64(stmt_, i, v);
     return *this;
   }
-  Stmt& text(int i, const std::optional<std::string>& v) { return v ? text(i, *v) : null(i); }
+  Stmt& maybe_text(int i, const std::optional<std::string>& v) { return v ? text(i, *v) : null(i); }
   Stmt& null(int i) {
     sqlite3_bind_null(stmt_, i);
     return *this;
@@ -156,7 +156,7 @@ void import_rows(const std::filesystem::path& path, const zl::model::BackupData&
         "DELETE FROM assets", "DELETE FROM asset_categories", "DELETE FROM institutions"})
     db.exec(sql);
   Stmt base(db, "INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', ?1)");
-  base.text(1, doc.base_currency).run();
+  base.maybe_text(1, doc.base_currency).run();
   Stmt inst(db,
             "INSERT INTO institutions (id, name, institution_type, icon, sort_order, is_visible) VALUES (?1, "
             "?2, ?3, ?4, ?5, ?6)");
@@ -164,7 +164,7 @@ void import_rows(const std::filesystem::path& path, const zl::model::BackupData&
     inst.text(1, i.id.to_string())
         .text(2, i.name)
         .text(3, std::string(zl::model::to_text(i.institution_type)));
-    inst.text(4, i.icon);
+    inst.maybe_text(4, i.icon);
     inst.integer(5, i.sort_order).integer(6, i.is_visible ? 1 : 0).run();
   }
   Stmt cat(db, "INSERT INTO asset_categories (id, institution_id, name, sort_order) VALUES (?1, ?2, ?3, ?4)");
@@ -188,11 +188,11 @@ void import_rows(const std::filesystem::path& path, const zl::model::BackupData&
     asset.text(10, std::string(zl::model::to_db_text(a.nature)))
         .text(11, std::string(zl::model::to_db_text(a.liquidity)))
         .text(12, std::string(zl::model::to_db_text(a.risk)));
-    asset.text(13, a.attributes);
+    asset.maybe_text(13, a.attributes);
     asset.real(14, a.adjusted_cost_basis);
     a.last_snapshot_value ? asset.real(15, *a.last_snapshot_value) : asset.null(15);
-    asset.text(16, a.last_snapshot_time);
-    asset.text(17, a.latest_snapshot_time);
+    asset.maybe_text(16, a.last_snapshot_time);
+    asset.maybe_text(17, a.latest_snapshot_time);
     asset.real(18, a.realized_pnl).real(19, a.cumulative_invested).real(20, a.cumulative_withdrawn).run();
   }
   Stmt snap(
@@ -207,14 +207,14 @@ void import_rows(const std::filesystem::path& path, const zl::model::BackupData&
     snap.text(1, s.id.to_string()).text(2, s.asset_id.to_string()).text(3, s.snapshot_date.to_string());
     snap.text(4, s.quantity.to_string()).text(5, s.unit_price.to_string()).text(6, s.amount.to_string());
     snap.text(7, s.currency).text(8, s.exchange_rate.to_string());
-    snap.text(9, s.note).run();
+    snap.maybe_text(9, s.note).run();
   }
   Stmt event(db,
              "INSERT OR REPLACE INTO life_events (id, event_date, title, description, created_at, "
              "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   for (const auto& e : doc.life_events) {
     event.text(1, e.id.to_string()).text(2, e.event_date.to_string()).text(3, e.title);
-    event.text(4, e.description);
+    event.maybe_text(4, e.description);
     event.text(5, e.created_at.to_rfc3339_utc_offset()).text(6, e.updated_at.to_rfc3339_utc_offset()).run();
   }
   Stmt history(db,
