@@ -9,6 +9,8 @@ import { useUpdateListener } from './api/useUpdateListener';
 import { AppLayout } from './components/shell/AppLayout';
 import { Toaster } from './components/Toaster';
 import { useThemeClass } from './hooks/useThemeClass';
+import { AssetsPage } from './pages/assets/AssetsPage';
+import { InstitutionPage } from './pages/assets/InstitutionPage';
 import { LockScreen } from './pages/lock/LockScreen';
 import { PlaceholderPage } from './pages/placeholder/PlaceholderPage';
 import { StartupGate } from './pages/startup/StartupGate';
@@ -31,8 +33,8 @@ export function AppRoot() {
               <Route element={<RoutedPage />}>
                 <Route path="/" element={<AppLayout />}>
                   <Route index element={<PlaceholderPage />} />
-                  <Route path="assets" element={<PlaceholderPage />} />
-                  <Route path="assets/institutions/:instId" element={<PlaceholderPage />} />
+                  <Route path="assets" element={<AssetsPage />} />
+                  <Route path="assets/institutions/:instId" element={<InstitutionPage />} />
                   <Route path="assets/:id" element={<PlaceholderPage />} />
                   <Route path="snapshots" element={<PlaceholderPage />} />
                   <Route path="tools" element={<PlaceholderPage />} />

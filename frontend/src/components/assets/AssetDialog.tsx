@@ -1,0 +1,174 @@
+// Adds an asset to a category, or edits an asset's name, currency and properties.
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { usePortfolioOverview } from '../../api/portfolioQueries';
+import type { AssetLiquidity, AssetNature, AssetRisk } from '../../api/types';
+import { dialogCurrencies } from '../../pages/assets/display';
+import { assetDialogStore } from '../../stores/assetDialogStore';
+import { currencyStore } from '../../stores/currencyStore';
+import { LIQUIDITY_CHOICES, NATURE_CHOICES, RISK_CHOICES } from './choices';
+import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { useAssetActions } from './useAssetActions';
+import { useBusy } from './useBusy';
+
+function ChoiceSelect<T extends string>(props: {
+  id: string;
+  label: string;
+  value: T;
+  choices: readonly [T, string][];
+  onChange(value: T): void;
+}) {
+  const { t } = useTranslation();
+  return (
+    <Field label={props.label} htmlFor={props.id}>
+      <select
+        id={props.id}
+        className={fieldClass}
+        value={props.value}
+        onChange={(event) => props.onChange(event.target.value as T)}
+      >
+        {props.choices.map(([value, key]) => (
+          <option key={value} value={value}>
+            {t(key)}
+          </option>
+        ))}
+      </select>
+    </Field>
+  );
+}
+
+export function AssetDialog() {
+  const { t, i18n } = useTranslation();
+  const form = assetDialogStore((state) => state.assetForm);
+  const editing = assetDialogStore((state) => state.editAsset);
+  const closeAll = assetDialogStore((state) => state.closeAll);
+  const baseCurrency = currencyStore((state) => state.baseCurrency);
+  const { data: overview } = usePortfolioOverview();
+  const actions = useAssetActions();
+  const { busy, run } = useBusy();
+  const [name, setName] = useState('');
+  const [categoryId, setCategoryId] = useState('');
+  const [currency, setCurrency] = useState('USD');
+  const [nature, setNature] = useState<AssetNature>('asset');
+  const [liquidity, setLiquidity] = useState<AssetLiquidity>('very_high');
+  const [risk, setRisk] = useState<AssetRisk>('low');
+
+  // Filled when the dialog opens; not read again while it stays open.
+  useEffect(() => {
+    if (editing) {
+      setName(editing.name);
+      setCurrency(editing.currency);
+      setNature(editing.nature);
+      setLiquidity(editing.liquidity);
+      setRisk(editing.risk);
+      setCategoryId(editing.catId);
+    } else if (form) {
+      setName('');
+      setCurrency(i18n.language.startsWith('en') ? 'USD' : 'CNY');
+      setNature('asset');
+      setLiquidity('very_high');
+      setRisk('low');
+      setCategoryId(form.categoryId ?? overview?.categories[0]?.id ?? '');
+    }
+  }, [form, editing]);
+
+  const submit = () =>
+    run(async () => {
+      const trimmed = name.trim();
+      const ok = editing
+        ? await actions.patchAsset(editing.id, { name: trimmed, currency, nature, liquidity, risk })
+        : (await actions.createAsset({ categoryId, name: trimmed, currency, nature, liquidity, risk })) !== null;
+      if (ok) closeAll();
+    });
+
+  const currencies = dialogCurrencies(baseCurrency, editing?.currency);
+  const incomplete = name.trim() === '' || (!editing && categoryId === '');
+  return (
+    <ModalDialog
+      open={form !== null || editing !== null}
+      onClose={closeAll}
+      title={editing ? t('assets.asset.editTitle') : t('assets.asset.createTitle')}
+    >
+      <div className="flex flex-col gap-4">
+        <Field label={t('common.name')} htmlFor="asset-name">
+          <input
+            id="asset-name"
+            data-testid="asset-name-input"
+            autoFocus
+            className={fieldClass}
+            placeholder={t('assets.asset.placeholder')}
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+          />
+        </Field>
+        {!editing && (
+          <Field label={t('assets.asset.selectCategory')} htmlFor="asset-category">
+            <select
+              id="asset-category"
+              data-testid="asset-category-select"
+              className={fieldClass}
+              value={categoryId}
+              onChange={(event) => setCategoryId(event.target.value)}
+            >
+              <option value="" disabled>
+                {t('assets.asset.selectCategory')}
+              </option>
+              {overview?.institutions.map((institution) => (
+                <optgroup key={institution.id} label={institution.name}>
+                  {overview.categories
+                    .filter((category) => category.institutionId === institution.id)
+                    .map((category) => (
+                      <option key={category.id} value={category.id}>
+                        {category.name}
+                      </option>
+                    ))}
+                </optgroup>
+              ))}
+            </select>
+          </Field>
+        )}
+        <Field label={t('assets.form.currency')} htmlFor="asset-currency">
+          <select
+            id="asset-currency"
+            data-testid="asset-currency-select"
+            className={fieldClass}
+            value={currency}
+            onChange={(event) => setCurrency(event.target.value)}
+          >
+            {currencies.map((code) => (
+              <option key={code} value={code}>
+                {code}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <div className="border-t pt-3">
+          <p className="text-muted-foreground mb-2 text-xs font-medium tracking-wide uppercase">
+            {t('assets.form.assetProperties')}
+          </p>
+          <div className="grid grid-cols-3 gap-2">
+            <ChoiceSelect<AssetNature> id="asset-nature" label={t('assets.form.nature')} value={nature} choices={NATURE_CHOICES} onChange={setNature} />
+            <ChoiceSelect<AssetLiquidity>
+              id="asset-liquidity"
+              label={t('assets.form.liquidity')}
+              value={liquidity}
+              choices={LIQUIDITY_CHOICES}
+              onChange={setLiquidity}
+            />
+            <ChoiceSelect<AssetRisk> id="asset-risk" label={t('assets.form.risk')} value={risk} choices={RISK_CHOICES} onChange={setRisk} />
+          </div>
+        </div>
+        <button
+          type="button"
+          data-testid="asset-submit"
+          className={buttonClass}
+          disabled={busy || incomplete}
+          onClick={() => void submit()}
+        >
+          {editing ? t('common.saveChanges') : t('assets.asset.createButton')}
+        </button>
+      </div>
+    </ModalDialog>
+  );
+}

@@ -1,0 +1,65 @@
+// Adds a category to an institution or renames one.
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { assetDialogStore } from '../../stores/assetDialogStore';
+import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { useAssetActions } from './useAssetActions';
+import { useBusy } from './useBusy';
+
+export function CategoryDialog() {
+  const { t } = useTranslation();
+  const institutionId = assetDialogStore((state) => state.addCategoryInstitutionId);
+  const editing = assetDialogStore((state) => state.editCategory);
+  const closeAll = assetDialogStore((state) => state.closeAll);
+  const actions = useAssetActions();
+  const { busy, run } = useBusy();
+  const [name, setName] = useState('');
+
+  useEffect(() => setName(editing?.name ?? ''), [institutionId, editing]);
+
+  const submit = () =>
+    run(async () => {
+      const trimmed = name.trim();
+      const ok = editing
+        ? await actions.saveCategory({
+            id: editing.id,
+            institution_id: editing.institutionId,
+            name: trimmed,
+            sort_order: editing.sortOrder,
+          })
+        : institutionId !== null && (await actions.createCategory(institutionId, trimmed)) !== null;
+      if (ok) closeAll();
+    });
+
+  return (
+    <ModalDialog
+      open={institutionId !== null || editing !== null}
+      onClose={closeAll}
+      title={editing ? t('assets.category.editTitle') : t('assets.category.createTitle')}
+    >
+      <div className="flex flex-col gap-4">
+        <Field label={t('common.name')} htmlFor="cat-name">
+          <input
+            id="cat-name"
+            data-testid="cat-name-input"
+            autoFocus
+            className={fieldClass}
+            placeholder={t('assets.category.placeholder')}
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+          />
+        </Field>
+        <button
+          type="button"
+          data-testid="cat-submit"
+          className={buttonClass}
+          disabled={busy || name.trim() === ''}
+          onClick={() => void submit()}
+        >
+          {editing ? t('common.saveChanges') : t('assets.category.createButton')}
+        </button>
+      </div>
+    </ModalDialog>
+  );
+}

@@ -1,0 +1,81 @@
+// Adds an institution or edits one (its name and type; everything else, icon included, is sent back as it was).
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { assetDialogStore } from '../../stores/assetDialogStore';
+import { INSTITUTION_TYPES } from './choices';
+import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { useAssetActions } from './useAssetActions';
+import { useBusy } from './useBusy';
+
+export function InstitutionDialog() {
+  const { t } = useTranslation();
+  const adding = assetDialogStore((state) => state.addInstitutionOpen);
+  const editing = assetDialogStore((state) => state.editInstitution);
+  const closeAll = assetDialogStore((state) => state.closeAll);
+  const actions = useAssetActions();
+  const { busy, run } = useBusy();
+  const [name, setName] = useState('');
+  const [type, setType] = useState('bank');
+  const open = adding || editing !== null;
+
+  useEffect(() => {
+    setName(editing?.name ?? '');
+    setType(editing?.institution_type ?? 'bank');
+  }, [adding, editing]);
+
+  const submit = () =>
+    run(async () => {
+      const trimmed = name.trim();
+      const ok = editing
+        ? await actions.saveInstitution({ ...editing, name: trimmed, institution_type: type })
+        : (await actions.createInstitution(trimmed, type)) !== null;
+      if (ok) closeAll();
+    });
+
+  return (
+    <ModalDialog
+      open={open}
+      onClose={closeAll}
+      title={editing ? t('assets.institution.editTitle') : t('assets.institution.createTitle')}
+    >
+      <div className="flex flex-col gap-4">
+        <Field label={t('common.name')} htmlFor="inst-name">
+          <input
+            id="inst-name"
+            data-testid="inst-name-input"
+            autoFocus
+            className={fieldClass}
+            placeholder={t('assets.institution.placeholder')}
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+          />
+        </Field>
+        <Field label={t('common.type')} htmlFor="inst-type">
+          <select
+            id="inst-type"
+            data-testid="inst-type-select"
+            className={fieldClass}
+            value={type}
+            onChange={(event) => setType(event.target.value)}
+          >
+            {INSTITUTION_TYPES.map((value) => (
+              <option key={value} value={value}>
+                {t(`assets.institutionType.${value}`)}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <button
+          type="button"
+          data-testid="inst-submit"
+          className={buttonClass}
+          disabled={busy || name.trim() === ''}
+          onClick={() => void submit()}
+        >
+          {editing ? t('common.saveChanges') : t('assets.institution.createButton')}
+        </button>
+      </div>
+    </ModalDialog>
+  );
+}

@@ -1,0 +1,55 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+
+import i18n from '../../i18n';
+import { deferred } from '../../test/deferred';
+import { LiquidationDialog } from './LiquidationDialog';
+
+const amountField = () => screen.getByLabelText('Total Sale Amount') as HTMLInputElement;
+const confirmButton = () => screen.getByRole('button', { name: /Confirm|Saving/ }) as HTMLButtonElement;
+
+function open(props: Partial<Parameters<typeof LiquidationDialog>[0]> = {}) {
+  const onClose = vi.fn();
+  const onSubmit = vi.fn(() => Promise.resolve());
+  render(<LiquidationDialog isOpen currency="USD" onClose={onClose} onSubmit={onSubmit} {...props} />);
+  return { onClose, onSubmit };
+}
+
+describe('LiquidationDialog', () => {
+  beforeAll(() => i18n.changeLanguage('en'));
+
+  it('shows the initial amount; an empty field keeps Confirm disabled', () => {
+    open({ initialAmount: 125 });
+    expect(amountField().value).toBe('125');
+    fireEvent.change(amountField(), { target: { value: '  ' } });
+    expect(confirmButton().disabled).toBe(true);
+  });
+
+  it('accepts a negative amount', async () => {
+    const { onSubmit } = open();
+    fireEvent.change(amountField(), { target: { value: '-5' } });
+    fireEvent.click(confirmButton());
+    expect(onSubmit).toHaveBeenCalledWith(-5);
+  });
+
+  it('shows a failure and lets the user confirm again; the backdrop does nothing while busy', async () => {
+    const pending = deferred<void>();
+    const onSubmit = vi.fn(() => pending.promise);
+    const { onClose } = open({ onSubmit, initialAmount: 10 });
+    fireEvent.click(confirmButton());
+    expect(confirmButton().textContent).toBe('Saving...');
+    expect(confirmButton().disabled).toBe(true);
+    fireEvent.click(screen.getByTestId('liquidation-backdrop'));
+    expect(onClose).not.toHaveBeenCalled();
+    pending.reject(new Error('Invalid unit_price: x'));
+    expect(await screen.findByRole('alert')).toHaveProperty('textContent', 'Invalid unit_price: x');
+    expect(confirmButton().disabled).toBe(false);
+    fireEvent.click(screen.getByTestId('liquidation-backdrop'));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('draws nothing while closed', () => {
+    open({ isOpen: false });
+    expect(screen.queryByTestId('liquidation-modal')).toBeNull();
+  });
+});

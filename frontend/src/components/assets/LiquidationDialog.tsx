@@ -1,0 +1,100 @@
+// Asks for the total proceeds of a position closed to zero; the owner records them.
+import { X } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { useTranslation } from 'react-i18next';
+
+import { currencyStore } from '../../stores/currencyStore';
+import { buttonClass, fieldClass, outlineButtonClass } from './ModalDialog';
+
+interface LiquidationDialogProps {
+  isOpen: boolean;
+  onClose(): void;
+  currency: string;
+  onSubmit(amount: number): Promise<unknown>;
+  titleKey?: string;
+  descKey?: string;
+  initialAmount?: number;
+}
+
+// The leading number of the text; zero and negative amounts count.
+export function parseAmount(text: string): number | null {
+  if (text.trim() === '') return null;
+  const value = Number.parseFloat(text);
+  return Number.isNaN(value) ? null : value;
+}
+
+export function LiquidationDialog(props: LiquidationDialogProps) {
+  const { t } = useTranslation();
+  const { isOpen, onClose, currency, onSubmit, initialAmount } = props;
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    if (!isOpen) return;
+    setText(initialAmount !== undefined && Number.isFinite(initialAmount) ? String(initialAmount) : '');
+    setBusy(false);
+    setError(null);
+  }, [isOpen, initialAmount]);
+
+  if (!isOpen) return null;
+  const amount = parseAmount(text);
+  const close = () => {
+    if (!busy) onClose();
+  };
+  const confirm = async () => {
+    if (amount === null) return;
+    setBusy(true);
+    setError(null);
+    try {
+      await onSubmit(amount);
+    } catch (failure) {
+      setError(failure instanceof Error ? failure.message : String(failure));
+      setBusy(false);
+    }
+  };
+
+  return createPortal(
+    <div data-testid="liquidation-modal" className="fixed inset-0 z-[70] flex items-center justify-center">
+      <div data-testid="liquidation-backdrop" className="absolute inset-0 bg-black/50" onClick={close} />
+      <div role="dialog" aria-modal="true" aria-labelledby="liquidation-title" className="bg-background relative w-[calc(100%-2rem)] max-w-sm rounded-[20px] border p-5 shadow-xl">
+        <div className="flex items-center justify-between">
+          <h2 id="liquidation-title" className="font-semibold">
+            {t(props.titleKey ?? 'assets.liquidation.title')}
+          </h2>
+          <button type="button" aria-label="×" className="text-muted-foreground rounded p-1" onClick={close}>
+            <X className="size-4" />
+          </button>
+        </div>
+        <p className="text-muted-foreground mt-2 text-sm">{t(props.descKey ?? 'assets.liquidation.desc')}</p>
+        <label htmlFor="liquidation-amount" className="mt-4 block text-sm font-medium">
+          {t('assets.liquidation.sellAmount')}
+        </label>
+        <div className="mt-1.5 flex items-center gap-2">
+          <span className="text-muted-foreground w-[5ch] shrink-0 text-right font-mono text-sm">{currencyStore.getState().getSymbolByCode(currency)}</span>
+          <input
+            id="liquidation-amount"
+            type="number"
+            step="any"
+            autoFocus
+            placeholder="0.00"
+            className={fieldClass}
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+          />
+        </div>
+        {error && <div role="alert" className="bg-destructive/10 text-destructive mt-3 rounded-lg px-3 py-2 text-sm">{error}</div>}
+        <div className="mt-4 grid grid-cols-2 gap-2">
+          <button type="button" className={outlineButtonClass} disabled={busy} onClick={onClose}>
+            {t('common.cancel')}
+          </button>
+          <button type="button" className={buttonClass} disabled={busy || amount === null} onClick={() => void confirm()}>
+            {busy ? t('snapshots.saving') : t('common.confirm')}
+          </button>
+        </div>
+      </div>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,68 @@
+// Which asset-tree dialog is open, and for what (in memory).
+import { create } from 'zustand';
+
+import type { InstitutionType } from '../api/types';
+import type { HoldingItem } from '../pages/assets/holdings';
+
+export interface InstitutionRecord {
+  id: string;
+  name: string;
+  institution_type: InstitutionType | string;
+  icon?: string | null;
+  sort_order: number;
+  is_visible: boolean;
+}
+
+export interface CategoryRecord {
+  id: string;
+  institutionId: string;
+  name: string;
+  sortOrder: number;
+}
+
+interface Fields {
+  addInstitutionOpen: boolean;
+  editInstitution: InstitutionRecord | null;
+  addCategoryInstitutionId: string | null;
+  editCategory: CategoryRecord | null;
+  moveCategory: CategoryRecord | null;
+  assetForm: { categoryId: string | null } | null;
+  editAsset: HoldingItem | null;
+  moveAssetIds: string[] | null;
+}
+
+interface AssetDialogState extends Fields {
+  openAddInstitution(): void;
+  openEditInstitution(record: InstitutionRecord): void;
+  openAddCategory(institutionId: string): void;
+  openEditCategory(category: CategoryRecord): void;
+  openMoveCategory(category: CategoryRecord): void;
+  openAddAsset(categoryId: string | null): void;
+  openEditAsset(item: HoldingItem): void;
+  openMoveAssets(ids: string[]): void;
+  closeAll(): void;
+}
+
+const CLOSED: Fields = {
+  addInstitutionOpen: false,
+  editInstitution: null,
+  addCategoryInstitutionId: null,
+  editCategory: null,
+  moveCategory: null,
+  assetForm: null,
+  editAsset: null,
+  moveAssetIds: null,
+};
+
+export const assetDialogStore = create<AssetDialogState>()((set) => ({
+  ...CLOSED,
+  openAddInstitution: () => set({ addInstitutionOpen: true }),
+  openEditInstitution: (editInstitution) => set({ editInstitution }),
+  openAddCategory: (addCategoryInstitutionId) => set({ addCategoryInstitutionId }),
+  openEditCategory: (editCategory) => set({ editCategory }),
+  openMoveCategory: (moveCategory) => set({ moveCategory }),
+  openAddAsset: (categoryId) => set({ assetForm: { categoryId } }),
+  openEditAsset: (editAsset) => set({ editAsset }),
+  openMoveAssets: (moveAssetIds) => set({ moveAssetIds }),
+  closeAll: () => set(CLOSED),
+}));
