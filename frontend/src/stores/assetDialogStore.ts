@@ -1,17 +1,11 @@
 // Which asset-tree dialog is open, and for what (in memory).
 import { create } from 'zustand';
 
-import type { InstitutionType } from '../api/types';
+import type { Institution } from '../api/types';
 import type { HoldingItem } from '../pages/assets/holdings';
 
-export interface InstitutionRecord {
-  id: string;
-  name: string;
-  institution_type: InstitutionType | string;
-  icon?: string | null;
-  sort_order: number;
-  is_visible: boolean;
-}
+// An institution as an edit sends it back (its icon included, so saving never erases it).
+export type InstitutionRecord = Institution;
 
 export interface CategoryRecord {
   id: string;

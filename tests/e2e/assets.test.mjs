@@ -1,0 +1,321 @@
+// The assets page, its dialogs and the institution page in Debian's chromium against the real
+// zantel (web bridge), each flow on a throw-away data folder with base currency CHF, in English.
+import assert from 'node:assert/strict';
+import { randomUUID } from 'node:crypto';
+import { after, before, test } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { isCall, launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+
+let browser;
+const running = [];
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  for (const zantel of running) await zantel.stop();
+});
+
+async function call(zantel, command, args = {}) {
+  const answer = await zantel.invoke(command, args);
+  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
+  return answer.text === '' ? null : JSON.parse(answer.text);
+}
+
+async function startFlow() {
+  const zantel = await startZantel();
+  running.push(zantel);
+  await call(zantel, 'set_base_currency', { currency: 'CHF' });
+  return zantel;
+}
+
+// The page past the lock screen on `path`, with the bodies of every command call it sends.
+async function openPage(zantel, path = '/assets', viewport = { width: 1400, height: 900 }) {
+  const context = await browser.newContext({ viewport });
+  await seedLocalStorage(context, { 'zantel-language': 'en' });
+  const page = await context.newPage();
+  const sent = [];
+  page.on('request', (request) => {
+    const { pathname } = new URL(request.url());
+    if (pathname.startsWith('/ipc/') && request.method() === 'POST') {
+      sent.push({ command: pathname.slice(5), body: request.postDataJSON() });
+    }
+  });
+  page.sent = (command) => sent.filter((entry) => entry.command === command).map((entry) => entry.body);
+  await page.goto(`http://127.0.0.1:${zantel.port}${path}${path.includes('?') ? '&' : '?'}token=${zantel.token}`);
+  await waitForApplication(page);
+  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  return page;
+}
+
+const toast = (page, text) => page.locator('[data-sonner-toast]').filter({ hasText: text });
+const pathOf = (page) => new URL(page.url()).pathname + new URL(page.url()).search.replace(/[?&]?token=[^&]*/, '');
+
+async function seedTree(zantel, { institution = 'Harbour Bank', categories = [['Cash', []]] } = {}) {
+  const inst = { id: randomUUID(), name: institution, institution_type: 'bank', icon: 'bank-icon', sort_order: 0, is_visible: true };
+  await call(zantel, 'create_institution', { institution: inst });
+  const made = { institution: inst, categories: [], assets: {} };
+  for (const [index, [name, assets]] of categories.entries()) {
+    const category = { id: randomUUID(), institution_id: inst.id, name, sort_order: index };
+    await call(zantel, 'create_category', { category });
+    made.categories.push(category);
+    for (const { name: assetName, value = 100, risk = 'low', quantity = 1 } of assets) {
+      const asset = {
+        id: randomUUID(), category_id: category.id, name: assetName, currency: 'CHF',
+        current_quantity: quantity, current_unit_price: value, current_market_value: value * quantity,
+        current_base_market_value: value * quantity, status: 'active', nature: 'asset', liquidity: 'high', risk,
+        tags: [], adjusted_cost_basis: value * quantity, adjusted_cost_basis_base: value * quantity,
+      };
+      await call(zantel, 'create_asset', { asset });
+      made.assets[assetName] = asset;
+    }
+  }
+  return made;
+}
+
+// In-page navigation, as a link of the page would do it.
+async function visit(page, address) {
+  await page.evaluate((target) => {
+    window.history.pushState({}, '', target);
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  }, address);
+}
+
+async function hoverAction(page, owner, testId) {
+  await owner.hover();
+  await owner.locator('..').getByTestId(testId).first().click();
+}
+
+test('from the empty page: an institution, its first category and an asset in CHF', async () => {
+  const zantel = await startFlow();
+  const page = await openPage(zantel);
+
+  await page.getByRole('button', { name: 'Add Institution' }).first().click();
+  await page.getByTestId('inst-name-input').fill('  Harbour Bank  ');
+  await page.getByTestId('inst-submit').click();
+  await toast(page, 'Institution created').waitFor();
+  const tile = page.locator('[data-testid="institution-card"][data-institution="Harbour Bank"]');
+  await tile.waitFor();
+  const [created] = page.sent('create_institution');
+  assert.deepEqual(Object.keys(created.institution), ['id', 'name', 'institution_type', 'sort_order', 'is_visible']);
+  assert.deepEqual({ ...created.institution, id: undefined }, {
+    id: undefined, name: 'Harbour Bank', institution_type: 'bank', sort_order: 0, is_visible: true,
+  });
+
+  // No category yet: the tile's add button asks for one first.
+  await hoverAction(page, tile, 'card-add-asset');
+  await page.getByTestId('cat-name-input').fill('Cash');
+  await page.getByTestId('cat-submit').click();
+  await toast(page, 'Category created').waitFor();
+
+  for (let round = 0; round < 2; round += 1) {
+    await page.getByTestId('toolbar-add-asset').click();
+    await page.getByTestId('asset-name-input').waitFor();
+    assert.equal(pathOf(page), '/assets');
+    if (round === 0) await page.keyboard.press('Escape');
+    await page.waitForTimeout(100);
+  }
+  await page.getByTestId('asset-name-input').fill('Savings');
+  await page.getByTestId('asset-currency-select').selectOption('CHF');
+  const button = page.getByTestId('asset-submit');
+  await button.dblclick();
+  await toast(page, 'Asset created').waitFor();
+  const bodies = page.sent('create_asset');
+  assert.equal(bodies.length, 1, 'a double press creates one asset');
+  assert.deepEqual(Object.keys(bodies[0].asset), [
+    'id', 'category_id', 'name', 'currency', 'current_quantity', 'current_unit_price', 'current_market_value',
+    'current_base_market_value', 'status', 'nature', 'liquidity', 'risk', 'tags', 'adjusted_cost_basis',
+    'adjusted_cost_basis_base',
+  ]);
+  assert.deepEqual({ ...bodies[0].asset, id: 0, category_id: 0 }, {
+    id: 0, category_id: 0, name: 'Savings', currency: 'CHF', current_quantity: 0, current_unit_price: 1,
+    current_market_value: 0, current_base_market_value: 0, status: 'active', nature: 'asset', liquidity: 'very_high',
+    risk: 'low', tags: [], adjusted_cost_basis: 0, adjusted_cost_basis_base: 0,
+  });
+  await page.context().close();
+});
+
+test('refusals show their text and stop the action', async () => {
+  const zantel = await startFlow();
+  const { institution, assets } = await seedTree(zantel, {
+    categories: [['Cash', [{ name: 'Wallet' }, { name: 'Spare', value: 0, quantity: 0 }, { name: 'Purse', value: 0, quantity: 0 }]]],
+  });
+  const page = await openPage(zantel);
+
+  await page.getByTestId('toolbar-add-asset').click();
+  await page.getByTestId('asset-name-input').fill('Wallet');
+  await page.getByTestId('asset-submit').click();
+  await toast(page, '同一类别下已存在名为 "Wallet" 的资产').waitFor();
+  assert.equal(await page.getByTestId('asset-name-input').inputValue(), 'Wallet');
+  assert.equal(await toast(page, 'Asset created').count(), 0);
+  await page.keyboard.press('Escape');
+
+  const tile = page.locator('[data-testid="institution-card"][data-institution="Harbour Bank"]');
+  await hoverAction(page, tile, 'card-delete');
+  await page.getByTestId('confirm-submit').click();
+  await toast(page, '请先移除或归档该机构下的所有类别后，再删除该机构').waitFor();
+
+  await tile.click();
+  await page.getByTestId('institution-page').waitFor();
+  assert.equal(pathOf(page), `/assets/institutions/${institution.id}`);
+  const header = page.locator('[data-testid="category-header"][data-cat="Cash"]');
+  await hoverAction(page, header, 'category-delete');
+  await page.getByTestId('confirm-submit').click();
+  await toast(page, '请先移除或归档该类别下的所有资产后，再删除该类别').waitFor();
+
+  // A batch delete in holdings order: the assets before Wallet (valued) go, Wallet refuses, the rest stay.
+  await page.getByTestId('institution-batch-toggle').click();
+  for (const name of ['Spare', 'Wallet', 'Purse']) await page.getByRole('checkbox', { name, exact: true }).check();
+  await page.getByTestId('batch-delete').click();
+  await page.getByTestId('confirm-submit').click();
+  await toast(page, '该资产已有历史快照记录，无法删除。请改为归档操作').waitFor();
+  const tried = page.sent('delete_asset').map((body) => body.id);
+  assert.equal(tried.at(-1), assets.Wallet.id);
+  assert.equal(await toast(page, 'Asset deleted').count(), tried.length - 1);
+  assert.equal(await toast(page, /Deleted \d+ items/).count(), 0);
+  await page.getByTestId('batch-bar').waitFor();
+  const left = (await call(zantel, 'get_all_assets')).map((asset) => asset.id).sort();
+  const expected = Object.values(assets).map((asset) => asset.id).filter((id) => !tried.slice(0, -1).includes(id));
+  assert.deepEqual(left, expected.sort());
+  await page.context().close();
+});
+
+test('edits, archiving rule, moves and the institution icon', async () => {
+  const zantel = await startFlow();
+  const other = await seedTree(zantel, { institution: 'Other Bank', categories: [['Target', []]] });
+  const { institution, categories, assets } = await seedTree(zantel, {
+    categories: [
+      ['Cash', [{ name: 'Tiny', value: 0.0005 }, { name: 'Small', value: 0.002 }, { name: 'Big', value: 50 }]],
+      ['Moving', []],
+    ],
+  });
+  const page = await openPage(zantel, `/assets/institutions/${institution.id}`);
+  await page.getByTestId('institution-page').waitFor();
+
+  const row = (name) => page.locator(`[data-testid="asset-row"][data-asset="${name}"]`);
+  await row('Big').hover();
+  await row('Big').getByRole('button', { name: 'Edit' }).click();
+  await page.locator('#asset-risk').selectOption('high');
+  await page.getByTestId('asset-submit').click();
+  await page.getByTestId('asset-name-input').waitFor({ state: 'detached' });
+  const stored = await call(zantel, 'get_asset', { id: assets.Big.id });
+  const [update] = page.sent('update_asset');
+  assert.equal(update.asset.risk, 'high');
+  assert.deepEqual({ ...update.asset, risk: stored.risk }, { ...stored, risk: 'high', name: 'Big', currency: 'CHF' });
+  assert.equal(await page.locator('[data-sonner-toast]').count(), 0);
+
+  await row('Small').hover();
+  assert.equal(await row('Small').getByTestId('row-status').getAttribute('aria-disabled'), 'true');
+  await row('Tiny').hover();
+  await row('Tiny').getByTestId('row-status').click();
+  await toast(page, 'Asset archived').waitFor();
+
+  await page.getByTestId('institution-batch-toggle').click();
+  for (const name of ['Small', 'Big']) await page.getByRole('checkbox', { name, exact: true }).check();
+  await page.getByTestId('batch-move').click();
+  await page.getByTestId('move-assets-inst').selectOption(other.institution.id);
+  await page.getByTestId('move-assets-cat').selectOption(other.categories[0].id);
+  await page.getByTestId('move-assets-submit').click();
+  await page.getByTestId('move-assets-submit').waitFor({ state: 'detached' });
+  assert.equal(await toast(page, 'Asset moved').count(), 2);
+  assert.equal(await page.getByTestId('institution-batch-toggle').getAttribute('aria-pressed'), 'false');
+
+  const moving = page.locator('[data-testid="category-header"][data-cat="Moving"]');
+  await hoverAction(page, moving, 'category-move');
+  const offered = await page.getByTestId('move-cat-inst').locator('option').allTextContents();
+  assert.deepEqual(offered.slice(1), ['Other Bank']);
+  await page.getByTestId('move-cat-inst').selectOption(other.institution.id);
+  await page.getByTestId('move-cat-submit').click();
+  await toast(page, 'Category moved').waitFor();
+  const moved = await call(zantel, 'get_categories', { institutionId: other.institution.id });
+  assert.equal(moved.find((category) => category.id === categories[1].id).sort_order, 1);
+
+  await page.getByRole('button', { name: 'Edit institution' }).click();
+  await page.getByTestId('inst-name-input').fill('Harbour Bank 2');
+  await page.getByTestId('inst-submit').click();
+  await toast(page, 'Institution updated').waitFor();
+  const kept = (await call(zantel, 'get_institutions')).find((candidate) => candidate.id === institution.id);
+  assert.equal(kept.icon, 'bank-icon');
+  await page.context().close();
+});
+
+test('address parameters, chips, tiles, table keys and the narrow window', async () => {
+  const zantel = await startFlow();
+  await seedTree(zantel, { institution: 'Low Bank', categories: [['Cash', [{ name: 'Safe', risk: 'low' }]]] });
+  await seedTree(zantel, { institution: 'Empty Bank', categories: [] });
+  const { assets } = await seedTree(zantel, {
+    institution: 'Mixed Bank',
+    categories: [['Stocks', [{ name: 'Rocket', risk: 'high', value: 300 }, { name: 'Steady', risk: 'high', value: 200 }]]],
+  });
+  const page = await openPage(zantel);
+  await page.getByTestId('institution-grid').waitFor();
+  await visit(page, '/assets?risk=high&new=1');
+  await page.getByTestId('asset-name-input').waitFor();
+  assert.equal(pathOf(page), '/assets');
+  await page.keyboard.press('Escape');
+  const chips = await page.getByTestId('filter-chip').allTextContents();
+  assert.deepEqual(chips, ['Risk:Low', 'Risk:Medium']);
+  await page.locator('[data-institution="Low Bank"]').waitFor({ state: 'detached' });
+  const tiles = await page.getByTestId('institution-card').evaluateAll((cards) => cards.map((card) => card.dataset.institution));
+  assert.deepEqual(tiles.sort(), ['Empty Bank', 'Mixed Bank']);
+
+  for (const [query, search] of [['?risk=extreme', ''], ['?liquidity=low', ''], ['?category=Stocks', 'Stocks']]) {
+    await visit(page, `/assets${query}`);
+    await page.waitForFunction(() => window.location.search === '');
+    assert.equal(await page.getByTestId('asset-search').inputValue(), search);
+  }
+  await page.getByTestId('view-table').click();
+  await page.getByRole('button', { name: 'Reset' }).first().click();
+  await page.getByTestId('asset-table').focus();
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.waitForURL(`**/assets/${assets.Rocket.id}`);
+  await page.goBack();
+  await page.getByTestId('asset-table').waitFor();
+  await page.setViewportSize({ width: 700, height: 900 });
+  await page.getByTestId('institution-grid').waitFor();
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zantel-assets-view')).state.viewMode);
+  assert.equal(stored, 'group');
+  await page.context().close();
+});
+
+test('institution page: filtered counts, collapsing, the archived group, an unknown id', async () => {
+  const zantel = await startFlow();
+  const { institution, assets } = await seedTree(zantel, {
+    categories: [['Stocks', ['Rocket', 'Bond', 'Fund', 'Old bond', 'Old fund'].map((name, index) => ({
+      name, risk: ['high', 'low', 'medium', 'low', 'low'][index],
+    }))]],
+  });
+  for (const name of ['Old bond', 'Old fund']) {
+    const stored = await call(zantel, 'get_asset', { id: assets[name].id });
+    await call(zantel, 'update_asset', { asset: { ...stored, status: 'archived' } });
+  }
+  const page = await openPage(zantel, '/assets?risk=high');
+  await page.waitForFunction(() => window.location.search === '');
+  await visit(page, `/assets/institutions/${institution.id}`);
+  const header = page.locator('[data-testid="category-header"][data-cat="Stocks"]');
+  assert.equal(await header.getByTestId('category-count').textContent(), '1/3');
+  const archivedToggle = page.getByTestId('archived-group-toggle');
+  assert.match(await archivedToggle.textContent(), /Historical assets \(2\)/);
+  assert.equal(await archivedToggle.getAttribute('aria-expanded'), 'false');
+  await header.click();
+  await page.locator('[data-asset="Rocket"]').waitFor({ state: 'detached' });
+
+  await visit(page, '/assets?category=fund');
+  await page.waitForFunction(() => window.location.search === '');
+  await visit(page, `/assets/institutions/${institution.id}`);
+  assert.equal(await page.getByTestId('archived-group-toggle').getAttribute('aria-expanded'), 'true');
+  await page.locator('[data-asset="Old fund"]').waitFor();
+  assert.equal(await page.locator('[data-asset="Old bond"]').count(), 0);
+
+  await page.getByTestId('institution-batch-toggle').click();
+  await visit(page, `/assets/institutions/${randomUUID()}`);
+  await page.waitForURL((url) => url.pathname === '/assets');
+  assert.equal(await page.getByTestId('batch-toggle').getAttribute('aria-pressed'), 'false');
+  await page.goBack();
+  await page.waitForURL((url) => url.pathname === `/assets/institutions/${institution.id}`);
+  await page.context().close();
+});
