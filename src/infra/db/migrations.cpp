@@ -1,9 +1,10 @@
-// The numbered schema steps. Each statement commits by itself: a step that fails part-way is repeated from
-// its first statement on the next run, which CREATE ... IF NOT EXISTS, the column checks and INSERT OR IGNORE
-// make safe.
+// The numbered schema steps. Each step runs with its version row in one transaction (SQLite DDL is
+// transactional), so a step that fails or is killed part-way leaves nothing behind and runs whole next time:
+// a backfill is never lost to an ALTER that committed without it.
 #include <algorithm>
 
 #include "infra/db/db.h"
+#include "infra/db/transaction.h"
 #include "platform/log/log.h"
 
 namespace zantel_lib::infra::db {
@@ -262,6 +263,15 @@ constexpr Step kSteps[] = {
     {16, "Add realized_pnl fields and auto-archive 0-quantity assets", step_realized_pnl},
 };
 
+// Runs `body` and commits it as one transaction; on failure nothing of it stays.
+template <class Body>
+Result<void> in_transaction(Connection& connection, Body&& body) {
+  auto scope = Transaction::begin(connection);
+  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (auto done = body(); !done) return done;
+  return scope->commit();
+}
+
 }  // namespace
 
 Result<void> run_migrations(Connection& connection) {
@@ -274,19 +284,24 @@ Result<void> run_migrations(Connection& connection) {
   if (*version <= 1) {
     // Below version 2 these names belong to the first data model; the steps below create their successors.
     platform::log::warn(kTarget, "DB Init: Cleaning up old schema tables...");
-    auto dropped =
-        run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
-                             "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
+    auto dropped = in_transaction(connection, [&] {
+      return run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
+                                  "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
+    });
     if (!dropped) return dropped;
   }
 
   for (const Step& step : kSteps) {
     if (*version >= step.version) continue;
-    if (auto applied = step.apply(connection); !applied) return applied;
-    auto recorded =
-        connection.execute("INSERT OR IGNORE INTO migrations (version, description) VALUES (?1, ?2)",
-                           {step.version, step.description});
-    if (!recorded) return std::unexpected(std::move(recorded.error()));
+    auto applied = in_transaction(connection, [&]() -> Result<void> {
+      if (auto done = step.apply(connection); !done) return done;
+      auto recorded =
+          connection.execute("INSERT OR IGNORE INTO migrations (version, description) VALUES (?1, ?2)",
+                             {step.version, step.description});
+      if (!recorded) return std::unexpected(std::move(recorded.error()));
+      return {};
+    });
+    if (!applied) return applied;
   }
   return {};
 }

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include "infra/db/db.h"
 #include "infra/test_db.h"
@@ -301,7 +304,7 @@ TEST(Migrations, ColumnChecksSkipWhatExistsAndMatchCaseExactly) {
   }
 }
 
-TEST(Migrations, AStepThatFailedAfterAnAlterIsRepeatedWithoutIt) {
+TEST(Migrations, AStepThatFailsAfterAnAlterLeavesNothingAndRunsWholeNextTime) {
   TempDir dir;
   const auto path = dir / "old.db";
   {
@@ -318,17 +321,139 @@ TEST(Migrations, AStepThatFailedAfterAnAlterIsRepeatedWithoutIt) {
     auto c = open_or_die(path);
     EXPECT_EQ(scalar(c, "SELECT MAX(version) FROM migrations"), "5");
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM pragma_table_info('assets') WHERE name = 'current_quantity'"),
-              "1");
-    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM pragma_table_info('assets') WHERE name = 'current_unit_price'"),
               "0");
     ASSERT_TRUE(c.execute("DROP TRIGGER refuse"));
   }
   ASSERT_TRUE(init_db(path));
   auto c = open_or_die(path);
   EXPECT_EQ(rows(c, "SELECT version, description FROM migrations ORDER BY version"), kAllSteps);
-  // The quantity backfill belonged to the ALTER that had already run, so it is not repeated.
-  EXPECT_EQ(rows(c, "SELECT id, current_quantity, current_market_value FROM assets WHERE id = 'with-value'"),
-            std::vector<std::string>{"with-value|0|300"});
+  // The quantity backfill ran with its ALTER, so the held asset is not archived by step 16.
+  EXPECT_EQ(rows(c,
+                 "SELECT id, current_quantity, current_market_value, status FROM assets WHERE id = "
+                 "'with-value'"),
+            std::vector<std::string>{"with-value|250|300|active"});
+}
+
+// Fails the first statement prepared after `statements_before` statements have started on any connection
+// opened while it is installed (an authorizer that denies, counted by the statement trace).
+class StatementFault {
+ public:
+  explicit StatementFault(int statements_before) {
+    target_ = statements_before;
+    started_ = 0;
+    fired_ = false;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install));
+  }
+  ~StatementFault() { sqlite3_reset_auto_extension(); }
+  StatementFault(const StatementFault&) = delete;
+  StatementFault& operator=(const StatementFault&) = delete;
+
+  static bool fired() { return fired_; }
+
+ private:
+  static int install(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &count, nullptr);
+    sqlite3_set_authorizer(db, &authorize, nullptr);
+    return SQLITE_OK;
+  }
+  static int count(unsigned, void*, void*, void*) {
+    ++started_;
+    return 0;
+  }
+  static int authorize(void*, int, const char*, const char*, const char*, const char*) {
+    if (fired_ || started_ < target_) return SQLITE_OK;
+    fired_ = true;
+    return SQLITE_DENY;
+  }
+  static inline int target_ = 0;
+  static inline int started_ = 0;
+  static inline bool fired_ = false;
+};
+
+// The whole state of a file apart from the times the engine stamps.
+std::vector<std::string> state_of(const std::filesystem::path& path) {
+  auto c = open_or_die(path);
+  auto state = schema_of(c);
+  for (const auto& table : rows(c, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    const std::string sql = table == "migrations" ? "SELECT version, description FROM migrations ORDER BY 1"
+                                                  : "SELECT * FROM " + table + " ORDER BY 1";
+    for (const auto& row : rows(c, sql)) state.push_back(table + ": " + row);
+  }
+  return state;
+}
+
+// Interrupts an upgrade at every statement in turn, then runs it again: each time the file must end as an
+// uninterrupted upgrade leaves it, and the interrupted run must have stopped on a step boundary.
+TEST(Migrations, AnUpgradeInterruptedAtAnyStatementEndsAsACleanOneWhenRunAgain) {
+  struct Start {
+    std::string_view name;
+    std::string_view script;
+  };
+  for (const Start& start : {Start{"a new file", ""}, Start{"a file at version 5", kVersion5}}) {
+    SCOPED_TRACE(start.name);
+    TempDir dir;
+    const auto original = dir / "original.db";
+    {
+      auto c = open_or_die(original);
+      if (!start.script.empty()) {
+        ASSERT_TRUE(c.execute_batch(start.script));
+      }
+    }
+    const auto clean = dir / "clean.db";
+    std::filesystem::copy_file(original, clean);
+    ASSERT_TRUE(init_db(clean));
+    const auto expected = state_of(clean);
+
+    // The version each interrupted run left, by the statement that failed.
+    std::vector<std::string> stopped_at;
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(n);
+      const auto path = dir / ("interrupted-" + std::to_string(n) + ".db");
+      std::filesystem::copy_file(original, path);
+      bool fired = false;
+      bool failed = false;
+      {
+        StatementFault fault(n);
+        auto run = init_db(path);
+        fired = StatementFault::fired();
+        failed = !run;
+        if (failed) {
+          const std::string& message = run.error().message();
+          EXPECT_TRUE(message.starts_with("not authorized") || message.ends_with(" is prohibited"))
+              << message;
+        }
+      }
+      if (!fired) break;  // past the last statement
+      // A denial the engine does not act on (CREATE TABLE IF NOT EXISTS of a table that is there) stops
+      // nothing; the run then ends like a clean one.
+      if (failed) {
+        auto c = open_or_die(path);
+        const bool has_table =
+            scalar(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'migrations'") == "1";
+        stopped_at.push_back(has_table ? scalar(c, "SELECT COALESCE(MAX(version), 0) FROM migrations") : "0");
+        // Stopped inside step 6: none of its columns stayed, so its backfill cannot be lost.
+        if (stopped_at.back() == "5") {
+          EXPECT_EQ(
+              scalar(c, "SELECT COUNT(*) FROM pragma_table_info('assets') WHERE name = 'current_quantity'"),
+              "0");
+        }
+      }
+      ASSERT_TRUE(init_db(path));
+      EXPECT_EQ(state_of(path), expected);
+    }
+    // Each step was interrupted at some statement: a run stopped before every recorded version but the last.
+    std::vector<std::string> boundaries{start.script.empty() ? "0" : "5"};
+    for (const std::string_view step : kAllSteps) {
+      const std::string version(step.substr(0, step.find('|')));
+      if (std::stoi(version) > std::stoi(boundaries.front()) && version != "16")
+        boundaries.push_back(version);
+    }
+    std::ranges::sort(stopped_at);
+    const auto [first, last] = std::ranges::unique(stopped_at);
+    stopped_at.erase(first, last);
+    std::ranges::sort(boundaries);
+    EXPECT_EQ(stopped_at, boundaries);
+  }
 }
 
 TEST(Migrations, RepeatedLateStepsRunTheirAlwaysStatements) {
