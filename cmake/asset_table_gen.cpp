@@ -1,9 +1,10 @@
 // Build step: compresses the files of a front-end build with brotli into a C++ source that defines
 // an AssetTable accessor (see src/platform/shell/asset_table.h).
 //
-//   zantel_asset_table_gen <root dir> <output .cpp> <function name> [<file under root>...]
+//   zantel_asset_table_gen <root dir> <output .cpp> <function name> [--all | <file under root>...]
 //
-// The files are listed by CMake, so a changed file set changes the command and reruns the step.
+// Either CMake lists the files, so a changed file set changes the command and reruns the step, or --all
+// takes every file below the root (the front-end build, whose hashed names are known only after it ran).
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -11,11 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/fs/read_file.h"
 #include "platform/shell/asset_mime.h"
 
 namespace fs = std::filesystem;
@@ -29,13 +32,6 @@ struct File {
   std::string compressed;
   std::size_t size = 0;
 };
-
-bool read_file(const fs::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 bool compress(const std::string& input, std::string_view mime, std::string& out) {
   const BrotliEncoderMode mode = mime.starts_with("text/")         ? BROTLI_MODE_TEXT
@@ -75,27 +71,43 @@ void write_literal(std::ostream& out, std::string_view bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <root dir> <output .cpp> <function name> [<file>...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <root dir> <output .cpp> <function name> [--all | <file>...]\n", argv[0]);
     return 2;
   }
   const fs::path root = fs::absolute(argv[1]).lexically_normal();
   const fs::path output = argv[2];
   const std::string function = argv[3];
 
+  // --all: every regular file below the root, for a build whose file names are known only once it ran.
+  std::vector<fs::path> paths;
+  if (argc == 5 && std::string_view(argv[4]) == "--all") {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+      if (it->is_regular_file()) paths.push_back(it->path());
+    }
+    if (error) {
+      std::fprintf(stderr, "cannot list %s: %s\n", root.c_str(), error.message().c_str());
+      return 1;
+    }
+  } else {
+    paths.assign(argv + 4, argv + argc);
+  }
+
   std::vector<File> files;
-  for (int i = 4; i < argc; ++i) {
-    const fs::path path = fs::absolute(argv[i]).lexically_normal();
+  for (const fs::path& listed : paths) {
+    const fs::path path = fs::absolute(listed).lexically_normal();
     const fs::path relative = path.lexically_relative(root);
     if (relative.empty() || *relative.begin() == "..") {
       std::fprintf(stderr, "%s lies outside %s\n", path.c_str(), root.c_str());
       return 1;
     }
     File file;
-    std::string content;
-    if (!read_file(path, content)) {
-      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    auto read = zantel_lib::platform::fs::read_file(path);
+    if (!read) {
+      std::fprintf(stderr, "%s\n", read.error().message().c_str());
       return 1;
     }
+    const std::string content = std::move(*read);
     file.key = "/" + relative.generic_string();
     file.mime = asset_mime_type(file.key, std::string_view(content).substr(0, 16));
     file.size = content.size();
