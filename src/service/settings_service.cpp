@@ -6,18 +6,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "platform/fs/os_error.h"
+#include "platform/fs/read_file.h"
 #include "platform/log/log.h"
 #include "platform/secret/credential_store.h"
 
 namespace zantel_lib::service::settings_service {
 
 namespace {
+
+using platform::fs::os_error;
 
 constexpr std::string_view kTarget = "zantel_lib::service::settings_service";
 
@@ -55,16 +57,10 @@ bool is_utf8(std::string_view text) {
   return true;
 }
 
-platform::Error os_error(std::string_view what, const std::filesystem::path& path, int error) {
-  return platform::Error(fmt::format("{} {}: {}", what, path.string(), std::strerror(error)));
-}
-
-platform::Result<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(os_error("cannot open", path, errno));
-  std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return std::unexpected(os_error("cannot read", path, errno));
-  if (!is_utf8(text)) return platform::fail("stream did not contain valid UTF-8");
+platform::Result<std::string> read_text(const std::filesystem::path& path) {
+  auto text = platform::fs::read_file(path);
+  if (!text) return text;
+  if (!is_utf8(*text)) return platform::fail("stream did not contain valid UTF-8");
   return text;
 }
 
@@ -116,10 +112,25 @@ platform::secret::WebDavAccount account_of(const model::WebDavSettings& webdav) 
 
 }  // namespace
 
+void SettingsService::remove_interrupted_saves() const {
+  const std::string prefix = path_.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(path_.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!it->path().filename().string().starts_with(prefix)) continue;
+    std::error_code removed;
+    std::filesystem::remove(it->path(), removed);
+    if (removed) {
+      platform::log::warn(kTarget, "cannot remove the leftover {}: {}", it->path().string(),
+                          removed.message());
+    }
+  }
+}
+
 platform::Result<model::AppSettings> SettingsService::load() const {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec) || ec) return model::AppSettings{};
-  auto text = read_file(path_);
+  auto text = read_text(path_);
   if (!text) return std::unexpected(std::move(text.error()).context("Failed to read settings file"));
 
   auto settings = platform::json::from_text<model::AppSettings>(*text);
@@ -128,22 +139,40 @@ platform::Result<model::AppSettings> SettingsService::load() const {
                         settings.error().message());
     return model::AppSettings{};
   }
-  if (settings->webdav && !settings->webdav->password) {
-    auto password = platform::secret::load(account_of(*settings->webdav));
-    if (password) {
-      settings->webdav->password = std::move(*password);
-    } else {
-      platform::log::warn(kTarget, "the WebDAV password could not be read from the Secret Service: {}",
-                          password.error().message());
-    }
+  if (!settings->webdav) return std::move(*settings);
+  if (settings->webdav->password) {
+    move_clear_text_password(*settings);
+    return std::move(*settings);
+  }
+  auto password = platform::secret::load(account_of(*settings->webdav));
+  if (password) {
+    settings->webdav->password = std::move(*password);
+  } else if (password.error().message() == platform::secret::kNoAnswer) {
+    // An account without its password would be saved back without it, dropping the stored one.
+    return std::unexpected(std::move(password.error()));
+  } else {
+    platform::log::warn(kTarget, "the WebDAV password could not be read from the Secret Service: {}",
+                        password.error().message());
   }
   return std::move(*settings);
+}
+
+void SettingsService::move_clear_text_password(const model::AppSettings& settings) const {
+  const auto& webdav = *settings.webdav;
+  auto moved = platform::secret::store(account_of(webdav), *webdav.password);
+  // settings_file_text writes the password as null.
+  if (moved) moved = replace_file(path_, model::settings_file_text(settings));
+  if (!moved && !warned_clear_text_.exchange(true)) {
+    platform::log::warn(kTarget, "settings.json keeps the WebDAV password in clear: {}",
+                        moved.error().message());
+  }
 }
 
 platform::Result<void> SettingsService::save(const model::AppSettings& settings) const {
   if (settings.webdav && settings.webdav->password) {
     if (auto stored = platform::secret::store(account_of(*settings.webdav), *settings.webdav->password);
         !stored) {
+      if (stored.error().message() == platform::secret::kNoAnswer) return stored;
       return std::unexpected(
           std::move(stored.error()).context("Failed to store the WebDAV password in the Secret Service"));
     }

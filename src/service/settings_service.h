@@ -3,6 +3,7 @@
 // the run; load and save may be called from any thread (no lock: a load racing a save sees either file).
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 
 #include "model/settings.h"
@@ -16,9 +17,15 @@ class SettingsService {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Removes the temporary files that a save cut short left beside settings.json. For the start.
+  void remove_interrupted_saves() const;
+
   // The stored settings with the WebDAV password from the Secret Service. No file gives the defaults;
   // content that does not parse gives the defaults and a warning. Fails with "Failed to read settings
-  // file" when the file cannot be read or is not UTF-8.
+  // file" when the file cannot be read or is not UTF-8, and with "The Secret Service did not answer"
+  // when the password is needed and the store stays silent. A password still in the file in clear is
+  // moved into the Secret Service and the file rewritten without it; without a store the file stays as
+  // it is (one warning per run).
   platform::Result<model::AppSettings> load() const;
 
   // Keeps the WebDAV password in the Secret Service (or removes it when none is given) and writes the
@@ -27,7 +34,11 @@ class SettingsService {
   platform::Result<void> save(const model::AppSettings& settings) const;
 
  private:
+  // Stores the password that `settings` read from the file in clear and rewrites the file without it.
+  void move_clear_text_password(const model::AppSettings& settings) const;
+
   std::filesystem::path path_;
+  mutable std::atomic<bool> warned_clear_text_{false};
 };
 
 }  // namespace zantel_lib::service::settings_service

@@ -71,6 +71,12 @@ TEST(SettingsService, ReadsWhatIsThereAndFallsBackToTheDefaults) {
   auto not_utf8 = service.load();
   ASSERT_FALSE(not_utf8);
   EXPECT_EQ(not_utf8.error().message(), "Failed to read settings file");
+
+  fs::remove(service.path());
+  fs::create_directory(service.path());
+  auto folder = service.load();
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().message(), "Failed to read settings file");
 }
 
 TEST(SettingsService, SavesThePrettyFormPrivatelyAndReadsItBack) {
@@ -121,14 +127,15 @@ TEST(SettingsService, KeepsTheWebDavPasswordOnlyInTheSecretService) {
   EXPECT_EQ(file.find(kPassword), std::string::npos);
   EXPECT_EQ(service.load(), platform::Result<AppSettings>(with_account));
 
-  // An older file with the password in clear reads with it; the next save moves it to the store.
+  // An older file with the password in clear reads with it, and the load itself moves it to the store.
   write(service.path(),
         R"({"webdav": {"url": "https://nas.example/dav", "username": "alice", "password": "old-pw"}})");
   auto older = service.load();
   ASSERT_TRUE(older);
   EXPECT_EQ(older->webdav->password, "old-pw");
-  ASSERT_TRUE(service.save(*older));
-  EXPECT_EQ(zantel_test::read_file(service.path()).find("old-pw"), std::string::npos);
+  const std::string rewritten = zantel_test::read_file(service.path());
+  EXPECT_EQ(rewritten.find("old-pw"), std::string::npos) << rewritten;
+  EXPECT_NE(rewritten.find("\"password\": null"), std::string::npos) << rewritten;
   EXPECT_EQ(service.load()->webdav->password, "old-pw");
 
   // Settings without an account remove the stored password.
@@ -156,12 +163,58 @@ TEST(SettingsService, WithoutASecretServiceAPasswordIsNotSavedAtAll) {
   EXPECT_EQ(zantel_test::read_file(service.path()), before);
   EXPECT_FALSE(any_file_contains(folder, kPassword));
 
+  // A password in clear stays in the file, since nothing else could keep it; one warning says so.
+  const std::string clear =
+      R"({"webdav": {"url": "https://nas.example/dav", "username": "alice", "password": "old-pw"}})";
+  write(service.path(), clear);
+  {
+    platform::log::Capture log;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(service.load()->webdav->password, "old-pw");
+    const auto records = log.records();
+    EXPECT_EQ(std::ranges::count_if(records,
+                                    [](const auto& r) {
+                                      return r.message.starts_with(
+                                          "settings.json keeps the WebDAV password in clear");
+                                    }),
+              1);
+  }
+  EXPECT_EQ(zantel_test::read_file(service.path()), clear);
+
   // Settings without a password still save, and an account read back simply has none.
   const AppSettings without_password =
       settings(WebDavSettings{"https://nas.example/dav", "alice", std::nullopt}, std::nullopt, std::nullopt,
                std::nullopt);
   ASSERT_TRUE(service.save(without_password));
   EXPECT_EQ(service.load(), platform::Result<AppSettings>(without_password));
+}
+
+TEST(SettingsService, ASecretServiceThatNeverAnswersGivesAnErrorInTime) {
+  if (!in_isolated_child()) {
+    const IsolatedRun run(Session::silent_bus);
+    ASSERT_TRUE(run.succeeded());
+    return;
+  }
+  using platform::secret::test_support::answer_within;
+  const fs::path folder = fs::path(std::getenv("HOME")) / "data";
+  const SettingsService service(folder / "settings.json");
+  const WebDavSettings account{"https://nas.example/dav", "alice", std::nullopt};
+
+  auto saved = answer_within<platform::Result<void>>(std::chrono::seconds(5), [&] {
+    return service.save(settings(WebDavSettings{account.url, account.username, kPassword}, std::nullopt,
+                                 std::nullopt, std::nullopt));
+  });
+  ASSERT_TRUE(saved) << "save_settings did not answer within 5 s";
+  ASSERT_FALSE(*saved);
+  EXPECT_EQ(saved->error().message(), "The Secret Service did not answer");
+  EXPECT_FALSE(fs::exists(service.path()));
+
+  fs::create_directories(folder);
+  write(service.path(), R"({"webdav": {"url": "https://nas.example/dav", "username": "alice"}})");
+  auto loaded =
+      answer_within<platform::Result<AppSettings>>(std::chrono::seconds(5), [&] { return service.load(); });
+  ASSERT_TRUE(loaded) << "get_settings did not answer within 5 s";
+  ASSERT_FALSE(*loaded);
+  EXPECT_EQ(loaded->error().message(), "The Secret Service did not answer");
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace zantel_lib::platform::secret {
 namespace {
 
+constexpr auto kAnswerBound = std::chrono::seconds(3);
 constexpr char kUnavailable[] = "Secure credential storage is unavailable";
 constexpr char kStoreFailed[] = "Failed to store the WebDAV password in secure credential storage";
 constexpr char kLoadFailed[] = "Failed to read the WebDAV password from secure credential storage";
@@ -61,16 +66,10 @@ const SecretSchema& webdav_schema() {
   return schema;
 }
 
-// One process-wide lock: a store is a write followed by a sweep of other accounts' entries.
-std::mutex& store_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 // The shared service connection with an open session; failing here means no Secret Service answers.
-Result<ServicePtr> connect() {
+Result<ServicePtr> connect(GCancellable* cancel) {
   GErrorSlot error;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out());
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancel, error.out());
   if (service == nullptr) return error.fail(kUnavailable);
   return ServicePtr(service);
 }
@@ -97,67 +96,112 @@ bool belongs_to(SecretItem* item, const WebDavAccount& account) {
 }
 
 // Deletes the entries of every account but `kept`, so the program holds one entry at most.
-Result<void> remove_other_accounts(SecretService* service, const WebDavAccount& kept) {
+Result<void> remove_other_accounts(SecretService* service, const WebDavAccount& kept, GCancellable* cancel) {
   GErrorSlot error;
   const ItemListPtr items(secret_service_search_sync(service, &webdav_schema(), no_attributes().get(),
-                                                     SECRET_SEARCH_ALL, nullptr, error.out()));
+                                                     SECRET_SEARCH_ALL, cancel, error.out()));
   if (error.set()) return error.fail(kStoreFailed);
   for (GList* node = items.get(); node != nullptr; node = node->next) {
     auto* item = static_cast<SecretItem*>(node->data);
     if (belongs_to(item, kept)) continue;
-    if (!secret_item_delete_sync(item, nullptr, error.out())) return error.fail(kStoreFailed);
+    if (!secret_item_delete_sync(item, cancel, error.out())) return error.fail(kStoreFailed);
   }
   return {};
+}
+
+// Calls that were given up on and still run. While one does, the service is taken as not answering,
+// so no caller waits again and at most one call is ever inside libsecret.
+std::atomic<int> abandoned_calls{0};
+
+// Runs `call` (a function of a GCancellable*) on a thread of its own and waits at most kAnswerBound
+// for it; a bus that accepts and never answers would otherwise hold the caller for good. The call
+// owns copies of everything it reads, since it may outlive the caller.
+template <class T, class Call>
+Result<T> bounded(Call call) {
+  static std::timed_mutex one_at_a_time;  // a store is a write followed by a sweep of other entries
+  const std::unique_lock lock(one_at_a_time, kAnswerBound);
+  if (!lock.owns_lock() || abandoned_calls.load() > 0) return fail(kNoAnswer);
+
+  struct Shared {
+    std::promise<Result<T>> answer;
+    std::unique_ptr<GCancellable, ObjectUnref> cancel{g_cancellable_new()};
+    std::atomic<bool> one_side_left{false};  // the worker finished or the caller gave up; whoever is second
+                                             // settles abandoned_calls
+  };
+  auto shared = std::make_shared<Shared>();
+  auto answer = shared->answer.get_future();
+  std::thread worker([shared, call = std::move(call)]() mutable {
+    shared->answer.set_value(call(shared->cancel.get()));
+    if (shared->one_side_left.exchange(true)) --abandoned_calls;
+  });
+  if (answer.wait_for(kAnswerBound) == std::future_status::ready) {
+    worker.join();
+    return answer.get();
+  }
+
+  worker.detach();
+  g_cancellable_cancel(shared->cancel.get());
+  ++abandoned_calls;
+  if (shared->one_side_left.exchange(true)) --abandoned_calls;  // it ended in the meantime
+  return fail(kNoAnswer);
 }
 
 }  // namespace
 
 Result<void> store(const WebDavAccount& account, std::string_view password) {
-  auto attributes = account_attributes(account);
-  if (!attributes) return std::unexpected(attributes.error());
-  const std::lock_guard lock(store_mutex());
-  auto service = connect();
-  if (!service) return std::unexpected(service.error());
+  auto checked = account_attributes(account);
+  if (!checked) return std::unexpected(checked.error());
+  return bounded<void>([account, password = std::string(password),
+                        attributes = std::shared_ptr<GHashTable>(checked->release(), TableUnref{})](
+                           GCancellable* cancel) -> Result<void> {
+    auto service = connect(cancel);
+    if (!service) return std::unexpected(service.error());
 
-  const ValuePtr value(secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
-  const std::string label = "zantel WebDAV password for " + account.username + " at " + account.url;
-  GErrorSlot error;
-  // The new entry goes in before the old ones go, so a failure never leaves the account without one.
-  if (!secret_service_store_sync(service->get(), &webdav_schema(), attributes->get(),
-                                 SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
-                                 error.out())) {
-    return error.fail(kStoreFailed);
-  }
-  return remove_other_accounts(service->get(), account);
+    const ValuePtr value(
+        secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain"));
+    const std::string label = "zantel WebDAV password for " + account.username + " at " + account.url;
+    GErrorSlot error;
+    // The new entry goes in before the old ones go, so a failure never leaves the account without one.
+    if (!secret_service_store_sync(service->get(), &webdav_schema(), attributes.get(),
+                                   SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), cancel,
+                                   error.out())) {
+      return error.fail(kStoreFailed);
+    }
+    return remove_other_accounts(service->get(), account, cancel);
+  });
 }
 
 Result<std::optional<std::string>> load(const WebDavAccount& account) {
-  auto attributes = account_attributes(account);
-  if (!attributes) return std::unexpected(attributes.error());
-  const std::lock_guard lock(store_mutex());
-  auto service = connect();
-  if (!service) return std::unexpected(service.error());
+  auto checked = account_attributes(account);
+  if (!checked) return std::unexpected(checked.error());
+  return bounded<std::optional<std::string>>(
+      [attributes = std::shared_ptr<GHashTable>(checked->release(), TableUnref{})](
+          GCancellable* cancel) -> Result<std::optional<std::string>> {
+        auto service = connect(cancel);
+        if (!service) return std::unexpected(service.error());
 
-  GErrorSlot error;
-  const ValuePtr value(
-      secret_service_lookup_sync(service->get(), &webdav_schema(), attributes->get(), nullptr, error.out()));
-  if (error.set()) return error.fail(kLoadFailed);
-  if (!value) return std::nullopt;
-  gsize length = 0;
-  const gchar* bytes = secret_value_get(value.get(), &length);
-  return std::string(bytes, length);
+        GErrorSlot error;
+        const ValuePtr value(secret_service_lookup_sync(service->get(), &webdav_schema(), attributes.get(),
+                                                        cancel, error.out()));
+        if (error.set()) return error.fail(kLoadFailed);
+        if (!value) return std::nullopt;
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(value.get(), &length);
+        return std::string(bytes, length);
+      });
 }
 
 Result<void> remove() {
-  const std::lock_guard lock(store_mutex());
-  auto service = connect();
-  if (!service) return std::unexpected(service.error());
+  return bounded<void>([](GCancellable* cancel) -> Result<void> {
+    auto service = connect(cancel);
+    if (!service) return std::unexpected(service.error());
 
-  GErrorSlot error;
-  // Clearing nothing reports false with no error.
-  secret_service_clear_sync(service->get(), &webdav_schema(), no_attributes().get(), nullptr, error.out());
-  if (error.set()) return error.fail(kRemoveFailed);
-  return {};
+    GErrorSlot error;
+    // Clearing nothing reports false with no error.
+    secret_service_clear_sync(service->get(), &webdav_schema(), no_attributes().get(), cancel, error.out());
+    if (error.set()) return error.fail(kRemoveFailed);
+    return {};
+  });
 }
 
 }  // namespace zantel_lib::platform::secret

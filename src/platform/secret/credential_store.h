@@ -1,6 +1,7 @@
 // The WebDAV account's password in the user's protected storage (the Secret Service), so that it never
 // lands in the settings file. The program keeps one entry, tied to the account's URL and user name.
-// Callable from any thread; each call blocks on D-Bus, and calls are serialised within the process.
+// Callable from any thread; each call waits on D-Bus for at most a few seconds ("The Secret Service did
+// not answer" after that), and calls are serialised within the process.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,9 @@ namespace zantel_lib::platform::secret {
 // Name of the entry's schema: other Secret Service clients see it as the attribute "xdg:schema",
 // beside the attributes "url" and "username".
 inline constexpr char kSchemaName[] = "app.zantel.webdav";
+
+// The error of a call that the Secret Service left unanswered (the bus accepted and went silent).
+inline constexpr char kNoAnswer[] = "The Secret Service did not answer";
 
 // The account a password belongs to; both texts must be UTF-8.
 struct WebDavAccount {

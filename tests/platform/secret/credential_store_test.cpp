@@ -166,6 +166,30 @@ TEST(CredentialStore, ReportsUnavailableStorageWithoutSessionBusAndWritesNothing
   }
 }
 
+TEST(CredentialStore, ABusThatNeverAnswersFailsEachCallInTime) {
+  if (!in_isolated_child()) {
+    const IsolatedRun run(Session::silent_bus);
+    EXPECT_TRUE(run.succeeded());
+    return;
+  }
+  using test_support::answer_within;
+  constexpr auto kBound = std::chrono::seconds(5);
+  const std::optional<Result<void>> answers[] = {
+      answer_within<Result<void>>(kBound, [] { return store(kAlice, kFirstPassword); }),
+      answer_within<Result<void>>(kBound,
+                                  [] {
+                                    auto loaded = load(kAlice);
+                                    return loaded ? Result<void>() : std::unexpected(loaded.error());
+                                  }),
+      answer_within<Result<void>>(kBound, [] { return remove(); }),
+  };
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer) << "no answer within 5 s";
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error().message(), kNoAnswer);
+  }
+}
+
 TEST(CredentialStore, RefusesAccountTextsThatAreNotUtf8) {
   if (!in_isolated_child()) {
     const IsolatedRun run(Session::no_bus);

@@ -4,14 +4,21 @@
 // Call from the test's own thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace zantel_lib::platform::secret::test_support {
 
 enum class Session {
   private_keyring,  // dbus-run-session with gnome-keyring-daemon holding an unlocked login keyring
   no_bus,           // DBUS_SESSION_BUS_ADDRESS points at a socket that does not exist
+  silent_bus,       // DBUS_SESSION_BUS_ADDRESS points at a socket that accepts and never answers
 };
 
 // True inside the child: the test body runs there.
@@ -33,5 +40,15 @@ class IsolatedRun {
   std::filesystem::path home_;
   bool succeeded_ = false;
 };
+
+// The value of `call`, or none when it has not returned within `bound` (it then runs on, detached).
+template <class T>
+std::optional<T> answer_within(std::chrono::seconds bound, std::function<T()> call) {
+  auto task = std::make_shared<std::packaged_task<T()>>(std::move(call));
+  auto future = task->get_future();
+  std::thread([task] { (*task)(); }).detach();
+  if (future.wait_for(bound) != std::future_status::ready) return std::nullopt;
+  return future.get();
+}
 
 }  // namespace zantel_lib::platform::secret::test_support

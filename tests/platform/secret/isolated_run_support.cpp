@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +58,8 @@ std::vector<std::string> child_environment(const fs::path& home, Session session
   env.push_back("XDG_RUNTIME_DIR=" + (home / "runtime").string());
   if (session == Session::no_bus) {
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "runtime/no-such-bus").string());
+  } else if (session == Session::silent_bus) {
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "runtime/silent-bus").string());
   }
   return env;
 }
@@ -64,7 +69,7 @@ std::vector<std::string> child_command(Session session) {
   std::vector<std::string> self = {
       fs::read_symlink("/proc/self/exe").string(),
       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
-  if (session == Session::no_bus) return self;
+  if (session != Session::private_keyring) return self;
   std::vector<std::string> command = {"dbus-run-session", "--", "sh", kKeyringScript};
   command.insert(command.end(), self.begin(), self.end());
   return command;
@@ -96,6 +101,21 @@ bool run(std::vector<std::string> command, std::vector<std::string> env) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A listening socket nobody accepts from: connections complete in the kernel's backlog and then hear
+// nothing, as from a bus that hangs. -1 when it cannot be made.
+int listen_silently(const fs::path& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.string().size() >= sizeof address.sun_path) return -1;
+  std::strcpy(address.sun_path, path.c_str());
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool in_isolated_child() {
@@ -111,7 +131,13 @@ IsolatedRun::IsolatedRun(Session session) {
   home_ = pattern;
   fs::create_directory(home_ / "runtime");
   fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const int silent = session == Session::silent_bus ? listen_silently(home_ / "runtime/silent-bus") : -1;
+  if (session == Session::silent_bus && silent < 0) {
+    ADD_FAILURE() << "cannot listen on the silent bus socket: " << std::strerror(errno);
+    return;
+  }
   succeeded_ = run(child_command(session), child_environment(home_, session));
+  if (silent >= 0) close(silent);
 }
 
 IsolatedRun::~IsolatedRun() {
