@@ -73,7 +73,8 @@ int run() {
   previous_terminate = std::set_terminate(log_then_terminate);
 
   // Without a data folder the log stays on standard error; setup then stops the start-up.
-  if (auto folder = app_data_dir()) {
+  const auto folder = app_data_dir();
+  if (folder) {
     if (auto logging = service::log_setup::init_logging(log_dir(*folder)); !logging) {
       std::fprintf(stderr, "zantel: the log file is off: %s\n", logging.error().full().c_str());
     }
@@ -86,7 +87,9 @@ int run() {
   }
 
   platform::shell::AppConfig config{std::make_shared<InvokeHandler>(), setup};
-  if (auto outcome = platform::shell::run(std::move(config), context->window, *context->assets); !outcome) {
+  if (auto outcome = platform::shell::run(std::move(config), context->window, *context->assets,
+                                          folder ? web_storage_dir(*folder) : std::filesystem::path());
+      !outcome) {
     // The setup's fatal errors ("failed to init db: ...") and the shell's own end here.
     platform::runtime::log_panic(std::source_location::current(), outcome.error().full());
     return kFailureExit;

@@ -1,10 +1,13 @@
 // Assets: reads with base-currency values, and writes that keep the position derived from valuations.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <string_view>
 
 #include "commands/asset_commands.h"
 #include "commands/guarded_delete.h"
 #include "commands/parsed_args.h"
+#include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "platform/log/log.h"
@@ -20,6 +23,7 @@ namespace {
 namespace asset_repo = infra::repo::asset_repo;
 namespace snapshot_service = service::snapshot_service;
 using infra::db::Connection;
+using infra::db::Transaction;
 using platform::Decimal;
 using platform::Result;
 using platform::uuid::Uuid;
@@ -45,6 +49,10 @@ Result<model::AssetSnapshot> record_valuation(Connection& connection, const Uuid
   return snapshot_service::upsert_snapshot(
       connection, asset_id, platform::time::today_local(), exact_or(sent.current_quantity, 0),
       exact_or(sent.current_unit_price, 1), sent.currency, exchange_rate, std::move(note));
+}
+
+std::unexpected<platform::Error> asset_not_found(const Uuid& id) {
+  return platform::fail(fmt::format("Asset not found: {}", id.to_string()));
 }
 
 bool holding_changed(const model::Asset& stored, const model::Asset& sent) {
@@ -117,33 +125,48 @@ Outcome get_asset(const AppHandle& app, const std::string& id) {
 Outcome create_asset(const AppHandle& app, model::Asset asset) {
   return run_db_command(
       "create_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<std::string> {
+        // The asset and its first valuation stand or fall together, so the position is always explained.
+        auto scope = Transaction::begin(connection);
+        if (!scope) return std::unexpected(std::move(scope.error()));
         const auto id = service::asset_service::create_asset(connection, asset);
         if (!id) return std::unexpected(id.error());
         if (beyond_threshold(asset.current_quantity) || beyond_threshold(asset.current_market_value)) {
-          // The asset stands without its first valuation; the page can record one.
-          (void)record_valuation(connection, *id, asset, Decimal::from_json_integer(1), "创建资产");
+          auto valued = record_valuation(connection, *id, asset, Decimal::from_json_integer(1), "创建资产");
+          if (!valued) return std::unexpected(std::move(valued.error()));
         }
+        if (auto committed = scope->commit(); !committed)
+          return std::unexpected(std::move(committed.error()));
         return id->to_string();
       });
 }
 
 Outcome update_asset(const AppHandle& app, model::Asset asset) {
-  return run_db_command(
-      "update_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<void> {
-        const auto stored = asset_repo::get_asset(connection, asset.id);
-        if (stored && *stored && holding_changed(**stored, asset)) {
-          const Decimal rate = latest_exchange_rate(connection, asset.id);
-          if (auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更"); !valued) {
-            platform::log::error(kTarget, "Failed to generate snapshot on update: {}", valued.error().full());
-          }
-          auto reread = asset_repo::get_asset(connection, asset.id);
-          if (reread && *reread) {
-            return service::asset_service::update_asset(connection,
-                                                        with_sent_description(std::move(**reread), asset));
-          }
-        }
-        return asset_repo::update_asset(connection, asset);
-      });
+  return run_db_command("update_asset", app, DataChange::on_success,
+                        [&](Connection& connection) -> Result<void> {
+                          const auto stored = asset_repo::get_asset(connection, asset.id);
+                          if (!stored) return std::unexpected(stored.error());
+                          if (!*stored) return asset_not_found(asset.id);
+                          if (!holding_changed(**stored, asset))
+                            return asset_repo::update_asset(connection, asset);
+
+                          // The valuation and the write of the position it derives are one change.
+                          auto scope = Transaction::begin(connection);
+                          if (!scope) return std::unexpected(std::move(scope.error()));
+                          const Decimal rate = latest_exchange_rate(connection, asset.id);
+                          auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更");
+                          if (!valued) {
+                            platform::log::error(kTarget, "Failed to generate snapshot on update: {}",
+                                                 platform::log::chain(valued.error()));
+                            return std::unexpected(std::move(valued.error()));
+                          }
+                          auto reread = asset_repo::get_asset(connection, asset.id);
+                          if (!reread) return std::unexpected(std::move(reread.error()));
+                          if (!*reread) return asset_not_found(asset.id);
+                          auto written = service::asset_service::update_asset(
+                              connection, with_sent_description(std::move(**reread), asset));
+                          if (!written) return written;
+                          return scope->commit();
+                        });
 }
 
 Outcome delete_asset(const AppHandle& app, const std::string& id) {

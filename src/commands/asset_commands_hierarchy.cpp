@@ -47,7 +47,8 @@ Outcome create_institution(const AppHandle& app, model::Institution institution)
     if (id) {
       platform::log::info(kTarget, "Command: create_institution success, id: {}", id->to_string());
     } else {
-      platform::log::error(kTarget, "Command: create_institution failed: {}", id.error().full());
+      platform::log::error(kTarget, "Command: create_institution failed: {}",
+                           platform::log::chain(id.error()));
     }
     return id_text(std::move(id));
   });

@@ -97,7 +97,7 @@ const std::array kCommands{
     ROW("get_base_currency", sync, currency_commands::get_base_currency, app_handle),
     ROW("set_base_currency", sync, currency_commands::set_base_currency, app_handle, text("currency")),
     ROW("get_supported_currencies", sync, currency_commands::get_supported_currencies, app_handle),
-    ROW("get_exchange_rate", async, currency_commands::get_exchange_rate, app_handle, text("from"),
+    ROW("get_exchange_rate", blocking, currency_commands::get_exchange_rate, app_handle, text("from"),
         text("to"), optional_text("date")),
     // settings and updates
     ROW("get_settings", sync, settings_commands::get_settings, settings_service),

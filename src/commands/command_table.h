@@ -15,7 +15,8 @@ struct Call;
 }
 
 // sync: in the dispatcher, on the thread that delivers the call; async: a task on the async runtime;
-// blocking: on the async runtime's blocking pool, for a body that waits (restarting the MCP server).
+// blocking: on the async runtime's blocking pool, for a body that waits (restarting the MCP server, an
+// exchange-rate look-up), so that no worker sleeps.
 enum class Runs { sync, async, blocking };
 
 struct Command {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "commands/parsed_args.h"
-#include "platform/runtime/runtime.h"
 #include "service/currency_service.h"
 #include "service/exchange_rate_provider.h"
 
@@ -18,6 +17,25 @@ using platform::Result;
 using service::exchange_rate_provider::ExchangeRateProvider;
 
 constexpr std::string_view kInvalidDate = "Invalid date format: ";
+
+// The rate on a connection of its own (database, then the network when nothing is stored), or the text
+// the page sees.
+std::expected<platform::Decimal, std::string> look_up_rate(const AppHandle& app, const std::string& from,
+                                                           const std::string& to,
+                                                           const std::optional<std::string>& date) {
+  const auto path = app.state<AppState>().active_db_path();
+  auto connection = infra::db::open_connection(path);
+  if (!connection) return std::unexpected(connection.error().message());
+  std::optional<platform::time::Date> day;
+  if (date) {
+    auto parsed = parse_date(*date, kInvalidDate);
+    if (!parsed) return std::unexpected(parsed.error().message());
+    day = *parsed;
+  }
+  auto rate = ExchangeRateProvider(*connection).lookup_rate(from, to, day);
+  if (!rate) return std::unexpected(rate.error().message());
+  return *rate;
+}
 
 }  // namespace
 
@@ -41,38 +59,12 @@ Outcome get_supported_currencies(const AppHandle& app) {
                         });
 }
 
-std::expected<platform::Decimal, std::string> get_exchange_rate_blocking(
-    const AppHandle& app, const std::string& from, const std::string& to,
-    const std::optional<std::string>& date) {
-  const auto path = app.state<AppState>().active_db_path();
-  auto connection = infra::db::open_connection(path);
-  if (!connection) return std::unexpected(connection.error().message());
-  std::optional<platform::time::Date> day;
-  if (date) {
-    auto parsed = parse_date(*date, kInvalidDate);
-    if (!parsed) return std::unexpected(parsed.error().message());
-    day = *parsed;
-  }
-  auto rate = ExchangeRateProvider(*connection).lookup_rate(from, to, day);
-  if (!rate) return std::unexpected(rate.error().message());
-  return *rate;
-}
-
 Outcome get_exchange_rate(const AppHandle& app, std::string from, std::string to,
                           std::optional<std::string> date) {
   const CommandFrame frame("get_exchange_rate");
-  // The worker only waits for the answer; the database and the network are the blocking pool's.
-  auto completion = platform::runtime::Runtime::global().spawn_blocking(
-      [app, from = std::move(from), to = std::move(to), date = std::move(date)] {
-        return get_exchange_rate_blocking(app, from, to, date);
-      });
-  auto ended = completion.get();
-  Outcome outcome = [&]() -> Outcome {
-    if (!ended) return std::unexpected(ended.error().message());
-    if (!*ended) return std::unexpected(std::move(ended->error()));
-    return platform::json::to_text((*ended)->to_string());
-  }();
-  return frame.finish(std::move(outcome));
+  auto rate = look_up_rate(app, from, to, date);
+  if (!rate) return frame.finish(std::unexpected(std::move(rate.error())));
+  return frame.finish(platform::json::to_text(rate->to_string()));
 }
 
 }  // namespace zantel_lib::commands::currency_commands

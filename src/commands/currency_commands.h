@@ -1,6 +1,6 @@
 // The base-currency and exchange-rate commands of the page: read the base currency, set it once, list the
 // supported codes, and look up a rate. The first three run in place on the thread of the page's calls;
-// get_exchange_rate runs on an async worker and does its database and network work on the blocking pool.
+// get_exchange_rate waits on the database and the network, so the dispatcher runs it on the blocking pool.
 #pragma once
 
 #include <optional>
@@ -21,14 +21,9 @@ Outcome set_base_currency(const AppHandle& app, const std::string& currency);
 // The nine codes of the rate provider, in its order.
 Outcome get_supported_currencies(const AppHandle& app);
 
-// The rate as a JSON string of the decimal's text; `date` ("%Y-%m-%d") absent means today.
+// The rate as a JSON string of the decimal's text; `date` ("%Y-%m-%d") absent means today. Blocks: never
+// on an async worker.
 Outcome get_exchange_rate(const AppHandle& app, std::string from, std::string to,
                           std::optional<std::string> date);
-
-// The blocking step of get_exchange_rate, on its own connection: the rate, or the text the page sees.
-// Neither logs the call nor records metrics. Blocks (database and network): never on an async worker.
-std::expected<platform::Decimal, std::string> get_exchange_rate_blocking(
-    const AppHandle& app, const std::string& from, const std::string& to,
-    const std::optional<std::string>& date);
 
 }  // namespace zantel_lib::commands::currency_commands

@@ -95,9 +95,10 @@ void check_hold_time(std::string_view name, Instant acquired, const MonotonicClo
 }  // namespace detail
 
 BlockingSection enter_blocking(std::string_view name, const MonotonicClock& clock) {
-  if (Runtime::is_inside() && log::enabled(log::Level::Error))
+  // The blocking pool is where such work belongs; only a worker that blocks stalls the runtime.
+  if (Runtime::on_worker() && log::enabled(log::Level::Error))
     log::error(kTarget, "BLOCKING CALL ON ASIO WORKER at {} (will stall the async runtime)\n{}", name,
-               capture_backtrace());
+               log::Verbatim{capture_backtrace()});
   return {name, clock.now(), &clock};
 }
 

@@ -33,7 +33,8 @@ int open_metrics_file(const std::filesystem::path& path, bool& truncated) {
   struct stat info {};
   truncated = ::stat(path.c_str(), &info) == 0 && info.st_size > kTruncateAbove;
   if (truncated) return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                0600);  // commands and timings of a private data folder
 }
 
 void write_all(int fd, std::string_view text) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/fs/private_files.h"
+
 namespace zantel_lib::service::log_setup {
 
 namespace log = platform::log;
@@ -110,17 +112,23 @@ std::string_view filter_name(log::Filter filter) {
 }
 
 platform::Result<void> install_log_sinks(const std::filesystem::path& log_dir, const LogSettings& settings) {
-  std::error_code ec;
-  std::filesystem::create_directories(log_dir, ec);
-  if (ec) return platform::fail("Failed to create the log folder " + log_dir.string() + ": " + ec.message());
+  if (auto made = platform::fs::create_private_folders(log_dir); !made) {
+    return platform::fail("Failed to create the log folder " + log_dir.string() + ": " +
+                          made.error().message());
+  }
 
   std::shared_ptr<spdlog::logger> logger;
   try {
     // spdlog rotates when a record would take the file past the limit; it refuses a limit of 0, which
     // then means one record per file.
     const auto max_bytes = static_cast<std::size_t>(std::max<std::uint64_t>(settings.max_file_bytes, 1));
-    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((log_dir / kLogFileName).string(),
-                                                                       max_bytes, kRotatedFilesKept);
+    // Every log file, the first and each one a rotation starts, is created private before spdlog opens it.
+    spdlog::file_event_handlers private_files;
+    private_files.before_open = [](const spdlog::filename_t& name) {
+      (void)platform::fs::create_private_file(name);
+    };
+    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+        (log_dir / kLogFileName).string(), max_bytes, kRotatedFilesKept, false, private_files);
     auto out = std::make_shared<spdlog::sinks::stdout_sink_mt>();
     logger = std::make_shared<spdlog::logger>("zantel", spdlog::sinks_init_list{out, file});
   } catch (const spdlog::spdlog_ex& e) {

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "commands/app_state.h"
 #include "commands/command_args.h"
+#include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/dedicated_main_thread.h"
 #include "service/mcp_service.h"
+#include "service/scoped_env.h"
 #include "service/settings_service.h"
 #include "service/temp_dir.h"
 
@@ -167,16 +171,19 @@ TEST_F(InvokeHandlerTest, SyncCommandsAnswerInPlaceAndAsyncOnesOnTheRuntime) {
   struct Seen {
     std::thread::id thread;
     bool inside_runtime;
+    bool on_worker;
   };
   static std::promise<Seen>* seen = nullptr;
   const commands::Command probe_sync{
       "probe", commands::Runs::sync, [](const commands::args::Call&) -> commands::Outcome {
-        seen->set_value({std::this_thread::get_id(), platform::runtime::inside_runtime()});
+        seen->set_value({std::this_thread::get_id(), platform::runtime::inside_runtime(),
+                         platform::runtime::Runtime::on_worker()});
         return std::string("1");
       }};
   const commands::Command probe_async{"probe", commands::Runs::async, probe_sync.invoke};
+  const commands::Command probe_blocking{"probe", commands::Runs::blocking, probe_sync.invoke};
 
-  for (const auto* command : {&probe_sync, &probe_async}) {
+  for (const auto* command : {&probe_sync, &probe_async, &probe_blocking}) {
     std::promise<Seen> observed;
     seen = &observed;
     auto answer = std::make_shared<std::promise<Answer>>();
@@ -192,6 +199,8 @@ TEST_F(InvokeHandlerTest, SyncCommandsAnswerInPlaceAndAsyncOnesOnTheRuntime) {
     } else {
       EXPECT_NE(at.thread, std::this_thread::get_id());
       EXPECT_TRUE(at.inside_runtime);
+      // A body that waits gets a thread of the blocking pool, never a worker.
+      EXPECT_EQ(at.on_worker, command->runs == commands::Runs::async);
     }
   }
   seen = nullptr;
@@ -203,6 +212,30 @@ TEST_F(InvokeHandlerTest, SyncCommandsAnswerInPlaceAndAsyncOnesOnTheRuntime) {
   EXPECT_TRUE(handled);
   EXPECT_EQ(rejected.get().text,
             "invalid args `json` for command `import_data`: invalid type: integer `1`, expected a string");
+}
+
+// More slow rate look-ups than the runtime has workers: the other asynchronous commands still answer.
+TEST_F(InvokeHandlerTest, SlowRateLookUpsLeaveTheWorkersFree) {
+  register_states();
+  platform::log::Capture log;
+  std::vector<std::future<Answer>> lookups;
+  {
+    zantel_test::LoopbackHttpServer silent(zantel_test::no_answer());
+    const zantel_test::ScopedEnv rates("ZANTEL_RATE_SERVICE_URL", silent.url(""));
+    const std::size_t count = std::max(1u, std::thread::hardware_concurrency()) + 1;
+    for (std::size_t i = 0; i < count; ++i)
+      lookups.push_back(call("get_exchange_rate", {{"from", "USD"}, {"to", "EUR"}}));
+    for (int waited = 0; silent.requests().size() < count && waited < 500; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(silent.requests().size(), count) << "every look-up is under way at once";
+
+    auto other = call("export_data", json::object());
+    EXPECT_EQ(other.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+        << "an asynchronous command waited for the rate look-ups";
+  }
+  // The server has gone, so every look-up now fails and answers.
+  for (auto& lookup : lookups) EXPECT_EQ(lookup.get().kind, AnswerKind::rejected);
+  EXPECT_FALSE(log.contains("BLOCKING CALL ON ASIO WORKER"));
 }
 
 TEST_F(InvokeHandlerTest, ABodyThatThrowsAnswersWithAnErrorAndLogsThePanic) {

@@ -1,9 +1,11 @@
 #include "app/setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
+#include "app/app_paths.h"
 #include "commands/app_state.h"
 #include "commands/update_commands.h"
 #include "platform/log/log_capture.h"
@@ -80,6 +82,60 @@ TEST_F(SetupTest, AWarnLevelLeavesOutTheBanner) {
   ASSERT_TRUE(setup(handle()));
   EXPECT_FALSE(log.contains("starting"));
   handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+TEST_F(SetupTest, TheDataIsPrivateAndInterruptedSettingsSavesAreCleared) {
+  const mode_t previous = umask(022);
+  {
+    const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "fresh").string());
+    ASSERT_TRUE(setup(handle()));
+    handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+  }
+  const fs::path fresh = dir_.path() / "fresh" / "app.zantel";
+  EXPECT_EQ(mode_of(fresh), 0700u);
+  EXPECT_EQ(mode_of(fresh / "zantel.db"), 0600u);
+
+  // A folder of the user's own making keeps its mode; the leftovers of a cut-short save go.
+  const fs::path kept = dir_.path() / "kept" / "app.zantel";
+  fs::create_directories(kept);
+  fs::permissions(kept, fs::perms(0755));
+  for (const char* name :
+       {"settings.json", "settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", "notes.tmp-1"})
+    std::ofstream(kept / name) << "{}";
+  platform::shell::App second{platform::shell::AppConfig{}, main_thread_,
+                              std::make_shared<platform::shell::DetachedWindow>("main")};
+  const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "kept").string());
+  ASSERT_TRUE(setup(second.handle()));
+  second.handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+  umask(previous);
+  EXPECT_EQ(mode_of(kept), 0755u);
+  EXPECT_TRUE(fs::exists(kept / "settings.json"));
+  EXPECT_FALSE(fs::exists(kept / "settings.json.tmp-a1B2c3"));
+  EXPECT_FALSE(fs::exists(kept / "settings.json.tmp-Zz9yY8"));
+  EXPECT_TRUE(fs::exists(kept / "notes.tmp-1"));
+}
+
+TEST(AppPaths, ARelativeXdgDataHomeIsIgnored) {
+  const ScopedEnv home("HOME", "/home/alice");
+  const struct {
+    std::optional<std::string> xdg;
+    fs::path data;
+  } cases[] = {
+      {"/srv/data", "/srv/data/app.zantel"},
+      {"relative/data", "/home/alice/.local/share/app.zantel"},
+      {"", "/home/alice/.local/share/app.zantel"},
+      {std::nullopt, "/home/alice/.local/share/app.zantel"},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    EXPECT_EQ(app_data_dir(), platform::Result<fs::path>(c.data)) << c.xdg.value_or("<unset>");
+  }
 }
 
 }  // namespace

@@ -100,6 +100,38 @@ TEST_F(AssetCommandsTest, UpdateStoresDescriptionAsSentAndDerivesTheHolding) {
   EXPECT_EQ(after.tags, std::vector<std::string>{"long"});
 }
 
+TEST_F(AssetCommandsTest, AValuationThatFailsUndoesTheWholeCall) {
+  const Uuid held = created(sent("held", 10, 2, 20));
+  ASSERT_TRUE(connection().execute_batch(
+      "CREATE TRIGGER refuse BEFORE INSERT ON asset_snapshots BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+
+  EXPECT_EQ(error(create_asset(app(), sent("new", 5, 1, 5))), "refused");
+  auto db = connection();
+  EXPECT_EQ(
+      *db.query_one("SELECT COUNT(*) FROM assets", {}, [](const auto& row) { return row.get_int64(0); }), 1);
+
+  // today's valuation exists, so the update goes through the upsert's UPDATE: refuse that as well
+  ASSERT_TRUE(db.execute_batch(
+      "CREATE TRIGGER refuse_update BEFORE UPDATE ON asset_snapshots BEGIN SELECT RAISE(ABORT, 'refused'); "
+      "END;"));
+  Asset edit = *stored_asset(held);
+  edit.name = "renamed";
+  edit.current_quantity = 12;
+  EXPECT_EQ(error(update_asset(app(), edit)), "refused");
+  const Asset after = *stored_asset(held);
+  EXPECT_EQ(after.name, "held");
+  EXPECT_EQ(after.current_quantity, 10);
+  EXPECT_EQ(events(), std::vector<std::string>{kUiChange});
+}
+
+TEST_F(AssetCommandsTest, UpdateOfAnAssetNotStoredFailsAndEmitsNothing) {
+  Asset ghost = sent("ghost", 1, 1, 1);
+  ghost.id = *Uuid::parse("67e55044-10b1-426f-9247-bb680e5fe0c8");
+  EXPECT_EQ(error(update_asset(app(), ghost)), "Asset not found: 67e55044-10b1-426f-9247-bb680e5fe0c8");
+  EXPECT_FALSE(stored_asset(ghost.id));
+  EXPECT_TRUE(events().empty());
+}
+
 TEST_F(AssetCommandsTest, DeleteIsRefusedWhileValuationsExist) {
   const Uuid valued = created(sent("valued", 1, 1, 1));
   const Uuid bare = created(sent("bare", 0, 1, 0));

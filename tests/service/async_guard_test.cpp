@@ -149,32 +149,32 @@ TEST(TimedLock, TheSecondLockerWaitsForTheFirst) {
   EXPECT_EQ(*timed_lock(mutex), 4000);
 }
 
-TEST(BlockingSection, EnteringOnAWorkerOrBlockingThreadLogsAnErrorWithABacktrace) {
+TEST(BlockingSection, EnteringOnAWorkerLogsAnErrorWithABacktraceAndOnTheBlockingPoolNothing) {
   auto rt = make_runtime(1);
+  auto section = [] { exit_blocking(enter_blocking("exchange_rate_provider::fetch_exchange_rate")); };
   {
     log::Capture capture;
-    exit_blocking(enter_blocking("exchange_rate_provider::fetch_exchange_rate"));
+    section();
     EXPECT_TRUE(capture.records().empty()) << "outside the runtime nothing is written";
   }
-  for (bool blocking_pool : {false, true}) {
+  {
     log::Capture capture;
-    auto section = [] { exit_blocking(enter_blocking("exchange_rate_provider::fetch_exchange_rate")); };
-    if (blocking_pool)
-      ASSERT_TRUE(rt->spawn_blocking(section).get().has_value());
-    else
-      on_worker(*rt, section);
-    const auto records = capture.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].level, log::Level::Error);
-    EXPECT_EQ(records[0].target, "async_guard");
-    const std::string& text = records[0].message;
-    const std::string head =
-        "BLOCKING CALL ON ASIO WORKER at exchange_rate_provider::fetch_exchange_rate (will stall the async "
-        "runtime)\n";
-    ASSERT_TRUE(text.starts_with(head)) << text;
-    EXPECT_GT(text.size(), head.size()) << "a backtrace follows";
-    EXPECT_NE(text.find("\n   1: "), std::string::npos) << text;
+    ASSERT_TRUE(rt->spawn_blocking(section).get().has_value());
+    EXPECT_TRUE(capture.records().empty()) << "the blocking pool is where waiting belongs";
   }
+  log::Capture capture;
+  on_worker(*rt, section);
+  const auto records = capture.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, log::Level::Error);
+  EXPECT_EQ(records[0].target, "async_guard");
+  const std::string& text = records[0].message;
+  const std::string head =
+      "BLOCKING CALL ON ASIO WORKER at exchange_rate_provider::fetch_exchange_rate (will stall the async "
+      "runtime)\n";
+  ASSERT_TRUE(text.starts_with(head)) << text;
+  EXPECT_GT(text.size(), head.size()) << "a backtrace follows";
+  EXPECT_NE(text.find("\n   1: "), std::string::npos) << text;
 }
 
 TEST(BlockingSection, WarnsWhenItLastedOver1sNamingTheThreadKindAtExit) {

@@ -1,6 +1,7 @@
 #include "service/log_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <sstream>
@@ -118,6 +119,25 @@ TEST(LogSinks, RotatesAtTheLimitKeepingThreeRotatedFiles) {
   }
   EXPECT_EQ(previous, 99);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "zantel.4.log"));
+}
+
+TEST(LogSinks, TheLogFolderAndEveryLogFileArePrivate) {
+  TempDir dir;
+  const auto folder = dir.path() / "logs";
+  const mode_t previous = umask(022);
+  {
+    RestoreLog restore;
+    ASSERT_TRUE(install_log_sinks(folder, {.filter = log::Filter::Info, .max_file_bytes = 1024}).has_value());
+    for (int i = 0; i < 40; ++i) log::info("app", "record {:03} {}", i, std::string(60, '.'));
+  }
+  umask(previous);
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  for (const char* name : {"zantel.log", "zantel.1.log", "zantel.2.log"}) {
+    ASSERT_EQ(stat((folder / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <system_error>
-
+#include "platform/fs/private_files.h"
 #include "platform/log/log.h"
 
 namespace zantel_lib::infra::db {
@@ -30,11 +29,12 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
 }
 
 Result<void> init_db(const std::filesystem::path& path) {
+  // The data is a person's whole wealth: a private folder, and a private file whose mode SQLite passes on
+  // to the journals it creates beside it.
   if (const auto folder = path.parent_path(); !folder.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return platform::fail(ec.message());
+    if (auto made = platform::fs::create_private_folders(folder); !made) return made;
   }
+  if (auto made = platform::fs::create_private_file(path); !made) return made;
   platform::log::info(kTarget, "DB Init: Opening database at {}", path.string());
   auto connection = open_connection(path);
   if (!connection) return std::unexpected(std::move(connection.error()));

@@ -62,6 +62,39 @@ void write(Level level, std::string_view target, std::string_view message) {
   (*sink)(level, target, message);
 }
 
+std::string escape_control(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += fmt::format("\\u{:04x}", c);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // C1 controls, U+0080..U+009F, which terminals act on as well
+      out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+Verbatim chain(const Error& error) {
+  const auto causes = error.causes();
+  Error escaped(escape_control(causes.empty() ? error.message() : causes.back()));
+  if (!causes.empty()) {
+    for (auto cause = causes.rbegin() + 1; cause != causes.rend(); ++cause)
+      escaped = std::move(escaped).context(escape_control(*cause));
+    escaped = std::move(escaped).context(escape_control(error.message()));
+  }
+  return {escaped.full()};
+}
+
 Capture::Capture(Filter filter) : previous_filter_(log::filter()) {
   previous_sink_ = set_sink([this](Level level, std::string_view target, std::string_view message) {
     std::lock_guard lock(mutex_);

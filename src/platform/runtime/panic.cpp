@@ -25,12 +25,25 @@ std::string panic_payload(std::exception_ptr error) {
   }
 }
 
-void log_panic(const std::source_location& where, std::string_view payload) {
-  const std::string location = fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
-  log::error("panic", "panic at {}: {}", location, payload);
+namespace {
+
+void write_panic(std::string_view where, std::string_view payload) {
+  log::error("panic", "panic at {}: {}", where, payload);
   // Standard error keeps the report when the log is off or not set up yet.
-  fmt::print(stderr, "panic at {}: {}\n", location, payload);
+  fmt::print(stderr, "panic at {}: {}\n", where, payload);
   std::fflush(stderr);
+}
+
+}  // namespace
+
+void log_panic(const std::source_location& where, std::string_view payload) {
+  write_panic(fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column()), payload);
+}
+
+std::string report_panic(std::string_view where, std::exception_ptr error) {
+  std::string payload = panic_payload(error);
+  write_panic(where, payload);
+  return payload;
 }
 
 void log_current_exception(const std::source_location& where) {

@@ -20,6 +20,10 @@ std::string panic_payload(std::exception_ptr error);
 // lets errors through) and, whatever the log level, the same text to standard error.
 void log_panic(const std::source_location& where, std::string_view payload);
 
+// For a boundary that names itself instead of a source line (a command, a main-thread task): the same
+// record with `where` as the place. Returns the payload; a null `error` has the non-string payload.
+std::string report_panic(std::string_view where, std::exception_ptr error);
+
 // For a catch block: log_panic with the payload of the exception being handled.
 void log_current_exception(const std::source_location& where = std::source_location::current());
 

@@ -30,6 +30,8 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 thread_local Runtime* t_current = nullptr;
+// Set on the threads of a blocking pool, the ones that are there to wait.
+thread_local bool t_blocking_pool = false;
 
 // A tick this much after its due time counts as late: the next one is then due a full period after it.
 constexpr auto kLateTolerance = std::chrono::milliseconds(1);
@@ -156,6 +158,7 @@ void worker_main(std::shared_ptr<Runtime::Impl> impl, std::size_t index) {
 void blocking_main(std::shared_ptr<Runtime::Impl> impl, std::size_t index) {
   name_thread(fmt::format("{}-b{}", impl->name, index));
   t_current = impl->owner;
+  t_blocking_pool = true;
   std::unique_lock lock(impl->mutex);
   for (;;) {
     if (impl->blocking_queue.empty()) {
@@ -337,6 +340,10 @@ bool Runtime::shutdown(std::chrono::milliseconds timeout) {
 
 Runtime* Runtime::current() {
   return t_current;
+}
+
+bool Runtime::on_worker() {
+  return t_current != nullptr && !t_blocking_pool;
 }
 
 Runtime::EnterGuard::EnterGuard(Runtime* entered) : previous_(t_current) {

@@ -106,6 +106,8 @@ class Runtime {
   // nullptr elsewhere (the window's main thread, plain threads).
   static Runtime* current();
   static bool is_inside() { return current() != nullptr; }
+  // Inside a runtime but not on its blocking pool: a worker (or an entered thread), which must not block.
+  static bool on_worker();
 
   // Makes the calling thread count as inside this runtime while the guard lives.
   class [[nodiscard]] EnterGuard {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/runtime/panic.h"
 #include "platform/shell/app_core.h"
-#include "platform/shell/panic_report.h"
 #include "platform/shell/shell_operations.h"
 
 namespace zantel_lib::platform::shell {
@@ -52,7 +52,8 @@ Result<void> AppCore::emit(std::string_view event, const nlohmann::json& payload
     try {
       listener(event, text);
     } catch (...) {
-      return fail(fmt::format("a listener of {} failed: {}", event, panic_message(std::current_exception())));
+      return fail(fmt::format("a listener of {} failed: {}", event,
+                              runtime::panic_payload(std::current_exception())));
     }
   }
   return {};
@@ -75,7 +76,7 @@ void AppCore::run_setup(std::move_only_function<void(Result<void>)> done) {
   try {
     if (config_.setup) outcome = config_.setup(AppHandle(shared_from_this()));
   } catch (...) {
-    outcome = fail("setup panicked: " + report_panic("setup", std::current_exception()));
+    outcome = fail("setup panicked: " + runtime::report_panic("setup", std::current_exception()));
   }
   phase_ = outcome ? Phase::running : Phase::failed;
   std::vector<Invocation> waiting = std::move(waiting_);
@@ -102,7 +103,8 @@ void AppCore::dispatch(Invocation call) {
       call.reject_not_found();
     }
   } catch (...) {
-    const std::string message = report_panic(fmt::format("command {}", name), std::current_exception());
+    const std::string message =
+        runtime::report_panic(fmt::format("command {}", name), std::current_exception());
     if (call.pending()) call.reject(fmt::format("command {} panicked: {}", name, message));
   }
 }

@@ -1,6 +1,6 @@
 #include "platform/shell/dedicated_main_thread.h"
 
-#include "platform/shell/panic_report.h"
+#include "platform/runtime/panic.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -48,7 +48,7 @@ void DedicatedMainThread::loop() {
     try {
       task();
     } catch (...) {
-      report_panic("main-thread task", std::current_exception());
+      runtime::report_panic("main-thread task", std::current_exception());
     }
   }
 }

@@ -28,11 +28,6 @@ std::string json_string(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The web view's own storage (local storage above all) in a fixed folder of the application's data.
-std::filesystem::path webview_data_dir() {
-  return std::filesystem::path(g_get_user_data_dir()) / "app.zantel" / "webview";
-}
-
 // ---- window "main" ----
 
 class DesktopWindow final : public Window {
@@ -239,7 +234,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case NavigationVerdict::open_externally:
       webkit_policy_decision_ignore(decision);
       if (auto opened = open_with_system_handler(request.url); !opened) {
-        log::warn(kTarget, "{}", opened.error().full());
+        log::warn(kTarget, "{}", log::chain(opened.error()));
       }
       break;
     case NavigationVerdict::block:
@@ -314,12 +309,14 @@ void set_default_icon(GtkWindow* window, const AssetTable& assets) {
   g_object_unref(loader);
 }
 
-WebKitWebContext* new_web_context(Session& session) {
-  const std::filesystem::path base = webview_data_dir();
-  const std::string data_dir = base.string();
-  const std::string cache_dir = (base / "cache").string();
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+// The page's local storage survives restarts in `storage`, a fixed folder of the application's data.
+WebKitWebContext* new_web_context(Session& session, const std::filesystem::path& storage) {
+  const std::string data_dir = storage.string();
+  const std::string cache_dir = (storage / "cache").string();
+  WebKitWebsiteDataManager* data =
+      storage.empty() ? webkit_website_data_manager_new_ephemeral()
+                      : webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                        "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   const std::string scheme(kAppScheme);
@@ -359,8 +356,8 @@ GtkWidget* new_window(const WindowConfig& config) {
 
 }  // namespace
 
-Result<void> run_desktop_window(AppConfig config, const WindowConfig& window_config,
-                                const AssetTable& assets) {
+Result<void> run_desktop_window(AppConfig config, const WindowConfig& window_config, const AssetTable& assets,
+                                const std::filesystem::path& web_storage) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail(
         "the desktop window cannot open the display; set ZANTEL_WEB_BRIDGE to a port and "
@@ -374,7 +371,7 @@ Result<void> run_desktop_window(AppConfig config, const WindowConfig& window_con
   App app(std::move(config), main_thread, native_window);
   Session session{assets, app.handle(), native_window, nullptr};
 
-  WebKitWebContext* context = new_web_context(session);
+  WebKitWebContext* context = new_web_context(session, web_storage);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-received::zantel", G_CALLBACK(on_script_message), &session);
   webkit_user_content_manager_register_script_message_handler(content, kMessageChannel);

@@ -4,6 +4,8 @@
 // Call on the process's main thread; returns when the window is closed.
 #pragma once
 
+#include <filesystem>
+
 #include "platform/error/error.h"
 #include "platform/shell/app.h"
 #include "platform/shell/asset_table.h"
@@ -11,7 +13,9 @@
 
 namespace zantel_lib::platform::shell {
 
-// Builds the window from `window` (size, limits, title, the native flags).
-Result<void> run_desktop_window(AppConfig config, const WindowConfig& window, const AssetTable& assets);
+// Builds the window from `window` (size, limits, title, the native flags). The web view keeps the page's
+// local storage and its caches in `web_storage`; empty keeps nothing.
+Result<void> run_desktop_window(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                                const std::filesystem::path& web_storage);
 
 }  // namespace zantel_lib::platform::shell

@@ -5,8 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "platform/fs/read_file.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -28,11 +29,7 @@ Result<fs::path> scoped(const FileScope& scope, const fs::path& path) {
 Result<std::string> read_text_file(const FileScope& scope, const fs::path& path) {
   auto target = scoped(scope, path);
   if (!target) return std::unexpected(target.error());
-  std::ifstream in(*target, std::ios::binary);
-  if (!in) return fail(fmt::format("failed to open {}: {}", target->string(), std::strerror(errno)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail(fmt::format("failed to read {}", target->string()));
-  return text;
+  return platform::fs::read_file(*target);
 }
 
 Result<void> write_text_file(const FileScope& scope, const fs::path& path, std::string_view contents) {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/shell/panic_report.h"
+#include "platform/runtime/panic.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -19,7 +19,7 @@ gboolean run_queued(gpointer data) {
     try {
       queued->task();
     } catch (...) {
-      report_panic("main-thread task", std::current_exception());
+      runtime::report_panic("main-thread task", std::current_exception());
     }
   }
   return G_SOURCE_REMOVE;

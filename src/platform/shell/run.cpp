@@ -22,11 +22,12 @@ void wait_for_stop_signal() {
 
 }  // namespace
 
-Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets) {
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                 const std::filesystem::path& web_storage) {
   auto options = web_bridge_options_from_env();
   if (!options) return std::unexpected(options.error());
   if (*options) return run_web_bridge(std::move(config), window, assets, std::move(**options));
-  return run_desktop_window(std::move(config), window, assets);
+  return run_desktop_window(std::move(config), window, assets, web_storage);
 }
 
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,

@@ -2,6 +2,8 @@
 // bridge when ZANTEL_WEB_BRIDGE holds a port, else in the desktop window.
 #pragma once
 
+#include <filesystem>
+
 #include "platform/error/error.h"
 #include "platform/shell/app.h"
 #include "platform/shell/asset_table.h"
@@ -10,7 +12,9 @@
 
 namespace zantel_lib::platform::shell {
 
-Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets);
+// `web_storage`: the folder for the window's web view storage (see run_desktop_window).
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                 const std::filesystem::path& web_storage);
 
 // Without a window: a dedicated main thread runs setup and the synchronous commands; once setup has
 // returned the bridge's address is printed to standard output (never to the log); SIGINT or SIGTERM

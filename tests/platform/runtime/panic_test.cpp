@@ -47,6 +47,25 @@ TEST(Panic, RecordNamesFileLineAndColumnAtErrorLevel) {
                                     ": it broke");
 }
 
+TEST(Panic, ABoundaryThatNamesItselfGetsTheSameRecordEvenForNullPayloads) {
+  const struct {
+    std::exception_ptr error;
+    std::string payload;
+  } cases[] = {
+      {thrown(std::logic_error("bad state")), "bad state"},
+      {nullptr, "<non-string panic payload>"},
+      {thrown(static_cast<const char*>(nullptr)), "<non-string panic payload>"},
+  };
+  for (const auto& c : cases) {
+    log::Capture capture;
+    EXPECT_EQ(report_panic("command get_asset", c.error), c.payload);
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].target, "panic");
+    EXPECT_EQ(records[0].message, "panic at command get_asset: " + c.payload);
+  }
+}
+
 TEST(Panic, LogOffWritesNoRecord) {
   log::Capture capture(log::Filter::Off);
   try {

@@ -107,6 +107,12 @@ TEST_F(ShellOperationsTest, TextFilesAreReadAndWrittenOnlyWithinTheScope) {
   }
   EXPECT_FALSE(fs::exists(outside_ / "backup.json"));
   EXPECT_FALSE(fs::exists(home_ / "backup.json.partial"));
+
+  // A folder where a file was expected is an answer, not an exception that ends the call.
+  fs::create_directory(home_ / "folder.json");
+  const Answer folder = call("fs.read_text_file", {{"path", (home_ / "folder.json").string()}});
+  EXPECT_EQ(folder.kind, AnswerKind::rejected);
+  EXPECT_EQ(folder.text, "cannot read " + (home_ / "folder.json").string() + ": Is a directory");
 }
 
 TEST_F(ShellOperationsTest, APathPickedInADialogIsAdmittedAndNothingElse) {
