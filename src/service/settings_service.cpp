@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/fs/os_error.h"
+#include "platform/fs/private_files.h"
 #include "platform/fs/read_file.h"
 #include "platform/log/log.h"
 #include "platform/secret/credential_store.h"
@@ -67,8 +68,8 @@ platform::Result<std::string> read_text(const std::filesystem::path& path) {
 // Writes `text` beside `path` in a private temporary file, syncs it and renames it over `path`, so a
 // reader sees the old file or the new one, never a part.
 platform::Result<void> replace_file(const std::filesystem::path& path, std::string_view text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  // A missing folder is the data folder: private. Failing here shows in mkstemp's error below.
+  if (!path.parent_path().empty()) (void)platform::fs::create_private_folders(path.parent_path());
   std::string temp = path.string() + ".tmp-XXXXXX";
   const int fd = mkstemp(temp.data());  // created with mode 0600
   if (fd < 0) return std::unexpected(os_error("cannot create a temporary file beside", path, errno));
