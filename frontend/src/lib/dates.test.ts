@@ -1,11 +1,21 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 
-import { parseLocalDate, todayLocal } from './dates';
+import { parseLocalDate, parseUtcDateTime, shiftDateText, todayLocal } from './dates';
 
 describe('local calendar dates', () => {
   it('names the local day, also just after local midnight', () => {
     expect(todayLocal(new Date(2026, 0, 1, 0, 5))).toBe('2026-01-01');
     expect(todayLocal(new Date(2025, 11, 31, 23, 59))).toBe('2025-12-31');
+  });
+
+  it('names the local day east of UTC, where the UTC day is still the one before', () => {
+    vi.stubEnv('TZ', 'Asia/Shanghai');
+    try {
+      // 07:30 in UTC+8 is 23:30 of the day before in UTC.
+      expect(todayLocal(new Date(Date.UTC(2026, 2, 9, 23, 30)))).toBe('2026-03-10');
+    } finally {
+      vi.unstubAllEnvs();
+    }
   });
 
   it.each([
@@ -15,5 +25,30 @@ describe('local calendar dates', () => {
     ['', null],
   ])('reads %j at local midnight', (text, date) => {
     expect(parseLocalDate(text)).toEqual(date);
+  });
+});
+
+describe('calendar arithmetic', () => {
+  it.each([
+    ['2026-03-31', -1, '2026-03-03'],
+    ['2024-03-31', -1, '2024-03-02'],
+    ['2026-05-31', -6, '2025-12-01'],
+    ['2024-02-29', -12, '2023-03-01'],
+    ['2026-01-15', -36, '2023-01-15'],
+    ['2026-13-01', -1, null],
+  ])('%s moved by %d months is %s', (text, months, moved) => {
+    expect(shiftDateText(text, months)).toBe(moved);
+  });
+});
+
+describe('database time stamps', () => {
+  it.each([
+    ['2026-03-09 23:30:00', Date.UTC(2026, 2, 9, 23, 30)],
+    ['2026-03-09T23:30:00', Date.UTC(2026, 2, 9, 23, 30)],
+    ['2026-03-09T23:30:00+08:00', Date.UTC(2026, 2, 9, 15, 30)],
+    ['2026-03-09', null],
+    ['garbage', null],
+  ])('%j is read as UTC', (text, instant) => {
+    expect(parseUtcDateTime(text)?.getTime() ?? null).toBe(instant);
   });
 });

@@ -1,0 +1,93 @@
+// The net-worth chart's rules: the range window, the change over it, the value axis and its
+// labels, and where the life events sit.
+import type { LifeEvent, TimelinePoint } from '../../api/types';
+import { shiftDateText } from '../../lib/dates';
+
+export const RANGES = ['1M', '6M', '1Y', '3Y', '5Y', 'MAX'] as const;
+export type TimelineRange = (typeof RANGES)[number];
+
+const RANGE_MONTHS: Record<Exclude<TimelineRange, 'MAX'>, number> = { '1M': 1, '6M': 6, '1Y': 12, '3Y': 36, '5Y': 60 };
+
+// The points from the last point's date moved back by the range (not from today).
+export function sliceTimelineRange(points: TimelinePoint[], range: TimelineRange): TimelinePoint[] {
+  if (points.length === 0 || range === 'MAX') return points;
+  const from = shiftDateText(points[points.length - 1].date, -RANGE_MONTHS[range]);
+  return from === null ? points : points.filter((point) => point.date >= from);
+}
+
+export const pointValue = (point: TimelinePoint) => Number.parseFloat(point.total_base_amount) || 0;
+
+export interface RangeChange {
+  change: number;
+  pct: number;
+  direction: 'flat' | 'up' | 'down';
+}
+
+export function rangeChange(points: TimelinePoint[]): RangeChange {
+  if (points.length < 2) return { change: 0, pct: 0, direction: 'flat' };
+  const first = pointValue(points[0]);
+  const change = pointValue(points[points.length - 1]) - first;
+  const pct = first !== 0 ? (change / Math.abs(first)) * 100 : 0;
+  const direction = Math.abs(change) < 0.01 ? 'flat' : change >= 0 ? 'up' : 'down';
+  return { change, pct, direction };
+}
+
+export interface ValueAxis {
+  domain: [number, number];
+  ticks: number[];
+}
+
+// A padded domain on a round step. The floor at 0 holds only while no value is negative.
+export function valueAxis(values: number[]): ValueAxis | null {
+  if (values.length === 0) return null;
+  const lo = Math.min(...values);
+  const hi = Math.max(...values);
+  const span = hi - lo;
+  const pad = span !== 0 ? span * 0.12 : Math.abs(hi) * 0.1 || 1;
+  const bottom = lo >= 0 ? Math.max(0, lo - pad) : lo - pad;
+  const top = hi + pad;
+  const raw = (top - bottom) / 5;
+  const magnitude = raw === 0 ? 1 : 10 ** Math.floor(Math.log10(raw));
+  const n = raw / magnitude;
+  const step = magnitude * (n >= 5 ? 10 : n >= 2 ? 5 : n >= 1 ? 2 : 1);
+  const lower = Math.floor(bottom / step) * step;
+  const upper = Math.ceil(top / step) * step;
+  const count = Math.round((upper - lower) / step) + 1;
+  return { domain: [lower, upper], ticks: Array.from({ length: count }, (_, index) => lower + index * step) };
+}
+
+export function axisLabel(value: number, symbol: string, privacy: boolean): string {
+  if (privacy) return '';
+  const magnitude = Math.abs(value);
+  if (magnitude >= 1_000_000) return `${symbol}${(value / 1_000_000).toFixed(1)}M`;
+  if (magnitude >= 10_000) return `${symbol}${(value / 1000).toFixed(0)}k`;
+  if (magnitude >= 1000) return `${symbol}${(value / 1000).toFixed(1)}k`;
+  return `${symbol}${value.toFixed(0)}`;
+}
+
+export interface EventMarker {
+  event: LifeEvent;
+  date: string;
+  value: number;
+}
+
+export interface PlacedEvents {
+  markers: EventMarker[];
+  // point date -> the events placed on it, for the tooltip
+  byDate: Map<string, LifeEvent[]>;
+}
+
+// Each event within the ranged points sits on the first point not before its date.
+export function placeLifeEvents(points: TimelinePoint[], events: LifeEvent[]): PlacedEvents {
+  const placed: PlacedEvents = { markers: [], byDate: new Map() };
+  if (points.length === 0) return placed;
+  const first = points[0].date;
+  const last = points[points.length - 1].date;
+  for (const event of events) {
+    if (event.event_date < first || event.event_date > last) continue;
+    const point = points.find((candidate) => candidate.date >= event.event_date) ?? points[points.length - 1];
+    placed.markers.push({ event, date: point.date, value: pointValue(point) });
+    placed.byDate.set(point.date, [...(placed.byDate.get(point.date) ?? []), event]);
+  }
+  return placed;
+}
