@@ -51,6 +51,15 @@ describe('translation catalogue', () => {
     expect(missing).toEqual([]);
   });
 
+  it('gives the help topics lists of the same shape in every language', () => {
+    // sections -> [has content, number of items]
+    const shape = (table: Map<string, string>) =>
+      [...table]
+        .filter(([key]) => key.endsWith('.sections'))
+        .map(([key, text]) => [key, (JSON.parse(text) as { content?: string; items: unknown[] }[]).map((s) => [s.content !== undefined, s.items.length])]);
+    for (const [, table] of tables) expect(shape(table)).toEqual(shape(zh));
+  });
+
   it('names the product the same in every language', () => {
     for (const [, table] of tables) expect(table.get('common.appName')).toBe('zantel');
   });
