@@ -1,13 +1,13 @@
 # Build steps of the shell beyond its module (included from the top CMakeLists.txt after the modules).
 #
 # The page reads the application's version through the shell's "app.version" operation.
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/shell/shell_operations.cpp APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/shell/core/shell_operations.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS ZANTEL_VERSION="${PROJECT_VERSION}")
 
 # The embedded asset table: zantel_asset_table_gen compresses every file of a front-end build with
 # brotli into a C++ source in the build tree. zantel_platform_assets holds the table of frontend/dist.
 add_executable(zantel_asset_table_gen ${CMAKE_SOURCE_DIR}/cmake/asset_table_gen.cpp
-                                      ${CMAKE_SOURCE_DIR}/src/platform/shell/asset_mime.cpp)
+                                      ${CMAKE_SOURCE_DIR}/src/platform/shell/core/asset_mime.cpp)
 target_include_directories(zantel_asset_table_gen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(zantel_asset_table_gen PRIVATE PkgConfig::BROTLI zantel_platform_fs)
 
@@ -68,11 +68,13 @@ else()
   zantel_asset_table(embedded_assets_source ${frontend_dir}/dist embedded_assets)
 endif()
 add_library(zantel_platform_assets STATIC ${embedded_assets_source})
-target_link_libraries(zantel_platform_assets PUBLIC zantel_platform_shell)
+target_link_libraries(zantel_platform_assets PUBLIC zantel_platform_shell_core)
 list(APPEND ZANTEL_MODULES zantel_platform_assets)
 
 # The shell's tests serve a small fixture front end through the same generator.
-if(TARGET test_platform_shell)
-  zantel_asset_table(fixture_assets_source ${CMAKE_SOURCE_DIR}/tests/platform/shell/fixture_dist fixture_assets)
-  target_sources(test_platform_shell PRIVATE ${fixture_assets_source})
-endif()
+zantel_asset_table(fixture_assets_source ${CMAKE_SOURCE_DIR}/tests/platform/shell/fixture_dist fixture_assets)
+foreach(test_target test_platform_shell_core test_platform_shell_bridge)
+  if(TARGET ${test_target})
+    target_sources(${test_target} PRIVATE ${fixture_assets_source})
+  endif()
+endforeach()

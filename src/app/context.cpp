@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app_paths.h"
-#include "platform/shell/grants.h"
+#include "platform/shell/core/grants.h"
 
 namespace zantel_lib::app {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/shell/asset_table.h"
-#include "platform/shell/window_config.h"
+#include "platform/shell/core/asset_table.h"
+#include "platform/shell/core/window_config.h"
 
 namespace zantel_lib::app {
 

@@ -6,7 +6,7 @@
 
 #include "commands/command_args.h"
 #include "platform/runtime/runtime.h"
-#include "platform/shell/invocation.h"
+#include "platform/shell/core/invocation.h"
 
 namespace zantel_lib::app {
 

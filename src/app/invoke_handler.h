@@ -4,8 +4,8 @@
 #pragma once
 
 #include "commands/command_table.h"
-#include "platform/shell/app.h"
-#include "platform/shell/command_handler.h"
+#include "platform/shell/core/app.h"
+#include "platform/shell/core/command_handler.h"
 
 namespace zantel_lib::app {
 

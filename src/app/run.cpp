@@ -13,7 +13,7 @@
 #include "app/invoke_handler.h"
 #include "app/setup.h"
 #include "platform/runtime/panic.h"
-#include "platform/shell/embedded_assets.h"
+#include "platform/shell/core/embedded_assets.h"
 #include "platform/shell/run.h"
 #include "service/log_setup.h"
 

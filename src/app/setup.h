@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/error/error.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::app {
 

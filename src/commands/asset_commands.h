@@ -8,7 +8,7 @@
 #include "commands/command_frame.h"
 #include "model/asset.h"
 #include "model/institution.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::asset_commands {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/command_frame.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::asset_commands {
 

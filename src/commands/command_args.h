@@ -18,7 +18,7 @@
 #include "commands/app_state.h"
 #include "commands/command_frame.h"
 #include "platform/json/record.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 #include "service/mcp_service.h"
 #include "service/settings_service.h"
 

@@ -14,7 +14,7 @@
 #include "infra/db/db.h"
 #include "platform/error/error.h"
 #include "platform/json/record.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 #include "service/change_events.h"
 #include "service/ipc_metrics.h"
 

@@ -8,7 +8,7 @@
 
 #include "commands/command_frame.h"
 #include "platform/decimal/decimal.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::currency_commands {
 

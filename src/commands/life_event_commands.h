@@ -7,7 +7,7 @@
 
 #include "commands/command_frame.h"
 #include "model/life_event.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::timeline_commands {
 

@@ -9,7 +9,7 @@
 
 #include "commands/app_state.h"
 #include "commands/command_frame.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 #include "service/mcp_service.h"
 
 namespace zantel_lib::commands::mcp_commands {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commands/command_frame.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::asset_commands {
 

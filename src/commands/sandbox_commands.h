@@ -9,7 +9,7 @@
 
 #include "commands/app_state.h"
 #include "commands/command_frame.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::sandbox_commands {
 

@@ -10,7 +10,7 @@
 #include "commands/command_frame.h"
 #include "model/snapshot.h"
 #include "model/valuation_input.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::snapshot_commands {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/command_frame.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::timeline_commands {
 

@@ -9,7 +9,7 @@
 
 #include "kronbel/options.h"
 #include "kronbel/stop.h"
-#include "platform/shell/url_text.h"
+#include "platform/shell/core/url_text.h"
 
 namespace kronbel {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::service::change_events {
 

@@ -13,7 +13,7 @@
 
 #include "platform/error/error.h"
 #include "platform/http/http_server.h"
-#include "platform/shell/app.h"
+#include "platform/shell/core/app.h"
 
 namespace zantel_lib::service::mcp_service {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/shell/grants.h"
+#include "platform/shell/core/grants.h"
 #include "service/update_service.h"
 
 namespace zantel_lib::app {

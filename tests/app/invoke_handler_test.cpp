@@ -13,7 +13,7 @@
 #include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
 #include "platform/runtime/runtime.h"
-#include "platform/shell/dedicated_main_thread.h"
+#include "platform/shell/core/dedicated_main_thread.h"
 #include "service/mcp_service.h"
 #include "service/scoped_env.h"
 #include "service/settings_service.h"

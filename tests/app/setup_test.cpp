@@ -9,7 +9,7 @@
 #include "commands/app_state.h"
 #include "commands/update_commands.h"
 #include "platform/log/log_capture.h"
-#include "platform/shell/dedicated_main_thread.h"
+#include "platform/shell/core/dedicated_main_thread.h"
 #include "service/scoped_env.h"
 #include "service/settings_service.h"
 #include "service/temp_dir.h"

@@ -18,8 +18,8 @@
 #include "model/asset.h"
 #include "model/institution.h"
 #include "platform/log/log_capture.h"
-#include "platform/shell/app.h"
-#include "platform/shell/dedicated_main_thread.h"
+#include "platform/shell/core/app.h"
+#include "platform/shell/core/dedicated_main_thread.h"
 #include "service/temp_dir.h"
 
 namespace zantel_test {

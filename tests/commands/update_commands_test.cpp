@@ -6,7 +6,7 @@
 
 #include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
-#include "platform/shell/dedicated_main_thread.h"
+#include "platform/shell/core/dedicated_main_thread.h"
 #include "service/scoped_env.h"
 
 namespace zantel_lib::commands::update_commands {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/log/log_capture.h"
-#include "platform/shell/dedicated_main_thread.h"
+#include "platform/shell/core/dedicated_main_thread.h"
 
 namespace zantel_lib::service::change_events {
 namespace {

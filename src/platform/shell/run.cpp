@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <future>
 
-#include "platform/shell/dedicated_main_thread.h"
-#include "platform/shell/desktop_window.h"
+#include "platform/shell/core/dedicated_main_thread.h"
+#include "platform/shell/gtk/desktop_window.h"
 
 namespace zantel_lib::platform::shell {
 

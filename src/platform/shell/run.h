@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "platform/error/error.h"
-#include "platform/shell/app.h"
-#include "platform/shell/asset_table.h"
-#include "platform/shell/web_bridge.h"
-#include "platform/shell/window_config.h"
+#include "platform/shell/bridge/web_bridge.h"
+#include "platform/shell/core/app.h"
+#include "platform/shell/core/asset_table.h"
+#include "platform/shell/core/window_config.h"
 
 namespace zantel_lib::platform::shell {
 

@@ -1,2 +1,2 @@
 // Links the shell's small HTTP test client into this test program too.
-#include "platform/shell/http_client_support.cpp"
+#include "platform/shell/bridge/http_client_support.cpp"

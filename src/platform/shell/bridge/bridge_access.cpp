@@ -1,0 +1,64 @@
+#include "platform/shell/bridge/bridge_access.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+namespace zantel_lib::platform::shell {
+
+namespace {
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Takes the same time for every `provided` of the right length, so the token cannot be guessed
+// byte by byte from response times.
+bool tokens_equal(std::string_view provided, std::string_view expected) {
+  if (provided.size() != expected.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    difference |= static_cast<unsigned char>(provided[i] ^ expected[i]);
+  }
+  return difference == 0;
+}
+
+}  // namespace
+
+bool is_own_host(std::string_view host, std::uint16_t port) {
+  const std::string wanted_port = fmt::format(":{}", port);
+  const std::string lowered = lower_ascii(host);
+  for (const std::string_view name : std::array<std::string_view, 3>{"127.0.0.1", "localhost", "[::1]"}) {
+    if (lowered == fmt::format("{}{}", name, wanted_port)) return true;
+  }
+  return false;
+}
+
+std::optional<Refusal> check_access(const RequestHead& request, std::uint16_t port, std::string_view token) {
+  if (!is_own_host(request.host, port)) return Refusal{403, "this bridge answers only its own loopback host"};
+  if (request.origin && lower_ascii(*request.origin) != "http://" + lower_ascii(request.host)) {
+    return Refusal{403, "requests from other origins are refused"};
+  }
+  if (!request.ipc) return std::nullopt;
+  if (!request.token || request.token->empty()) return Refusal{401, "the bridge token is missing"};
+  if (!tokens_equal(*request.token, token)) return Refusal{403, "the bridge token is wrong"};
+  return std::nullopt;
+}
+
+std::string event_stream_frame(std::string_view event, std::string_view data) {
+  std::string frame = fmt::format("event: {}\n", event);
+  for (;;) {
+    const std::size_t newline = data.find('\n');
+    frame += fmt::format("data: {}\n", data.substr(0, newline));
+    if (newline == std::string_view::npos) break;
+    data.remove_prefix(newline + 1);
+  }
+  frame += '\n';
+  return frame;
+}
+
+}  // namespace zantel_lib::platform::shell

@@ -1,0 +1,41 @@
+// The web bridge's routes on the shared HTTP server: who may call (judged from the request head), the
+// page's assets, POST /ipc/<command> delivered to the app, and GET /ipc/events streaming the app's
+// events. Called on the bridge's runtime; answers arrive from the main thread.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "platform/http/http_server.h"
+#include "platform/shell/core/app.h"
+#include "platform/shell/core/asset_table.h"
+
+namespace zantel_lib::platform::shell {
+
+class BridgeHandler final : public http::Handler {
+ public:
+  BridgeHandler(AppHandle app, const AssetTable& assets, std::string token);
+  // Known once the server listens: the Host test names it. Until then every request is refused.
+  void set_port(std::uint16_t port) { port_ = port; }
+  // Passes one event to every open stream; any thread.
+  void broadcast(std::string_view event, std::string_view payload);
+
+  std::optional<http::Reply> check_head(const http::IncomingRequest& head) override;
+  void handle(http::IncomingRequest request, std::shared_ptr<http::Exchange> exchange) override;
+
+ private:
+  void handle_command(std::string name, http::IncomingRequest request,
+                      std::shared_ptr<http::Exchange> exchange);
+  void open_events(const std::shared_ptr<http::Exchange>& exchange);
+
+  const AppHandle app_;
+  const AssetTable& assets_;
+  const std::string token_;
+  std::atomic<std::uint16_t> port_{0};
+  std::mutex streams_mutex_;
+  std::map<std::uint64_t, std::shared_ptr<http::EventStream>> streams_;
+  std::uint64_t next_stream_ = 0;
+};
+
+}  // namespace zantel_lib::platform::shell

@@ -1,0 +1,134 @@
+#include "platform/shell/bridge/web_bridge.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/http/http_server.h"
+#include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
+#include "platform/shell/bridge/bridge_handler.h"
+
+namespace zantel_lib::platform::shell {
+
+namespace {
+
+constexpr std::string_view kTarget = "zantel_lib::platform::shell";
+constexpr auto kStopGrace = std::chrono::milliseconds(2500);
+constexpr auto kRuntimeEnd = std::chrono::milliseconds(1000);
+
+constexpr std::size_t kBodyLimit = 64u << 20;  // a backup document of 100k valuations, with room
+constexpr std::size_t kMinTokenDigits = 32;    // 128 bits
+constexpr std::string_view kTokenRule =
+    "ZANTEL_WEB_BRIDGE_TOKEN must hold at least 32 hexadecimal digits (128 bits), and nothing else";
+
+// Hexadecimal digits only: the token travels in a header and in the page's address, and guessing it
+// must be out of reach.
+bool valid_token(std::string_view token) {
+  if (token.size() < kMinTokenDigits) return false;
+  for (const char c : token) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+std::string percent_encode(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '_' || c == '.' || c == '~';
+    out += unreserved ? std::string(1, c) : fmt::format("%{:02X}", static_cast<unsigned char>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env() {
+  const char* port_text = std::getenv("ZANTEL_WEB_BRIDGE");
+  if (port_text == nullptr || *port_text == '\0') return std::nullopt;
+  const std::string_view text(port_text);
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port > 65535) {
+    return fail(fmt::format("ZANTEL_WEB_BRIDGE must hold a port number from 0 to 65535, not \"{}\"", text));
+  }
+  const char* token = std::getenv("ZANTEL_WEB_BRIDGE_TOKEN");
+  if (token == nullptr || *token == '\0') {
+    return fail("the web bridge refuses to start without a token: set ZANTEL_WEB_BRIDGE_TOKEN");
+  }
+  if (!valid_token(token)) return fail(std::string(kTokenRule));
+  return WebBridgeOptions{static_cast<std::uint16_t>(port), token};
+}
+
+namespace bridge {
+
+struct Parts {
+  Parts(AppHandle app, std::string token) : app(std::move(app)), token(std::move(token)) {}
+  AppHandle app;
+  std::string token;
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::shared_ptr<BridgeHandler> handler;
+  std::unique_ptr<http::HttpServer> server;
+  std::optional<ListenerId> listener;
+  std::uint16_t port = 0;
+  std::once_flag stopped;
+};
+
+}  // namespace bridge
+
+WebBridge::WebBridge(std::unique_ptr<bridge::Parts> parts) : parts_(std::move(parts)) {}
+
+WebBridge::~WebBridge() {
+  stop();
+}
+
+Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
+                                                    WebBridgeOptions options) {
+  if (!valid_token(options.token)) {
+    return fail(
+        "the web bridge refuses to start without a token of at least 32 hexadecimal digits (128 bits)");
+  }
+  auto parts = std::make_unique<bridge::Parts>(app, options.token);
+  auto runtime = runtime::Runtime::create("bridge", 1);
+  if (!runtime) return std::unexpected(runtime.error());
+  parts->runtime = std::move(*runtime);
+  parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(options.token));
+  http::ServerOptions server_options;
+  server_options.name = "web bridge";
+  server_options.log_target = std::string(kTarget);
+  server_options.port = options.port;
+  server_options.body_limit = kBodyLimit;
+  server_options.stop_grace = kStopGrace;
+  auto server = http::HttpServer::start(*parts->runtime, std::move(server_options), parts->handler);
+  if (!server) return std::unexpected(std::move(server.error()).context("the web bridge cannot listen"));
+  parts->server = std::move(*server);
+  parts->port = parts->server->port();
+  parts->handler->set_port(parts->port);
+  parts->listener =
+      parts->app.listen([handler = parts->handler](std::string_view event, std::string_view payload) {
+        handler->broadcast(event, payload);
+      });
+  log::info(kTarget, "web bridge listening on 127.0.0.1:{}", parts->port);
+  return std::unique_ptr<WebBridge>(new WebBridge(std::move(parts)));
+}
+
+std::uint16_t WebBridge::port() const {
+  return parts_->port;
+}
+
+std::string WebBridge::url() const {
+  return fmt::format("http://127.0.0.1:{}/?token={}", parts_->port, percent_encode(parts_->token));
+}
+
+void WebBridge::stop() {
+  std::call_once(parts_->stopped, [parts = parts_.get()] {
+    if (parts->listener) parts->app.unlisten(*parts->listener);
+    parts->server.reset();  // closes the listener and streams, lets answers in flight go out
+    parts->runtime->shutdown(kRuntimeEnd);
+  });
+}
+
+}  // namespace zantel_lib::platform::shell

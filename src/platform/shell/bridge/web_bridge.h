@@ -1,0 +1,54 @@
+// The web bridge: the page and its calls served over HTTP on 127.0.0.1, for browsers, scripted
+// checks and machines without a display. GET serves the embedded front end; POST /ipc/<command>
+// delivers a call; GET /ipc/events streams the events. Every /ipc request needs the token.
+// start() and stop() from any thread except the bridge's own; everything else any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/error/error.h"
+#include "platform/shell/core/app.h"
+#include "platform/shell/core/asset_table.h"
+
+namespace zantel_lib::platform::shell {
+
+namespace bridge {
+struct Parts;
+}
+
+struct WebBridgeOptions {
+  std::uint16_t port = 0;  // 0: a free port chosen by the system
+  std::string token;
+};
+
+// From ZANTEL_WEB_BRIDGE (the port) and ZANTEL_WEB_BRIDGE_TOKEN. Nothing when the port variable is
+// unset or empty; an error when the port is no number from 0 to 65535 or the token is missing or
+// shorter than 32 hexadecimal digits (128 bits).
+Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env();
+
+class WebBridge {
+ public:
+  // Listens on 127.0.0.1 and serves on a runtime of its own until stop(). `assets` must outlive it.
+  // Refuses a token of fewer than 32 hexadecimal digits.
+  static Result<std::unique_ptr<WebBridge>> start(AppHandle app, const AssetTable& assets,
+                                                  WebBridgeOptions options);
+  ~WebBridge();
+  WebBridge(const WebBridge&) = delete;
+  WebBridge& operator=(const WebBridge&) = delete;
+
+  std::uint16_t port() const;
+  // "http://127.0.0.1:<port>/?token=<token>": holds the token, so it goes to standard output only.
+  std::string url() const;
+  // Stops accepting, ends the event streams, lets answers under way go out (for up to 3 s) and
+  // ends the bridge's runtime. Idempotent.
+  void stop();
+
+ private:
+  explicit WebBridge(std::unique_ptr<bridge::Parts> parts);
+  std::unique_ptr<bridge::Parts> parts_;
+};
+
+}  // namespace zantel_lib::platform::shell

@@ -1,0 +1,65 @@
+#include "platform/shell/core/asset_table.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/log/log.h"
+#include "platform/shell/core/url_text.h"
+
+namespace zantel_lib::platform::shell {
+
+namespace {
+
+constexpr std::string_view kTarget = "zantel_lib::platform::shell";
+
+// The keys to try for a request path, in order.
+std::array<std::string, 4> candidate_keys(std::string_view request_path) {
+  if (request_path.ends_with('/')) request_path.remove_suffix(1);
+  std::string path = percent_decode(request_path);
+  if (path.starts_with('/')) path.erase(0, 1);
+  if (path.empty()) path = "index.html";
+  return {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+}
+
+}  // namespace
+
+const AssetEntry* AssetTable::find(std::string_view key) const {
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const AssetEntry& entry, std::string_view k) { return entry.key < k; });
+  return it != entries_.end() && it->key == key ? &*it : nullptr;
+}
+
+std::optional<std::string> AssetTable::read(std::string_view key) const {
+  const AssetEntry* entry = find(key);
+  if (entry == nullptr) return std::nullopt;
+  std::string bytes(entry->size, '\0');
+  std::size_t decoded = bytes.size();
+  const auto result =
+      BrotliDecoderDecompress(entry->compressed_size, reinterpret_cast<const std::uint8_t*>(entry->data),
+                              &decoded, reinterpret_cast<std::uint8_t*>(bytes.data()));
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry->size) {
+    log::error(kTarget, "embedded asset {} does not decompress", key);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) const {
+  for (const std::string& key : candidate_keys(request_path)) {
+    std::optional<std::string> bytes = read(key);
+    if (!bytes) {
+      log::debug(kTarget, "asset {} not found", key);
+      continue;
+    }
+    const AssetEntry* entry = find(key);
+    if (key.ends_with(".html")) *bytes = valid_utf8(*bytes);
+    return ServedAsset{key, entry->mime, std::move(*bytes)};
+  }
+  log::error(kTarget, "asset not found: {} (and no /index.html to fall back to)", request_path);
+  return std::nullopt;
+}
+
+}  // namespace zantel_lib::platform::shell

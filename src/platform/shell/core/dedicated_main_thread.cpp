@@ -1,0 +1,56 @@
+#include "platform/shell/core/dedicated_main_thread.h"
+
+#include "platform/runtime/panic.h"
+
+namespace zantel_lib::platform::shell {
+
+DedicatedMainThread::DedicatedMainThread() : thread_([this] { loop(); }) {}
+
+DedicatedMainThread::~DedicatedMainThread() {
+  stop();
+}
+
+void DedicatedMainThread::post(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;  // the task, and any call it holds, is dropped here
+    queue_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+bool DedicatedMainThread::is_current() const {
+  return std::this_thread::get_id() == thread_.get_id();
+}
+
+void DedicatedMainThread::stop() {
+  std::deque<Task> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(mutex_);
+  dropped.swap(queue_);
+}
+
+void DedicatedMainThread::loop() {
+  for (;;) {
+    Task task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    try {
+      task();
+    } catch (...) {
+      runtime::report_panic("main-thread task", std::current_exception());
+    }
+  }
+}
+
+}  // namespace zantel_lib::platform::shell

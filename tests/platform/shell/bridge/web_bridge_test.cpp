@@ -1,0 +1,242 @@
+#include "platform/shell/bridge/web_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "web_bridge_fixture.h"
+
+namespace zantel_lib::platform::shell {
+
+namespace {
+
+using testing::EventStreamClient;
+using testing::Headers;
+using testing::http_request;
+
+std::string read_fixture(const std::string& key) {
+  std::ifstream in(std::string(ZANTEL_SOURCE_DIR) + "/tests/platform/shell/fixture_dist" + key,
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WebBridgeTest, CommandsAnswerWithTheirResultOrTheirErrorAsJsonText) {
+  struct Case {
+    std::string command;
+    std::string body;
+    unsigned status;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"add", R"({"a": 2, "b": 40})", 200, "42"},
+      {"add", "", 200, "0"},  // no body is an empty argument object
+      {"later", "{}", 200, R"("done later")"},
+      {"fail", "{}", 400, R"("boom: \"bad\" input")"},
+      {"x", "{}", 404, R"("Command x not found")"},
+      {"Add", "{}", 404, R"("Command Add not found")"},
+      {"add", "[1, 2]", 400, R"("the arguments of command add must be a JSON object")"},
+      {"add", "{not json", 400, R"("key must be a string at line 1 column 2")"},
+      // our own reader caps the nesting, so a hostile body cannot exhaust the stack
+      {"add", std::string(100000, '[') + std::string(100000, ']'), 400,
+       R"("recursion limit exceeded at line 1 column 128")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.body.substr(0, 40));
+    const auto reply = http_request(port(), "POST", "/ipc/" + c.command, with_token(), c.body);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.content_type, "application/json");
+    EXPECT_EQ(reply.body, c.answer);
+  }
+}
+
+TEST_F(WebBridgeTest, TheShellsOwnOperationsTravelTheSameRoute) {
+  const auto granted = http_request(port(), "POST", "/ipc/shell:window.minimize", with_token());
+  EXPECT_EQ(granted.status, 200);
+  EXPECT_EQ(granted.body, "null");
+  const auto refused = http_request(port(), "POST", "/ipc/shell%3Awindow.set_size", with_token());
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, R"("shell operation window.set_size is not allowed in window main")");
+}
+
+TEST_F(WebBridgeTest, IpcNeedsTheToken) {
+  struct Case {
+    std::string target;
+    Headers headers;
+    unsigned status;
+  };
+  const std::string query_token = "/ipc/events?token=" + std::string(kToken);
+  const Case cases[] = {
+      {"/ipc/add", {}, 401},
+      {"/ipc/add", {{"X-Zantel-Token", ""}}, 401},
+      {"/ipc/add", {{"X-Zantel-Token", "5f3a0c9e81d24b6a97e3c1f08d5b2a65"}}, 403},
+      {"/ipc/add", {{"X-Zantel-Token", std::string(kToken) + "00"}}, 403},
+      {"/ipc/add?token=" + std::string(kToken), {}, 401},  // only the event stream reads the query
+      {"/ipc/events", {}, 401},
+      {"/ipc/events?token=wrong", {}, 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(http_request(port(), "POST", c.target, c.headers).status, c.status);
+  }
+  EXPECT_EQ(EventStreamClient(port(), query_token).status(), 200u);
+  EXPECT_EQ(http_request(port(), "GET", "/index.html").status, 200u);  // the page itself needs none
+}
+
+TEST_F(WebBridgeTest, OnlyItsOwnLoopbackHostAndOriginAreServed) {
+  const std::string other_port = "127.0.0.1:" + std::to_string(port() == 65535 ? 1 : port() + 1);
+  const std::string own_port = ":" + std::to_string(port());
+  struct Case {
+    Headers headers;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {{{"Host", "localhost" + own_port}}, 200},
+      {{{"Host", "LocalHost" + own_port}}, 200},
+      {{{"Host", "[::1]" + own_port}}, 200},
+      {{{"Host", "attacker.example" + own_port}}, 403},
+      {{{"Host", "127.0.0.1"}}, 403},
+      {{{"Host", other_port}}, 403},
+      {{{"Origin", "http://" + own_host()}}, 200},
+      {{{"Origin", "http://attacker.example"}}, 403},
+      {{{"Origin", "https://" + own_host()}}, 403},
+      {{{"Origin", "null"}}, 403},
+      {{{"Host", "localhost" + own_port}, {"Origin", "http://127.0.0.1" + own_port}}, 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.headers.front().first + ": " + c.headers.front().second);
+    EXPECT_EQ(http_request(port(), "POST", "/ipc/add", with_token(c.headers)).status, c.status);
+    EXPECT_EQ(http_request(port(), "GET", "/", c.headers).status, c.status);
+  }
+}
+
+TEST_F(WebBridgeTest, EventsReachEveryOpenStream) {
+  const std::string target = "/ipc/events?token=" + std::string(kToken);
+  EventStreamClient first(port(), target);
+  EventStreamClient second(port(), target);
+  ASSERT_EQ(first.status(), 200u);
+
+  ASSERT_EQ(http_request(port(), "POST", "/ipc/announce", with_token()).status, 200u);
+  ASSERT_TRUE(app_.handle().emit("app://update-available", {{"version", "0.7.0"}, {"url", "u"}}));
+
+  for (EventStreamClient* stream : {&first, &second}) {
+    const auto changed = stream->next();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->name, "db://changed");
+    EXPECT_EQ(changed->data, R"({"source":"ui"})");
+    const auto update = stream->next();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->name, "app://update-available");
+    EXPECT_EQ(update->data, R"({"url":"u","version":"0.7.0"})");
+  }
+}
+
+TEST_F(WebBridgeTest, AssetsAreServedByteIdenticalWithTheirType) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/index.html", "text/html"},
+      {"/assets/app-1a2b3c4d.js", "text/javascript"},
+      {"/assets/style-1a2b3c4d.css", "text/css"},
+      {"/assets/font-latin-400-normal.woff2", "application/font-woff"},
+      {"/icon.png", "image/png"},
+      {"/logo.svg", "image/svg+xml"},
+  };
+  for (const auto& [key, type] : cases) {
+    SCOPED_TRACE(key);
+    const auto reply = http_request(port(), "GET", key);
+    EXPECT_EQ(reply.status, 200u);
+    EXPECT_EQ(reply.content_type, type);
+    EXPECT_EQ(reply.body, read_fixture(key));
+  }
+}
+
+TEST_F(WebBridgeTest, PathsWithoutAFileGetTheLoadingPage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/", "/index.html"},
+      {"/settings?tab=general", "/index.html"},
+      {"/assets/institutions/3f2b", "/index.html"},
+      {"/assets/missing-1234.js", "/index.html"},
+      {"/docs", "/docs.html"},
+      {"/guide/", "/guide/index.html"},
+  };
+  for (const auto& [target, file] : cases) {
+    SCOPED_TRACE(target);
+    const auto reply = http_request(port(), "GET", target);
+    EXPECT_EQ(reply.status, 200u);
+    EXPECT_EQ(reply.content_type, "text/html");
+    EXPECT_EQ(reply.body, read_fixture(file));
+  }
+}
+
+TEST_F(WebBridgeTest, EachRouteTakesOnlyItsMethod) {
+  EXPECT_EQ(http_request(port(), "GET", "/ipc/add", with_token()).status, 405u);
+  EXPECT_EQ(http_request(port(), "POST", "/ipc/events", with_token()).status, 405u);
+  EXPECT_EQ(http_request(port(), "DELETE", "/index.html").status, 405u);
+  const auto head = http_request(port(), "HEAD", "/index.html");
+  EXPECT_EQ(head.status, 200u);
+  EXPECT_TRUE(head.body.empty());
+}
+
+TEST_F(WebBridgeTest, StoppingEndsTheEventStreamsAndTheListener) {
+  EventStreamClient stream(port(), "/ipc/events?token=" + std::string(kToken));
+  ASSERT_EQ(stream.status(), 200u);
+  bridge_->stop();
+  EXPECT_FALSE(stream.next());
+  EXPECT_TRUE(app_.handle().emit("db://changed", {{"source", "ui"}}));  // nobody left to hear it
+  bridge_->stop();                                                      // a second stop does nothing
+}
+
+TEST(WebBridgeStart, RefusesToStartWithoutATokenOf128Bits) {
+  auto main_thread = std::make_shared<DedicatedMainThread>();
+  App app(AppConfig{}, main_thread, nullptr);
+  const std::string short_token(31, 'a');
+  const std::string not_hex = std::string(31, 'a') + "g";
+  for (const std::string& token :
+       {std::string(), std::string("has space"), std::string("new\nline"), short_token, not_hex}) {
+    const auto bridge = WebBridge::start(app.handle(), fixture_assets(), {0, token});
+    ASSERT_FALSE(bridge);
+    EXPECT_NE(bridge.error().message().find("token"), std::string::npos);
+  }
+  main_thread->stop();
+}
+
+TEST(WebBridgeStart, ReadsItsOptionsFromTheEnvironment) {
+  struct Case {
+    const char* port;
+    const char* token;
+    bool ok;
+    bool asked;
+  };
+  const char* const t = "00112233445566778899aabbccddeeff";
+  const Case cases[] = {
+      {nullptr, t, true, false},      {"", t, true, false},
+      {"8765", t, true, true},        {"0", t, true, true},
+      {"8765", nullptr, false, true}, {"8765", "", false, true},
+      {"8765", "t0k3n", false, true}, {"8765", "00112233445566778899aabbccddeef", false, true},
+      {"65536", t, false, true},      {"-1", t, false, true},
+      {"87a", t, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.port ? c.port : "(unset)") + " / " + (c.token ? c.token : "(unset)"));
+    c.port ? setenv("ZANTEL_WEB_BRIDGE", c.port, 1) : unsetenv("ZANTEL_WEB_BRIDGE");
+    c.token ? setenv("ZANTEL_WEB_BRIDGE_TOKEN", c.token, 1) : unsetenv("ZANTEL_WEB_BRIDGE_TOKEN");
+    const auto options = web_bridge_options_from_env();
+    ASSERT_EQ(options.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(options->has_value(), c.asked);
+    }
+  }
+  setenv("ZANTEL_WEB_BRIDGE", "8765", 1);
+  setenv("ZANTEL_WEB_BRIDGE_TOKEN", t, 1);
+  const auto options = web_bridge_options_from_env();
+  EXPECT_EQ((*options)->port, 8765);
+  EXPECT_EQ((*options)->token, t);
+  unsetenv("ZANTEL_WEB_BRIDGE");
+  unsetenv("ZANTEL_WEB_BRIDGE_TOKEN");
+}
+
+}  // namespace
+}  // namespace zantel_lib::platform::shell
