@@ -6,7 +6,7 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/shell/core/shell_operations
 
 # The embedded asset table: zantel_asset_table_gen compresses every file of a front-end build with
 # brotli into a C++ source in the build tree. zantel_platform_assets holds the table of frontend/dist.
-add_executable(zantel_asset_table_gen ${CMAKE_SOURCE_DIR}/cmake/asset_table_gen.cpp
+add_executable(zantel_asset_table_gen ${CMAKE_SOURCE_DIR}/tools/asset_table_gen.cpp
                                       ${CMAKE_SOURCE_DIR}/src/platform/shell/core/asset_mime.cpp)
 target_include_directories(zantel_asset_table_gen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(zantel_asset_table_gen PRIVATE PkgConfig::BROTLI zantel_platform_fs)
