@@ -11,11 +11,11 @@
 #include "app/app_paths.h"
 #include "app/context.h"
 #include "app/invoke_handler.h"
+#include "app/log_setup.h"
 #include "app/setup.h"
 #include "platform/runtime/panic.h"
 #include "platform/shell/core/embedded_assets.h"
 #include "platform/shell/run.h"
-#include "service/log_setup.h"
 
 namespace zantel_lib::app {
 
@@ -75,7 +75,7 @@ int run() {
   // Without a data folder the log stays on standard error; setup then stops the start-up.
   const auto folder = app_data_dir();
   if (folder) {
-    if (auto logging = service::log_setup::init_logging(log_dir(*folder)); !logging) {
+    if (auto logging = log_setup::init_logging(log_dir(*folder)); !logging) {
       std::fprintf(stderr, "zantel: the log file is off: %s\n", logging.error().full().c_str());
     }
   }

@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "app/app_paths.h"
+#include "app/log_setup.h"
 #include "commands/app_state.h"
 #include "commands/update_commands.h"
 #include "infra/db/db.h"
 #include "platform/log/log.h"
 #include "service/async_guard.h"
 #include "service/ipc_metrics.h"
-#include "service/log_setup.h"
 #include "service/mcp_service.h"
 #include "service/settings_service.h"
 
@@ -43,7 +43,7 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   const fs::path db_path = *folder / "zantel.db";
 
   platform::log::info("app", "zantel v0.6.0 starting (platform: {}, build: {}, log level: {})", "linux",
-                      "release", service::log_setup::filter_name(service::log_setup::log_level_from_env()));
+                      "release", log_setup::filter_name(log_setup::log_level_from_env()));
 
   if (auto ready = infra::db::init_db(db_path); !ready) return fatal("failed to init db", ready.error());
   remove_legacy_demo_files(*folder);

@@ -1,4 +1,4 @@
-#include "service/log_setup.h"
+#include "app/log_setup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "service/temp_dir.h"
 
-namespace zantel_lib::service::log_setup {
+namespace zantel_lib::app::log_setup {
 namespace {
 
 namespace log = platform::log;
@@ -141,4 +141,4 @@ TEST(LogSinks, TheLogFolderAndEveryLogFileArePrivate) {
 }
 
 }  // namespace
-}  // namespace zantel_lib::service::log_setup
+}  // namespace zantel_lib::app::log_setup

@@ -12,7 +12,7 @@
 #include "platform/error/error.h"
 #include "platform/log/log.h"
 
-namespace zantel_lib::service::log_setup {
+namespace zantel_lib::app::log_setup {
 
 inline constexpr std::string_view kLogFileName = "zantel.log";
 inline constexpr std::uint64_t kDefaultMaxFileBytes = 2048 * 1024;
@@ -43,4 +43,4 @@ platform::Result<void> install_log_sinks(const std::filesystem::path& log_dir, c
 // install_log_sinks with the settings from the environment.
 platform::Result<void> init_logging(const std::filesystem::path& log_dir);
 
-}  // namespace zantel_lib::service::log_setup
+}  // namespace zantel_lib::app::log_setup

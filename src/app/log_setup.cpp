@@ -1,4 +1,4 @@
-#include "service/log_setup.h"
+#include "app/log_setup.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
@@ -13,7 +13,7 @@
 
 #include "platform/fs/private_files.h"
 
-namespace zantel_lib::service::log_setup {
+namespace zantel_lib::app::log_setup {
 
 namespace log = platform::log;
 
@@ -151,4 +151,4 @@ platform::Result<void> init_logging(const std::filesystem::path& log_dir) {
   return install_log_sinks(log_dir, settings_from_env());
 }
 
-}  // namespace zantel_lib::service::log_setup
+}  // namespace zantel_lib::app::log_setup
