@@ -11,9 +11,13 @@ import { Toaster } from './components/Toaster';
 import { useThemeClass } from './hooks/useThemeClass';
 import { AssetsPage } from './pages/assets/AssetsPage';
 import { InstitutionPage } from './pages/assets/InstitutionPage';
+import { HelpPage } from './pages/help/HelpPage';
 import { LockScreen } from './pages/lock/LockScreen';
+import { NotFoundPage } from './pages/notfound/NotFoundPage';
 import { PlaceholderPage } from './pages/placeholder/PlaceholderPage';
+import { SettingsPage } from './pages/settings/SettingsPage';
 import { StartupGate } from './pages/startup/StartupGate';
+import { ToolsPage } from './pages/tools/ToolsPage';
 
 function RoutedPage() {
   useRouteLogger();
@@ -37,10 +41,10 @@ export function AppRoot() {
                   <Route path="assets/institutions/:instId" element={<InstitutionPage />} />
                   <Route path="assets/:id" element={<PlaceholderPage />} />
                   <Route path="snapshots" element={<PlaceholderPage />} />
-                  <Route path="tools" element={<PlaceholderPage />} />
-                  <Route path="help" element={<PlaceholderPage />} />
-                  <Route path="settings" element={<PlaceholderPage />} />
-                  <Route path="*" element={<PlaceholderPage />} />
+                  <Route path="tools" element={<ToolsPage />} />
+                  <Route path="help" element={<HelpPage />} />
+                  <Route path="settings" element={<SettingsPage />} />
+                  <Route path="*" element={<NotFoundPage />} />
                 </Route>
               </Route>
             </Routes>

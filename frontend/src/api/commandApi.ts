@@ -7,9 +7,11 @@ import type {
   AssetSnapshot,
   AppSettings,
   Institution,
+  McpStatus,
   PortfolioOverview,
   UpsertSnapshotInput,
 } from './types';
+import type { UpdateInfo } from '../stores/updateStore';
 
 export const createInstitution = (institution: Institution) => invoke<string>('create_institution', { institution });
 export const updateInstitution = (institution: Institution) => invoke<null>('update_institution', { institution });
@@ -54,3 +56,18 @@ export const getPortfolioOverview = () => invoke<PortfolioOverview>('get_portfol
 export const enableSandboxMode = (locale: string) => invoke<null>('enable_sandbox_mode', { locale });
 export const disableSandboxMode = () => invoke<null>('disable_sandbox_mode');
 export const resetSandboxData = (locale: string) => invoke<null>('reset_sandbox_data', { locale });
+
+export const saveSettings = (settings: AppSettings) => invoke<null>('save_settings', { settings });
+// The backup document, in the key order the native side wrote it.
+export const exportData = () => invoke<unknown>('export_data');
+export const importData = (json: string) => invoke<null>('import_data', { json });
+export const factoryReset = () => invoke<null>('factory_reset');
+export const webdavSyncPush = () => invoke<null>('webdav_sync_push');
+export const webdavSyncPull = () => invoke<null>('webdav_sync_pull');
+
+export const getMcpStatus = () => invoke<McpStatus>('get_mcp_status');
+export const startMcpServer = (port: number, allowWrite: boolean) =>
+  invoke<null>('start_mcp_server', { port, allowWrite });
+export const stopMcpServer = () => invoke<null>('stop_mcp_server');
+
+export const checkForUpdates = () => invoke<UpdateInfo | null>('check_for_updates');

@@ -121,7 +121,7 @@ export interface McpStatus {
   running: boolean;
   port: number;
   url: string | null;
-  pid: number;
+  pid: number | null;
   allow_write: boolean;
 }
 

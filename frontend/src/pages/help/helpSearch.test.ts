@@ -1,7 +1,9 @@
 import { createInstance } from 'i18next';
 import { describe, expect, it } from 'vitest';
 
+import i18nInstance from '../../i18n';
 import { collectSectionTexts, matchesQuery, searchSnippet, splitHighlights } from './helpSearch';
+import { helpSections } from './helpSections';
 
 describe('matchesQuery', () => {
   it.each([
@@ -93,5 +95,25 @@ describe('collectSectionTexts', () => {
     ['a topic the catalogue lacks', 'mcp', []],
   ])('%s', (_, topic, expected) => {
     expect(collectSectionTexts(t, topic)).toEqual(expected);
+  });
+});
+
+describe('the help topics as written', () => {
+  const en = i18nInstance.getFixedT('en');
+  const joined = (topic: string) => collectSectionTexts(en, topic).join('\n');
+  const hits = (query: string) => helpSections.map(({ id }) => id).filter((id) => matchesQuery(joined(id), query));
+
+  it('finds XIRR in every topic that names it, in any case, the assets topic among them', () => {
+    expect(hits('xirr')).toContain('assets');
+    expect(hits('XIRR')).toEqual(hits('xirr'));
+    for (const id of hits('xirr')) expect(searchSnippet(joined(id), 'xirr')).toMatch(/xirr/i);
+    for (const id of helpSections.map((topic) => topic.id).filter((topic) => !hits('xirr').includes(topic))) {
+      expect(joined(id).toLowerCase()).not.toContain('xirr');
+    }
+  });
+
+  it('finds nothing for a word no topic holds, and every topic for a blank query', () => {
+    expect(hits('qzx')).toEqual([]);
+    expect(hits('   ')).toHaveLength(helpSections.length);
   });
 });

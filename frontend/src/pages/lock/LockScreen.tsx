@@ -4,35 +4,27 @@
 // children stay mounted but inert, so neither pointer, keyboard nor shortcuts reach them.
 import { ArrowRight, Fingerprint, Lock, LockOpen, ShieldAlert } from 'lucide-react';
 import { AnimatePresence, motion } from 'motion/react';
-import { type FormEvent, type ReactNode, useEffect, useState } from 'react';
+import { type FormEvent, type ReactNode, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { getSettings } from '../../api/commandApi';
+import { getSettings, saveSettings } from '../../api/commandApi';
 import { AppIcon } from '../../components/AppIcon';
 import { BrandWordmark } from '../../components/BrandWordmark';
 import { titleBarHandlers } from '../../components/shell/windowActions';
 import { WindowControls } from '../../components/shell/WindowControls';
 import { useModalFocus } from '../../hooks/useModalFocus';
-import { invoke } from '../../lib/bridge';
+import { useProgramVersion } from '../../hooks/useProgramVersion';
 import { hashLockPassword, isPlainDigest, verifyLockPassword } from '../../lib/lockPassword';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { lockStore } from '../../stores/lockStore';
 import { useLockSettings } from './useLockSettings';
-
-function useProgramVersion(): string {
-  const [version, setVersion] = useState('');
-  useEffect(() => {
-    invoke<string>('shell:app.version').then(setVersion, () => setVersion(''));
-  }, []);
-  return version;
-}
 
 // After an unlock against the old plain digest: store the salted form in its place.
 async function upgradeVerifier(password: string): Promise<void> {
   try {
     const verifier = await hashLockPassword(password);
     const settings = await getSettings();
-    await invoke('save_settings', { settings: { ...settings, app_lock_password: verifier } });
+    await saveSettings({ ...settings, app_lock_password: verifier });
   } catch (error) {
     console.error('Failed to upgrade the lock password:', error);
   }

@@ -1,0 +1,104 @@
+// Factory reset behind a typed confirmation word; in sandbox mode only a notice.
+import { LoaderCircle, Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { factoryReset } from '../../api/commandApi';
+import { destructiveButtonClass, fieldClass, ModalDialog, outlineButtonClass } from '../../components/assets/ModalDialog';
+import { appSessionStore } from '../../stores/appSessionStore';
+import { isResetConfirmed, RESET_WORD } from './settingsRules';
+import { mutedPanelClass, SettingsCard } from './SettingsParts';
+import type { PageOperation } from './usePageOperation';
+
+const KEY = 'settings.dataManagement.dangerZone';
+
+export function DangerZoneCard({ operation }: { operation: PageOperation }) {
+  const { t } = useTranslation();
+  const sandbox = appSessionStore((state) => state.isSandboxMode);
+  const [open, setOpen] = useState(false);
+  const [typed, setTyped] = useState('');
+  const { busy, run } = operation;
+
+  if (sandbox) {
+    return (
+      <div data-testid="danger-zone-sandbox" className={mutedPanelClass}>
+        <p className="flex items-center gap-2 font-semibold">
+          <Trash2 className="size-4" />
+          {t(`${KEY}.title`)}
+        </p>
+        <p className="mt-1">{t(`${KEY}.disabledInSandbox`)}</p>
+      </div>
+    );
+  }
+
+  // The word is asked for afresh at every opening.
+  const openDialog = () => {
+    setTyped('');
+    setOpen(true);
+  };
+  const confirm = async () => {
+    const done = await run(
+      async () => {
+        await factoryReset();
+        return t(`${KEY}.factoryReset.success`);
+      },
+      { log: 'Reset failed:', text: (error) => t(`${KEY}.factoryReset.error`, { error }) },
+      1500,
+    );
+    if (done) setOpen(false);
+  };
+
+  return (
+    <SettingsCard
+      testId="danger-zone"
+      className="border-destructive/40"
+      icon={<Trash2 className="text-destructive size-5" />}
+      title={<span className="text-destructive">{t(`${KEY}.title`)}</span>}
+      description={t(`${KEY}.description`)}
+    >
+      <div className="flex items-center gap-3">
+        <div className="min-w-0 flex-1">
+          <p className="text-sm font-medium">{t(`${KEY}.factoryReset.title`)}</p>
+          <p className="text-muted-foreground text-xs">{t(`${KEY}.factoryReset.description`)}</p>
+        </div>
+        <button type="button" className={destructiveButtonClass} onClick={openDialog}>
+          {t(`${KEY}.factoryReset.button`)}
+        </button>
+      </div>
+      <ModalDialog
+        open={open}
+        onClose={() => setOpen(false)}
+        title={t(`${KEY}.factoryReset.dialog.title`)}
+        description={t(`${KEY}.factoryReset.dialog.description`)}
+      >
+        <div className="space-y-2">
+          <label htmlFor="confirm" className="text-sm font-medium">
+            {t(`${KEY}.factoryReset.dialog.typeToConfirm`)}
+          </label>
+          <input
+            id="confirm"
+            value={typed}
+            placeholder={RESET_WORD}
+            autoComplete="off"
+            onChange={(event) => setTyped(event.target.value)}
+            className={fieldClass}
+          />
+        </div>
+        <div className="flex justify-end gap-2 pt-4">
+          <button type="button" className={outlineButtonClass} onClick={() => setOpen(false)}>
+            {t(`${KEY}.factoryReset.dialog.cancel`)}
+          </button>
+          <button
+            type="button"
+            className={destructiveButtonClass}
+            disabled={!isResetConfirmed(typed) || busy}
+            onClick={() => void confirm()}
+          >
+            {busy && <LoaderCircle className="size-4 animate-spin" />}
+            {t(`${KEY}.factoryReset.dialog.confirm`)}
+          </button>
+        </div>
+      </ModalDialog>
+    </SettingsCard>
+  );
+}

@@ -1,0 +1,118 @@
+// The calculator's right column: headline value, four figures, the projection and the grid.
+import { useTranslation } from 'react-i18next';
+
+import type { DcfResult, GrowthMode } from './dcf';
+
+const card = 'bg-card rounded-2xl border p-5';
+
+function formatter(locale: string, decimals: number) {
+  const format = new Intl.NumberFormat(locale, { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
+  return (value: number) => format.format(value);
+}
+
+interface DcfResultsProps {
+  result: DcfResult;
+  mode: GrowthMode;
+  currencySymbol: string;
+}
+
+export function DcfResults({ result, mode, currencySymbol }: DcfResultsProps) {
+  const { t, i18n } = useTranslation();
+  const [whole, one, two] = [0, 1, 2].map((decimals) => formatter(i18n.language, decimals));
+  const percent = (fraction: number) => `${one(fraction * 100)}%`;
+  const figures = [
+    { key: 'wacc', label: t('tools.dcf.wacc'), value: percent(result.wacc) },
+    { key: 'ke', label: t('tools.dcf.ke'), value: percent(result.ke) },
+    { key: 'ev', label: t('tools.dcf.ev'), value: `${whole(result.ev)} M` },
+    { key: 'equity', label: t('tools.dcf.equity'), value: `${whole(result.equity)} M` },
+  ];
+  const rows = [
+    { label: t('tools.dcf.growthRateLabel'), cells: result.projection.map((row) => `${one(row.growthPct)}%`) },
+    { label: t('tools.dcf.ebitLabel'), cells: result.projection.map((row) => whole(row.ebit)) },
+    { label: t('tools.dcf.fcffLabel'), cells: result.projection.map((row) => one(row.fcff)) },
+    { label: t('tools.dcf.pvLabel'), cells: result.projection.map((row) => one(row.pv)), highlight: true },
+  ];
+
+  return (
+    <div className="min-w-0 flex-1 space-y-4">
+      <div className={`${card} text-center`}>
+        <p className="text-muted-foreground text-sm">{t('tools.dcf.intrinsicValue')}</p>
+        <p data-testid="dcf-value-per-share" className="mt-1 text-4xl font-bold tabular-nums">
+          {currencySymbol} {two(result.valuePerShare)}
+        </p>
+        <p data-testid="dcf-summary" className="text-muted-foreground mt-2 text-sm">
+          {t('tools.dcf.summary', {
+            mode: mode === 'fade' ? t('tools.dcf.modeFadeLabel') : t('tools.dcf.modeCagrLabel'),
+            tvbz: one(result.terminalSharePct),
+          })}
+        </p>
+      </div>
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
+        {figures.map((figure) => (
+          <div key={figure.key} data-testid={`dcf-${figure.key}`} className={card}>
+            <p className="text-muted-foreground text-xs">{figure.label}</p>
+            <p className="mt-1 text-lg font-semibold tabular-nums">{figure.value}</p>
+          </div>
+        ))}
+      </div>
+      <div className={card}>
+        <h3 className="mb-3 font-semibold">{t('tools.dcf.projection')}</h3>
+        <div className="overflow-x-auto">
+          <table data-testid="dcf-projection" className="w-full text-right text-sm tabular-nums">
+            <thead>
+              <tr className="text-muted-foreground border-b">
+                <th className="py-2 text-left font-medium">(M)</th>
+                {result.projection.map((row) => (
+                  <th key={row.year} className="py-2 font-medium">
+                    Year {row.year}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((row) => (
+                <tr key={row.label} className={row.highlight ? 'bg-primary/5 text-primary font-semibold' : 'border-b'}>
+                  <th className="py-2 text-left font-medium">{row.label}</th>
+                  {row.cells.map((cell, index) => (
+                    <td key={index} className="py-2">
+                      {cell}
+                    </td>
+                  ))}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      </div>
+      <div className={card}>
+        <h3 className="mb-3 font-semibold">{t('tools.dcf.sensitivity')}</h3>
+        <div className="overflow-x-auto">
+          <table data-testid="dcf-sensitivity" className="w-full text-right text-sm tabular-nums">
+            <thead>
+              <tr className="text-muted-foreground border-b">
+                <th className="py-2 text-left font-medium">WACC \ g</th>
+                {result.grid.growths.map((growth) => (
+                  <th key={growth} className="py-2 font-medium">
+                    {percent(growth)}
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {result.grid.cells.map((cells, row) => (
+                <tr key={row} className={row === 2 ? 'bg-primary/5 font-semibold' : 'border-b last:border-0'}>
+                  <th className="py-2 text-left font-medium">{percent(result.grid.waccs[row])}</th>
+                  {cells.map((cell, column) => (
+                    <td key={column} className="py-2">
+                      {two(cell)}
+                    </td>
+                  ))}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      </div>
+    </div>
+  );
+}
