@@ -1,0 +1,58 @@
+// What the browser flow files share: one chromium per file, zantel on throw-away data folders (each
+// stopped, its folder removed, after the file's tests), command calls that fail on a refusal, and
+// pages opened past the start-up gate in English.
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+
+// Calls a command through the harness; the answer parsed, or null when it is empty.
+export async function call(zantel, command, args = {}) {
+  const answer = await zantel.invoke(command, args);
+  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
+  return answer.text === '' ? null : JSON.parse(answer.text);
+}
+
+// Registers the file's hooks. `start(options)` runs zantel (options as startZantel's); `open(zantel,
+// { path, stored, viewport })` loads `path` in a browser context of its own whose local storage holds
+// "en" and `stored`, and resolves once the gate lets the page through; `page.closeAll()` ends the context.
+export function browserFlows() {
+  let browser;
+  const running = [];
+
+  before(async () => {
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    for (const zantel of running) await zantel.stop();
+  });
+
+  return {
+    async start(options) {
+      const zantel = await startZantel(options);
+      running.push(zantel);
+      return zantel;
+    },
+
+    async open(zantel, { path = '/', stored = {}, viewport = { width: 1400, height: 900 } } = {}) {
+      const context = await browser.newContext({ viewport });
+      await seedLocalStorage(context, { 'zantel-language': 'en', ...stored });
+      const page = await context.newPage();
+      page.closeAll = () => context.close();
+      await page.goto(`http://127.0.0.1:${zantel.port}${path}${path.includes('?') ? '&' : '?'}token=${zantel.token}`);
+      await waitForApplication(page);
+      return page;
+    },
+  };
+}
+
+export const lockScreen = (page) => page.getByTestId('lock-screen');
+
+// Passes the lock screen of a lock without password ("Click to Enter").
+export async function clickToEnter(page) {
+  await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
+  await lockScreen(page).waitFor({ state: 'detached' });
+}
