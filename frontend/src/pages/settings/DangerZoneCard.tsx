@@ -7,7 +7,7 @@ import { factoryReset } from '../../api/commandApi';
 import { destructiveButtonClass, fieldClass, ModalDialog, outlineButtonClass } from '../../components/assets/ModalDialog';
 import { appSessionStore } from '../../stores/appSessionStore';
 import { isResetConfirmed, RESET_WORD } from './settingsRules';
-import { mutedPanelClass, SettingsCard } from './SettingsParts';
+import { mutedPanelClass, SettingRow, SettingsCard } from './SettingsParts';
 import type { PageOperation } from './usePageOperation';
 
 const KEY = 'settings.dataManagement.dangerZone';
@@ -56,15 +56,11 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
       title={<span className="text-destructive">{t(`${KEY}.title`)}</span>}
       description={t(`${KEY}.description`)}
     >
-      <div className="flex items-center gap-3">
-        <div className="min-w-0 flex-1">
-          <p className="text-sm font-medium">{t(`${KEY}.factoryReset.title`)}</p>
-          <p className="text-muted-foreground text-xs">{t(`${KEY}.factoryReset.description`)}</p>
-        </div>
+      <SettingRow title={t(`${KEY}.factoryReset.title`)} description={t(`${KEY}.factoryReset.description`)}>
         <button type="button" className={destructiveButtonClass} onClick={openDialog}>
           {t(`${KEY}.factoryReset.button`)}
         </button>
-      </div>
+      </SettingRow>
       <ModalDialog
         open={open}
         onClose={() => setOpen(false)}

@@ -1,7 +1,7 @@
 // The app-lock password: the switch, and one dialog to set, verify (to turn the lock off) or change
 // it. Only verifiers made by hashLockPassword are stored; a plain digest still on file is accepted
 // and replaced by the salted form when the lock is turned off with it.
-import { CircleAlert, ShieldCheck } from 'lucide-react';
+import { CircleAlert } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -10,7 +10,7 @@ import { buttonClass, Field, fieldClass, ModalDialog, outlineButtonClass } from 
 import { hashLockPassword, isPlainDigest, verifyLockPassword } from '../../lib/lockPassword';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { updateSettings } from './settingsRecord';
-import { SettingsCard, Toggle } from './SettingsParts';
+import { LockShield, SettingRow, SettingsCard, Toggle } from './SettingsParts';
 
 type Mode = 'none' | 'set' | 'verify' | 'change';
 
@@ -132,21 +132,13 @@ export function PasswordLockCard() {
         )
       }
     >
-      <div className="flex items-center gap-3">
-        <span
-          className={mergeClasses(
-            'flex size-9 items-center justify-center rounded-xl',
-            enabled ? 'bg-success/15 text-success' : 'bg-muted text-muted-foreground',
-          )}
-        >
-          <ShieldCheck className="size-5" />
-        </span>
-        <div className="min-w-0 flex-1">
-          <p className="text-sm font-medium">{t(`${KEY}.appLockTitle`)}</p>
-          <p className="text-muted-foreground text-xs">{t(enabled ? `${KEY}.activeDesc` : `${KEY}.inactiveDesc`)}</p>
-        </div>
+      <SettingRow
+        icon={<LockShield on={enabled} tint="bg-success/15 text-success" />}
+        title={t(`${KEY}.appLockTitle`)}
+        description={t(enabled ? `${KEY}.activeDesc` : `${KEY}.inactiveDesc`)}
+      >
         <Toggle id="app-lock-switch" label={t(`${KEY}.appLockTitle`)} checked={enabled} disabled={saving} onChange={toggle} />
-      </div>
+      </SettingRow>
       <ModalDialog open={mode !== 'none'} onClose={closeDialog} title={dialogTitle} description={dialogDescription}>
         <form
           className="space-y-3"

@@ -7,7 +7,7 @@ import { disableSandboxMode, enableSandboxMode, resetSandboxData } from '../../a
 import { outlineButtonClass } from '../../components/assets/ModalDialog';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { appSessionStore } from '../../stores/appSessionStore';
-import { SettingsCard, Toggle } from './SettingsParts';
+import { SettingRow, SettingsCard, Toggle } from './SettingsParts';
 import type { PageOperation } from './usePageOperation';
 
 const KEY = 'settings.dataManagement.sandboxZone';
@@ -46,11 +46,7 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
       title={t(`${KEY}.title`)}
       description={t(`${KEY}.description`)}
     >
-      <div className="flex items-center gap-3">
-        <div className="min-w-0 flex-1">
-          <p className="text-sm font-medium">{t(`${KEY}.toggle.title`)}</p>
-          <p className="text-muted-foreground text-xs">{t(`${KEY}.toggle.description`)}</p>
-        </div>
+      <SettingRow title={t(`${KEY}.toggle.title`)} description={t(`${KEY}.toggle.description`)}>
         <Toggle
           id="sandbox-switch"
           label={t(`${KEY}.toggle.title`)}
@@ -58,14 +54,11 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
           disabled={busy}
           onChange={(on) => void toggle(on)}
         />
-      </div>
+      </SettingRow>
       {sandbox && (
-        <div className="mt-4 flex items-center gap-3 border-t pt-4">
-          <div className="min-w-0 flex-1">
-            <p className="text-sm font-medium">{t(`${KEY}.reset.title`)}</p>
-            <p className="text-muted-foreground text-xs">{t(`${KEY}.reset.description`)}</p>
-          </div>
-          <button
+        <div className="mt-4 border-t pt-4">
+          <SettingRow title={t(`${KEY}.reset.title`)} description={t(`${KEY}.reset.description`)}>
+            <button
             type="button"
             className={mergeClasses(outlineButtonClass, 'border-orange-500/50 text-orange-600')}
             disabled={busy}
@@ -73,7 +66,8 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
           >
             {busy && <LoaderCircle className="size-4 animate-spin" />}
             {t(`${KEY}.reset.button`)}
-          </button>
+            </button>
+          </SettingRow>
         </div>
       )}
     </SettingsCard>

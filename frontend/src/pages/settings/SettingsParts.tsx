@@ -1,5 +1,5 @@
 // The settings screens' building blocks: the card, the switch and the notice box.
-import { CircleAlert, CircleCheck } from 'lucide-react';
+import { CircleAlert, CircleCheck, ShieldCheck } from 'lucide-react';
 import { Switch } from 'radix-ui';
 import type { ReactNode } from 'react';
 
@@ -91,3 +91,35 @@ export function NoticeBox({ kind, title, children, testId }: NoticeBoxProps) {
 }
 
 export const mutedPanelClass = 'bg-muted/50 text-muted-foreground rounded-2xl border px-5 py-4 text-sm';
+
+interface SettingRowProps {
+  icon?: ReactNode;
+  title: ReactNode;
+  description: ReactNode;
+  note?: ReactNode;
+  // the row's control at its right
+  children: ReactNode;
+}
+
+export function SettingRow({ icon, title, description, note, children }: SettingRowProps) {
+  return (
+    <div className="flex items-center gap-3">
+      {icon}
+      <div className="min-w-0 flex-1">
+        <p className="text-sm font-medium">{title}</p>
+        <p className="text-muted-foreground text-xs">{description}</p>
+        {note}
+      </div>
+      {children}
+    </div>
+  );
+}
+
+// The shield of a lock row, tinted while the lock is on.
+export function LockShield({ on, tint }: { on: boolean; tint: string }) {
+  return (
+    <span className={mergeClasses('flex size-9 items-center justify-center rounded-xl', on ? tint : 'bg-muted text-muted-foreground')}>
+      <ShieldCheck className="size-5" />
+    </span>
+  );
+}

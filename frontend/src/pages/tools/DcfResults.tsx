@@ -10,6 +10,47 @@ function formatter(locale: string, decimals: number) {
   return (value: number) => format.format(value);
 }
 
+interface TableRow {
+  head: string;
+  cells: string[];
+  highlight?: boolean;
+}
+
+// A titled table of figures: a corner cell, column heads, and rows each led by its own head.
+function FigureTable(props: { title: string; testId: string; corner: string; heads: string[]; rows: TableRow[] }) {
+  return (
+    <div className={card}>
+      <h3 className="mb-3 font-semibold">{props.title}</h3>
+      <div className="overflow-x-auto">
+        <table data-testid={props.testId} className="w-full text-right text-sm tabular-nums">
+          <thead>
+            <tr className="text-muted-foreground border-b">
+              <th className="py-2 text-left font-medium">{props.corner}</th>
+              {props.heads.map((head) => (
+                <th key={head} className="py-2 font-medium">
+                  {head}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {props.rows.map((row, index) => (
+              <tr key={index} className={row.highlight ? 'bg-primary/5 text-primary font-semibold' : 'border-b last:border-0'}>
+                <th className="py-2 text-left font-medium">{row.head}</th>
+                {row.cells.map((cell, column) => (
+                  <td key={column} className="py-2">
+                    {cell}
+                  </td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}
+
 interface DcfResultsProps {
   result: DcfResult;
   mode: GrowthMode;
@@ -26,12 +67,17 @@ export function DcfResults({ result, mode, currencySymbol }: DcfResultsProps) {
     { key: 'ev', label: t('tools.dcf.ev'), value: `${whole(result.ev)} M` },
     { key: 'equity', label: t('tools.dcf.equity'), value: `${whole(result.equity)} M` },
   ];
-  const rows = [
-    { label: t('tools.dcf.growthRateLabel'), cells: result.projection.map((row) => `${one(row.growthPct)}%`) },
-    { label: t('tools.dcf.ebitLabel'), cells: result.projection.map((row) => whole(row.ebit)) },
-    { label: t('tools.dcf.fcffLabel'), cells: result.projection.map((row) => one(row.fcff)) },
-    { label: t('tools.dcf.pvLabel'), cells: result.projection.map((row) => one(row.pv)), highlight: true },
+  const projection: TableRow[] = [
+    { head: t('tools.dcf.growthRateLabel'), cells: result.projection.map((row) => `${one(row.growthPct)}%`) },
+    { head: t('tools.dcf.ebitLabel'), cells: result.projection.map((row) => whole(row.ebit)) },
+    { head: t('tools.dcf.fcffLabel'), cells: result.projection.map((row) => one(row.fcff)) },
+    { head: t('tools.dcf.pvLabel'), cells: result.projection.map((row) => one(row.pv)), highlight: true },
   ];
+  const sensitivity: TableRow[] = result.grid.cells.map((cells, row) => ({
+    head: percent(result.grid.waccs[row]),
+    cells: cells.map(two),
+    highlight: row === 2,
+  }));
 
   return (
     <div className="min-w-0 flex-1 space-y-4">
@@ -55,64 +101,20 @@ export function DcfResults({ result, mode, currencySymbol }: DcfResultsProps) {
           </div>
         ))}
       </div>
-      <div className={card}>
-        <h3 className="mb-3 font-semibold">{t('tools.dcf.projection')}</h3>
-        <div className="overflow-x-auto">
-          <table data-testid="dcf-projection" className="w-full text-right text-sm tabular-nums">
-            <thead>
-              <tr className="text-muted-foreground border-b">
-                <th className="py-2 text-left font-medium">(M)</th>
-                {result.projection.map((row) => (
-                  <th key={row.year} className="py-2 font-medium">
-                    Year {row.year}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((row) => (
-                <tr key={row.label} className={row.highlight ? 'bg-primary/5 text-primary font-semibold' : 'border-b'}>
-                  <th className="py-2 text-left font-medium">{row.label}</th>
-                  {row.cells.map((cell, index) => (
-                    <td key={index} className="py-2">
-                      {cell}
-                    </td>
-                  ))}
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      </div>
-      <div className={card}>
-        <h3 className="mb-3 font-semibold">{t('tools.dcf.sensitivity')}</h3>
-        <div className="overflow-x-auto">
-          <table data-testid="dcf-sensitivity" className="w-full text-right text-sm tabular-nums">
-            <thead>
-              <tr className="text-muted-foreground border-b">
-                <th className="py-2 text-left font-medium">WACC \ g</th>
-                {result.grid.growths.map((growth) => (
-                  <th key={growth} className="py-2 font-medium">
-                    {percent(growth)}
-                  </th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {result.grid.cells.map((cells, row) => (
-                <tr key={row} className={row === 2 ? 'bg-primary/5 font-semibold' : 'border-b last:border-0'}>
-                  <th className="py-2 text-left font-medium">{percent(result.grid.waccs[row])}</th>
-                  {cells.map((cell, column) => (
-                    <td key={column} className="py-2">
-                      {two(cell)}
-                    </td>
-                  ))}
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      </div>
+      <FigureTable
+        title={t('tools.dcf.projection')}
+        testId="dcf-projection"
+        corner="(M)"
+        heads={result.projection.map((row) => `Year ${row.year}`)}
+        rows={projection}
+      />
+      <FigureTable
+        title={t('tools.dcf.sensitivity')}
+        testId="dcf-sensitivity"
+        corner={'WACC \\ g'}
+        heads={result.grid.growths.map(percent)}
+        rows={sensitivity}
+      />
     </div>
   );
 }
