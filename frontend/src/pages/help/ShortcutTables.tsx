@@ -2,26 +2,7 @@
 import { useTranslation } from 'react-i18next';
 
 import { HighlightedText } from './HighlightedText';
-
-const BASE = 'help.content.shortcuts';
-
-const NAVIGATION = [
-  ['1', 'nav.dashboard'],
-  ['2', 'nav.assets'],
-  ['3', 'nav.snapshots'],
-  ['4', 'nav.tools'],
-  ['5', 'nav.settings'],
-  ['6', 'nav.help'],
-] as const;
-
-const ACTIONS = [
-  ['K', 'actions.commandPalette'],
-  ['F', 'actions.filter'],
-  ['L', 'actions.lock'],
-  ['/', 'actions.help'],
-  ['\\', 'actions.toggleSidebar'],
-  [null, 'actions.closeModal'],
-] as const;
+import { SHORTCUT_GROUPS } from './helpSections';
 
 function KeyCaps({ keys }: { keys: string[] }) {
   return (
@@ -43,25 +24,21 @@ interface ShortcutTablesProps {
 
 export function ShortcutTables({ mod, query }: ShortcutTablesProps) {
   const { t } = useTranslation();
-  const groups = [
-    { title: t(`${BASE}.navTitle`), rows: NAVIGATION },
-    { title: t(`${BASE}.actionsTitle`), rows: ACTIONS },
-  ];
   return (
     <div className="space-y-6">
       <p className="text-foreground-secondary text-sm">
-        <HighlightedText text={t(`${BASE}.text1`, { mod })} query={query} />
+        <HighlightedText text={t('help.content.shortcuts.text1', { mod })} query={query} />
       </p>
-      {groups.map((group) => (
+      {SHORTCUT_GROUPS.map((group) => (
         <section key={group.title}>
           <h4 className="mb-2 font-semibold">
-            <HighlightedText text={group.title} query={query} />
+            <HighlightedText text={t(group.title)} query={query} />
           </h4>
           <table data-testid="help-shortcut-table" className="w-full text-sm">
             <thead>
               <tr className="text-muted-foreground border-b text-left">
-                <th className="w-48 py-2 font-medium">{t(`${BASE}.tableHeader.shortcut`)}</th>
-                <th className="py-2 font-medium">{t(`${BASE}.tableHeader.action`)}</th>
+                <th className="w-48 py-2 font-medium">{t('help.content.shortcuts.tableHeader.shortcut')}</th>
+                <th className="py-2 font-medium">{t('help.content.shortcuts.tableHeader.action')}</th>
               </tr>
             </thead>
             <tbody>
@@ -71,7 +48,7 @@ export function ShortcutTables({ mod, query }: ShortcutTablesProps) {
                     <KeyCaps keys={key === null ? ['Esc'] : [mod, key]} />
                   </td>
                   <td className="py-2">
-                    <HighlightedText text={t(`${BASE}.${description}`)} query={query} />
+                    <HighlightedText text={t(description)} query={query} />
                   </td>
                 </tr>
               ))}

@@ -2,6 +2,8 @@
 // around the first hit and the split of a text into matched and unmatched pieces.
 import type { TFunction } from 'i18next';
 
+import { SHORTCUT_GROUPS } from './helpSections';
+
 export interface HelpItem {
   name: string;
   desc: string;
@@ -53,23 +55,6 @@ export function splitHighlights(text: string, query: string): HighlightPiece[] {
   return pieces;
 }
 
-const SHORTCUT_TEXT_KEYS = [
-  'navTitle',
-  'actionsTitle',
-  'nav.dashboard',
-  'nav.assets',
-  'nav.snapshots',
-  'nav.tools',
-  'nav.settings',
-  'nav.help',
-  'actions.commandPalette',
-  'actions.filter',
-  'actions.lock',
-  'actions.help',
-  'actions.toggleSidebar',
-  'actions.closeModal',
-];
-
 // The topic's sections as the catalogue holds them; a missing or malformed entry gives none.
 export function helpContentSections(t: TFunction, topic: string): HelpContentSection[] {
   const value: unknown = t(`help.content.${topic}.sections`, { returnObjects: true, defaultValue: [] });
@@ -82,7 +67,9 @@ export function collectSectionTexts(t: TFunction, topic: string): string[] {
     t(`${base}.${key}`, { defaultValue: '', ...options });
   const texts = [read('title'), read('text1'), read('text2')];
   if (topic === 'shortcuts') {
-    texts.push(read('text1', { mod: '⌘' }), ...SHORTCUT_TEXT_KEYS.map((key) => read(key)));
+    const titles = SHORTCUT_GROUPS.map((group) => group.title);
+    const descriptions = SHORTCUT_GROUPS.flatMap((group) => group.rows.map(([, key]) => key));
+    texts.push(read('text1', { mod: '⌘' }), ...[...titles, ...descriptions].map((key) => t(key, { defaultValue: '' })));
   }
   if (topic === 'about') texts.push(read('description', { version: '' }));
   for (const section of helpContentSections(t, topic)) {

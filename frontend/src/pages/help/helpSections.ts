@@ -31,3 +31,30 @@ export const helpSections: readonly HelpTopic[] = [
 
 // "⌘" on Apple systems, else "Ctrl".
 export const modifierKey = (userAgent: string) => (/mac|iphone|ipad|ipod/i.test(userAgent) ? '⌘' : 'Ctrl');
+
+// The shortcut tables: each row the key pressed with the modifier (none: Esc alone) and the key of
+// its description. The shortcuts themselves are the shell's.
+export const SHORTCUT_GROUPS = [
+  {
+    title: 'help.content.shortcuts.navTitle',
+    rows: [
+      ['1', 'help.content.shortcuts.nav.dashboard'],
+      ['2', 'help.content.shortcuts.nav.assets'],
+      ['3', 'help.content.shortcuts.nav.snapshots'],
+      ['4', 'help.content.shortcuts.nav.tools'],
+      ['5', 'help.content.shortcuts.nav.settings'],
+      ['6', 'help.content.shortcuts.nav.help'],
+    ],
+  },
+  {
+    title: 'help.content.shortcuts.actionsTitle',
+    rows: [
+      ['K', 'help.content.shortcuts.actions.commandPalette'],
+      ['F', 'help.content.shortcuts.actions.filter'],
+      ['L', 'help.content.shortcuts.actions.lock'],
+      ['/', 'help.content.shortcuts.actions.help'],
+      ['\\', 'help.content.shortcuts.actions.toggleSidebar'],
+      [null, 'help.content.shortcuts.actions.closeModal'],
+    ],
+  },
+] as const;

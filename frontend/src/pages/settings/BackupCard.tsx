@@ -12,8 +12,6 @@ import { backupFileName } from './settingsRules';
 import { SettingsCard } from './SettingsParts';
 import type { PageOperation } from './usePageOperation';
 
-const KEY = 'settings.dataManagement.backupRestore';
-
 export function BackupCard({ operation }: { operation: PageOperation }) {
   const { t } = useTranslation();
   const [confirming, setConfirming] = useState(false);
@@ -24,9 +22,9 @@ export function BackupCard({ operation }: { operation: PageOperation }) {
       async () => {
         const document = await exportData();
         const saved = await saveTextFile(backupFileName(new Date()), JSON.stringify(document, null, 2), BACKUP_FILTER);
-        return saved ? t(`${KEY}.export.success`) : null;
+        return saved ? t('settings.dataManagement.backupRestore.export.success') : null;
       },
-      { log: 'Export failed:', text: (error) => t(`${KEY}.export.error`, { error }) },
+      { log: 'Export failed:', text: (error) => t('settings.dataManagement.backupRestore.export.error', { error }) },
     );
 
   const importBackup = () =>
@@ -35,44 +33,44 @@ export function BackupCard({ operation }: { operation: PageOperation }) {
         const text = await openTextFile(BACKUP_FILTER);
         if (text === null) return null;
         await importData(text);
-        return t(`${KEY}.import.success`);
+        return t('settings.dataManagement.backupRestore.import.success');
       },
-      { log: 'Import failed:', text: (error) => t(`${KEY}.import.error`, { error }) },
+      { log: 'Import failed:', text: (error) => t('settings.dataManagement.backupRestore.import.error', { error }) },
       1500,
     );
 
   const spinnerOr = (Icon: typeof Upload) => (busy ? <LoaderCircle className="size-4 animate-spin" /> : <Icon className="size-4" />);
 
   return (
-    <SettingsCard testId="backup-card" title={t(`${KEY}.title`)} description={t(`${KEY}.description`)}>
+    <SettingsCard testId="backup-card" title={t('settings.dataManagement.backupRestore.title')} description={t('settings.dataManagement.backupRestore.description')}>
       <div className="grid gap-4 md:grid-cols-2">
         <div className="bg-muted/40 space-y-2 rounded-xl p-4">
-          <h4 className="font-medium">{t(`${KEY}.export.title`)}</h4>
-          <p className="text-muted-foreground text-sm">{t(`${KEY}.export.description`)}</p>
+          <h4 className="font-medium">{t('settings.dataManagement.backupRestore.export.title')}</h4>
+          <p className="text-muted-foreground text-sm">{t('settings.dataManagement.backupRestore.export.description')}</p>
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={() => void exportBackup()}>
             {spinnerOr(Download)}
-            {t(`${KEY}.export.button`)}
+            {t('settings.dataManagement.backupRestore.export.button')}
           </button>
         </div>
         <div className="bg-muted/40 space-y-2 rounded-xl p-4">
-          <h4 className="font-medium">{t(`${KEY}.import.title`)}</h4>
+          <h4 className="font-medium">{t('settings.dataManagement.backupRestore.import.title')}</h4>
           <p className="text-muted-foreground text-sm">
-            {t(`${KEY}.import.description`)}{' '}
-            <strong className="text-destructive font-semibold">{t(`${KEY}.import.warning`)}</strong>
+            {t('settings.dataManagement.backupRestore.import.description')}{' '}
+            <strong className="text-destructive font-semibold">{t('settings.dataManagement.backupRestore.import.warning')}</strong>
           </p>
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={() => setConfirming(true)}>
             {spinnerOr(Upload)}
-            {t(`${KEY}.import.button`)}
+            {t('settings.dataManagement.backupRestore.import.button')}
           </button>
         </div>
       </div>
       <ConfirmDialog
         open={confirming}
         onOpenChange={setConfirming}
-        title={t(`${KEY}.import.dialog.title`)}
-        description={t(`${KEY}.import.dialog.description`)}
-        cancelLabel={t(`${KEY}.import.dialog.cancel`)}
-        confirmLabel={t(`${KEY}.import.dialog.confirm`)}
+        title={t('settings.dataManagement.backupRestore.import.dialog.title')}
+        description={t('settings.dataManagement.backupRestore.import.dialog.description')}
+        cancelLabel={t('settings.dataManagement.backupRestore.import.dialog.cancel')}
+        confirmLabel={t('settings.dataManagement.backupRestore.import.dialog.confirm')}
         destructive
         onConfirm={() => void importBackup()}
       />

@@ -8,8 +8,6 @@ import { invoke } from '../../lib/bridge';
 import { updateSettings } from './settingsRecord';
 import { LockShield, SettingRow, SettingsCard, Toggle } from './SettingsParts';
 
-const KEY = 'settings.security.biometric';
-
 export function BiometricLockCard() {
   const { t } = useTranslation();
   const [enabled, setEnabled] = useState(false);
@@ -34,7 +32,7 @@ export function BiometricLockCard() {
   const toggle = async (on: boolean) => {
     setBusy(true);
     try {
-      await invoke('shell:biometric.authenticate', { reason: t(on ? `${KEY}.enablePrompt` : `${KEY}.disablePrompt`) });
+      await invoke('shell:biometric.authenticate', { reason: t(on ? 'settings.security.biometric.enablePrompt' : 'settings.security.biometric.disablePrompt') });
       await updateSettings(() => ({ biometrics_enabled: on }));
       setEnabled(on);
     } catch (failure) {
@@ -45,15 +43,15 @@ export function BiometricLockCard() {
   };
 
   return (
-    <SettingsCard testId="biometric-lock-card" title={t(`${KEY}.title`)} description={t(`${KEY}.description`)}>
+    <SettingsCard testId="biometric-lock-card" title={t('settings.security.biometric.title')} description={t('settings.security.biometric.description')}>
       <SettingRow
         icon={<LockShield on={enabled} tint="bg-primary/15 text-primary" />}
-        title={t(`${KEY}.appLockTitle`)}
-        description={t(enabled ? `${KEY}.activeDesc` : `${KEY}.inactiveDesc`)}
-        note={!supported && <p className="mt-1 text-xs text-amber-600">{t(`${KEY}.unsupported`)}</p>}
+        title={t('settings.security.biometric.appLockTitle')}
+        description={t(enabled ? 'settings.security.biometric.activeDesc' : 'settings.security.biometric.inactiveDesc')}
+        note={!supported && <p className="mt-1 text-xs text-amber-600">{t('settings.security.biometric.unsupported')}</p>}
       >
         <Toggle
-          label={t(`${KEY}.appLockTitle`)}
+          label={t('settings.security.biometric.appLockTitle')}
           checked={enabled}
           disabled={busy || !supported}
           onChange={(on) => void toggle(on)}

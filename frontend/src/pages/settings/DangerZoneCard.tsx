@@ -10,8 +10,6 @@ import { isResetConfirmed, RESET_WORD } from './settingsRules';
 import { mutedPanelClass, SettingRow, SettingsCard } from './SettingsParts';
 import type { PageOperation } from './usePageOperation';
 
-const KEY = 'settings.dataManagement.dangerZone';
-
 export function DangerZoneCard({ operation }: { operation: PageOperation }) {
   const { t } = useTranslation();
   const sandbox = appSessionStore((state) => state.isSandboxMode);
@@ -24,9 +22,9 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
       <div data-testid="danger-zone-sandbox" className={mutedPanelClass}>
         <p className="flex items-center gap-2 font-semibold">
           <Trash2 className="size-4" />
-          {t(`${KEY}.title`)}
+          {t('settings.dataManagement.dangerZone.title')}
         </p>
-        <p className="mt-1">{t(`${KEY}.disabledInSandbox`)}</p>
+        <p className="mt-1">{t('settings.dataManagement.dangerZone.disabledInSandbox')}</p>
       </div>
     );
   }
@@ -40,9 +38,9 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
     const done = await run(
       async () => {
         await factoryReset();
-        return t(`${KEY}.factoryReset.success`);
+        return t('settings.dataManagement.dangerZone.factoryReset.success');
       },
-      { log: 'Reset failed:', text: (error) => t(`${KEY}.factoryReset.error`, { error }) },
+      { log: 'Reset failed:', text: (error) => t('settings.dataManagement.dangerZone.factoryReset.error', { error }) },
       1500,
     );
     if (done) setOpen(false);
@@ -53,23 +51,23 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
       testId="danger-zone"
       className="border-destructive/40"
       icon={<Trash2 className="text-destructive size-5" />}
-      title={<span className="text-destructive">{t(`${KEY}.title`)}</span>}
-      description={t(`${KEY}.description`)}
+      title={<span className="text-destructive">{t('settings.dataManagement.dangerZone.title')}</span>}
+      description={t('settings.dataManagement.dangerZone.description')}
     >
-      <SettingRow title={t(`${KEY}.factoryReset.title`)} description={t(`${KEY}.factoryReset.description`)}>
+      <SettingRow title={t('settings.dataManagement.dangerZone.factoryReset.title')} description={t('settings.dataManagement.dangerZone.factoryReset.description')}>
         <button type="button" className={destructiveButtonClass} onClick={openDialog}>
-          {t(`${KEY}.factoryReset.button`)}
+          {t('settings.dataManagement.dangerZone.factoryReset.button')}
         </button>
       </SettingRow>
       <ModalDialog
         open={open}
         onClose={() => setOpen(false)}
-        title={t(`${KEY}.factoryReset.dialog.title`)}
-        description={t(`${KEY}.factoryReset.dialog.description`)}
+        title={t('settings.dataManagement.dangerZone.factoryReset.dialog.title')}
+        description={t('settings.dataManagement.dangerZone.factoryReset.dialog.description')}
       >
         <div className="space-y-2">
           <label htmlFor="confirm" className="text-sm font-medium">
-            {t(`${KEY}.factoryReset.dialog.typeToConfirm`)}
+            {t('settings.dataManagement.dangerZone.factoryReset.dialog.typeToConfirm')}
           </label>
           <input
             id="confirm"
@@ -82,7 +80,7 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
         </div>
         <div className="flex justify-end gap-2 pt-4">
           <button type="button" className={outlineButtonClass} onClick={() => setOpen(false)}>
-            {t(`${KEY}.factoryReset.dialog.cancel`)}
+            {t('settings.dataManagement.dangerZone.factoryReset.dialog.cancel')}
           </button>
           <button
             type="button"
@@ -91,7 +89,7 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
             onClick={() => void confirm()}
           >
             {busy && <LoaderCircle className="size-4 animate-spin" />}
-            {t(`${KEY}.factoryReset.dialog.confirm`)}
+            {t('settings.dataManagement.dangerZone.factoryReset.dialog.confirm')}
           </button>
         </div>
       </ModalDialog>

@@ -14,8 +14,6 @@ import { LockShield, SettingRow, SettingsCard, Toggle } from './SettingsParts';
 
 type Mode = 'none' | 'set' | 'verify' | 'change';
 
-const KEY = 'settings.security.password';
-
 const EMPTY_FIELDS = { current: '', next: '', confirm: '' };
 
 export function PasswordLockCard() {
@@ -55,7 +53,7 @@ export function PasswordLockCard() {
       closeDialog();
     } catch (failure) {
       console.error('Failed to change password settings:', failure);
-      setError(t(`${KEY}.errorSave`));
+      setError(t('settings.security.password.errorSave'));
     } finally {
       setSaving(false);
     }
@@ -73,24 +71,24 @@ export function PasswordLockCard() {
       const { app_lock_password: verifier } = await getSettings();
       const { current, next, confirm: repeated } = fields;
       if (mode === 'set') {
-        if (next === '' || next !== repeated) return setError(t(`${KEY}.errorMismatch`));
+        if (next === '' || next !== repeated) return setError(t('settings.security.password.errorMismatch'));
         return await save(true, await hashLockPassword(next));
       }
       if (mode === 'verify') {
         if (current === '') return;
-        if (!(await verifyLockPassword(current, verifier))) return setError(t(`${KEY}.errorIncorrect`));
+        if (!(await verifyLockPassword(current, verifier))) return setError(t('settings.security.password.errorIncorrect'));
         return await save(false, isPlainDigest(verifier) ? await hashLockPassword(current) : null);
       }
       if (current === '' || next === '' || repeated === '' || next !== repeated) {
-        return setError(t(`${KEY}.errorMismatchOrEmpty`));
+        return setError(t('settings.security.password.errorMismatchOrEmpty'));
       }
       if (!(await verifyLockPassword(current, verifier))) {
-        return setError(t(`${KEY}.errorIncorrect`, 'Incorrect current password.'));
+        return setError(t('settings.security.password.errorIncorrect', 'Incorrect current password.'));
       }
       await save(true, await hashLockPassword(next));
     } catch (failure) {
       console.error('Password change failed:', failure);
-      setError(t(`${KEY}.errorGeneral`));
+      setError(t('settings.security.password.errorGeneral'));
     }
   };
 
@@ -108,17 +106,17 @@ export function PasswordLockCard() {
   );
 
   const titles: Record<Exclude<Mode, 'none'>, [string, string]> = {
-    set: [t(`${KEY}.dialog.setTitle`), t(`${KEY}.dialog.setDesc`)],
-    verify: [t(`${KEY}.dialog.verifyTitle`), t(`${KEY}.dialog.verifyDesc`)],
-    change: [t(`${KEY}.dialog.changeTitle`), t(`${KEY}.dialog.changeDesc`)],
+    set: [t('settings.security.password.dialog.setTitle'), t('settings.security.password.dialog.setDesc')],
+    verify: [t('settings.security.password.dialog.verifyTitle'), t('settings.security.password.dialog.verifyDesc')],
+    change: [t('settings.security.password.dialog.changeTitle'), t('settings.security.password.dialog.changeDesc')],
   };
   const [dialogTitle, dialogDescription] = mode === 'none' ? ['', ''] : titles[mode];
 
   return (
     <SettingsCard
       testId="password-lock-card"
-      title={t(`${KEY}.title`)}
-      description={t(`${KEY}.description`)}
+      title={t('settings.security.password.title')}
+      description={t('settings.security.password.description')}
       footer={
         enabled && (
           <button
@@ -127,17 +125,17 @@ export function PasswordLockCard() {
             disabled={saving}
             onClick={() => setMode('change')}
           >
-            {t(`${KEY}.changeButton`)}
+            {t('settings.security.password.changeButton')}
           </button>
         )
       }
     >
       <SettingRow
         icon={<LockShield on={enabled} tint="bg-success/15 text-success" />}
-        title={t(`${KEY}.appLockTitle`)}
-        description={t(enabled ? `${KEY}.activeDesc` : `${KEY}.inactiveDesc`)}
+        title={t('settings.security.password.appLockTitle')}
+        description={t(enabled ? 'settings.security.password.activeDesc' : 'settings.security.password.inactiveDesc')}
       >
-        <Toggle id="app-lock-switch" label={t(`${KEY}.appLockTitle`)} checked={enabled} disabled={saving} onChange={toggle} />
+        <Toggle id="app-lock-switch" label={t('settings.security.password.appLockTitle')} checked={enabled} disabled={saving} onChange={toggle} />
       </SettingRow>
       <ModalDialog open={mode !== 'none'} onClose={closeDialog} title={dialogTitle} description={dialogDescription}>
         <form
@@ -153,9 +151,9 @@ export function PasswordLockCard() {
               {error}
             </div>
           )}
-          {mode !== 'set' && field('current', t(`${KEY}.dialog.currentLabel`), true)}
-          {mode !== 'verify' && field('next', t(`${KEY}.dialog.newLabel`), mode === 'set')}
-          {mode !== 'verify' && field('confirm', t(`${KEY}.dialog.confirmLabel`), false)}
+          {mode !== 'set' && field('current', t('settings.security.password.dialog.currentLabel'), true)}
+          {mode !== 'verify' && field('next', t('settings.security.password.dialog.newLabel'), mode === 'set')}
+          {mode !== 'verify' && field('confirm', t('settings.security.password.dialog.confirmLabel'), false)}
           <div className="flex justify-end gap-2 pt-2">
             <button type="button" className={outlineButtonClass} disabled={saving} onClick={closeDialog}>
               {t('common.cancel')}

@@ -10,8 +10,6 @@ import { appSessionStore } from '../../stores/appSessionStore';
 import { SettingRow, SettingsCard, Toggle } from './SettingsParts';
 import type { PageOperation } from './usePageOperation';
 
-const KEY = 'settings.dataManagement.sandboxZone';
-
 export function SandboxCard({ operation }: { operation: PageOperation }) {
   const { t, i18n } = useTranslation();
   const sandbox = appSessionStore((state) => state.isSandboxMode);
@@ -23,7 +21,7 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
       async () => {
         await (on ? enableSandboxMode(i18n.language) : disableSandboxMode());
         appSessionStore.getState().setSandboxMode(on);
-        return t(on ? `${KEY}.enabled` : `${KEY}.disabled`);
+        return t(on ? 'settings.dataManagement.sandboxZone.enabled' : 'settings.dataManagement.sandboxZone.disabled');
       },
       { log: 'Sandbox toggle failed:', text: bare },
       1000,
@@ -33,7 +31,7 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
     run(
       async () => {
         await resetSandboxData(i18n.language);
-        return t(`${KEY}.resetSuccess`);
+        return t('settings.dataManagement.sandboxZone.resetSuccess');
       },
       { log: 'Sandbox reset failed:', text: bare },
       1000,
@@ -43,13 +41,13 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
     <SettingsCard
       testId="sandbox-card"
       icon={<TriangleAlert className="size-5 text-orange-500" />}
-      title={t(`${KEY}.title`)}
-      description={t(`${KEY}.description`)}
+      title={t('settings.dataManagement.sandboxZone.title')}
+      description={t('settings.dataManagement.sandboxZone.description')}
     >
-      <SettingRow title={t(`${KEY}.toggle.title`)} description={t(`${KEY}.toggle.description`)}>
+      <SettingRow title={t('settings.dataManagement.sandboxZone.toggle.title')} description={t('settings.dataManagement.sandboxZone.toggle.description')}>
         <Toggle
           id="sandbox-switch"
-          label={t(`${KEY}.toggle.title`)}
+          label={t('settings.dataManagement.sandboxZone.toggle.title')}
           checked={sandbox}
           disabled={busy}
           onChange={(on) => void toggle(on)}
@@ -57,7 +55,7 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
       </SettingRow>
       {sandbox && (
         <div className="mt-4 border-t pt-4">
-          <SettingRow title={t(`${KEY}.reset.title`)} description={t(`${KEY}.reset.description`)}>
+          <SettingRow title={t('settings.dataManagement.sandboxZone.reset.title')} description={t('settings.dataManagement.sandboxZone.reset.description')}>
             <button
             type="button"
             className={mergeClasses(outlineButtonClass, 'border-orange-500/50 text-orange-600')}
@@ -65,7 +63,7 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
             onClick={() => void reset()}
           >
             {busy && <LoaderCircle className="size-4 animate-spin" />}
-            {t(`${KEY}.reset.button`)}
+            {t('settings.dataManagement.sandboxZone.reset.button')}
             </button>
           </SettingRow>
         </div>

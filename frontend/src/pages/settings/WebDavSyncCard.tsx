@@ -9,8 +9,6 @@ import { buttonClass, Field, fieldClass, outlineButtonClass } from '../../compon
 import { reloadPageAfter, updateSettings } from './settingsRecord';
 import { type Notice, NoticeBox, SettingsCard } from './SettingsParts';
 
-const KEY = 'settings.dataManagement.webdav';
-
 export function WebDavSyncCard() {
   const { t } = useTranslation();
   const [url, setUrl] = useState('');
@@ -48,10 +46,10 @@ export function WebDavSyncCard() {
   const save = () =>
     run(
       () => updateSettings(() => ({ webdav: password === '' ? { url, username } : { url, username, password } })),
-      t(`${KEY}.messages.saveSuccess`),
+      t('settings.dataManagement.webdav.messages.saveSuccess'),
     );
-  const push = () => run(webdavSyncPush, t(`${KEY}.messages.pushSuccess`));
-  const pull = () => run(webdavSyncPull, t(`${KEY}.messages.pullSuccess`), () => reloadPageAfter(1000));
+  const push = () => run(webdavSyncPush, t('settings.dataManagement.webdav.messages.pushSuccess'));
+  const pull = () => run(webdavSyncPull, t('settings.dataManagement.webdav.messages.pullSuccess'), () => reloadPageAfter(1000));
 
   const input = (id: string, label: string, value: string, onChange: (value: string) => void, type = 'text', placeholder?: string) => (
     <Field label={label} htmlFor={id}>
@@ -73,30 +71,30 @@ export function WebDavSyncCard() {
     <SettingsCard
       testId="webdav-card"
       icon={<Cloud className="text-primary size-5" />}
-      title={t(`${KEY}.title`)}
-      description={t(`${KEY}.description`)}
+      title={t('settings.dataManagement.webdav.title')}
+      description={t('settings.dataManagement.webdav.description')}
       footer={
         <>
           <button type="button" className={buttonClass} disabled={busy || url === '' || username === ''} onClick={save}>
-            {t(`${KEY}.saveConfig`)}
+            {t('settings.dataManagement.webdav.saveConfig')}
           </button>
           <span className="flex-1" />
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={pull}>
             {transferIcon(Download)}
-            {t(`${KEY}.pull`)}
+            {t('settings.dataManagement.webdav.pull')}
           </button>
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={push}>
             {transferIcon(Upload)}
-            {t(`${KEY}.push`)}
+            {t('settings.dataManagement.webdav.push')}
           </button>
         </>
       }
     >
       <div className="space-y-3">
-        {input('webdav-url', t(`${KEY}.serverUrl`), url, setUrl, 'url', 'https://nas.local:5006/webdav')}
+        {input('webdav-url', t('settings.dataManagement.webdav.serverUrl'), url, setUrl, 'url', 'https://nas.local:5006/webdav')}
         <div className="grid gap-3 sm:grid-cols-2">
-          {input('webdav-username', t(`${KEY}.username`), username, setUsername)}
-          {input('webdav-password', t(`${KEY}.password`), password, setPassword, 'password')}
+          {input('webdav-username', t('settings.dataManagement.webdav.username'), username, setUsername)}
+          {input('webdav-password', t('settings.dataManagement.webdav.password'), password, setPassword, 'password')}
         </div>
         {message && (
           <NoticeBox testId="webdav-message" kind={message.kind}>
