@@ -1,0 +1,61 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { createHash } from 'node:crypto';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+
+import * as commandApi from '../../api/commandApi';
+import type { AppSettings } from '../../api/types';
+import i18n from '../../i18n';
+import { verifyLockPassword } from '../../lib/lockPassword';
+import { PasswordLockCard } from './PasswordLockCard';
+
+vi.mock('../../api/commandApi');
+
+// The older plain-digest form of "open sesame".
+const DIGEST = createHash('sha256').update('open sesame').digest('hex');
+const LOCKED: AppSettings = {
+  webdav: { url: 'https://dav.example/zantel', username: 'saver' },
+  biometrics_enabled: false,
+  app_lock_enabled: true,
+  app_lock_password: DIGEST,
+};
+
+async function openChangeDialog() {
+  vi.mocked(commandApi.getSettings).mockResolvedValue(LOCKED);
+  vi.mocked(commandApi.saveSettings).mockResolvedValue(null);
+  render(<PasswordLockCard />);
+  await act(async () => {});
+  fireEvent.click(screen.getByRole('button', { name: 'Change Password' }));
+}
+
+async function confirmWith(current: string, next: string, repeated: string) {
+  fireEvent.change(screen.getByLabelText('Current Password'), { target: { value: current } });
+  fireEvent.change(screen.getByLabelText('New Password'), { target: { value: next } });
+  fireEvent.change(screen.getByLabelText('Confirm New Password'), { target: { value: repeated } });
+  await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Confirm' })));
+}
+
+describe('PasswordLockCard: change', () => {
+  beforeAll(() => i18n.changeLanguage('en'));
+  afterEach(() => vi.resetAllMocks());
+
+  it.each([
+    ['an empty current password', '', 'new one', 'new one', 'Please fill all fields and ensure the new passwords match.'],
+    ['new passwords that differ', 'open sesame', 'new one', 'new two', 'Please fill all fields and ensure the new passwords match.'],
+    ['a wrong current password', 'open says me', 'new one', 'new one', 'Incorrect password.'],
+  ])('refuses %s and saves nothing', async (_, current, next, repeated, error) => {
+    await openChangeDialog();
+    await confirmWith(current, next, repeated);
+    expect(screen.getByTestId('password-dialog-error').textContent).toBe(error);
+    expect(commandApi.saveSettings).not.toHaveBeenCalled();
+  });
+
+  it('accepts a plain digest as the current password and stores the new one salted, the rest of the record kept', async () => {
+    await openChangeDialog();
+    await confirmWith('open sesame', 'harbour light', 'harbour light');
+    await vi.waitFor(() => expect(commandApi.saveSettings).toHaveBeenCalledTimes(1), { timeout: 20000 });
+    const saved = vi.mocked(commandApi.saveSettings).mock.calls[0][0];
+    expect(saved).toEqual({ ...LOCKED, app_lock_password: expect.stringMatching(/^pbkdf2-sha256\$600000\$/) });
+    expect(await verifyLockPassword('harbour light', saved.app_lock_password)).toBe(true);
+    await vi.waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+  }, 30000);
+});
