@@ -1,11 +1,31 @@
-# zantel_module(<name> DIR <dir> [EXCLUDE <subdir>...] [DEPS <target>...])
+# zantel_module(<name> DIR <dir> [EXCLUDE <subdir>...] [DOMAIN] [PUBLIC <target>...] [PRIVATE <target>...])
 #
 # Builds src/<dir>/**.cpp into the static library zantel_<name> (an interface library while the
 # directory holds only headers), and tests/<dir>/**_test.cpp into the test program test_<name>.
+# PUBLIC lists what the module's headers include, PRIVATE what only its sources need, so a third-party
+# include path reaches only the modules that use it. A DOMAIN module (model, infra, service) cannot
+# include the window toolkit, the web view, Beast or curl at all: those sit behind src/platform.
 set(ZANTEL_MODULES "")
 
+# Headers of Beast and curl lie on the compiler's default path, so leaving their targets out is not
+# enough: domain modules search this folder first, where each of those headers is an #error.
+set(ZANTEL_FORBIDDEN_INCLUDES ${CMAKE_BINARY_DIR}/forbidden_in_domain)
+function(zantel_forbid_headers root subdir why)
+  file(GLOB_RECURSE headers RELATIVE ${root} ${root}/${subdir}/* ${root}/${subdir}.hpp)
+  foreach(header IN LISTS headers)
+    file(GENERATE OUTPUT ${ZANTEL_FORBIDDEN_INCLUDES}/${header}
+         CONTENT "#error \"${header} is not for domain code: ${why}\"\n")
+  endforeach()
+endfunction()
+foreach(boost_dir IN LISTS Boost_INCLUDE_DIRS)
+  zantel_forbid_headers(${boost_dir} boost/beast "the HTTP server and client sit behind platform/http")
+endforeach()
+foreach(curl_dir IN LISTS CURL_INCLUDE_DIRS)
+  zantel_forbid_headers(${curl_dir} curl "the HTTP client sits behind platform/http")
+endforeach()
+
 function(zantel_module name)
-  cmake_parse_arguments(M "" "DIR" "EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(M "DOMAIN" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
   set(target zantel_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${M_DIR}/*.cpp)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${M_DIR}/*_test.cpp)
@@ -19,18 +39,22 @@ function(zantel_module name)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${M_DEPS})
+    target_link_libraries(${target} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE})
+    if(M_DOMAIN)
+      target_include_directories(${target} BEFORE PRIVATE ${ZANTEL_FORBIDDEN_INCLUDES})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${M_DEPS})
+    target_link_libraries(${target} INTERFACE ${M_PUBLIC} ${M_PRIVATE})
   endif()
   set(ZANTEL_MODULES ${ZANTEL_MODULES} ${target} PARENT_SCOPE)
 
   if(tests)
+    # Tests look inside the module, so they see what its sources see.
     add_executable(test_${name} ${tests} ${test_support})
     target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(test_${name} PRIVATE ${target} GTest::gmock GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE ${target} ${M_PRIVATE} GTest::gmock GTest::gtest_main)
     target_compile_definitions(test_${name} PRIVATE ZANTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                     ZANTEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
