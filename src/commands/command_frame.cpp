@@ -3,7 +3,7 @@
 namespace zantel_lib::commands {
 
 Outcome CommandFrame::finish(Outcome outcome) const {
-  const auto elapsed = service::async_guard::MonotonicClock::steady().now() - call_start_;
+  const auto elapsed = platform::time::MonotonicClock::steady().now() - call_start_;
   service::ipc_metrics::log_call(name_, outcome ? std::nullopt : std::optional<std::string>(outcome.error()),
                                  elapsed);
   return outcome;

@@ -15,6 +15,7 @@
 #include "platform/error/error.h"
 #include "platform/json/record.h"
 #include "platform/shell/core/app.h"
+#include "platform/time/monotonic_clock.h"
 #include "service/change_events.h"
 #include "service/ipc_metrics.h"
 
@@ -41,13 +42,13 @@ class CommandFrame {
  public:
   // `name` must be static text: the command's name.
   explicit CommandFrame(std::string_view name)
-      : timer_(name), call_start_(service::async_guard::MonotonicClock::steady().now()), name_(name) {}
+      : timer_(name), call_start_(platform::time::MonotonicClock::steady().now()), name_(name) {}
 
   Outcome finish(Outcome outcome) const;
 
  private:
   service::ipc_metrics::CommandTimer timer_;
-  service::async_guard::Instant call_start_;
+  platform::time::Instant call_start_;
   std::string_view name_;
 };
 

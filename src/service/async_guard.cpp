@@ -23,11 +23,6 @@ constexpr auto kHoldLimit = std::chrono::milliseconds(200);
 constexpr auto kBlockingLimit = std::chrono::seconds(1);
 constexpr auto kLagLimit = std::chrono::milliseconds(100);
 
-class SteadyClock final : public MonotonicClock {
- public:
-  Instant now() const override { return std::chrono::steady_clock::now(); }
-};
-
 // "<whole>[.<fraction>]<unit>" with the fraction's trailing zeros dropped.
 std::string with_fraction(std::int64_t whole, std::int64_t fraction, int digits, std::string_view unit) {
   if (fraction == 0) return fmt::format("{}{}", whole, unit);
@@ -62,12 +57,6 @@ std::string capture_backtrace() {
 }
 
 }  // namespace
-
-const MonotonicClock& MonotonicClock::steady() {
-  // Never destroyed: watchdogs on the never-stopped global runtime read it until the process is gone.
-  static const SteadyClock* const clock = new SteadyClock;
-  return *clock;
-}
 
 std::string format_duration(nanoseconds duration) {
   const std::int64_t ns = std::max<std::int64_t>(duration.count(), 0);

@@ -11,18 +11,13 @@
 #include <utility>
 
 #include "platform/runtime/runtime.h"
+#include "platform/time/monotonic_clock.h"
 
 namespace zantel_lib::service::async_guard {
 
-using Instant = std::chrono::steady_clock::time_point;
-
-// The monotonic clock the diagnostics read. Tests pass their own; the program uses steady().
-class MonotonicClock {
- public:
-  virtual ~MonotonicClock() = default;
-  virtual Instant now() const = 0;
-  static const MonotonicClock& steady();
-};
+// The diagnostics read this clock; tests pass their own.
+using platform::time::Instant;
+using platform::time::MonotonicClock;
 
 // The log's duration form: "s" from one second (up to 9 fractional digits), "ms" from one millisecond
 // (up to 6), "µs" from one microsecond (up to 3), else "ns"; exact digits ending at the last non-zero one

@@ -14,6 +14,7 @@
 
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
+#include "service/async_guard.h"
 
 namespace zantel_lib::service::ipc_metrics {
 

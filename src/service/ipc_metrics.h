@@ -17,8 +17,8 @@
 
 #include "platform/error/error.h"
 #include "platform/time/clock.h"
+#include "platform/time/monotonic_clock.h"
 #include "platform/time/timestamp.h"
-#include "service/async_guard.h"
 
 namespace zantel_lib::service::ipc_metrics {
 
@@ -34,26 +34,26 @@ CommandKind current_kind();
 // call with record(). `name` must be static text.
 class CommandTimer {
  public:
-  explicit CommandTimer(std::string_view name,
-                        const async_guard::MonotonicClock& clock = async_guard::MonotonicClock::steady())
+  explicit CommandTimer(std::string_view name, const platform::time::MonotonicClock& clock =
+                                                   platform::time::MonotonicClock::steady())
       : CommandTimer(name, current_kind(), clock) {}
   CommandTimer(std::string_view name, CommandKind kind,
-               const async_guard::MonotonicClock& clock = async_guard::MonotonicClock::steady())
+               const platform::time::MonotonicClock& clock = platform::time::MonotonicClock::steady())
       : start_(clock.now()), name_(name), kind_(kind), clock_(&clock) {}
   ~CommandTimer();
   CommandTimer(const CommandTimer&) = delete;
   CommandTimer& operator=(const CommandTimer&) = delete;
 
-  async_guard::Instant start() const { return start_; }
+  platform::time::Instant start() const { return start_; }
   std::string_view name() const { return name_; }
   CommandKind kind() const { return kind_; }
   std::chrono::nanoseconds elapsed() const { return clock_->now() - start_; }
 
  private:
-  async_guard::Instant start_;
+  platform::time::Instant start_;
   std::string_view name_;
   CommandKind kind_;
-  const async_guard::MonotonicClock* clock_;
+  const platform::time::MonotonicClock* clock_;
 };
 
 // Whether ZANTEL_METRICS is in the environment (any value, empty included); looked up on every call.

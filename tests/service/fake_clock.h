@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "service/async_guard.h"
+#include "platform/time/monotonic_clock.h"
 
 namespace zantel_test {
 
-class FakeClock final : public zantel_lib::service::async_guard::MonotonicClock {
+class FakeClock final : public zantel_lib::platform::time::MonotonicClock {
  public:
-  using Instant = zantel_lib::service::async_guard::Instant;
+  using Instant = zantel_lib::platform::time::Instant;
 
   // Instants as offsets from an arbitrary origin.
   void script(std::initializer_list<std::chrono::nanoseconds> offsets) {

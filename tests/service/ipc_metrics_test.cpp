@@ -7,6 +7,7 @@
 #include <future>
 
 #include "platform/log/log_capture.h"
+#include "platform/runtime/runtime.h"
 #include "service/fake_clock.h"
 #include "service/scoped_env.h"
 #include "service/temp_dir.h"
