@@ -28,7 +28,8 @@ constexpr std::string_view kTarget = "zantel_lib::commands::mcp_commands";
 platform::Result<std::string> start_on_active_database(const platform::shell::AppHandle& app,
                                                        McpService& service, AppState& state,
                                                        bool allow_write) {
-  auto url = service.start(state.active_db_path(), allow_write, app);
+  auto url =
+      service.start(state.active_db_path(), allow_write, std::make_shared<platform::shell::AppHandle>(app));
   if (url) platform::log::info(kTarget, "MCP Server started at {} (allow_write: {})", *url, allow_write);
   return url;
 }

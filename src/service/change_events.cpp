@@ -6,9 +6,9 @@
 
 namespace zantel_lib::service::change_events {
 
-void emit_db_changed(const platform::shell::AppHandle& app, std::string_view source) {
+void emit_db_changed(const platform::events::EventSink& sink, std::string_view source) {
   const nlohmann::json payload{{"source", source}};
-  if (auto sent = app.emit(kDbChanged, payload); !sent) {
+  if (auto sent = sink.emit(kDbChanged, payload); !sent) {
     platform::log::warn("zantel_lib::service::change_events", "Failed to emit {} event: {}", kDbChanged,
                         sent.error().message());
   }

@@ -5,13 +5,13 @@
 
 #include <string_view>
 
-#include "platform/shell/core/app.h"
+#include "platform/events/event_sink.h"
 
 namespace zantel_lib::service::change_events {
 
 inline constexpr std::string_view kDbChanged = "db://changed";
 
 // `source`: "ui", "sync" or "mcp", sent unchanged.
-void emit_db_changed(const platform::shell::AppHandle& app, std::string_view source);
+void emit_db_changed(const platform::events::EventSink& sink, std::string_view source);
 
 }  // namespace zantel_lib::service::change_events

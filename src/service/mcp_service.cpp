@@ -73,12 +73,15 @@ McpService::~McpService() {
 }
 
 Result<std::string> McpService::start(const std::filesystem::path& db_path, bool allow_write,
-                                      std::optional<platform::shell::AppHandle> app) {
+                                      std::shared_ptr<const platform::events::EventSink> changes) {
   if (running_) return fail(fmt::format("MCP server is already running on port {}", port_));
   auto state = std::make_shared<mcp::McpServerState>();
   state->db_path = db_path.string();
   state->allow_write = allow_write;
-  if (app) state->notify_change = [app = std::move(*app)] { change_events::emit_db_changed(app, "mcp"); };
+  if (changes)
+    state->notify_change = [changes = std::move(changes)] {
+      change_events::emit_db_changed(*changes, "mcp");
+    };
   if (auto probed = probe_database(*state); !probed) return std::unexpected(probed.error());
 
   auto run = std::make_unique<Run>();

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/error/error.h"
+#include "platform/events/event_sink.h"
 #include "platform/http/http_server.h"
-#include "platform/shell/core/app.h"
 
 namespace zantel_lib::service::mcp_service {
 
@@ -34,9 +34,10 @@ class McpService {
   McpService& operator=(const McpService&) = delete;
 
   // Probes the database, builds the runtime, binds the port and serves; the server URL, or the first
-  // failure with nothing of the run left behind. Writes announce "db://changed" through `app`.
+  // failure with nothing of the run left behind. Writes announce "db://changed" through `changes` (none
+  // when null).
   platform::Result<std::string> start(const std::filesystem::path& db_path, bool allow_write,
-                                      std::optional<platform::shell::AppHandle> app);
+                                      std::shared_ptr<const platform::events::EventSink> changes);
   // Ends sessions and streams, lets answers in flight finish (about 3 s at most), closes the rest,
   // frees the port and shuts the runtime down.
   platform::Result<void> stop();

@@ -89,7 +89,7 @@ TEST_F(McpServiceTest, EachStartFailureLeavesTheServiceStoppedWithNothingBehind)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto started = c.service.start(c.path, true, std::nullopt);
+    const auto started = c.service.start(c.path, true, nullptr);
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().message(), c.error);
     EXPECT_FALSE(c.service.running());
@@ -101,13 +101,13 @@ TEST_F(McpServiceTest, EachStartFailureLeavesTheServiceStoppedWithNothingBehind)
 
 TEST_F(McpServiceTest, ADatabaseWithoutAssetsStartsAndAnswersHealth) {
   const auto empty = file("empty.db", "");
-  const auto url = service_.start(empty, false, std::nullopt);
+  const auto url = service_.start(empty, false, nullptr);
   ASSERT_TRUE(url) << url.error().message();
   EXPECT_EQ(*url, fmt::format("http://127.0.0.1:{}/mcp", free_.port()));
   EXPECT_TRUE(service_.running());
   EXPECT_TRUE(log_.contains(fmt::format("MCP Server started at {} (allow_write: false)", *url)));
 
-  const auto again = service_.start(db_, true, std::nullopt);
+  const auto again = service_.start(db_, true, nullptr);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message(), fmt::format("MCP server is already running on port {}", free_.port()));
   EXPECT_FALSE(service_.allow_write());
@@ -120,7 +120,7 @@ TEST_F(McpServiceTest, ADatabaseWithoutAssetsStartsAndAnswersHealth) {
 }
 
 TEST_F(McpServiceTest, StopEndsStreamsFreesThePortAndAStartRightAfterBindsIt) {
-  ASSERT_TRUE(service_.start(db_, true, std::nullopt));
+  ASSERT_TRUE(service_.start(db_, true, nullptr));
   EXPECT_TRUE(service_.allow_write());
   const auto initialized = http_request(
       free_.port(), "POST", "/mcp", {{"Content-Type", "application/json"}},
@@ -146,7 +146,7 @@ TEST_F(McpServiceTest, StopEndsStreamsFreesThePortAndAStartRightAfterBindsIt) {
   ASSERT_FALSE(stopped_again);
   EXPECT_EQ(stopped_again.error().message(), "MCP server is not running");
 
-  ASSERT_TRUE(service_.start(db_, false, std::nullopt));  // no TIME_WAIT in the way
+  ASSERT_TRUE(service_.start(db_, false, nullptr));  // no TIME_WAIT in the way
   const auto old_session = http_request(free_.port(), "POST", "/mcp",
                                         {{"Content-Type", "application/json"}, {"Mcp-Session-Id", session}},
                                         R"({"jsonrpc":"2.0","id":2,"method":"ping"})");

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/error/error.h"
+#include "platform/events/event_sink.h"
 #include "platform/shell/core/command_handler.h"
 #include "platform/shell/core/main_thread.h"
 #include "platform/shell/core/window.h"
@@ -26,7 +27,7 @@ class AppCore;
 using EventListener = std::function<void(std::string_view event, std::string_view payload_json)>;
 using ListenerId = std::uint64_t;
 
-class AppHandle {
+class AppHandle final : public events::EventSink {
  public:
   explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
 
@@ -49,7 +50,7 @@ class AppHandle {
 
   // Sends the event to every listener (the page in the window, every event stream of the bridge).
   // Returns once the listeners have taken it; fails for a name unfit for the wire.
-  Result<void> emit(std::string_view event, const nlohmann::json& payload) const;
+  Result<void> emit(std::string_view event, const nlohmann::json& payload) const override;
 
   void post_to_main(Task task) const;
   bool on_main_thread() const;
