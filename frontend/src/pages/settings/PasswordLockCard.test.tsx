@@ -1,5 +1,4 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { createHash } from 'node:crypto';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import * as commandApi from '../../api/commandApi';
@@ -11,7 +10,7 @@ import { PasswordLockCard } from './PasswordLockCard';
 vi.mock('../../api/commandApi');
 
 // The older plain-digest form of "open sesame".
-const DIGEST = createHash('sha256').update('open sesame').digest('hex');
+const DIGEST = '41ef4bb0b23661e66301aac36066912dac037827b4ae63a7b1165a5aa93ed4eb';
 const LOCKED: AppSettings = {
   webdav: { url: 'https://dav.example/zantel', username: 'saver' },
   biometrics_enabled: false,
