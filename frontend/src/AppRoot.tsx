@@ -9,6 +9,7 @@ import { useUpdateListener } from './api/useUpdateListener';
 import { AppLayout } from './components/shell/AppLayout';
 import { Toaster } from './components/Toaster';
 import { useThemeClass } from './hooks/useThemeClass';
+import { AssetDetailPage } from './pages/assetDetail/AssetDetailPage';
 import { AssetsPage } from './pages/assets/AssetsPage';
 import { InstitutionPage } from './pages/assets/InstitutionPage';
 import { HelpPage } from './pages/help/HelpPage';
@@ -39,7 +40,7 @@ export function AppRoot() {
                   <Route index element={<PlaceholderPage />} />
                   <Route path="assets" element={<AssetsPage />} />
                   <Route path="assets/institutions/:instId" element={<InstitutionPage />} />
-                  <Route path="assets/:id" element={<PlaceholderPage />} />
+                  <Route path="assets/:id" element={<AssetDetailPage />} />
                   <Route path="snapshots" element={<PlaceholderPage />} />
                   <Route path="tools" element={<ToolsPage />} />
                   <Route path="help" element={<HelpPage />} />

@@ -10,6 +10,7 @@ import * as commandApi from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import { useInvalidatePortfolio, usePortfolioOverview } from '../../api/portfolioQueries';
 import type { Asset, AssetLiquidity, AssetNature, AssetRisk, PortfolioOverview } from '../../api/types';
+import { errorText } from '../../lib/errorText';
 import { newId } from '../../lib/newId';
 import type { InstitutionRecord } from '../../stores/assetDialogStore';
 import { currencyStore } from '../../stores/currencyStore';
@@ -42,8 +43,6 @@ export function newAssetRecord(id: string, form: NewAssetForm): Asset {
     adjusted_cost_basis_base: 0,
   };
 }
-
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 function reportFailure(error: unknown): void {
   const text = errorText(error);

@@ -1,7 +1,9 @@
 // The dashboard's figures from the asset tree: the filter result, the greeting, the debt ratio and
 // the two distributions.
 import type { Asset, AssetCategory, AssetLiquidity, AssetNature, AssetRisk, Institution } from '../../api/types';
+import { LIQUIDITY_CHOICES, RISK_CHOICES } from '../../components/assets/choices';
 import { ALL_LIQUIDITIES, ALL_NATURES, ALL_RISKS } from '../../stores/filterStore';
+import { LIQUIDITY_STYLES } from '../assets/display';
 
 // Base value, else own market value (an absent, null or 0 base value counts as none).
 export const assetValue = (asset: Asset): number => asset.current_base_market_value || asset.current_market_value || 0;
@@ -90,28 +92,21 @@ export interface DonutSegment {
   color: string;
 }
 
-const RISK_SEGMENTS: [AssetRisk, string, string][] = [
-  ['low', 'assets.form.riskLow', 'hsl(var(--chart-3))'],
-  ['medium', 'assets.form.riskMedium', 'hsl(var(--chart-4))'],
-  ['high', 'assets.form.riskHigh', 'hsl(var(--chart-5))'],
-];
+const RISK_COLORS: Record<AssetRisk, string> = { low: 'hsl(var(--chart-3))', medium: 'hsl(var(--chart-4))', high: 'hsl(var(--chart-5))' };
 
-const LIQUIDITY_SEGMENTS: [AssetLiquidity, string, string][] = [
-  ['very_high', 'assets.form.liquidityVeryHigh', 'hsl(var(--chart-7))'],
-  ['high', 'assets.form.liquidityHigh', 'hsl(var(--chart-2))'],
-  ['medium', 'assets.form.liquidityMedium', 'hsl(var(--chart-6))'],
-  ['low', 'assets.form.liquidityLow', 'hsl(var(--chart-8))'],
-];
+const SEGMENT_LAYOUTS = {
+  risk: RISK_CHOICES.map(([key, labelKey]) => ({ key, labelKey, color: RISK_COLORS[key] })),
+  liquidity: LIQUIDITY_CHOICES.map(([key, labelKey]) => ({ key, labelKey, color: LIQUIDITY_STYLES[key].color })),
+};
 
 // The values of the non-liability assets by tag, every segment listed (empty ones too).
 export function donutSegments(assets: Asset[], tag: 'risk' | 'liquidity'): DonutSegment[] {
-  const layout = tag === 'risk' ? RISK_SEGMENTS : LIQUIDITY_SEGMENTS;
   const sums = new Map<string, number>();
   for (const asset of assets) {
     if (asset.nature === 'liability') continue;
     sums.set(asset[tag], (sums.get(asset[tag]) ?? 0) + assetValue(asset));
   }
-  return layout.map(([key, labelKey, color]) => ({ key, labelKey, color, value: sums.get(key) ?? 0 }));
+  return SEGMENT_LAYOUTS[tag].map((segment) => ({ ...segment, value: sums.get(segment.key) ?? 0 }));
 }
 
 export const segmentTotal = (segments: DonutSegment[]) => segments.reduce((sum, segment) => sum + segment.value, 0);

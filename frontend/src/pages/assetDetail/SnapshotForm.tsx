@@ -1,0 +1,269 @@
+// Records a valuation (or corrects one): any two of quantity, unit price and market value give the
+// third; typed sums are previewed; a large jump against the latest valuation is flagged; closing a
+// position to zero asks for the proceeds first.
+import { Calculator } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { getExchangeRate, getLatestSnapshot, upsertSnapshot } from '../../api/commandApi';
+import { pageLog } from '../../api/pageLog';
+import type { Asset, AssetSnapshot, UpsertSnapshotInput } from '../../api/types';
+import { buttonClass, fieldClass, outlineButtonClass } from '../../components/assets/ModalDialog';
+import { LiquidationDialog } from '../../components/assets/LiquidationDialog';
+import { todayLocal } from '../../lib/dates';
+import { errorText } from '../../lib/errorText';
+import { evaluateArithmetic, numberText } from '../../lib/evaluateArithmetic';
+import { mergeClasses } from '../../lib/mergeClasses';
+import { currencyStore } from '../../stores/currencyStore';
+import {
+  deriveTexts,
+  derivedField,
+  type EditedPair,
+  type FieldTexts,
+  findAnomaly,
+  INITIAL_PAIR,
+  nextPair,
+  showsPreview,
+  type ValueField,
+} from './snapshotFormRules';
+
+interface SnapshotFormProps {
+  asset: Asset;
+  onSuccess(): void;
+  onCancel?(): void;
+  showHeading?: boolean;
+  initialSnapshot?: AssetSnapshot;
+}
+
+const EMPTY_TEXTS: FieldTexts = { quantity: '', unitPrice: '1', marketValue: '' };
+
+const FIELD_LAYOUT: { field: ValueField; id: string; labelKey: string; placeholder: string }[] = [
+  { field: 'quantity', id: 'snapshot-quantity', labelKey: 'snapshots.quantity', placeholder: '0' },
+  { field: 'unitPrice', id: 'snapshot-unit-price', labelKey: 'snapshots.unitPrice', placeholder: '1.00' },
+  { field: 'marketValue', id: 'snapshot-market-value', labelKey: 'snapshots.marketValue', placeholder: '0' },
+];
+
+export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, initialSnapshot }: SnapshotFormProps) {
+  const { t } = useTranslation();
+  const baseCurrency = currencyStore((state) => state.baseCurrency);
+  const editing = initialSnapshot !== undefined;
+  const currency = initialSnapshot?.currency ?? asset.currency;
+  const [date, setDate] = useState(() => initialSnapshot?.snapshot_date ?? todayLocal());
+  const [texts, setTexts] = useState<FieldTexts>(() =>
+    initialSnapshot
+      ? { quantity: initialSnapshot.quantity, unitPrice: initialSnapshot.unit_price, marketValue: initialSnapshot.amount }
+      : EMPTY_TEXTS,
+  );
+  const [pair, setPair] = useState<EditedPair>(INITIAL_PAIR);
+  const [rate, setRate] = useState(initialSnapshot?.exchange_rate ?? '1.0');
+  const [note, setNote] = useState(initialSnapshot?.note ?? '');
+  const [latest, setLatest] = useState<AssetSnapshot | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [fetchingRate, setFetchingRate] = useState(false);
+  const [liquidating, setLiquidating] = useState(false);
+
+  useEffect(() => {
+    let fresh = true;
+    getLatestSnapshot(asset.id).then(
+      (found) => {
+        if (!fresh) return;
+        setLatest(found);
+        if (!found || editing) return;
+        setTexts(deriveTexts({ quantity: found.quantity, unitPrice: found.unit_price || '1', marketValue: found.amount }, pair));
+        if (found.note) setNote(found.note);
+        if (found.exchange_rate) setRate(found.exchange_rate);
+      },
+      (error: unknown) => console.error('Failed to fetch latest snapshot:', error),
+    );
+    return () => {
+      fresh = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [asset.id, initialSnapshot]);
+
+  const quantity = evaluateArithmetic(texts.quantity);
+  const unitPrice = evaluateArithmetic(texts.unitPrice);
+  const product = quantity !== null && unitPrice !== null ? quantity * unitPrice : null;
+
+  useEffect(() => {
+    const anomaly = findAnomaly(product, latest?.amount);
+    setMessage(
+      anomaly
+        ? t('snapshots.anomalyWarning', {
+            change: anomaly.change.toFixed(1),
+            prev: anomaly.previous.toLocaleString(),
+            curr: anomaly.current.toLocaleString(),
+          })
+        : null,
+    );
+  }, [product, latest, t]);
+
+  const edit = (field: ValueField, text: string) => {
+    const movedPair = nextPair(pair, field);
+    setPair(movedPair);
+    setTexts(deriveTexts({ ...texts, [field]: text }, movedPair));
+  };
+  const derived = derivedField(pair);
+  const showsRate = baseCurrency !== null && baseCurrency !== currency;
+  const latestQuantity = latest ? Number.parseFloat(latest.quantity) : Number.NaN;
+
+  const save = async (savedQuantity: number, savedPrice: number): Promise<boolean> => {
+    setSaving(true);
+    setMessage(null);
+    const input: UpsertSnapshotInput = {
+      asset_id: asset.id,
+      snapshot_date: date,
+      quantity: numberText(savedQuantity),
+      unit_price: numberText(savedPrice),
+      currency,
+      exchange_rate: rate,
+    };
+    if (note !== '') input.note = note;
+    try {
+      await upsertSnapshot(input);
+      onSuccess();
+      if (!editing) {
+        setTexts(EMPTY_TEXTS);
+        setNote('');
+        setPair(INITIAL_PAIR);
+      }
+      return true;
+    } catch (error) {
+      console.error('Failed to upsert snapshot:', error);
+      setMessage(errorText(error));
+      throw error;
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const pressSave = () => {
+    if (quantity === null || unitPrice === null) return;
+    if (quantity === 0 && latestQuantity > 0) setLiquidating(true);
+    else void save(quantity, unitPrice).catch(() => undefined);
+  };
+
+  const fetchRate = async () => {
+    if (!baseCurrency) return;
+    setFetchingRate(true);
+    try {
+      const fetched = await getExchangeRate(currency, baseCurrency);
+      if (fetched !== null && fetched !== undefined && String(fetched) !== '') {
+        setRate(String(fetched));
+        setMessage(null);
+      }
+    } catch (error) {
+      void pageLog.error(`Failed to fetch rate ${currency}->${baseCurrency}`, error);
+      setMessage(t('snapshots.rateFetchFailed'));
+    } finally {
+      setFetchingRate(false);
+    }
+  };
+
+  const symbol = currencyStore.getState().getSymbolByCode(currency);
+  return (
+    <section data-testid="snapshot-form" className="bg-background-elevated flex flex-col gap-4 rounded-2xl border p-5">
+      {showHeading && (
+        <h2 className="text-headline">{editing ? t('snapshots.editRecord', '修改快照') : t('snapshots.recordNew')}</h2>
+      )}
+      <div className="grid grid-cols-2 gap-3">
+        <label className="flex flex-col gap-1.5 text-sm font-medium">
+          {t('snapshots.date')}
+          <input data-testid="snapshot-date" type="date" className={fieldClass} value={date} onChange={(e) => setDate(e.target.value)} />
+        </label>
+        <label className="flex flex-col gap-1.5 text-sm font-medium">
+          {t('snapshots.currency')}
+          <input data-testid="snapshot-currency" readOnly className={mergeClasses(fieldClass, 'opacity-70')} value={currency} />
+        </label>
+      </div>
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
+        {FIELD_LAYOUT.map(({ field, id, labelKey, placeholder }) => {
+          const isDerived = field === derived;
+          const value = showsPreview(texts[field]) ? evaluateArithmetic(texts[field]) : null;
+          return (
+            <div key={field} className="flex flex-col gap-1.5">
+              <label htmlFor={id} className="text-sm font-medium">
+                {t(labelKey)}
+                {isDerived && <span className="text-primary ml-1">⟵</span>}
+              </label>
+              <div className="relative">
+                <Calculator className="text-muted-foreground absolute top-1/2 left-2.5 size-3.5 -translate-y-1/2" />
+                <input
+                  id={id}
+                  data-testid={id}
+                  data-derived={isDerived}
+                  inputMode="decimal"
+                  placeholder={placeholder}
+                  className={mergeClasses(fieldClass, 'pl-8 font-mono', isDerived && 'bg-primary/10 border-primary ring-primary/40 border ring-1')}
+                  value={texts[field]}
+                  onChange={(e) => edit(field, e.target.value)}
+                />
+              </div>
+              {value !== null && (
+                <span data-testid={`${id}-preview`} className="text-muted-foreground font-mono text-xs">
+                  = {value.toLocaleString()}
+                </span>
+              )}
+            </div>
+          );
+        })}
+      </div>
+      {showsRate && (
+        <div className="flex flex-col gap-1.5">
+          <label htmlFor="snapshot-rate" className="text-sm font-medium">
+            {t('snapshots.rate', 'Exchange Rate')} ({currency} → {baseCurrency})
+          </label>
+          <div className="flex gap-2">
+            <input id="snapshot-rate" data-testid="snapshot-rate" className={mergeClasses(fieldClass, 'font-mono')} value={rate} onChange={(e) => setRate(e.target.value)} />
+            <button type="button" data-testid="snapshot-fetch-rate" className={outlineButtonClass} disabled={fetchingRate} onClick={() => void fetchRate()}>
+              {fetchingRate ? t('snapshots.syncing') : t('snapshots.syncNow', 'Get Rate')}
+            </button>
+          </div>
+        </div>
+      )}
+      <label className="flex flex-col gap-1.5 text-sm font-medium">
+        {t('snapshots.note')}
+        <input data-testid="snapshot-note" className={fieldClass} placeholder={t('snapshots.notePlaceholder')} value={note} onChange={(e) => setNote(e.target.value)} />
+      </label>
+      {message && (
+        <div data-testid="snapshot-message" role="status" className="rounded-lg bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-400">
+          ⚠️ {message}
+        </div>
+      )}
+      {product !== null && product < 0 && asset.nature !== 'liability' && (
+        <div data-testid="snapshot-negative-warning" className="bg-destructive/10 text-destructive rounded-lg px-3 py-2 text-sm">
+          ⚠️ {t('snapshots.negativeWarning')}
+        </div>
+      )}
+      {latest && (
+        <div data-testid="snapshot-previous-value" className="text-muted-foreground flex justify-between text-xs">
+          <span>
+            {t('snapshots.previousValue')}: {symbol}
+            {Number.parseFloat(latest.amount).toLocaleString()}
+          </span>
+          <span className="font-mono">{latest.snapshot_date}</span>
+        </div>
+      )}
+      <div className="flex gap-2">
+        {onCancel && (
+          <button type="button" className={mergeClasses(outlineButtonClass, 'flex-1')} onClick={onCancel}>
+            {t('common.cancel', '取消')}
+          </button>
+        )}
+        <button type="button" data-testid="snapshot-save" className={mergeClasses(buttonClass, 'flex-1')} disabled={saving || quantity === null} onClick={pressSave}>
+          {saving ? t('snapshots.saving') : t('snapshots.save')}
+        </button>
+      </div>
+      <LiquidationDialog
+        isOpen={liquidating}
+        onClose={() => setLiquidating(false)}
+        currency={currency}
+        onSubmit={async (amount) => {
+          await save(0, amount / latestQuantity);
+          setLiquidating(false);
+        }}
+      />
+    </section>
+  );
+}

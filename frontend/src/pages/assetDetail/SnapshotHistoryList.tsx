@@ -1,0 +1,112 @@
+// Every valuation of one asset, newest first, each with its value in the base currency and a delete.
+import { Trash2 } from 'lucide-react';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { deleteSnapshot, getAssetSnapshots } from '../../api/commandApi';
+import type { AssetSnapshot } from '../../api/types';
+import { useFreshLoad } from '../../hooks/useFreshLoad';
+import { assetTreeStore } from '../../stores/assetTreeStore';
+import { currencyStore } from '../../stores/currencyStore';
+import { privacyStore } from '../../stores/privacyStore';
+import { MASK } from '../assets/display';
+
+interface SnapshotHistoryListProps {
+  assetId: string;
+  refresh: number;
+}
+
+const localeNumber = (text: string) => {
+  const value = Number.parseFloat(text);
+  return Number.isNaN(value) ? text : value.toLocaleString();
+};
+
+function baseValue(snapshot: AssetSnapshot): string {
+  const amount = Number.parseFloat(snapshot.amount);
+  const rate = Number.parseFloat(snapshot.exchange_rate);
+  return Number.isNaN(amount) || Number.isNaN(rate) ? '-' : (amount * rate).toFixed(2);
+}
+
+export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListProps) {
+  const { t } = useTranslation();
+  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const privacy = privacyStore((state) => state.privacyMode);
+  const baseCurrency = currencyStore((state) => state.baseCurrency);
+  const [rows, setRows] = useState<AssetSnapshot[]>([]);
+  const [reloads, setReloads] = useState(0);
+
+  useFreshLoad(
+    () => getAssetSnapshots(assetId),
+    setRows,
+    (error) => console.error('Failed to fetch snapshot history:', error),
+    [assetId, refresh, dataVersion, reloads],
+  );
+
+  const remove = async (snapshot: AssetSnapshot) => {
+    if (!window.confirm(t('snapshots.deleteConfirm'))) return;
+    try {
+      await deleteSnapshot(snapshot.id);
+      setReloads((count) => count + 1);
+    } catch (error) {
+      console.error('Failed to delete snapshot:', error);
+      window.alert(t('snapshots.deleteFailed'));
+    }
+  };
+
+  if (rows.length === 0) {
+    return <p data-testid="snapshot-history-empty" className="text-muted-foreground text-sm">{t('snapshots.noHistory')}</p>;
+  }
+  const masked = (text: string) => (privacy ? MASK : text);
+  const headers = [
+    'snapshots.date',
+    'snapshots.quantity',
+    'snapshots.unitPrice',
+    'snapshots.marketValue',
+    'snapshots.currency',
+    'snapshots.rate',
+  ].map((key) => t(key));
+  return (
+    <section data-testid="snapshot-history" className="bg-background-elevated rounded-2xl border p-5">
+      <h2 className="text-headline mb-3">{t('snapshots.history')}</h2>
+      <div className="overflow-x-auto">
+        <table className="w-full text-sm">
+          <thead>
+            <tr className="text-muted-foreground text-caption text-left uppercase">
+              {headers.map((header) => (
+                <th key={header} className="px-2 py-2 font-medium">{header}</th>
+              ))}
+              <th className="px-2 py-2 font-medium">{t('snapshots.baseColumn', { currency: baseCurrency ?? 'CNY' })}</th>
+              <th className="px-2 py-2 font-medium">{t('snapshots.note')}</th>
+              <th className="px-2 py-2 text-right font-medium">{t('common.actions')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row) => (
+              <tr key={row.id} data-testid="snapshot-history-row" className="border-t font-mono">
+                <td className="px-2 py-2">{row.snapshot_date}</td>
+                <td className="px-2 py-2">{localeNumber(row.quantity)}</td>
+                <td className="px-2 py-2">{masked(localeNumber(row.unit_price))}</td>
+                <td className="px-2 py-2">{masked(localeNumber(row.amount))}</td>
+                <td className="px-2 py-2">{row.currency}</td>
+                <td className="px-2 py-2">{row.exchange_rate}</td>
+                <td className="px-2 py-2">{masked(baseValue(row))}</td>
+                <td className="px-2 py-2 font-sans">{row.note || '-'}</td>
+                <td className="px-2 py-2 text-right">
+                  <button
+                    type="button"
+                    title={t('common.delete')}
+                    aria-label={t('common.delete')}
+                    className="text-muted-foreground hover:text-destructive rounded p-1"
+                    onClick={() => void remove(row)}
+                  >
+                    <Trash2 className="size-4" />
+                  </button>
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}
