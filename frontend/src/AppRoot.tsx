@@ -11,12 +11,13 @@ import { Toaster } from './components/Toaster';
 import { useThemeClass } from './hooks/useThemeClass';
 import { AssetDetailPage } from './pages/assetDetail/AssetDetailPage';
 import { AssetsPage } from './pages/assets/AssetsPage';
+import { DashboardPage } from './pages/dashboard/DashboardPage';
 import { InstitutionPage } from './pages/assets/InstitutionPage';
 import { HelpPage } from './pages/help/HelpPage';
 import { LockScreen } from './pages/lock/LockScreen';
 import { NotFoundPage } from './pages/notfound/NotFoundPage';
-import { PlaceholderPage } from './pages/placeholder/PlaceholderPage';
 import { SettingsPage } from './pages/settings/SettingsPage';
+import { SnapshotsPage } from './pages/snapshots/SnapshotsPage';
 import { StartupGate } from './pages/startup/StartupGate';
 import { ToolsPage } from './pages/tools/ToolsPage';
 
@@ -37,11 +38,11 @@ export function AppRoot() {
             <Routes>
               <Route element={<RoutedPage />}>
                 <Route path="/" element={<AppLayout />}>
-                  <Route index element={<PlaceholderPage />} />
+                  <Route index element={<DashboardPage />} />
                   <Route path="assets" element={<AssetsPage />} />
                   <Route path="assets/institutions/:instId" element={<InstitutionPage />} />
                   <Route path="assets/:id" element={<AssetDetailPage />} />
-                  <Route path="snapshots" element={<PlaceholderPage />} />
+                  <Route path="snapshots" element={<SnapshotsPage />} />
                   <Route path="tools" element={<ToolsPage />} />
                   <Route path="help" element={<HelpPage />} />
                   <Route path="settings" element={<SettingsPage />} />

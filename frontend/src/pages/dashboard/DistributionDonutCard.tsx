@@ -1,0 +1,145 @@
+// A donut of the active assets by one tag with its legend; a slice or an entry opens the assets
+// page filtered to it.
+import { TriangleAlert } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { Cell, Pie, PieChart, Tooltip } from 'recharts';
+
+import type { Asset } from '../../api/types';
+import { mergeClasses } from '../../lib/mergeClasses';
+import { wholeNumber } from '../assets/display';
+import { currencyStore } from '../../stores/currencyStore';
+import { privacyStore } from '../../stores/privacyStore';
+import { donutSegments, type DonutSegment, highRiskAlert, segmentShare, segmentTotal } from './dashboardFigures';
+
+interface DistributionDonutCardProps {
+  title: string;
+  segments: DonutSegment[];
+  drillUrl?: (segment: DonutSegment) => string;
+  alert?: ReactNode;
+  testId?: string;
+}
+
+export function DistributionDonutCard({ title, segments, drillUrl, alert, testId }: DistributionDonutCardProps) {
+  const { t, i18n } = useTranslation();
+  const navigate = useNavigate();
+  const privacy = privacyStore((state) => state.privacyMode);
+  currencyStore((state) => state.baseCurrency);
+  const symbol = currencyStore.getState().getCurrencySymbol();
+  const [hovered, setHovered] = useState<string | null>(null);
+  const sum = segmentTotal(segments);
+  const drawn = sum > 0 ? segments.filter((segment) => segment.value > 0) : [];
+  const hoveredSegment = drawn.find((segment) => segment.key === hovered);
+  const centre = sum <= 0 ? 0 : hoveredSegment ? segmentShare(hoveredSegment.value, sum) : 100;
+  const open = (segment: DonutSegment) => drillUrl && void navigate(drillUrl(segment));
+
+  return (
+    <section data-testid={testId} className="bg-background-elevated relative rounded-2xl border p-5">
+      <div className="mb-3 flex items-center justify-between gap-2">
+        <h2 className="text-headline">{title}</h2>
+        {alert}
+      </div>
+      <div className="flex items-center gap-5">
+        <div className="relative size-32 shrink-0">
+          {drawn.length > 0 ? (
+            <PieChart width={128} height={128}>
+              <Pie
+                data={drawn}
+                dataKey="value"
+                nameKey="key"
+                innerRadius={40}
+                outerRadius={58}
+                paddingAngle={2}
+                cornerRadius={4}
+                stroke="none"
+                isAnimationActive={false}
+                onMouseEnter={(_, index) => setHovered(drawn[index]?.key ?? null)}
+                onMouseLeave={() => setHovered(null)}
+                onClick={(_, index) => drawn[index] && open(drawn[index])}
+              >
+                {drawn.map((segment) => (
+                  <Cell key={segment.key} data-testid={`slice-${segment.key}`} fill={segment.color} className="cursor-pointer outline-none" />
+                ))}
+              </Pie>
+              <Tooltip
+                allowEscapeViewBox={{ x: true, y: true }}
+                wrapperStyle={{ zIndex: 50 }}
+                content={({ active, payload }) => {
+                  const segment = active ? (payload?.[0]?.payload as DonutSegment | undefined) : undefined;
+                  if (!segment) return null;
+                  return (
+                    <div className="glass-panel rounded-lg px-2.5 py-1.5 text-xs whitespace-nowrap">
+                      <div>{t(segment.labelKey)}</div>
+                      <div className="font-mono font-semibold">{`${symbol} ${wholeNumber(segment.value, privacy, i18n.language)}`}</div>
+                    </div>
+                  );
+                }}
+              />
+            </PieChart>
+          ) : (
+            <div className="border-fill absolute inset-[6px] rounded-full border-[18px]" />
+          )}
+          <div data-testid="donut-centre" className="pointer-events-none absolute inset-0 flex items-center justify-center font-mono text-lg font-semibold">
+            {`${centre.toFixed(0)}%`}
+          </div>
+        </div>
+        <ul className="flex min-w-0 flex-1 flex-col gap-1">
+          {segments.map((segment) => (
+            <li key={segment.key}>
+              <button
+                type="button"
+                data-testid={`legend-${segment.key}`}
+                disabled={segment.value <= 0 || !drillUrl}
+                className={mergeClasses(
+                  'hover:bg-muted/60 flex w-full items-center gap-2 rounded-md px-2 py-1 text-left text-sm transition-opacity disabled:cursor-default disabled:hover:bg-transparent',
+                  hovered !== null && hovered !== segment.key && 'opacity-40',
+                )}
+                onMouseEnter={() => setHovered(segment.key)}
+                onMouseLeave={() => setHovered(null)}
+                onClick={() => open(segment)}
+              >
+                <span className="size-2.5 shrink-0 rounded-full" style={{ background: segment.color }} />
+                <span className="min-w-0 flex-1 truncate">{t(segment.labelKey)}</span>
+                <span className="text-muted-foreground font-mono text-xs">{`${segmentShare(segment.value, sum).toFixed(1)}%`}</span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      </div>
+      {sum === 0 && <div className="text-muted-foreground mt-2 text-center text-xs">{t('common.notApplicable')}</div>}
+    </section>
+  );
+}
+
+export function RiskDistributionCard({ assets }: { assets: Asset[] }) {
+  const { t } = useTranslation();
+  const segments = donutSegments(assets, 'risk');
+  const alert = highRiskAlert(segments) && (
+    <span data-testid="high-risk-alert" className="bg-warning/15 text-warning inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium">
+      <TriangleAlert className="size-3.5" />
+      {t('dashboard.highRiskAlert')}
+    </span>
+  );
+  return (
+    <DistributionDonutCard
+      testId="risk-distribution"
+      title={t('dashboard.riskDistribution')}
+      segments={segments}
+      drillUrl={(segment) => `/assets?risk=${segment.key}`}
+      alert={alert}
+    />
+  );
+}
+
+export function LiquidityDistributionCard({ assets }: { assets: Asset[] }) {
+  const { t } = useTranslation();
+  return (
+    <DistributionDonutCard
+      testId="liquidity-distribution"
+      title={t('dashboard.liquidityDistribution')}
+      segments={donutSegments(assets, 'liquidity')}
+      drillUrl={(segment) => `/assets?liquidity=${segment.key}`}
+    />
+  );
+}

@@ -1,0 +1,43 @@
+// The dashboard's loads: the institution list and every institution's tree again at each data
+// version (so an institution made elsewhere counts), and all valuations, whose newest reply wins.
+import { useEffect, useState } from 'react';
+
+import { getAllSnapshots } from '../../api/commandApi';
+import type { AssetSnapshot } from '../../api/types';
+import { useFreshLoad } from '../../hooks/useFreshLoad';
+import { assetTreeStore } from '../../stores/assetTreeStore';
+
+export function useDashboardTree(): boolean {
+  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const [firstLoaded, setFirstLoaded] = useState(false);
+  useEffect(() => {
+    const store = assetTreeStore.getState();
+    void (async () => {
+      await store.fetchInstitutions();
+      const institutions = assetTreeStore.getState().institutions;
+      await Promise.allSettled(institutions.map((institution) => store.fetchInstitutionTree(institution.id)));
+      setFirstLoaded(true);
+    })();
+  }, [dataVersion]);
+  return firstLoaded;
+}
+
+export function useDashboardSnapshots(): { snapshots: AssetSnapshot[]; failed: boolean; retry(): void } {
+  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const [snapshots, setSnapshots] = useState<AssetSnapshot[]>([]);
+  const [failed, setFailed] = useState(false);
+  const [retries, setRetries] = useState(0);
+  useFreshLoad(
+    () => {
+      setFailed(false);
+      return getAllSnapshots();
+    },
+    setSnapshots,
+    (error) => {
+      console.error('Failed to fetch snapshots for dashboard:', error);
+      setFailed(true);
+    },
+    [dataVersion, retries],
+  );
+  return { snapshots, failed, retry: () => setRetries((count) => count + 1) };
+}

@@ -1,0 +1,165 @@
+// Every listed valuation as a virtualised table row: date with the local time of recording, asset
+// path, the figures (money masked in privacy mode), currency, note and edit and delete buttons.
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { ArrowUpDown, Pencil, Trash2 } from 'lucide-react';
+import { memo, useRef } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import type { AssetSnapshot } from '../../api/types';
+import { parseUtcDateTime } from '../../lib/dates';
+import { mergeClasses } from '../../lib/mergeClasses';
+import { privacyStore } from '../../stores/privacyStore';
+import { MASK } from '../assets/display';
+import type { AssetPath, SortOrder } from './ledger';
+
+interface SnapshotTableProps {
+  snapshots: AssetSnapshot[];
+  pathMap: Map<string, AssetPath>;
+  sortOrder: SortOrder;
+  locale: string;
+  onToggleSort(): void;
+  onEdit(snapshot: AssetSnapshot): void;
+  onDelete(snapshot: AssetSnapshot): void;
+  onOpenAsset(assetId: string): void;
+}
+
+const COLUMNS = 9;
+
+const twoDecimals = (text: string, locale: string) => {
+  const value = Number.parseFloat(text);
+  return Number.isNaN(value) ? '-' : value.toLocaleString(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+};
+
+// The stored UTC time of recording in the local clock.
+const localTime = (createdAt: string, locale: string) => parseUtcDateTime(createdAt)?.toLocaleTimeString(locale) ?? '';
+
+interface RowProps {
+  snapshot: AssetSnapshot;
+  path: AssetPath | undefined;
+  locale: string;
+  privacy: boolean;
+  index: number;
+  measure(element: HTMLTableRowElement | null): void;
+  onEdit(snapshot: AssetSnapshot): void;
+  onDelete(snapshot: AssetSnapshot): void;
+  onOpenAsset(assetId: string): void;
+}
+
+const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
+  const { t } = useTranslation();
+  const { snapshot, path, locale, privacy } = props;
+  const money = (text: string) => (privacy ? MASK : twoDecimals(text, locale));
+  const cell = 'px-3 py-3 align-top';
+  return (
+    <tr ref={props.measure} data-index={props.index} data-testid="snapshot-row" className="border-t">
+      <td className={cell}>
+        <div className="font-mono">{snapshot.snapshot_date}</div>
+        <div data-testid="snapshot-row-time" className="text-muted-foreground text-xs">{localTime(snapshot.created_at, locale)}</div>
+      </td>
+      <td className={cell}>
+        <div className="text-muted-foreground max-w-[240px] text-xs break-words" title={path?.full}>
+          {path?.short ?? '? / ?'}
+        </div>
+        <button type="button" className="text-primary text-left hover:underline" onClick={() => props.onOpenAsset(snapshot.asset_id)}>
+          {path?.assetName ?? t('snapshots.unknownAsset')}
+        </button>
+      </td>
+      <td className={`${cell} text-right font-mono`}>{twoDecimals(snapshot.quantity, locale)}</td>
+      <td className={`${cell} text-right font-mono`}>{money(snapshot.unit_price)}</td>
+      <td className={`${cell} text-right font-mono`}>{money(snapshot.amount)}</td>
+      <td className={cell}>
+        <span className="bg-fill rounded-full px-2 py-0.5 font-mono text-xs">{snapshot.currency}</span>
+      </td>
+      <td className={`${cell} text-right font-mono`}>{money(snapshot.exchange_rate)}</td>
+      <td className={`${cell} max-w-[260px] break-words`}>{snapshot.note || '-'}</td>
+      <td className={`${cell} bg-background-elevated sticky right-0 border-l`}>
+        <div className="flex gap-1">
+          <button type="button" title={t('common.edit', 'Edit')} aria-label={t('common.edit', 'Edit')} className="hover:bg-muted rounded p-1.5" onClick={() => props.onEdit(snapshot)}>
+            <Pencil className="size-4" />
+          </button>
+          <button
+            type="button"
+            title={t('common.delete', 'Delete')}
+            aria-label={t('common.delete', 'Delete')}
+            className="hover:bg-muted hover:text-destructive rounded p-1.5"
+            onClick={() => props.onDelete(snapshot)}
+          >
+            <Trash2 className="size-4" />
+          </button>
+        </div>
+      </td>
+    </tr>
+  );
+});
+
+export function SnapshotTable(props: SnapshotTableProps) {
+  const { t } = useTranslation();
+  const privacy = privacyStore((state) => state.privacyMode);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const { snapshots } = props;
+  const virtualizer = useVirtualizer({
+    count: snapshots.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => 57,
+    overscan: 10,
+  });
+  const items = virtualizer.getVirtualItems();
+  const above = items[0]?.start ?? 0;
+  const below = items.length > 0 ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
+  const header = 'text-caption bg-fill-tertiary px-3 py-2 text-left font-semibold uppercase';
+  const numeric = `${header} text-right`;
+  return (
+    <div className="bg-background-elevated rounded-2xl border">
+      <div ref={scrollRef} data-testid="snapshot-table" className="h-[calc(100vh-320px)] max-h-[760px] min-h-[320px] overflow-auto">
+        <table className="w-full min-w-[900px] text-sm">
+          <thead className="sticky top-0 z-10">
+            <tr>
+              <th className={header}>
+                <button type="button" data-testid="snapshot-sort" className="inline-flex items-center gap-1 uppercase" onClick={props.onToggleSort}>
+                  {t('snapshots.date')}
+                  <ArrowUpDown className={mergeClasses('size-3.5', props.sortOrder === 'desc' && 'text-primary')} />
+                </button>
+              </th>
+              <th className={header}>{t('snapshots.assetName', 'Asset')}</th>
+              <th className={numeric}>{t('snapshots.quantity')}</th>
+              <th className={numeric}>{t('snapshots.unitPrice')}</th>
+              <th className={numeric}>{t('snapshots.marketValue')}</th>
+              <th className={header}>{t('snapshots.currency')}</th>
+              <th className={numeric}>{t('snapshots.rate')}</th>
+              <th className={header}>{t('snapshots.note')}</th>
+              <th className={`${header} sticky right-0 border-l`}>{t('common.actions', '操作')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {snapshots.length === 0 ? (
+              <tr>
+                <td colSpan={COLUMNS} data-testid="snapshot-empty-filter" className="text-muted-foreground px-3 py-10 text-center">
+                  {t('snapshots.emptyFilter', '暂无符合条件的记录')}
+                </td>
+              </tr>
+            ) : (
+              <>
+                <tr aria-hidden="true" style={{ height: above }} />
+                {items.map((item) => (
+                  <SnapshotTableRow
+                    key={snapshots[item.index].id}
+                    index={item.index}
+                    snapshot={snapshots[item.index]}
+                    path={props.pathMap.get(snapshots[item.index].asset_id)}
+                    locale={props.locale}
+                    privacy={privacy}
+                    measure={virtualizer.measureElement}
+                    onEdit={props.onEdit}
+                    onDelete={props.onDelete}
+                    onOpenAsset={props.onOpenAsset}
+                  />
+                ))}
+                <tr aria-hidden="true" style={{ height: below }} />
+              </>
+            )}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}

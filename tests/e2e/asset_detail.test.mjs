@@ -1,0 +1,169 @@
+// The asset detail page in Debian's chromium against the real zantel (web bridge), east of UTC
+// early in the local morning, on the hand-made portfolio of portfolio_seed.mjs.
+process.env.TZ = 'Asia/Shanghai';
+
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { test } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { daysAgo, seedPortfolio, value } from './portfolio_seed.mjs';
+
+const ZONE = 'Asia/Shanghai';
+
+// A loopback rate service that is down until `up()` and then answers every base with `rates`.
+async function rateService(rates) {
+  const server = http.createServer((_, response) => {
+    response.setHeader('Content-Type', 'application/json');
+    response.end(JSON.stringify({ result: 'success', rates }));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return {
+    url: `http://127.0.0.1:${port}`,
+    up: () => new Promise((resolve) => server.listen(port, '127.0.0.1', resolve)),
+    stop: () => new Promise((resolve) => (server.listening ? server.close(resolve) : resolve())),
+  };
+}
+
+let browser;
+let zantel;
+let rates;
+let seeded;
+const call = async (command, args = {}) => {
+  const answer = await zantel.invoke(command, args);
+  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
+  return answer.text === '' ? null : JSON.parse(answer.text);
+};
+
+test.before(async () => {
+  rates = await rateService({ USD: 1.25 });
+  zantel = await startZantel({ env: { TZ: ZONE, ZANTEL_RATE_SERVICE_URL: rates.url } });
+  seeded = await seedPortfolio(call);
+  browser = await launchBrowser();
+});
+
+test.after(async () => {
+  await browser?.close();
+  await zantel?.stop();
+  await rates?.stop();
+});
+
+// 07:30 local today: the UTC calendar still shows yesterday.
+function localMorning() {
+  const [year, month, day] = daysAgo(0).split('-').map(Number);
+  return new Date(Date.UTC(year, month - 1, day, 7, 30) - 8 * 3600_000);
+}
+
+async function openAsset(asset) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId: ZONE, reducedMotion: 'reduce' });
+  await seedLocalStorage(context, { 'zantel-language': 'en' });
+  const page = await context.newPage();
+  await page.clock.setFixedTime(localMorning());
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(`http://127.0.0.1:${zantel.port}/assets/${asset.id}?token=${zantel.token}`);
+  await waitForApplication(page);
+  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  await page.getByTestId('snapshot-form').waitFor();
+  return page;
+}
+
+async function freshAsset(name, fields = {}) {
+  const asset = {
+    id: crypto.randomUUID(),
+    category_id: seeded.category.id,
+    name,
+    currency: 'USD',
+    current_quantity: 0,
+    current_unit_price: 0,
+    current_market_value: 0,
+    current_base_market_value: 0,
+    status: 'active',
+    nature: 'asset',
+    liquidity: 'high',
+    risk: 'low',
+    tags: [],
+    adjusted_cost_basis: 0,
+    adjusted_cost_basis_base: 0,
+    ...fields,
+  };
+  await call('create_asset', { asset });
+  return asset;
+}
+
+test('a typed sum is previewed, derives the quantity and is saved into the history on the local day', async () => {
+  const asset = await freshAsset('Fresh Note');
+  const page = await openAsset(asset);
+  const form = page.getByTestId('snapshot-form');
+  assert.equal(await form.getByTestId('snapshot-date').inputValue(), daysAgo(0));
+  assert.equal(await form.getByTestId('snapshot-unit-price').inputValue(), '1');
+
+  await form.getByTestId('snapshot-market-value').fill('500+300*2');
+  await page.getByTestId('snapshot-market-value-preview').filter({ hasText: '= 1,100' }).waitFor();
+  assert.equal(await form.getByTestId('snapshot-quantity').inputValue(), '1100');
+  assert.equal(await form.getByTestId('snapshot-quantity').getAttribute('data-derived'), 'true');
+
+  await form.getByTestId('snapshot-save').click();
+  const row = page.getByTestId('snapshot-history-row').first();
+  await row.filter({ hasText: '1,100' }).waitFor();
+  assert.match(await row.textContent(), new RegExp(daysAgo(0)));
+  assert.equal(await form.getByTestId('snapshot-quantity').inputValue(), '');
+  const header = await page.getByTestId('snapshot-history').locator('th').allTextContents();
+  assert.ok(header.includes('Base (USD)'), header.join(' | '));
+  const stored = await call('get_asset_snapshots', { assetId: asset.id });
+  assert.deepEqual(
+    stored.map((s) => [s.snapshot_date, Number(s.quantity), Number(s.unit_price)]),
+    [[daysAgo(0), 1100, 1]],
+  );
+  await page.context().close();
+});
+
+test('a change above 30 % of the latest amount is flagged, 30 % is not; quantity 0 asks for the proceeds', async () => {
+  const asset = await freshAsset('Term Deposit');
+  await value(call, asset, daysAgo(10), '1000', '1');
+  const page = await openAsset(asset);
+  const form = page.getByTestId('snapshot-form');
+  await form.getByTestId('snapshot-previous-value').filter({ hasText: '1,000' }).waitFor();
+  assert.equal(await form.getByTestId('snapshot-quantity').inputValue(), '1000');
+
+  await form.getByTestId('snapshot-quantity').fill('1301');
+  const message = form.getByTestId('snapshot-message');
+  await message.filter({ hasText: 'Change of 30.1%: previous 1,000 → current 1,301' }).waitFor();
+  await form.getByTestId('snapshot-quantity').fill('1300');
+  await message.waitFor({ state: 'detached' });
+
+  await form.getByTestId('snapshot-quantity').fill('0');
+  await form.getByTestId('snapshot-save').click();
+  const dialog = page.getByTestId('liquidation-modal');
+  await dialog.locator('#liquidation-amount').fill('1500');
+  await dialog.getByRole('button', { name: 'Confirm' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  const latest = await call('get_latest_snapshot_for_asset', { assetId: asset.id });
+  assert.deepEqual([latest.snapshot_date, Number(latest.quantity), Number(latest.unit_price)], [daysAgo(0), 0, 1.5]);
+
+  // Archived, the card becomes the liquidation report and offers the settlement at the sale amount.
+  const stored = await call('get_asset', { id: asset.id });
+  await call('update_asset', { asset: { ...stored, status: 'archived' } });
+  await page.reload();
+  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  await page.getByTestId('edit-settlement').click();
+  assert.equal(await page.locator('#liquidation-amount').inputValue(), '1500');
+  await page.context().close();
+});
+
+test('Fetch Rate shows the failure while the rate service is down and the rate once it answers', async () => {
+  const page = await openAsset(seeded.euro);
+  const form = page.getByTestId('snapshot-form');
+  assert.equal(await form.getByTestId('snapshot-rate').inputValue(), '1.1');
+  await form.getByTestId('snapshot-fetch-rate').click();
+  await form.getByTestId('snapshot-message').filter({ hasText: 'Failed to fetch exchange rate. Check your network and try again.' }).waitFor();
+  assert.equal(await form.getByTestId('snapshot-rate').inputValue(), '1.1');
+
+  await rates.up();
+  await form.getByTestId('snapshot-fetch-rate').click();
+  await page.waitForFunction(() => document.querySelector('[data-testid="snapshot-rate"]').value === '1.25');
+  assert.equal(await form.getByTestId('snapshot-message').count(), 0);
+  await page.context().close();
+});
