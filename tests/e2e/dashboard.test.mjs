@@ -1,0 +1,166 @@
+// The dashboard and its movers in Debian's chromium against the real zantel (web bridge), east of
+// UTC: the hand-made portfolio of portfolio_seed.mjs, and the sandbox seed entered through
+// "Try Sandbox".
+process.env.TZ = 'Asia/Shanghai';
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { daysAgo, EXPECTED, seedPortfolio } from './portfolio_seed.mjs';
+
+const ZONE = 'Asia/Shanghai';
+let browser;
+const running = [];
+
+test.before(async () => {
+  browser = await launchBrowser();
+});
+
+test.after(async () => {
+  await browser?.close();
+  for (const zantel of running) await zantel.stop();
+});
+
+async function start() {
+  const zantel = await startZantel({ env: { TZ: ZONE } });
+  running.push(zantel);
+  zantel.call = async (command, args = {}) => {
+    const answer = await zantel.invoke(command, args);
+    assert.equal(answer.status, 200, `${command}: ${answer.text}`);
+    return answer.text === '' ? null : JSON.parse(answer.text);
+  };
+  return zantel;
+}
+
+async function enter(page) {
+  await waitForApplication(page);
+  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  await page.getByTestId('lock-screen').waitFor({ state: 'detached' });
+}
+
+async function openDashboard(zantel, context) {
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${zantel.port}/?token=${zantel.token}`);
+  await enter(page);
+  return page;
+}
+
+const newContext = async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId: ZONE, reducedMotion: 'reduce' });
+  await seedLocalStorage(context, { 'zantel-language': 'en' });
+  return context;
+};
+const pathOf = (page) => {
+  const url = new URL(page.url());
+  url.searchParams.delete('token');
+  return url.pathname + url.search;
+};
+const text = async (locator) => (await locator.textContent()).replace(/\s+/g, ' ').trim();
+
+test('net worth, debt ratio and the high-risk alert; the high slice opens the assets filtered to it', async () => {
+  const zantel = await start();
+  await seedPortfolio(zantel.call);
+  const context = await newContext();
+  const page = await openDashboard(zantel, context);
+
+  await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor();
+  assert.equal(await page.getByTestId('ring-gauge').getAttribute('aria-label'), `Debt Ratio: ${EXPECTED.debtRatio}`);
+  await page.getByTestId('high-risk-alert').filter({ hasText: 'High Risk Exposure' }).waitFor();
+  // MAX: from 2,500 two years ago to 9,100 today
+  assert.equal(await text(page.getByTestId('change-pill')), '+$6,600.00(+264.00%)');
+
+  await page.getByTestId('risk-distribution').getByTestId('slice-high').click();
+  await page.waitForURL((url) => url.pathname === '/assets');
+  assert.equal(pathOf(page), '/assets?risk=high');
+  await context.close();
+});
+
+test('a click on the chart adds an event on that point; privacy hides amounts and axis labels only', async () => {
+  const zantel = await start();
+  await seedPortfolio(zantel.call);
+  const context = await newContext();
+  const page = await openDashboard(zantel, context);
+  const hero = page.getByTestId('net-worth-hero');
+
+  // 1Y: the points 60 and 30 days ago and today; both events are drawn (the second one between two points)
+  await hero.getByTestId('range-1Y').click();
+  const markers = hero.getByTestId('event-marker');
+  await markers.nth(1).waitFor();
+  assert.equal(await markers.count(), 2);
+
+  const chart = hero.getByTestId('net-worth-chart').locator('.recharts-surface');
+  const box = await chart.boundingBox();
+  // the middle point (30 days ago) sits half-way across the plot, right of the 56 px value axis
+  const x = box.x + 56 + (box.width - 56 - 8) / 2;
+  const y = box.y + box.height / 3;
+  await page.mouse.move(x, y);
+  await hero.getByTestId('chart-tooltip').filter({ hasText: daysAgo(30) }).waitFor();
+  await page.mouse.click(x, y);
+  const dialog = page.getByRole('dialog');
+  assert.equal(await dialog.locator('#event-date').inputValue(), daysAgo(30));
+  await dialog.locator('#event-title').fill('Promotion party');
+  await dialog.getByTestId('life-event-save').click();
+  await dialog.waitFor({ state: 'detached' });
+  await markers.nth(2).waitFor();
+  await page.getByTestId('milestones-card').getByTestId('milestone').filter({ hasText: 'Promotion party' }).waitFor();
+
+  const valueAxis = hero.locator('.recharts-yAxis');
+  assert.match(await valueAxis.textContent(), /\$\d/);
+  await page.getByTestId('privacy-toggle').click();
+  await page.getByTestId('net-worth-value').filter({ hasText: '$****' }).waitFor();
+  // the value axis keeps its ticks but no amount
+  assert.ok((await valueAxis.locator('.recharts-cartesian-axis-tick').count()) > 0);
+  assert.equal((await valueAxis.textContent()).trim(), '');
+  assert.equal(await page.getByTestId('ring-gauge').getAttribute('aria-label'), `Debt Ratio: ${EXPECTED.debtRatio}`);
+  assert.match(await text(page.getByTestId('change-pill')), /^\+\$\*\*\*\*\(\+\d+\.\d\d%\)$/);
+  const legend = await text(page.getByTestId('risk-distribution').getByTestId('legend-high'));
+  assert.match(legend, /63\.1%/);
+  await context.close();
+});
+
+test('movers on the sandbox seed: twelve rows, show all, winners, density kept across a reload, a row opens its asset', async () => {
+  const zantel = await start();
+  await zantel.call('set_base_currency', { currency: 'USD' });
+  const context = await newContext();
+  const page = await openDashboard(zantel, context);
+  await page.getByTestId('try-sandbox').click();
+  await page.waitForEvent('load');
+  await enter(page);
+
+  const movers = page.getByTestId('top-movers');
+  const rows = movers.getByTestId('mover-row');
+  await rows.nth(11).waitFor();
+  assert.equal(await rows.count(), 12);
+  const toggle = movers.getByTestId('movers-toggle');
+  assert.equal(await text(toggle), 'Show all 14');
+
+  await toggle.click();
+  const list = movers.locator('[data-testid="movers-list"][data-virtual]');
+  await list.waitFor();
+  assert.equal((await list.boundingBox()).height, 560);
+  await list.evaluate((element) => element.scrollTo(0, element.scrollHeight));
+  await list.getByText('14', { exact: true }).waitFor();
+  assert.equal(await text(toggle), 'Collapse');
+
+  await movers.getByRole('tab', { name: 'Top 5 Winners' }).click();
+  assert.ok((await rows.count()) <= 5);
+  assert.equal(await toggle.count(), 0);
+  const deltas = await rows.getByTestId('mover-pnl').allTextContents();
+  assert.ok(deltas.every((delta) => delta.startsWith('+')), deltas.join('|'));
+
+  await movers.getByTestId('movers-density').click();
+  assert.equal(await movers.getByTestId('movers-density').getAttribute('data-density'), 'compact');
+  await page.reload();
+  await enter(page);
+  await movers.getByTestId('mover-row').first().waitFor();
+  assert.equal(await movers.getByTestId('movers-density').getAttribute('data-density'), 'compact');
+
+  const first = movers.getByTestId('mover-row').first();
+  const name = (await first.locator('[title]').first().getAttribute('title')).trim();
+  await first.click();
+  await page.waitForURL((url) => url.pathname.startsWith('/assets/'));
+  await page.getByTestId('asset-detail').getByRole('heading', { name }).waitFor();
+  await context.close();
+});

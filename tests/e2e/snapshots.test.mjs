@@ -1,0 +1,119 @@
+// The snapshots page in Debian's chromium against the real zantel (web bridge), east of UTC, on the
+// hand-made portfolio of portfolio_seed.mjs (six valuations, one of them two years old).
+process.env.TZ = 'Asia/Shanghai';
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { startZantel } from '../app/bridge_harness.mjs';
+import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { daysAgo, seedPortfolio } from './portfolio_seed.mjs';
+
+const ZONE = 'Asia/Shanghai';
+let browser;
+let zantel;
+let seeded;
+
+const call = async (command, args = {}) => {
+  const answer = await zantel.invoke(command, args);
+  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
+  return answer.text === '' ? null : JSON.parse(answer.text);
+};
+
+test.before(async () => {
+  zantel = await startZantel({ env: { TZ: ZONE } });
+  seeded = await seedPortfolio(call);
+  browser = await launchBrowser();
+});
+
+test.after(async () => {
+  await browser?.close();
+  await zantel?.stop();
+});
+
+async function openSnapshots() {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId: ZONE, reducedMotion: 'reduce' });
+  await seedLocalStorage(context, { 'zantel-language': 'en' });
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${zantel.port}/snapshots?token=${zantel.token}`);
+  await waitForApplication(page);
+  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  await page.getByTestId('snapshot-stats').waitFor();
+  return page;
+}
+
+const text = async (locator) => (await locator.textContent()).replace(/\s+/g, ' ').trim();
+const rowOf = (page, name) => page.getByTestId('snapshot-row').filter({ hasText: name });
+
+test('1Y hides the two-year-old valuation and MAX shows it; the tiles cover every valuation', async () => {
+  const page = await openSnapshots();
+  await page.getByTestId('snapshot-count').filter({ hasText: 'Total 5 records' }).waitFor();
+  assert.equal(await page.getByTestId('snapshot-row').filter({ hasText: daysAgo(0, 2) }).count(), 0);
+  await page.getByTestId('quick-range-MAX').click();
+  await page.getByTestId('snapshot-count').filter({ hasText: 'Total 6 records' }).waitFor();
+  await page.getByTestId('snapshot-row').filter({ hasText: daysAgo(0, 2) }).waitFor();
+
+  // Month figures are the net worth then: 2,500 two years ago, 9,100 in the latest month.
+  const months = new Set([daysAgo(0, 2), daysAgo(60), daysAgo(30), daysAgo(0)].map((date) => date.slice(0, 7))).size;
+  const tile = (id) => text(page.getByTestId(id).getByTestId('metric-value'));
+  assert.equal(await tile('stat-total'), '6');
+  assert.equal(await tile('stat-months'), String(months));
+  assert.equal(await tile('stat-latest'), '$9,100');
+  assert.equal(await tile('stat-avg-change'), `$${Math.round(6600 / (months - 1)).toLocaleString('en')}`);
+  await page.context().close();
+});
+
+test('a row shows the local time it was recorded; a valuation is edited and deleted', async () => {
+  const page = await openSnapshots();
+  const [stored] = await call('get_asset_snapshots', { assetId: seeded.euro.id });
+  const recorded = new Date(`${stored.created_at.replace(' ', 'T')}Z`);
+  const local = recorded.toLocaleTimeString('en', { timeZone: ZONE }).replace(/\s+/g, ' ');
+  const euroRow = rowOf(page, 'Euro Fund');
+  assert.equal((await text(euroRow.getByTestId('snapshot-row-time'))).replace(/\s+/g, ' '), local);
+
+  await euroRow.getByRole('button', { name: 'Edit' }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByTestId('snapshot-quantity').fill('1200');
+  await dialog.getByTestId('snapshot-save').click();
+  await dialog.waitFor({ state: 'detached' });
+  await euroRow.filter({ hasText: '1,200.00' }).waitFor();
+  const [edited] = await call('get_asset_snapshots', { assetId: seeded.euro.id });
+  assert.deepEqual([Number(edited.quantity), edited.exchange_rate, edited.snapshot_date], [1200, '1.1', daysAgo(30)]);
+
+  await rowOf(page, 'Car Loan').getByRole('button', { name: 'Delete' }).click();
+  await page.getByTestId('confirm-dialog').getByTestId('confirm-submit').click();
+  await rowOf(page, 'Car Loan').waitFor({ state: 'detached' });
+  assert.deepEqual(await call('get_asset_snapshots', { assetId: seeded.loan.id }), []);
+  await page.context().close();
+});
+
+test('a life event is added, edited and deleted on the events tab', async () => {
+  const page = await openSnapshots();
+  await page.getByRole('tab', { name: 'Life Events' }).click();
+  const rows = page.getByTestId('life-event-row');
+  await rows.nth(1).waitFor();
+  assert.deepEqual(await rows.locator('td:nth-child(2)').allTextContents(), ['New job', 'Bought a car']);
+
+  await page.getByTestId('add-life-event').click();
+  let dialog = page.getByRole('dialog');
+  assert.equal(await dialog.locator('#event-date').inputValue(), daysAgo(0));
+  await dialog.locator('#event-title').fill('Moved house');
+  await dialog.getByTestId('life-event-save').click();
+  await dialog.waitFor({ state: 'detached' });
+  await rows.filter({ hasText: 'Moved house' }).waitFor();
+
+  await rows.filter({ hasText: 'New job' }).getByRole('button', { name: 'Edit' }).click();
+  dialog = page.getByRole('dialog');
+  assert.equal(await dialog.locator('#event-title').inputValue(), 'New job');
+  await dialog.locator('#event-title').fill('Promotion');
+  await dialog.getByTestId('life-event-save').click();
+  await dialog.waitFor({ state: 'detached' });
+  await rows.filter({ hasText: 'Promotion' }).waitFor();
+
+  await rows.filter({ hasText: 'Bought a car' }).getByRole('button', { name: 'Delete' }).click();
+  await page.getByTestId('confirm-dialog').getByTestId('confirm-submit').click();
+  await rows.filter({ hasText: 'Bought a car' }).waitFor({ state: 'detached' });
+  const titles = (await call('list_life_events')).map((event) => event.title);
+  assert.deepEqual(titles.sort(), ['Moved house', 'Promotion']);
+  await page.context().close();
+});
