@@ -71,7 +71,8 @@ test('net worth, debt ratio and the high-risk alert; the high slice opens the as
   // MAX: from 2,500 two years ago to 9,100 today
   assert.equal(await text(page.getByTestId('change-pill')), '+$6,600.00(+264.00%)');
 
-  await page.getByTestId('risk-distribution').getByTestId('slice-high').click();
+  // the slice's box centre may lie in the donut's hole, so the click goes to the slice itself
+  await page.getByTestId('risk-distribution').getByTestId('slice-high').dispatchEvent('click');
   await page.waitForURL((url) => url.pathname === '/assets');
   assert.equal(pathOf(page), '/assets?risk=high');
   await context.close();
@@ -106,13 +107,14 @@ test('a click on the chart adds an event on that point; privacy hides amounts an
   await markers.nth(2).waitFor();
   await page.getByTestId('milestones-card').getByTestId('milestone').filter({ hasText: 'Promotion party' }).waitFor();
 
-  const valueAxis = hero.locator('.recharts-yAxis');
-  assert.match(await valueAxis.textContent(), /\$\d/);
+  const axisLabels = hero.locator('.recharts-yAxis-tick-labels .recharts-cartesian-axis-tick-value');
+  const labels = await axisLabels.allTextContents();
+  assert.ok(labels.length > 0 && labels.every((label) => /^\$\d/.test(label)), labels.join('|'));
   await page.getByTestId('privacy-toggle').click();
   await page.getByTestId('net-worth-value').filter({ hasText: '$****' }).waitFor();
-  // the value axis keeps its ticks but no amount
-  assert.ok((await valueAxis.locator('.recharts-cartesian-axis-tick').count()) > 0);
-  assert.equal((await valueAxis.textContent()).trim(), '');
+  // the value axis keeps its ticks but shows no amount
+  assert.ok((await hero.locator('.recharts-yAxis .recharts-cartesian-axis-tick').count()) > 0);
+  assert.deepEqual((await axisLabels.allTextContents()).filter((label) => label.trim() !== ''), []);
   assert.equal(await page.getByTestId('ring-gauge').getAttribute('aria-label'), `Debt Ratio: ${EXPECTED.debtRatio}`);
   assert.match(await text(page.getByTestId('change-pill')), /^\+\$\*\*\*\*\(\+\d+\.\d\d%\)$/);
   const legend = await text(page.getByTestId('risk-distribution').getByTestId('legend-high'));
