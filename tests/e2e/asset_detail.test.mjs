@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import { startZantel } from '../app/bridge_harness.mjs';
 import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
-import { daysAgo, seedPortfolio, value } from './portfolio_seed.mjs';
+import { daysAgo, makeAsset, seedPortfolio, value } from './portfolio_seed.mjs';
 
 const ZONE = 'Asia/Shanghai';
 
@@ -70,28 +70,7 @@ async function openAsset(asset) {
   return page;
 }
 
-async function freshAsset(name, fields = {}) {
-  const asset = {
-    id: crypto.randomUUID(),
-    category_id: seeded.category.id,
-    name,
-    currency: 'USD',
-    current_quantity: 0,
-    current_unit_price: 0,
-    current_market_value: 0,
-    current_base_market_value: 0,
-    status: 'active',
-    nature: 'asset',
-    liquidity: 'high',
-    risk: 'low',
-    tags: [],
-    adjusted_cost_basis: 0,
-    adjusted_cost_basis_base: 0,
-    ...fields,
-  };
-  await call('create_asset', { asset });
-  return asset;
-}
+const freshAsset = (name) => makeAsset(call, seeded.category.id, { name });
 
 test('a typed sum is previewed, derives the quantity and is saved into the history on the local day', async () => {
   const asset = await freshAsset('Fresh Note');

@@ -23,7 +23,8 @@ export function daysAgo(days, years = 0) {
 
 export const EXPECTED = { netWorth: '$9,100.00', debtRatio: '18%', totalAssets: 11100, totalLiabilities: 2000 };
 
-async function makeAsset(call, categoryId, fields) {
+// Creates an asset without a first valuation (quantity and value 0).
+export async function makeAsset(call, categoryId, fields) {
   const asset = {
     id: randomUUID(),
     category_id: categoryId,

@@ -110,3 +110,11 @@ export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
     await Promise.all(categories.map((category) => get().fetchAssets(category.id)));
   },
 }));
+
+// The institution list read again, then every institution's tree, all at once.
+export async function fetchWholeTree(): Promise<void> {
+  const store = assetTreeStore.getState();
+  await store.fetchInstitutions();
+  const { institutions } = assetTreeStore.getState();
+  await Promise.allSettled(institutions.map((institution) => store.fetchInstitutionTree(institution.id)));
+}

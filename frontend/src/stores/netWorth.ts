@@ -2,7 +2,7 @@
 import { useEffect, useMemo } from 'react';
 
 import type { Asset, Institution } from '../api/types';
-import { assetTreeStore } from './assetTreeStore';
+import { assetTreeStore, fetchWholeTree } from './assetTreeStore';
 
 export interface NetWorthSummary {
   netWorth: number;
@@ -43,12 +43,7 @@ export function useNetWorthSummary(): NetWorthSummary {
   const dataVersion = assetTreeStore((state) => state.dataVersion);
 
   useEffect(() => {
-    const store = assetTreeStore.getState();
-    void (async () => {
-      await store.fetchInstitutions();
-      const loaded = assetTreeStore.getState().institutions;
-      await Promise.all(loaded.map((institution) => store.fetchInstitutionTree(institution.id)));
-    })();
+    void fetchWholeTree();
   }, [dataVersion]);
 
   return useMemo(() => summarizeNetWorth(Object.values(assets).flat(), institutions), [assets, institutions]);

@@ -5,19 +5,13 @@ import { useEffect, useState } from 'react';
 import { getAllSnapshots } from '../../api/commandApi';
 import type { AssetSnapshot } from '../../api/types';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
-import { assetTreeStore } from '../../stores/assetTreeStore';
+import { assetTreeStore, fetchWholeTree } from '../../stores/assetTreeStore';
 
 export function useDashboardTree(): boolean {
   const dataVersion = assetTreeStore((state) => state.dataVersion);
   const [firstLoaded, setFirstLoaded] = useState(false);
   useEffect(() => {
-    const store = assetTreeStore.getState();
-    void (async () => {
-      await store.fetchInstitutions();
-      const institutions = assetTreeStore.getState().institutions;
-      await Promise.allSettled(institutions.map((institution) => store.fetchInstitutionTree(institution.id)));
-      setFirstLoaded(true);
-    })();
+    void fetchWholeTree().then(() => setFirstLoaded(true));
   }, [dataVersion]);
   return firstLoaded;
 }

@@ -1,10 +1,11 @@
 // The life events within the range, with edit and delete buttons.
-import { ArrowUpDown, Pencil, Trash2 } from 'lucide-react';
+import { ArrowUpDown } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
 import type { LifeEvent } from '../../api/types';
 import { mergeClasses } from '../../lib/mergeClasses';
 import type { SortOrder } from './ledger';
+import { RowActions } from './RowActions';
 
 interface LifeEventsTableProps {
   events: LifeEvent[];
@@ -47,20 +48,7 @@ export function LifeEventsTable({ events, sortOrder, onToggleSort, onEdit, onDel
                 <td className="px-3 py-3 break-words">{event.title}</td>
                 <td className="max-w-[300px] px-3 py-3 break-words">{event.description || '-'}</td>
                 <td className="bg-background-elevated sticky right-0 px-3 py-3">
-                  <div className="flex gap-1">
-                    <button type="button" title={t('common.edit', 'Edit')} aria-label={t('common.edit', 'Edit')} className="hover:bg-muted rounded p-1.5" onClick={() => onEdit(event)}>
-                      <Pencil className="size-4" />
-                    </button>
-                    <button
-                      type="button"
-                      title={t('common.delete', 'Delete')}
-                      aria-label={t('common.delete', 'Delete')}
-                      className="hover:bg-muted hover:text-destructive rounded p-1.5"
-                      onClick={() => onDelete(event)}
-                    >
-                      <Trash2 className="size-4" />
-                    </button>
-                  </div>
+                  <RowActions onEdit={() => onEdit(event)} onDelete={() => onDelete(event)} />
                 </td>
               </tr>
             ))

@@ -1,7 +1,7 @@
 // Every listed valuation as a virtualised table row: date with the local time of recording, asset
 // path, the figures (money masked in privacy mode), currency, note and edit and delete buttons.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { ArrowUpDown, Pencil, Trash2 } from 'lucide-react';
+import { ArrowUpDown } from 'lucide-react';
 import { memo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -11,6 +11,7 @@ import { mergeClasses } from '../../lib/mergeClasses';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 import type { AssetPath, SortOrder } from './ledger';
+import { RowActions } from './RowActions';
 
 interface SnapshotTableProps {
   snapshots: AssetSnapshot[];
@@ -73,20 +74,7 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
       <td className={`${cell} text-right font-mono`}>{money(snapshot.exchange_rate)}</td>
       <td className={`${cell} max-w-[260px] break-words`}>{snapshot.note || '-'}</td>
       <td className={`${cell} bg-background-elevated sticky right-0 border-l`}>
-        <div className="flex gap-1">
-          <button type="button" title={t('common.edit', 'Edit')} aria-label={t('common.edit', 'Edit')} className="hover:bg-muted rounded p-1.5" onClick={() => props.onEdit(snapshot)}>
-            <Pencil className="size-4" />
-          </button>
-          <button
-            type="button"
-            title={t('common.delete', 'Delete')}
-            aria-label={t('common.delete', 'Delete')}
-            className="hover:bg-muted hover:text-destructive rounded p-1.5"
-            onClick={() => props.onDelete(snapshot)}
-          >
-            <Trash2 className="size-4" />
-          </button>
-        </div>
+        <RowActions onEdit={() => props.onEdit(snapshot)} onDelete={() => props.onDelete(snapshot)} />
       </td>
     </tr>
   );
