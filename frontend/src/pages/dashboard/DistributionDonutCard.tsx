@@ -4,7 +4,7 @@ import { TriangleAlert } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { Cell, Pie, PieChart, Tooltip } from 'recharts';
+import { Cell, Pie, PieChart, Sector, type PieSectorDataItem, Tooltip } from 'recharts';
 
 import type { Asset } from '../../api/types';
 import { mergeClasses } from '../../lib/mergeClasses';
@@ -54,6 +54,7 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
                 cornerRadius={4}
                 stroke="none"
                 isAnimationActive={false}
+                activeShape={(sector: PieSectorDataItem) => <Sector {...sector} outerRadius={62} />}
                 onMouseEnter={(_, index) => setHovered(drawn[index]?.key ?? null)}
                 onMouseLeave={() => setHovered(null)}
                 onClick={(_, index) => drawn[index] && open(drawn[index])}
