@@ -6,7 +6,7 @@ import http from 'node:http';
 import { after, before, test } from 'node:test';
 
 import { startZantel } from '../app/bridge_harness.mjs';
-import { isCall, launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { holdCalls, isCall, launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
 
 // SHA-256 of "open sesame": the older plain-digest form of the lock password.
 const OPEN_SESAME = '41ef4bb0b23661e66301aac36066912dac037827b4ae63a7b1165a5aa93ed4eb';
@@ -210,6 +210,8 @@ test('shell: active items, titles, narrow windows, the net-worth card and the up
   await page.locator('[data-nav-href="/assets"]').click();
   assert.ok(page.url().endsWith(`/assets/${first.asset.id}`), 'a click on the active item left the page');
 
+  // An id that names no asset: generic crumbs while the page asks, then the page goes to the assets.
+  const release = await holdCalls(page, 'get_asset');
   await route('/assets/not-an-asset');
   await page.getByTestId('breadcrumbs').getByText('Asset details').waitFor();
   assert.deepEqual(await crumbs(), [
@@ -217,6 +219,9 @@ test('shell: active items, titles, narrow windows, the net-worth card and the up
     ['Institution details', null],
     ['Asset details', null],
   ]);
+  release();
+  await page.waitForURL((url) => url.pathname === '/assets');
+  await page.unroute('**/ipc/get_asset');
   for (const path of ['/help', '/no/such/page']) {
     await route(path);
     await page.waitForFunction(() => document.querySelector('[data-testid="breadcrumbs"]')?.textContent === 'zantel');
