@@ -269,6 +269,8 @@ test('address parameters, chips, tiles, table keys and the narrow window', async
   }
   await page.getByTestId('view-table').click();
   await page.getByRole('button', { name: 'Reset' }).first().click();
+  // the keys go to the table once it lists the assets again
+  await page.getByTestId('asset-table').getByText('Rocket').waitFor();
   await page.getByTestId('asset-table').focus();
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
