@@ -24,16 +24,22 @@ foreach(curl_dir IN LISTS CURL_INCLUDE_DIRS)
   zantel_forbid_headers(${curl_dir} curl "the HTTP client sits behind platform/http")
 endforeach()
 
+# What several test programs share (tests/support: a loopback HTTP server and client, an isolated
+# keyring session), built once.
+file(GLOB test_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(zantel_test_support STATIC ${test_support_sources})
+target_include_directories(zantel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(zantel_test_support PUBLIC GTest::gtest Threads::Threads PRIVATE Boost::headers)
+target_compile_definitions(zantel_test_support PRIVATE ZANTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
 function(zantel_module name)
   cmake_parse_arguments(M "DOMAIN" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
   set(target zantel_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${M_DIR}/*.cpp)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${M_DIR}/*_test.cpp)
-  file(GLOB_RECURSE test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${M_DIR}/*_support.cpp)
   foreach(ex IN LISTS M_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/src/${M_DIR}/${ex}/")
     list(FILTER tests EXCLUDE REGEX "/tests/${M_DIR}/${ex}/")
-    list(FILTER test_support EXCLUDE REGEX "/tests/${M_DIR}/${ex}/")
   endforeach()
 
   if(sources)
@@ -52,9 +58,10 @@ function(zantel_module name)
 
   if(tests)
     # Tests look inside the module, so they see what its sources see.
-    add_executable(test_${name} ${tests} ${test_support})
+    add_executable(test_${name} ${tests})
     target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(test_${name} PRIVATE ${target} ${M_PRIVATE} GTest::gmock GTest::gtest_main)
+    target_link_libraries(test_${name} PRIVATE ${target} ${M_PRIVATE} zantel_test_support GTest::gmock
+                                               GTest::gtest_main)
     target_compile_definitions(test_${name} PRIVATE ZANTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                     ZANTEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)

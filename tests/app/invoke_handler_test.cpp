@@ -10,7 +10,6 @@
 
 #include "commands/app_state.h"
 #include "commands/command_args.h"
-#include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/core/dedicated_main_thread.h"
@@ -18,6 +17,7 @@
 #include "service/scoped_env.h"
 #include "service/settings_service.h"
 #include "service/temp_dir.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_lib::app {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "service/scoped_env.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_lib::commands::update_commands {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
 #include "service/portfolio_db.h"
 #include "service/scoped_env.h"
 #include "service/snapshot_service.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_test {
 namespace {

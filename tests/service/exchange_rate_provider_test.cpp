@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "infra/repo/exchange_rate_repo.h"
-#include "platform/http/loopback_http_server.h"
 #include "platform/log/log_capture.h"
 #include "platform/time/clock.h"
 #include "service/portfolio_db.h"
 #include "service/scoped_env.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "infra/db/db.h"
 #include "platform/log/log_capture.h"
-#include "platform/shell/bridge/http_client_support.h"
+#include "support/http_client.h"
 #include "temp_dir.h"
 
 namespace zantel_lib::service::mcp_service {

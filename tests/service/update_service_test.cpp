@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http/loopback_http_server.h"
 #include "service/scoped_env.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_lib::service::update_service {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/http/loopback_http_server.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_lib::platform::http {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/runtime/runtime.h"
-#include "platform/shell/bridge/http_client_support.h"
+#include "support/http_client.h"
 
 namespace zantel_lib::platform::mcp {
 namespace {

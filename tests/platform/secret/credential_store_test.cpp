@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/secret/isolated_run.h"
+#include "support/isolated_run.h"
 
 namespace zantel_lib::platform::secret {
 namespace {

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "http_client_support.h"
 #include "platform/log/log_capture.h"
 #include "platform/shell/bridge/web_bridge.h"
 #include "platform/shell/core/dedicated_main_thread.h"
+#include "support/http_client.h"
 
 namespace zantel_lib::platform::shell {
 

@@ -1,3 +1,5 @@
+#include "support/loopback_http_server.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,8 +11,6 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
-
-#include "platform/http/loopback_http_server.h"
 
 namespace zantel_test {
 

@@ -1,3 +1,5 @@
+#include "support/isolated_run.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -12,8 +14,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include "platform/secret/isolated_run.h"
 
 extern char** environ;
 

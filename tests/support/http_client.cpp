@@ -1,4 +1,4 @@
-#include "http_client_support.h"
+#include "support/http_client.h"
 
 #include <netinet/in.h>
 #include <poll.h>
