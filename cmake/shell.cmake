@@ -1,8 +1,4 @@
 # Build steps of the shell beyond its module (included from the top CMakeLists.txt after the modules).
-#
-# The page reads the application's version through the shell's "app.version" operation.
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/shell/core/shell_operations.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS ZANTEL_VERSION="${PROJECT_VERSION}")
 
 # The embedded asset table: zantel_asset_table_gen compresses every file of a front-end build with
 # brotli into a C++ source in the build tree. zantel_platform_assets holds the table of frontend/dist.

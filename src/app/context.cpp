@@ -7,13 +7,13 @@
 
 #include "app/app_paths.h"
 #include "platform/shell/core/grants.h"
+#include "zantel_version.h"
 
 namespace zantel_lib::app {
 
 namespace {
 
 constexpr std::string_view kProductName = "zantel";
-constexpr std::string_view kVersion = "0.6.0";
 constexpr std::string_view kDevUrl = "http://localhost:1420/";
 
 constexpr platform::shell::WindowConfig kMainWindow{

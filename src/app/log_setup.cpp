@@ -12,21 +12,13 @@
 #include <system_error>
 
 #include "platform/fs/private_files.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::app::log_setup {
 
 namespace log = platform::log;
 
 namespace {
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::optional<std::string_view> env(const char* name) {
   const char* value = std::getenv(name);
@@ -63,7 +55,7 @@ log::Filter parse_log_filter(std::optional<std::string_view> value) {
   }};
   if (value)
     for (const auto& [name, filter] : names)
-      if (equals_ignoring_ascii_case(*value, name)) return filter;
+      if (platform::text::equals_ignoring_case(*value, name)) return filter;
   return log::Filter::Info;
 }
 

@@ -14,6 +14,7 @@
 #include "service/ipc_metrics.h"
 #include "service/mcp_service.h"
 #include "service/settings_service.h"
+#include "zantel_version.h"
 
 namespace zantel_lib::app {
 
@@ -42,8 +43,8 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   if (!folder) return fatal("failed to get app data dir", folder.error());
   const fs::path db_path = *folder / "zantel.db";
 
-  platform::log::info("app", "zantel v0.6.0 starting (platform: {}, build: {}, log level: {})", "linux",
-                      "release", log_setup::filter_name(log_setup::log_level_from_env()));
+  platform::log::info("app", "zantel v{} starting (platform: {}, build: {}, log level: {})", kVersion,
+                      "linux", "release", log_setup::filter_name(log_setup::log_level_from_env()));
 
   if (auto ready = infra::db::init_db(db_path); !ready) return fatal("failed to init db", ready.error());
   remove_legacy_demo_files(*folder);

@@ -1,7 +1,6 @@
 // Assets: reads with base-currency values, and writes that keep the position derived from valuations.
 #include <fmt/format.h>
 
-#include <cmath>
 #include <string_view>
 
 #include "commands/asset_commands.h"
@@ -10,6 +9,7 @@
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
+#include "model/holding_rules.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/asset_service.h"
@@ -30,13 +30,6 @@ using platform::uuid::Uuid;
 
 constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
 constexpr std::string_view kAssetHasSnapshots = "该资产已有历史快照记录，无法删除。请改为归档操作";
-// Below this a quantity, price or value counts as absent, or a difference as no change.
-constexpr double kThreshold = 0.0001;
-
-bool beyond_threshold(double value) {
-  return std::abs(value) > kThreshold;
-}
-
 Decimal exact_or(double value, std::int64_t fallback) {
   auto exact = Decimal::from_double(value);
   return exact ? *exact : Decimal::from_json_integer(fallback);
@@ -56,9 +49,9 @@ std::unexpected<platform::Error> asset_not_found(const Uuid& id) {
 }
 
 bool holding_changed(const model::Asset& stored, const model::Asset& sent) {
-  return beyond_threshold(stored.current_quantity - sent.current_quantity) ||
-         beyond_threshold(stored.current_unit_price - sent.current_unit_price) ||
-         beyond_threshold(stored.current_market_value - sent.current_market_value);
+  return model::beyond_quantity_threshold(stored.current_quantity - sent.current_quantity) ||
+         model::beyond_quantity_threshold(stored.current_unit_price - sent.current_unit_price) ||
+         model::beyond_quantity_threshold(stored.current_market_value - sent.current_market_value);
 }
 
 // The rate of the newest valuation, 1 without one or when it cannot be read.
@@ -130,7 +123,8 @@ Outcome create_asset(const AppHandle& app, model::Asset asset) {
         if (!scope) return std::unexpected(std::move(scope.error()));
         const auto id = service::asset_service::create_asset(connection, asset);
         if (!id) return std::unexpected(id.error());
-        if (beyond_threshold(asset.current_quantity) || beyond_threshold(asset.current_market_value)) {
+        if (model::beyond_quantity_threshold(asset.current_quantity) ||
+            model::beyond_quantity_threshold(asset.current_market_value)) {
           auto valued = record_valuation(connection, *id, asset, Decimal::from_json_integer(1), "创建资产");
           if (!valued) return std::unexpected(std::move(valued.error()));
         }

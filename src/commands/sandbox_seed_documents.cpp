@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/text/ascii.h"
+
 // Each document lies between <symbol> and <symbol>_end in read-only data. The build names the folder
 // (ZANTEL_SEED_DIR) and rebuilds this file when a document changes.
 #define ZANTEL_EMBED_SEED(symbol, file)                                                             \
@@ -36,7 +38,7 @@ std::string lower_case(std::string_view code) {
       i += kKelvin.size() - 1;
     } else {
       const char c = code[i];
-      lowered += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      lowered += platform::text::to_lower_ascii(c);
     }
   }
   return lowered;

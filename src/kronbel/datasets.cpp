@@ -9,7 +9,7 @@
 
 #include "kronbel/options.h"
 #include "kronbel/stop.h"
-#include "platform/shell/core/url_text.h"
+#include "platform/text/utf8.h"
 
 namespace kronbel {
 
@@ -29,8 +29,7 @@ std::string read_dataset(const std::filesystem::path& path) {
     if (got < sizeof buffer) break;
   }
   if (std::ferror(file.get())) fatal("read dataset", std::strerror(errno));
-  // The repair leaves well-formed text unchanged.
-  if (zantel_lib::platform::shell::valid_utf8(text) != text)
+  if (!zantel_lib::platform::text::is_valid_utf8(text))
     fatal("read dataset", "stream did not contain valid UTF-8");
   return text;
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/enums.h"
 #include "platform/decimal/decimal.h"
 #include "platform/uuid/uuid.h"
 
@@ -65,7 +66,8 @@ std::expected<std::vector<TimelinePoint>, std::string> compute_timeline(
     const Uuid asset = Uuid::parse(*asset_id).value_or(Uuid::nil());
     if (filter && !filter->contains(asset)) continue;
     by_date[std::move(*date)].push_back(
-        {asset, decimal_value(*amount), decimal_value(*rate), *nature == "liability"});
+        {asset, decimal_value(*amount), decimal_value(*rate),
+         zantel_lib::model::is_liability(zantel_lib::model::nature_from_db_text(*nature))});
   }
 
   std::vector<TimelinePoint> points;

@@ -17,6 +17,11 @@ enum class AssetNature { Asset, Liability };
 enum class AssetLiquidity { VeryHigh, High, Medium, Low };
 enum class AssetRisk { Low, Medium, High };
 
+// A liability counts negative in every net worth and total.
+constexpr bool is_liability(AssetNature nature) {
+  return nature == AssetNature::Liability;
+}
+
 // The plain text of an institution type ("payment_platform"): the JSON text without quotes, and
 // the value stored in the database.
 std::string_view to_text(InstitutionType type);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "model/enums.h"
 #include "platform/decimal/decimal_sum.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
@@ -78,7 +79,8 @@ bool collect_row(const infra::db::Row& row, const std::optional<std::set<Uuid>>&
   if (!value) {
     if (!entries.overflow || *date < entries.overflow->first) entries.overflow.emplace(*date, value.error());
   } else {
-    entries.rows.push_back(Entry{*date, asset_id, text(4) == "liability" ? -*value : *value});
+    entries.rows.push_back(
+        Entry{*date, asset_id, model::is_liability(model::nature_from_db_text(text(4))) ? -*value : *value});
   }
   // A parsed id of 36 characters is the hyphenated form; canonical when no digit is upper case.
   const bool canonical_id =

@@ -1,6 +1,5 @@
 #include "service/portfolio.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -9,11 +8,13 @@
 #include <vector>
 
 #include "infra/db/transaction.h"
+#include "platform/text/number.h"
 #include "platform/time/clock.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/exchange_rates.h"
 #include "service/mcp/db/portfolio_analysis.h"
 #include "service/mcp/db/rounding.h"
+#include "service/mcp/db/row_mapping.h"
 #include "service/mcp/db/snapshot_queries.h"
 
 namespace zantel_lib::service::portfolio {
@@ -26,42 +27,26 @@ using model::AssetRow;
 using platform::Result;
 using platform::time::Date;
 
-constexpr std::string_view kSparklineSql =
-    "SELECT s.asset_id, s.snapshot_date,\n"
-    "       CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL) AS base_value,\n"
-    "       a.nature\n"
-    "       FROM asset_snapshots s\n"
-    "       JOIN assets a ON s.asset_id = a.id\n"
-    "       WHERE s.snapshot_date >= ?1\n"
-    "       ORDER BY s.snapshot_date ASC";
 // Stored rates are the value of one unit in this currency.
 constexpr std::string_view kRateCurrency = "CNY";
 constexpr std::int64_t kSparklineWindowDays = 180;
 constexpr std::int64_t kSparklineDays = 90;
 
-std::optional<double> parse_number(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+using platform::text::parse_double;
 
 bool is_active(const AssetRow& a) {
   return a.status == "Active";
 }
-bool is_liability(const AssetRow& a) {
-  return a.nature == "Liability";
-}
 double signed_value(const AssetRow& a) {
   const double value = mdb::allocation_value(a);
-  return is_liability(a) ? -value : value;
+  return model::is_liability(mdb::parse_nature(a.nature)) ? -value : value;
 }
 
 // One unit of `currency` in CNY from the stored rates (the latest row), or none.
 std::optional<double> rate_into_cny(Connection& connection, std::string_view currency) {
   auto row = mdb::get_exchange_rate(connection, currency, kRateCurrency, std::nullopt);
   if (!row || !*row) return std::nullopt;
-  return parse_number((*row)->rate);
+  return parse_double((*row)->rate);
 }
 
 // The stored rate from `currency` into `base`. Every stored rate is one into CNY, so into another base it
@@ -80,7 +65,7 @@ double base_rate(Connection& connection, const AssetRow& asset, const std::strin
                  const std::optional<model::SnapshotRow>& newest) {
   if (asset.currency == base) return 1;
   if (newest) {
-    if (const auto rate = parse_number(newest->exchange_rate); rate && *rate > 0) return *rate;
+    if (const auto rate = parse_double(newest->exchange_rate); rate && *rate > 0) return *rate;
   }
   return stored_rate(connection, asset.currency, base).value_or(1);
 }
@@ -94,11 +79,6 @@ struct Sparklines {
 Result<Sparklines> build_sparklines(Connection& connection, std::span<const AssetRow> assets,
                                     const std::unordered_map<std::string, mdb::PositionCategory>& categories,
                                     const Date& today) {
-  auto stmt = connection.prepare(kSparklineSql);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
-  if (auto bound = stmt->bind(1, today.add_days(-kSparklineWindowDays).to_string()); !bound)
-    return std::unexpected(std::move(bound.error()));
-
   const auto institution_of = map_assets_to_institutions(assets, categories);
   struct Totals {
     double assets = 0;
@@ -107,21 +87,18 @@ Result<Sparklines> build_sparklines(Connection& connection, std::span<const Asse
   std::unordered_map<std::string, Totals> totals;
   std::unordered_map<std::string, double> last_value;
   std::unordered_map<std::string, std::map<std::string, double>> by_date;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) break;
-    auto row = map_sparkline_row(stmt->row());
-    if (!row) return std::unexpected(std::move(row.error()));
-    const auto institution = institution_of.find(row->asset_id);
-    if (institution == institution_of.end()) continue;
-    auto& t = totals[institution->second];
-    double& side = row->liability ? t.liabilities : t.assets;
-    if (const auto last = last_value.find(row->asset_id); last != last_value.end()) side -= last->second;
-    side += row->base_value;
-    last_value[row->asset_id] = row->base_value;
-    by_date[institution->second][row->snapshot_date] = t.assets - t.liabilities;
-  }
+  auto read = mdb::for_each_sparkline_row(
+      connection, today.add_days(-kSparklineWindowDays).to_string(), [&](mdb::SparklineRow&& row) {
+        const auto institution = institution_of.find(row.asset_id);
+        if (institution == institution_of.end()) return;
+        auto& t = totals[institution->second];
+        double& side = row.liability ? t.liabilities : t.assets;
+        if (const auto last = last_value.find(row.asset_id); last != last_value.end()) side -= last->second;
+        side += row.base_value;
+        last_value[row.asset_id] = row.base_value;
+        by_date[institution->second][row.snapshot_date] = t.assets - t.liabilities;
+      });
+  if (!read) return std::unexpected(std::move(read.error()));
 
   Sparklines out;
   const Date cutoff = today.add_days(-kSparklineDays);
@@ -226,17 +203,6 @@ std::unordered_map<std::string, std::string> map_assets_to_institutions(
       out.emplace(asset.id, category->second.institution_id);
   }
   return out;
-}
-
-Result<SparklineRow> map_sparkline_row(const infra::db::Row& row) {
-  auto asset_id = row.get_text(0);
-  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
-  auto date = row.get_text(1);
-  if (!date) return std::unexpected(std::move(date.error()));
-  auto nature = row.get_text(3);
-  if (!nature) return std::unexpected(std::move(nature.error()));
-  const auto value = row.get_double(2);
-  return SparklineRow{std::move(*asset_id), std::move(*date), value ? *value : 0.0, *nature != "asset"};
 }
 
 std::int64_t days_since(std::string_view text, const Date& today) {

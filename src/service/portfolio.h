@@ -35,15 +35,6 @@ std::unordered_map<std::string, std::string> map_assets_to_institutions(
     std::span<const model::AssetRow> assets,
     const std::unordered_map<std::string, mcp::db::PositionCategory>& categories);
 
-// One valuation of the sparkline window, converted with its own rate.
-struct SparklineRow {
-  std::string asset_id;
-  std::string snapshot_date;
-  double base_value = 0;   // 0 when the product is NULL or no number
-  bool liability = false;  // set unless the stored nature is exactly "asset"
-};
-platform::Result<SparklineRow> map_sparkline_row(const infra::db::Row& row);
-
 // Whole days from the "%Y-%m-%d" date `text` to `today` (negative for a later date); -1 when `text` is
 // no such date.
 std::int64_t days_since(std::string_view text, const platform::time::Date& today);

@@ -15,6 +15,7 @@
 #include "platform/fs/read_file.h"
 #include "platform/log/log.h"
 #include "platform/secret/credential_store.h"
+#include "platform/text/utf8.h"
 
 namespace zantel_lib::service::settings_service {
 
@@ -24,44 +25,10 @@ using platform::fs::os_error;
 
 constexpr std::string_view kTarget = "zantel_lib::service::settings_service";
 
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    std::size_t extra = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) <= extra) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (std::size_t i = 2; i <= extra; ++i) {
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    }
-    p += extra + 1;
-  }
-  return true;
-}
-
 platform::Result<std::string> read_text(const std::filesystem::path& path) {
   auto text = platform::fs::read_file(path);
   if (!text) return text;
-  if (!is_utf8(*text)) return platform::fail("stream did not contain valid UTF-8");
+  if (!platform::text::is_valid_utf8(*text)) return platform::fail("stream did not contain valid UTF-8");
   return text;
 }
 

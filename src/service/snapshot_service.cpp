@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "infra/db/transaction.h"
@@ -11,6 +10,7 @@
 #include "infra/repo/snapshot_repo.h"
 #include "model/asset.h"
 #include "model/enums.h"
+#include "model/position_walk.h"
 
 namespace zantel_lib::service::snapshot_service {
 
@@ -22,88 +22,12 @@ using platform::uuid::Uuid;
 namespace asset_repo = infra::repo::asset_repo;
 namespace snapshot_repo = infra::repo::snapshot_repo;
 
-// A change of quantity counts only above this; a previous quantity counts as held only above it too.
-constexpr double kQuantityChange = 0.0001;
 // An asset whose final quantity is at most this is emptied.
 constexpr double kEmptied = 0.00001;
-
-// Only the fields the walk derives, so a concurrent edit of name, category, tags and the like survives.
-constexpr std::string_view kWritePosition =
-    "UPDATE assets SET current_quantity = ?1, current_unit_price = ?2, current_market_value = ?3, status = "
-    "?4, "
-    "adjusted_cost_basis = ?5, last_snapshot_value = ?6, last_snapshot_time = ?7, latest_snapshot_time = ?8, "
-    "realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = ?11 WHERE id = ?12";
-
-struct Position {
-  double quantity = 0;
-  double unit_price = 0;
-  double market_value = 0;
-  double cost_basis = 0;
-  double realized_pnl = 0;
-  double invested = 0;
-  double withdrawn = 0;
-  std::optional<double> last_snapshot_value;
-  std::optional<std::string> last_snapshot_time;
-  std::optional<std::string> latest_snapshot_time;
-};
-
-// `snapshots` oldest first.
-Position walk(const std::vector<model::AssetSnapshot>& snapshots) {
-  Position pos;
-  double prev_q = 0;
-  double prev_value = 0;
-  std::optional<platform::time::Date> prev_date;
-  for (const auto& snapshot : snapshots) {
-    const double q = snapshot.quantity.to_double();
-    const double p = snapshot.unit_price.to_double();
-    const double value = q * p;
-    if (!prev_date) {
-      pos.cost_basis = value;
-      pos.invested = value;
-    } else {
-      if (snapshot.snapshot_date > *prev_date) {
-        pos.last_snapshot_value = prev_value;
-        pos.last_snapshot_time = prev_date->to_string();
-      }
-      const double dq = q - prev_q;
-      if (std::fabs(dq) > kQuantityChange) {
-        if (dq > 0) {
-          pos.cost_basis += dq * p;
-          pos.invested += dq * p;
-        } else if (prev_q > kQuantityChange) {
-          pos.withdrawn += -dq * p;
-          pos.realized_pnl += -dq * p + (dq / prev_q) * pos.cost_basis;
-          pos.cost_basis *= q / prev_q;
-        } else {
-          pos.cost_basis = 0;
-        }
-      }
-    }
-    pos.quantity = q;
-    pos.unit_price = p;
-    pos.market_value = value;
-    pos.latest_snapshot_time = snapshot.snapshot_date.to_string();
-    prev_q = q;
-    prev_value = value;
-    prev_date = snapshot.snapshot_date;
-  }
-  return pos;
-}
 
 model::AssetStatus derived_status(model::AssetStatus before, double final_quantity) {
   if (before == model::AssetStatus::Hidden) return before;
   return final_quantity <= kEmptied ? model::AssetStatus::Archived : model::AssetStatus::Active;
-}
-
-Result<void> write_position(infra::db::Connection& connection, const Uuid& asset_id, const Position& pos,
-                            model::AssetStatus status) {
-  const std::string id = asset_id.to_string();
-  auto written = connection.execute(
-      kWritePosition, {pos.quantity, pos.unit_price, pos.market_value, model::to_db_text(status),
-                       pos.cost_basis, pos.last_snapshot_value, pos.last_snapshot_time,
-                       pos.latest_snapshot_time, pos.realized_pnl, pos.invested, pos.withdrawn, id});
-  if (!written) return std::unexpected(std::move(written.error()).context("Failed to update asset"));
-  return {};
 }
 
 }  // namespace
@@ -187,9 +111,12 @@ Result<void> recompute_asset_position(infra::db::Connection& connection, const U
   if (!snapshots) return std::unexpected(std::move(snapshots.error()));
   std::stable_sort(snapshots->begin(), snapshots->end(),
                    [](const auto& a, const auto& b) { return a.snapshot_date < b.snapshot_date; });
-  const Position pos = walk(*snapshots);
-  if (auto written =
-          write_position(connection, asset_id, pos, derived_status((*asset)->status, pos.quantity));
+  model::PositionWalk<platform::time::Date> walk;
+  for (const auto& s : *snapshots)
+    walk.add(s.snapshot_date, s.quantity.to_double(), s.unit_price.to_double());
+  const auto& pos = walk.position();
+  if (auto written = asset_repo::update_asset_position(connection, asset_id, pos,
+                                                       derived_status((*asset)->status, pos.quantity));
       !written)
     return written;
   return scope->commit();

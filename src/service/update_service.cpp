@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "platform/http/http_client.h"
+#include "zantel_version.h"
 
 #ifndef ZANTEL_UPDATE_MANIFEST_URL
 #error "the build sets ZANTEL_UPDATE_MANIFEST_URL"
-#endif
-#ifndef ZANTEL_VERSION
-#error "the build sets ZANTEL_VERSION"
 #endif
 
 namespace zantel_lib::service::update_service {
@@ -52,7 +50,7 @@ std::optional<std::uint64_t> as_number(std::string_view part) {
 }  // namespace
 
 std::string_view current_version() {
-  return ZANTEL_VERSION;
+  return kVersion;
 }
 
 std::string manifest_url() {

@@ -21,7 +21,7 @@ inline constexpr auto kManifestTimeout = std::chrono::seconds(5);
 // The manifest's record: the newest version and the address of its download page.
 using LatestVersionInfo = model::LatestVersionInfo;
 
-// This program's version, "0.6.0".
+// This program's version (the build's project version).
 std::string_view current_version();
 // The manifest's address: ZANTEL_UPDATE_MANIFEST_URL from the environment when set and not empty, else
 // the address the build was configured with.

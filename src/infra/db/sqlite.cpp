@@ -8,6 +8,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/text/utf8.h"
+
 namespace zantel_lib::infra::db {
 
 static_assert(open_flags::read_only == SQLITE_OPEN_READONLY);
@@ -28,40 +30,6 @@ Error engine_error(sqlite3* db, int code) {
 
 std::unexpected<Error> fail_with(sqlite3* db, int code) {
   return std::unexpected(engine_error(db, code));
-}
-
-// Index of the first byte that does not belong to a well-formed UTF-8 sequence, if any.
-std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (c < 0x80) {
-      length = 1;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;   // no overlong forms
-      if (c == 0xED) high = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-    } else {
-      return i;
-    }
-    if (i + length > n) return i;
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
-      if (s[i + k] < lo || s[i + k] > hi) return i;
-    }
-    i += length;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -132,7 +100,7 @@ Result<std::string_view> Row::get_text_view(int index) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
   std::string_view text(data == nullptr ? "" : data,
                         static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
-  if (auto bad = first_invalid_utf8(text)) {
+  if (auto bad = platform::text::first_invalid_utf8(text)) {
     return std::unexpected(
         conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
   }

@@ -11,6 +11,8 @@
 #include "infra/db/sqlite.h"
 #include "model/asset.h"
 #include "model/institution.h"
+#include "model/position_walk.h"
+#include "platform/time/date.h"
 
 namespace zantel_lib::infra::repo::asset_repo {
 
@@ -42,6 +44,10 @@ Result<std::int64_t> count_categories_in_institution(Connection& connection, con
 // written (the column default sets it).
 Result<void> create_asset(Connection& connection, const model::Asset& asset);
 Result<void> update_asset(Connection& connection, const model::Asset& asset);
+// The fields a replay of the asset's valuations derives, and its status; the rest of the row stays.
+Result<void> update_asset_position(Connection& connection, const Uuid& id,
+                                   const model::Position<platform::time::Date>& position,
+                                   model::AssetStatus status);
 Result<void> delete_asset(Connection& connection, const Uuid& id);
 Result<void> delete_all_assets(Connection& connection);
 Result<std::optional<model::Asset>> get_asset(Connection& connection, const Uuid& id);

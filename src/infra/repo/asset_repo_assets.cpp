@@ -23,6 +23,11 @@ constexpr std::string_view kUpdateAsset =
     "adjusted_cost_basis = ?13, last_snapshot_value = ?14, last_snapshot_time = ?15, latest_snapshot_time = "
     "?16, "
     "realized_pnl = ?17, cumulative_invested = ?18, cumulative_withdrawn = ?19 WHERE id = ?20";
+// Only the fields a replay derives, so a concurrent edit of name, category, tags and the like survives.
+constexpr std::string_view kUpdatePosition =
+    "UPDATE assets SET current_quantity = ?1, current_unit_price = ?2, current_market_value = ?3, status = "
+    "?4, adjusted_cost_basis = ?5, last_snapshot_value = ?6, last_snapshot_time = ?7, latest_snapshot_time = "
+    "?8, realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = ?11 WHERE id = ?12";
 constexpr std::string_view kDeleteAsset = "DELETE FROM assets WHERE id = ?1";
 constexpr std::string_view kDeleteAllAssets = "DELETE FROM assets";
 constexpr std::string_view kAssetNameExists =
@@ -120,6 +125,21 @@ Result<void> create_asset(Connection& connection, const model::Asset& asset) {
 Result<void> update_asset(Connection& connection, const model::Asset& asset) {
   return platform::with_context(write_asset(connection, kUpdateAsset, asset, 20, 1),
                                 "Failed to update asset");
+}
+
+Result<void> update_asset_position(Connection& connection, const Uuid& id,
+                                   const model::Position<platform::time::Date>& position,
+                                   model::AssetStatus status) {
+  const auto text = [](const std::optional<platform::time::Date>& date) {
+    return date ? std::optional(date->to_string()) : std::nullopt;
+  };
+  const auto& p = position;
+  return platform::with_context(
+      execute(connection, kUpdatePosition,
+              {p.quantity, p.unit_price, p.market_value, model::to_db_text(status), p.cost_basis,
+               p.last_snapshot_value, text(p.last_snapshot_time), text(p.latest_snapshot_time),
+               p.realized_pnl, p.invested, p.withdrawn, id.to_string()}),
+      "Failed to update asset");
 }
 
 Result<void> delete_asset(Connection& connection, const Uuid& id) {

@@ -32,6 +32,14 @@ Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection
 // In the engine's order.
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection);
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id);
+// Only the three columns an asset's cash flows need, in the engine's order: quantity and unit price read
+// as floats through their texts (an unreadable one counts as 0); a date that does not parse fails.
+struct ValuationPoint {
+  Date date;
+  double quantity = 0;
+  double unit_price = 0;
+};
+Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id);
 // A row of the eleven asset_snapshots columns in the order of the SELECTs above.
 Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row);
 

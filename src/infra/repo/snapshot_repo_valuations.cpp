@@ -2,11 +2,14 @@
 #include "infra/repo/column_reader.h"
 #include "infra/repo/repo_support.h"
 #include "infra/repo/snapshot_repo.h"
+#include "platform/text/number.h"
 
 namespace zantel_lib::infra::repo::snapshot_repo {
 
 namespace {
 
+constexpr std::string_view kValuationPoints =
+    "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1";
 constexpr std::string_view kUpsert =
     "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
     "exchange_rate, note, created_at, updated_at)\n"
@@ -55,6 +58,12 @@ constexpr std::string_view kAll =
     "             FROM asset_snapshots";
 
 constexpr std::string_view kDelete = "DELETE FROM asset_snapshots WHERE id = ?1";
+
+// A stored decimal read as a float through its text; an unreadable one counts as 0.
+double number_or_zero(const db::Row& row, int index) {
+  auto text = row.get_text_view(index);
+  return text ? platform::text::parse_double(*text).value_or(0.0) : 0.0;
+}
 
 }  // namespace
 
@@ -111,6 +120,17 @@ Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row) {
   s.amount = columns.take(or_invalid_query(platform::Decimal::parse(amount)));
   s.exchange_rate = columns.take(or_invalid_query(platform::Decimal::parse(exchange_rate)));
   return columns.finish(std::move(s));
+}
+
+Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id) {
+  return connection.query_rows(kValuationPoints, {asset_id.to_string()},
+                               [](const db::Row& row) -> Result<ValuationPoint> {
+                                 auto date = row.get_text(0);
+                                 if (!date) return std::unexpected(std::move(date.error()));
+                                 auto day = Date::parse(*date);
+                                 if (!day) return std::unexpected(db::invalid_query());
+                                 return ValuationPoint{*day, number_or_zero(row, 1), number_or_zero(row, 2)};
+                               });
 }
 
 }  // namespace zantel_lib::infra::repo::snapshot_repo

@@ -7,6 +7,7 @@
 #include "platform/http/server_connection.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime_asio.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::http {
 
@@ -15,18 +16,6 @@ namespace {
 constexpr auto kLongestBackoff = std::chrono::milliseconds(1000);
 constexpr auto kFirstBackoff = std::chrono::milliseconds(50);
 constexpr auto kStopMargin = std::chrono::milliseconds(500);
-
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -43,7 +32,7 @@ std::string_view IncomingRequest::query() const {
 
 std::optional<std::string_view> IncomingRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equal_nocase(key, name)) return std::string_view(value);
+    if (text::equals_ignoring_case(key, name)) return std::string_view(value);
   }
   return std::nullopt;
 }
@@ -65,7 +54,7 @@ bool is_loopback_authority(std::string_view authority) {
   if (host == "::1") return true;
   host = host.substr(0, host.find(':'));
   for (const std::string_view name : std::array<std::string_view, 2>{"localhost", "127.0.0.1"}) {
-    if (equal_nocase(host, name)) return true;
+    if (text::equals_ignoring_case(host, name)) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/log/log.h"
 #include "platform/runtime/panic.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::http {
 
@@ -12,15 +13,6 @@ namespace {
 constexpr std::size_t kMaxQueuedFrames = 1024;  // a reader this far behind is dropped
 constexpr std::string_view kKeepAliveFrame = ": keep-alive\n\n";
 constexpr auto kLingerTime = std::chrono::seconds(1);
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 class ConnectionExchange final : public Exchange {
  public:
@@ -217,7 +209,7 @@ void Connection::on_head(beast::error_code error) {
   }
   keep_alive_ = message.keep_alive();
   const auto expect = message.find(bhttp::field::expect);
-  if (expect != message.end() && equals_ascii_nocase(expect->value(), "100-continue") &&
+  if (expect != message.end() && text::equals_ignoring_case(expect->value(), "100-continue") &&
       !parser_->is_done()) {
     interim_ = "HTTP/1.1 100 Continue\r\n\r\n";
     asio::async_write(stream_, asio::buffer(interim_),

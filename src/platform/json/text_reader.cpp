@@ -4,43 +4,12 @@
 #include <charconv>
 
 #include "platform/json/messages.h"
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 
 namespace zantel_lib::platform::json {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Length of the well-formed UTF-8 sequence at `s` (no overlong forms, no surrogates, at most
-// U+10FFFF), or 0.
-std::size_t utf8_length(const unsigned char* s, std::size_t avail) {
-  const unsigned char c = s[0];
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (avail < len || s[1] < lo || s[1] > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k) {
-    if (s[k] < 0x80 || s[k] > 0xBF) return 0;
-  }
-  return len;
-}
 
 void append_utf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -131,7 +100,7 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
       return std::string_view(scratch_);
     }
     if (c >= 0x80) {
-      const std::size_t len = utf8_length(u + i, n_ - i);
+      const std::size_t len = text::utf8_sequence_length(std::string_view(p_ + i, n_ - i));
       if (len == 0) {
         pos_ = i;
         return std::unexpected(peeked("invalid unicode code point"));
@@ -186,7 +155,7 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
           }
           uint32_t v = 0;
           for (int k = 0; k < 4; ++k) {
-            const int h = hex_value(p_[i++]);
+            const int h = text::hex_value(p_[i++]);
             if (h < 0) {
               pos_ = i;
               return std::unexpected(here("invalid escape"));

@@ -4,12 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json/float_writer.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::json {
 
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 void append_escaped(std::string& out, std::string_view s) {
   out += '"';
@@ -43,8 +42,8 @@ void append_escaped(std::string& out, std::string_view s) {
         break;
       default:
         out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+        out += text::hex_digit(c >> 4);
+        out += text::hex_digit(c);
     }
   }
   out.append(s, run);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/mcp/message.h"
+#include "platform/text/ascii.h"
 #include "platform/uuid/uuid.h"
 
 namespace zantel_lib::platform::mcp {
@@ -21,18 +22,9 @@ constexpr std::string_view kJson = "application/json";
 constexpr int kTransportError = -32000;
 constexpr int kSessionNotFound = -32001;
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
-                                                    [](char a, char b) { return lower(a) == lower(b); });
-}
-
 // "application/json", with or without parameters.
 bool is_json_type(std::optional<std::string_view> type) {
-  if (!type || !starts_with_nocase(*type, kJson)) return false;
+  if (!type || !text::starts_with_ignoring_case(*type, kJson)) return false;
   const std::string_view rest = type->substr(kJson.size());
   return rest.empty() || rest.front() == ';' || rest.front() == ' ';
 }
@@ -40,7 +32,7 @@ bool is_json_type(std::optional<std::string_view> type) {
 bool accepts_event_stream(std::optional<std::string_view> accept) {
   if (!accept) return false;
   for (std::size_t i = 0; i + 17 <= accept->size(); ++i) {
-    if (starts_with_nocase(accept->substr(i), "text/event-stream")) return true;
+    if (text::starts_with_ignoring_case(accept->substr(i), "text/event-stream")) return true;
   }
   return false;
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/text/ascii.h"
+
 namespace zantel_lib::platform::time::detail {
 
 namespace {
@@ -10,18 +12,10 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 bool Scanner::starts_with_ignoring_case(std::string_view word) const {
-  if (failed() || rest_.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (lower(rest_[i]) != lower(word[i])) return false;
-  }
-  return true;
+  return !failed() && text::starts_with_ignoring_case(rest_, word);
 }
 
 std::int64_t Scanner::number(std::size_t min_digits, std::size_t max_digits) {

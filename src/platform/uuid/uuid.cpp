@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/text/ascii.h"
+
 namespace zantel_lib::platform::uuid {
 
 namespace {
@@ -18,23 +20,12 @@ constexpr std::string_view kUrnPrefix = "urn:uuid:";
 constexpr std::size_t kGroupStart[5] = {0, 9, 14, 19, 24};
 constexpr std::size_t kGroupLength[5] = {8, 4, 4, 4, 12};
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool is_hex(char c) {
-  return hex_value(c) >= 0;
-}
-
 // 32 hex digits, possibly with the hyphens of the 8-4-4-4-12 form already removed by the caller.
 std::optional<Uuid> from_digits(std::string_view digits) {
   Uuid::Bytes bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = hex_value(digits[2 * i]);
-    const int low = hex_value(digits[2 * i + 1]);
+    const int high = text::hex_value(digits[2 * i]);
+    const int low = text::hex_value(digits[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
@@ -113,7 +104,7 @@ std::string describe_fault(std::string_view text) {
     if (inner[i] == '-') {
       if (hyphens < 4) hyphen_at[hyphens] = i;
       ++hyphens;
-    } else if (!is_hex(inner[i])) {
+    } else if (!text::is_hex_digit(inner[i])) {
       return fmt::format(
           "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], found "
           "`{}` "
@@ -162,13 +153,12 @@ Result<Uuid> Uuid::parse(std::string_view text) {
 }
 
 std::string Uuid::to_string() const {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
   out.reserve(36);
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += kDigits[bytes_[i] >> 4];
-    out += kDigits[bytes_[i] & 0x0F];
+    out += text::hex_digit(bytes_[i] >> 4);
+    out += text::hex_digit(bytes_[i]);
   }
   return out;
 }

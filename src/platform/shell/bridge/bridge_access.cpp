@@ -4,17 +4,11 @@
 
 #include <array>
 
+#include "platform/text/ascii.h"
+
 namespace zantel_lib::platform::shell {
 
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Takes the same time for every `provided` of the right length, so the token cannot be guessed
 // byte by byte from response times.
@@ -31,7 +25,7 @@ bool tokens_equal(std::string_view provided, std::string_view expected) {
 
 bool is_own_host(std::string_view host, std::uint16_t port) {
   const std::string wanted_port = fmt::format(":{}", port);
-  const std::string lowered = lower_ascii(host);
+  const std::string lowered = text::to_lower_ascii(host);
   for (const std::string_view name : std::array<std::string_view, 3>{"127.0.0.1", "localhost", "[::1]"}) {
     if (lowered == fmt::format("{}{}", name, wanted_port)) return true;
   }
@@ -40,7 +34,8 @@ bool is_own_host(std::string_view host, std::uint16_t port) {
 
 std::optional<Refusal> check_access(const RequestHead& request, std::uint16_t port, std::string_view token) {
   if (!is_own_host(request.host, port)) return Refusal{403, "this bridge answers only its own loopback host"};
-  if (request.origin && lower_ascii(*request.origin) != "http://" + lower_ascii(request.host)) {
+  if (request.origin &&
+      text::to_lower_ascii(*request.origin) != "http://" + text::to_lower_ascii(request.host)) {
     return Refusal{403, "requests from other origins are refused"};
   }
   if (!request.ipc) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/bridge/bridge_handler.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -27,11 +29,7 @@ constexpr std::string_view kTokenRule =
 // must be out of reach.
 bool valid_token(std::string_view token) {
   if (token.size() < kMinTokenDigits) return false;
-  for (const char c : token) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
-  }
-  return true;
+  return std::all_of(token.begin(), token.end(), text::is_hex_digit);
 }
 
 std::string percent_encode(std::string_view text) {

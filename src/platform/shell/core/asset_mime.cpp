@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/shell/core/ascii_case.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -44,7 +44,7 @@ std::string_view asset_mime_type(std::string_view key, std::string_view first_by
   if (dot != std::string_view::npos) {
     const std::string_view extension = name.substr(dot + 1);
     for (const auto& [known, type] : kExtensions) {
-      if (equals_ignoring_case(extension, known)) return type;
+      if (text::equals_ignoring_case(extension, known)) return type;
     }
   }
   return "text/html";

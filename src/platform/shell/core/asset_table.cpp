@@ -8,6 +8,7 @@
 
 #include "platform/log/log.h"
 #include "platform/shell/core/url_text.h"
+#include "platform/text/utf8.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -55,7 +56,7 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) cons
       continue;
     }
     const AssetEntry* entry = find(key);
-    if (key.ends_with(".html")) *bytes = valid_utf8(*bytes);
+    if (key.ends_with(".html")) *bytes = text::valid_utf8(*bytes);
     return ServedAsset{key, entry->mime, std::move(*bytes)};
   }
   log::error(kTarget, "asset not found: {} (and no /index.html to fall back to)", request_path);

@@ -4,6 +4,8 @@
 #include <array>
 #include <system_error>
 
+#include "platform/text/ascii.h"
+
 namespace zantel_lib::platform::shell {
 
 namespace {
@@ -71,16 +73,6 @@ constexpr auto kOpenerPatterns =
 // What FileScope admits without a dialog.
 constexpr auto kFileScopePatterns = std::to_array<std::string_view>({"$HOME", "$HOME/*"});
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // The absolute, symlink-free form of `path`; empty when it cannot be formed.
 fs::path canonical_form(const fs::path& path) {
   if (!path.is_absolute()) return {};
@@ -114,7 +106,7 @@ bool opener_allows(std::string_view url) {
     return false;
   }
   return std::any_of(kOpenerPatterns.begin(), kOpenerPatterns.end(), [url](std::string_view pattern) {
-    return starts_with_ignoring_case(url, pattern.substr(0, pattern.size() - 1));
+    return text::starts_with_ignoring_case(url, pattern.substr(0, pattern.size() - 1));
   });
 }
 

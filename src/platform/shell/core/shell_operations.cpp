@@ -9,6 +9,7 @@
 #include "platform/log/log.h"
 #include "platform/shell/core/file_access.h"
 #include "platform/shell/core/grants.h"
+#include "zantel_version.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -162,7 +163,7 @@ void run_shell_operation(Invocation& call, const AppHandle& app) {
     return;
   }
   if (operation == "app.version") {
-    call.resolve(ZANTEL_VERSION);
+    call.resolve(kVersion);
     return;
   }
   if (operation == "fs.read_text_file" || operation == "fs.write_text_file") {

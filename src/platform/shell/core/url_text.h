@@ -1,4 +1,4 @@
-// Text helpers for request targets: UTF-8 repair, percent-decoding and query parameters.
+// Text helpers for request targets: percent-decoding and query parameters.
 // Pure functions; callable from any thread.
 #pragma once
 
@@ -7,9 +7,6 @@
 #include <string_view>
 
 namespace zantel_lib::platform::shell {
-
-// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view text);
 
 // Decodes %XX escapes (a malformed escape stays as written); the result is valid UTF-8.
 std::string percent_decode(std::string_view text);

@@ -1,20 +1,20 @@
 #include "platform/shell/gtk/navigation_policy.h"
 
-#include "platform/shell/core/ascii_case.h"
 #include "platform/shell/core/grants.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::shell {
 
 bool is_app_url(std::string_view url) {
   const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || !equals_ignoring_case(url.substr(0, colon), kAppScheme))
+  if (colon == std::string_view::npos || !text::equals_ignoring_case(url.substr(0, colon), kAppScheme))
     return false;
   std::string_view rest = url.substr(colon + 1);
   if (!rest.starts_with("//")) return false;
   rest.remove_prefix(2);
   const std::size_t end = rest.find_first_of("/?#");
   // No user info, no port: the authority is exactly the host.
-  return equals_ignoring_case(rest.substr(0, end), kAppHost);
+  return text::equals_ignoring_case(rest.substr(0, end), kAppHost);
 }
 
 NavigationVerdict decide_navigation(const NavigationRequest& request) {

@@ -1,5 +1,9 @@
 // The MCP data layer's connection: one per tool call or resource read, on the file the server was
 // started on, never creating it. The caller owns the connection and uses it on one thread.
+//
+// The data layer (service/mcp/db) is the read model that the MCP tools and the portfolio overview share:
+// its read queries and their row mappings live here, beside each other, rather than in infra/repo,
+// whose records the app's own commands write; its few writes are the MCP tools' own.
 #pragma once
 
 #include <string>

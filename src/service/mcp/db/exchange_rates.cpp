@@ -1,9 +1,9 @@
 #include "service/mcp/db/exchange_rates.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "platform/decimal/float_text.h"
+#include "platform/text/number.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/connection.h"
 #include "service/mcp/db/row_mapping.h"
@@ -20,9 +20,8 @@ constexpr std::string_view kRateCurrency = "CNY";
 
 // A usable divisor: parses as a float and is not 0 (a NaN counts as usable, as it is not 0).
 std::optional<double> divisor_rate(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+  const auto value = platform::text::parse_double(text);
+  if (value == 0.0) return std::nullopt;
   return value;
 }
 

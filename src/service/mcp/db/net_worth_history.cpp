@@ -6,6 +6,7 @@
 #include "platform/time/date.h"
 #include "service/mcp/db/query.h"
 #include "service/mcp/db/rounding.h"
+#include "service/mcp/db/row_mapping.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
@@ -73,7 +74,7 @@ Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& conn
   std::map<std::string, Sums> by_date;  // byte order of the date texts
   for (const auto& row : *rows) {
     auto& sums = by_date[row.date];
-    (row.nature == "asset" ? sums.assets : sums.liabilities) += row.total;
+    (sums_as_liability(row.nature) ? sums.liabilities : sums.assets) += row.total;
   }
   std::vector<model::NetWorthPoint> points;
   points.reserve(by_date.size());

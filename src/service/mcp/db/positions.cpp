@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "model/cash_flows.h"
+#include "platform/text/number.h"
 #include "platform/time/clock.h"
 #include "service/mcp/db/rounding.h"
 
@@ -16,15 +17,9 @@ namespace {
 
 using platform::time::Date;
 
-constexpr double kQuantityEpsilon = 0.0001;
 constexpr std::string_view kUnknown = "Unknown";
 
-std::optional<double> parse_float(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+using platform::text::parse_double;
 
 // Descending in IEEE 754 total order (a positive NaN first).
 bool greater_total(double a, double b) {
@@ -41,7 +36,7 @@ std::optional<double> number_attribute(const nlohmann::json& attributes, const c
   const auto it = attributes.find(key);
   if (it == attributes.end()) return std::nullopt;
   if (it->is_number()) return it->get<double>();
-  if (it->is_string()) return parse_float(it->get_ref<const std::string&>());
+  if (it->is_string()) return parse_double(it->get_ref<const std::string&>());
   return std::nullopt;
 }
 
@@ -61,37 +56,32 @@ CashFlowWalk walk_in_date_order(std::span<const model::SnapshotRow> snapshots) {
 void CashFlowWalk::add(const model::SnapshotRow& s) {
   ++valuations_;
   if (bad_date_) return;
-  const double quantity = parse_float(s.quantity).value_or(0);
-  const double unit_price = parse_float(s.unit_price).value_or(0);
-  if (std::abs(quantity - previous_quantity_) > kQuantityEpsilon) {
+  const double quantity = parse_double(s.quantity).value_or(0);
+  const double unit_price = parse_double(s.unit_price).value_or(0);
+  if (auto amount = model::valuation_flow(previous_quantity_, quantity, unit_price)) {
     auto date = Date::parse(s.snapshot_date);
     if (!date) {
       bad_date_ = true;
       flows_.clear();
       return;
     }
-    flows_.push_back({*date, unit_price * -(quantity - previous_quantity_)});
+    flows_.push_back({*date, *amount});
   }
   previous_quantity_ = quantity;
 }
 
 std::optional<std::vector<platform::xirr::CashFlow>> CashFlowWalk::finish(double current_value) && {
   if (bad_date_) return std::nullopt;
-  if (std::abs(current_value) > kQuantityEpsilon)
-    flows_.push_back({platform::time::today_local(), current_value});
+  if (auto held = model::held_value_flow(current_value, platform::time::today_local()))
+    flows_.push_back(*held);
   return std::move(flows_);
 }
 
 std::optional<double> xirr_of(CashFlowWalk walk, double current_value) {
   if (walk.empty()) return std::nullopt;
   const auto flows = std::move(walk).finish(current_value);
-  if (!flows || flows->size() < 2) return std::nullopt;
-  const bool any_in = std::any_of(flows->begin(), flows->end(), [](const auto& f) { return f.amount < 0; });
-  const bool any_out = std::any_of(flows->begin(), flows->end(), [](const auto& f) { return f.amount > 0; });
-  if (!any_in || !any_out) return std::nullopt;
-  auto rate = platform::xirr::xirr(*flows);
-  if (!rate) return std::nullopt;
-  return *rate;
+  if (!flows) return std::nullopt;
+  return model::rate_of_flows(*flows).value_or(std::nullopt);
 }
 
 std::optional<std::vector<platform::xirr::CashFlow>> xirr_cash_flows(

@@ -37,7 +37,7 @@ class CashFlowWalk {
  public:
   void add(const model::SnapshotRow& snapshot);
   bool empty() const { return valuations_ == 0; }
-  // The flows, and a current value above 0.0001 in magnitude held today. None when a flow-making date
+  // The flows, and the current value held today. None when a flow-making date
   // did not parse.
   std::optional<std::vector<platform::xirr::CashFlow>> finish(double current_value) &&;
 

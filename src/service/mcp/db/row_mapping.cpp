@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/text/ascii.h"
+
 namespace zantel_lib::service::mcp::db {
 namespace {
 
@@ -13,15 +15,9 @@ using model::AssetNature;
 using model::AssetRisk;
 using model::AssetStatus;
 
-// The targets are ASCII and no non-ASCII character lower-cases to one of their letters, so ASCII
+// The tag texts are ASCII and no non-ASCII character lower-cases to one of their letters, so ASCII
 // lower-casing decides exactly as full Unicode lower-casing would.
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+using platform::text::to_lower_ascii;
 
 // Reads columns by name and keeps the first failure, so a mapping reads as a list of fields yet
 // reports the first column that fails; after a failure further reads yield empty values.
@@ -113,18 +109,18 @@ int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name)
 }
 
 AssetStatus parse_status(std::string_view text) {
-  const auto t = lower(text);
+  const auto t = to_lower_ascii(text);
   if (t == "archived") return AssetStatus::Archived;
   if (t == "hidden") return AssetStatus::Hidden;
   return AssetStatus::Active;
 }
 
 AssetNature parse_nature(std::string_view text) {
-  return lower(text) == "liability" ? AssetNature::Liability : AssetNature::Asset;
+  return to_lower_ascii(text) == "liability" ? AssetNature::Liability : AssetNature::Asset;
 }
 
 AssetLiquidity parse_liquidity(std::string_view text) {
-  const auto t = lower(text);
+  const auto t = to_lower_ascii(text);
   if (t == "very_high" || t == "fluid") return AssetLiquidity::VeryHigh;
   if (t == "high") return AssetLiquidity::High;
   if (t == "low" || t == "fixed") return AssetLiquidity::Low;
@@ -132,7 +128,7 @@ AssetLiquidity parse_liquidity(std::string_view text) {
 }
 
 AssetRisk parse_risk(std::string_view text) {
-  const auto t = lower(text);
+  const auto t = to_lower_ascii(text);
   if (t == "low") return AssetRisk::Low;
   if (t == "high") return AssetRisk::High;
   return AssetRisk::Medium;

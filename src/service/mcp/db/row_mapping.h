@@ -30,6 +30,11 @@ model::AssetNature parse_nature(std::string_view text);
 model::AssetLiquidity parse_liquidity(std::string_view text);
 model::AssetRisk parse_risk(std::string_view text);
 
+// The read model's sums put every stored nature other than exactly the asset text on the liability side.
+inline bool sums_as_liability(std::string_view stored_nature) {
+  return stored_nature != model::to_db_text(model::AssetNature::Asset);
+}
+
 // Where the columns a mapping asks for sit in a statement's rows: the n-th name asked is found on the
 // first row and its position kept for the rows after it. One layout serves the rows of one run.
 class ColumnLayout {

@@ -18,6 +18,26 @@ constexpr std::string_view kLatestSnapshots =
     "             WHERE asset_id = ?1\n"
     "             ORDER BY snapshot_date DESC\n"
     "             LIMIT ?2";
+constexpr std::string_view kSparklineRows =
+    "SELECT s.asset_id, s.snapshot_date,\n"
+    "       CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL) AS base_value,\n"
+    "       a.nature\n"
+    "       FROM asset_snapshots s\n"
+    "       JOIN assets a ON s.asset_id = a.id\n"
+    "       WHERE s.snapshot_date >= ?1\n"
+    "       ORDER BY s.snapshot_date ASC";
+
+Result<SparklineRow> map_sparkline_row(const Row& row) {
+  auto asset_id = row.get_text(0);
+  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
+  auto date = row.get_text(1);
+  if (!date) return std::unexpected(std::move(date.error()));
+  auto nature = row.get_text(3);
+  if (!nature) return std::unexpected(std::move(nature.error()));
+  const auto value = row.get_double(2);
+  return SparklineRow{std::move(*asset_id), std::move(*date), value ? *value : 0.0,
+                      sums_as_liability(*nature)};
+}
 
 }  // namespace
 
@@ -54,6 +74,14 @@ Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection,
   auto rows = connection.query_rows(kLatestSnapshots, {asset_id, count}, SnapshotRows());
   if (rows) std::reverse(rows->begin(), rows->end());
   return rows;
+}
+
+Result<void> for_each_sparkline_row(Connection& connection, std::string_view from_date,
+                                    const std::function<void(SparklineRow&&)>& visit) {
+  auto stmt = connection.prepare(kSparklineRows);
+  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (auto bound = stmt->bind(1, from_date); !bound) return std::unexpected(std::move(bound.error()));
+  return for_each_row(*stmt, map_sparkline_row, visit);
 }
 
 Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,

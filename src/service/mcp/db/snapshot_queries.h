@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,16 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
 // The `count` newest valuations, oldest first (a negative count takes all).
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
                                                          std::int64_t count);
+// One valuation of the overview's sparkline window, converted with its own rate.
+struct SparklineRow {
+  std::string asset_id;
+  std::string snapshot_date;
+  double base_value = 0;   // 0 when the product is NULL or no number
+  bool liability = false;  // sums_as_liability() of the stored nature
+};
+// The valuations dated `from_date` or later, oldest first, handed to `visit` one at a time as read.
+Result<void> for_each_sparkline_row(Connection& connection, std::string_view from_date,
+                                    const std::function<void(SparklineRow&&)>& visit);
 // Event date ascending.
 Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,
                                                           const std::optional<std::string>& from_date,

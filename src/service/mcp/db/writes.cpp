@@ -3,12 +3,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <charconv>
 #include <cmath>
 
 #include "infra/db/transaction.h"
+#include "model/position_walk.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
+#include "platform/text/number.h"
 #include "platform/time/clock.h"
 #include "platform/uuid/uuid.h"
 #include "service/mcp/db/asset_queries.h"
@@ -64,8 +65,6 @@ constexpr std::string_view kInsertLifeEvent =
     "INSERT INTO life_events (id, event_date, title, description, created_at, updated_at)\n"
     "         VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 
-constexpr double kQuantityEpsilon = 0.0001;
-
 std::string new_id() {
   return platform::uuid::Uuid::new_v4().to_string();
 }
@@ -74,9 +73,7 @@ std::string now_text() {
 }
 
 double parse_or_zero(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+  return platform::text::parse_double(text).value_or(0);
 }
 
 std::string tags_text(const std::vector<std::string>& tags) {
@@ -99,7 +96,7 @@ Result<void> ok(Result<std::int64_t> changed) {
   return {};
 }
 
-// Replays the asset's valuations in date order into its seven position fields.
+// Replays the asset's valuations in date order into its position.
 Result<void> update_position(Connection& connection, const std::string& asset_id) {
   auto asset = get_asset(connection, asset_id);
   if (!asset) return std::unexpected(std::move(asset.error()));
@@ -107,39 +104,15 @@ Result<void> update_position(Connection& connection, const std::string& asset_id
   auto snapshots = list_snapshots(connection, asset_id, std::nullopt);
   if (!snapshots) return std::unexpected(std::move(snapshots.error()));
 
-  double previous_quantity = 0, previous_value = 0, cost_basis = 0;
-  double quantity = 0, unit_price = 0, value = 0;
-  std::optional<std::string> previous_date, last_date, latest_date;
-  std::optional<double> last_value;
-  for (const auto& s : *snapshots) {
-    const double q = parse_or_zero(s.quantity);
-    const double p = parse_or_zero(s.unit_price);
-    const double v = q * p;
-    if (previous_date && s.snapshot_date > *previous_date) {
-      last_value = previous_value;
-      last_date = previous_date;
-    }
-    if (!previous_date && std::abs(cost_basis) < kQuantityEpsilon) {
-      cost_basis = v;
-    } else if (const double dq = q - previous_quantity; std::abs(dq) > kQuantityEpsilon) {
-      if (dq > 0) {
-        cost_basis += dq * p;
-      } else if (previous_quantity > kQuantityEpsilon) {
-        cost_basis *= q / previous_quantity;
-      } else {
-        cost_basis = 0;
-      }
-    }
-    quantity = q;
-    unit_price = p;
-    value = v;
-    latest_date = s.snapshot_date;
-    previous_quantity = q;
-    previous_value = v;
-    previous_date = s.snapshot_date;
-  }
-  return ok(connection.execute(kUpdatePosition, {quantity, unit_price, value, cost_basis, last_value,
-                                                 last_date, latest_date, asset_id}));
+  model::PositionWalk<std::string> walk;
+  for (const auto& s : *snapshots)
+    walk.add(s.snapshot_date, parse_or_zero(s.quantity), parse_or_zero(s.unit_price));
+  const auto& pos = walk.position();
+  // Fork: only the seven price fields; status, gains and money in and out stay as the app derived them.
+  return ok(connection.execute(
+      kUpdatePosition,
+      {pos.quantity, pos.unit_price, pos.market_value, pos.cost_basis, pos.last_snapshot_value,
+       pos.last_snapshot_time, pos.latest_snapshot_time, asset_id}));
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "platform/text/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace zantel_lib::platform::text {
+namespace {
+
+constexpr std::string_view kFffd = "\xEF\xBF\xBD";
+
+TEST(Utf8, FindsTheFirstByteThatBeginsNoWellFormedSequence) {
+  const std::pair<std::string, std::optional<std::size_t>> cases[] = {
+      {"", std::nullopt},
+      {"plain ascii", std::nullopt},
+      {"\xC2\xA9 \xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80", std::nullopt},  // 2, 3 and 4 bytes
+      {"\xF4\x8F\xBF\xBF", std::nullopt},                                    // U+10FFFF
+      {"ab\xC0\xAF", 2},                                                     // overlong "/"
+      {"ab\xE0\x80\xAF", 2},                                                 // overlong, three bytes
+      {"a\xED\xA0\x80", 1},                                                  // a surrogate
+      {"\xF4\x90\x80\x80", 0},                                               // past U+10FFFF
+      {"abc\xE4\xBD", 3},                                                    // cut short
+      {"\xC2\xA9\x80", 2},                                                   // a lone continuation
+      {"\xFF", 0},
+  };
+  for (const auto& [input, invalid_at] : cases) {
+    EXPECT_EQ(first_invalid_utf8(input), invalid_at) << input;
+    EXPECT_EQ(is_valid_utf8(input), !invalid_at.has_value()) << input;
+  }
+}
+
+TEST(Utf8, RepairReplacesEachBadByteAndKeepsTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xE4\xBD\xA0 ok", "\xE4\xBD\xA0 ok"},
+      {"a\xFF"
+       "b",
+       "a" + std::string(kFffd) + "b"},
+      {"\xC0\xAF", std::string(kFffd) + std::string(kFffd)},
+      {"\xE4\xBD", std::string(kFffd) + std::string(kFffd)},
+      {"x\xED\xA0\x80", "x" + std::string(kFffd) + std::string(kFffd) + std::string(kFffd)},
+  };
+  for (const auto& [input, repaired] : cases) {
+    EXPECT_EQ(valid_utf8(input), repaired) << input;
+    EXPECT_TRUE(is_valid_utf8(valid_utf8(input))) << input;
+  }
+}
+
+TEST(Utf8, SequenceLengthIsZeroForWhatCannotStartOne) {
+  EXPECT_EQ(utf8_sequence_length(""), 0u);
+  EXPECT_EQ(utf8_sequence_length("a\xFF"), 1u);
+  EXPECT_EQ(utf8_sequence_length("\xF0\x9F\x98\x80rest"), 4u);
+  EXPECT_EQ(utf8_sequence_length("\x80"), 0u);
+}
+
+}  // namespace
+}  // namespace zantel_lib::platform::text
