@@ -189,7 +189,7 @@ int main() {
   const auto db = make_database();
   const std::uint16_t port = free_port();
   zantel_lib::service::mcp_service::McpService service(port);
-  if (auto started = service.start(db, false, std::nullopt); !started) die(started.error().message());
+  if (auto started = service.start(db, false, nullptr); !started) die(started.error().message());
 
   const Figures direct = in_process(db);
   const Figures http = over_http(port);
