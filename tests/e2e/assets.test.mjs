@@ -2,41 +2,21 @@
 // zantel (web bridge), each flow on a throw-away data folder with base currency CHF, in English.
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startZantel } from '../app/bridge_harness.mjs';
-import { isCall, launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { browserFlows, call, clickToEnter } from './harness.mjs';
 
-let browser;
-const running = [];
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  for (const zantel of running) await zantel.stop();
-});
-
-async function call(zantel, command, args = {}) {
-  const answer = await zantel.invoke(command, args);
-  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
-  return answer.text === '' ? null : JSON.parse(answer.text);
-}
+const flows = browserFlows();
 
 async function startFlow() {
-  const zantel = await startZantel();
-  running.push(zantel);
+  const zantel = await flows.start();
   await call(zantel, 'set_base_currency', { currency: 'CHF' });
   return zantel;
 }
 
 // The page past the lock screen on `path`, with the bodies of every command call it sends.
-async function openPage(zantel, path = '/assets', viewport = { width: 1400, height: 900 }) {
-  const context = await browser.newContext({ viewport });
-  await seedLocalStorage(context, { 'zantel-language': 'en' });
-  const page = await context.newPage();
+async function openPage(zantel, path = '/assets') {
+  const page = await flows.open(zantel, { path });
   const sent = [];
   page.on('request', (request) => {
     const { pathname } = new URL(request.url());
@@ -45,9 +25,7 @@ async function openPage(zantel, path = '/assets', viewport = { width: 1400, heig
     }
   });
   page.sent = (command) => sent.filter((entry) => entry.command === command).map((entry) => entry.body);
-  await page.goto(`http://127.0.0.1:${zantel.port}${path}${path.includes('?') ? '&' : '?'}token=${zantel.token}`);
-  await waitForApplication(page);
-  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  await clickToEnter(page);
   return page;
 }
 
@@ -135,7 +113,7 @@ test('from the empty page: an institution, its first category and an asset in CH
     current_market_value: 0, current_base_market_value: 0, status: 'active', nature: 'asset', liquidity: 'very_high',
     risk: 'low', tags: [], adjusted_cost_basis: 0, adjusted_cost_basis_base: 0,
   });
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('refusals show their text and stop the action', async () => {
@@ -180,7 +158,7 @@ test('refusals show their text and stop the action', async () => {
   const left = (await call(zantel, 'get_all_assets')).map((asset) => asset.id).sort();
   const expected = Object.values(assets).map((asset) => asset.id).filter((id) => !tried.slice(0, -1).includes(id));
   assert.deepEqual(left, expected.sort());
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('edits, archiving rule, moves and the institution icon', async () => {
@@ -239,7 +217,7 @@ test('edits, archiving rule, moves and the institution icon', async () => {
   await toast(page, 'Institution updated').waitFor();
   const kept = (await call(zantel, 'get_institutions')).find((candidate) => candidate.id === institution.id);
   assert.equal(kept.icon, 'bank-icon');
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('address parameters, chips, tiles, table keys and the narrow window', async () => {
@@ -281,7 +259,7 @@ test('address parameters, chips, tiles, table keys and the narrow window', async
   await page.getByTestId('institution-grid').waitFor();
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('zantel-assets-view')).state.viewMode);
   assert.equal(stored, 'group');
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('institution page: filtered counts, collapsing, the archived group, an unknown id', async () => {
@@ -319,5 +297,5 @@ test('institution page: filtered counts, collapsing, the archived group, an unkn
   assert.equal(await page.getByTestId('batch-toggle').getAttribute('aria-pressed'), 'false');
   await page.goBack();
   await page.waitForURL((url) => url.pathname === `/assets/institutions/${institution.id}`);
-  await page.context().close();
+  await page.closeAll();
 });

@@ -3,37 +3,19 @@
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import http from 'node:http';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startZantel } from '../app/bridge_harness.mjs';
-import { holdCalls, isCall, launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { holdCalls } from './browser.mjs';
+import { browserFlows, call, clickToEnter, lockScreen } from './harness.mjs';
 
 // SHA-256 of "open sesame": the older plain-digest form of the lock password.
 const OPEN_SESAME = '41ef4bb0b23661e66301aac36066912dac037827b4ae63a7b1165a5aa93ed4eb';
 
-let browser;
-const running = [];
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  for (const zantel of running) await zantel.stop();
-});
-
-// Calls a command through the harness and fails on a refusal.
-async function call(zantel, command, args = {}) {
-  const answer = await zantel.invoke(command, args);
-  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
-  return answer.text === '' ? null : JSON.parse(answer.text);
-}
+const flows = browserFlows();
 
 // zantel on a fresh data folder, with the given settings and base currency stored first.
 async function startFlow({ settings = null, baseCurrency = null, env = {} } = {}) {
-  const zantel = await startZantel({ env });
-  running.push(zantel);
+  const zantel = await flows.start({ env });
   if (settings) {
     const record = { webdav: null, biometrics_enabled: false, app_lock_enabled: false, app_lock_password: null };
     await call(zantel, 'save_settings', { settings: { ...record, ...settings } });
@@ -41,18 +23,6 @@ async function startFlow({ settings = null, baseCurrency = null, env = {} } = {}
   if (baseCurrency) await call(zantel, 'set_base_currency', { currency: baseCurrency });
   return zantel;
 }
-
-async function openPage(zantel, { stored = {}, viewport = { width: 1400, height: 860 } } = {}) {
-  const context = await browser.newContext({ viewport });
-  await seedLocalStorage(context, { 'zantel-language': 'en', ...stored });
-  const page = await context.newPage();
-  page.closeAll = () => context.close();
-  await page.goto(`http://127.0.0.1:${zantel.port}/?token=${zantel.token}`);
-  await waitForApplication(page);
-  return page;
-}
-
-const lockScreen = (page) => page.getByTestId('lock-screen');
 
 // One institution with one category holding assets of the given names, each worth `value`.
 async function seedHolding(zantel, { institutionName, assetName, assetNames = [assetName], value }) {
@@ -78,7 +48,7 @@ async function seedHolding(zantel, { institutionName, assetName, assetNames = [a
 
 test('first run without a lock: the set-up, then the shell unlocked; a reload meets the lock screen', async () => {
   const zantel = await startFlow();
-  const page = await openPage(zantel);
+  const page = await flows.open(zantel);
   assert.equal(await lockScreen(page).count(), 0);
   await page.locator('#currency-setup-title').waitFor();
   assert.equal(await page.getByTestId('currency-setup-list').getByRole('button').count(), 15);
@@ -101,7 +71,7 @@ test('first run without a lock: the set-up, then the shell unlocked; a reload me
 
 test('password lock: focus, refusals, the salted upgrade, a failing settings read and biometrics', async () => {
   const zantel = await startFlow({ settings: { app_lock_enabled: true, app_lock_password: OPEN_SESAME }, baseCurrency: 'USD' });
-  const page = await openPage(zantel);
+  const page = await flows.open(zantel);
   const field = lockScreen(page).getByPlaceholder('Password');
   await field.waitFor();
   assert.equal(await field.evaluate((input) => input === document.activeElement), true);
@@ -170,9 +140,8 @@ test('shell: active items, titles, narrow windows, the net-worth card and the up
   const manifest = await heldManifest();
   const zantel = await startFlow({ baseCurrency: 'USD', env: { ZANTEL_UPDATE_MANIFEST_URL: manifest.url } });
   const first = await seedHolding(zantel, { institutionName: 'Harbour Bank', assetName: 'Savings', value: 1000 });
-  const page = await openPage(zantel, { stored: { 'zantel-shell-storage': JSON.stringify({ state: { sidebarCollapsed: false }, version: 0 }) } });
-  await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
-  await lockScreen(page).waitFor({ state: 'detached' });
+  const page = await flows.open(zantel, { stored: { 'zantel-shell-storage': JSON.stringify({ state: { sidebarCollapsed: false }, version: 0 }) } });
+  await clickToEnter(page);
   manifest.release();
   await page.getByTestId('update-dot').waitFor();
   manifest.close();
@@ -187,8 +156,7 @@ test('shell: active items, titles, narrow windows, the net-worth card and the up
   // Another path of the page, loaded afresh (so through the lock screen).
   const route = async (path) => {
     await page.goto(`http://127.0.0.1:${zantel.port}${path}`);
-    await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
-    await lockScreen(page).waitFor({ state: 'detached' });
+    await clickToEnter(page);
   };
 
   assert.deepEqual(await active(), ['/']);
@@ -263,12 +231,8 @@ test('palette, shortcuts and filter inspector', async (t) => {
     assetNames: ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot', 'Golf'],
     value: 1234.4,
   });
-  const page = await openPage(zantel);
-  const enter = async () => {
-    await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
-    await lockScreen(page).waitFor({ state: 'detached' });
-  };
-  await enter();
+  const page = await flows.open(zantel);
+  await clickToEnter(page);
   const palette = page.getByTestId('command-palette');
   const paletteInput = palette.getByRole('combobox');
   const openPalette = async () => {
@@ -311,12 +275,12 @@ test('palette, shortcuts and filter inspector', async (t) => {
     await page.keyboard.press('Control+k');
     await page.waitForTimeout(200);
     assert.equal(await palette.count(), 0);
-    await enter();
+    await clickToEnter(page);
   });
 
   await t.test('shortcuts', async () => {
     await page.goto(`http://127.0.0.1:${zantel.port}/assets/${assets[0].id}`);
-    await enter();
+    await clickToEnter(page);
     await page.keyboard.press('Control+2');
     await page.waitForURL('**/assets');
 
@@ -362,7 +326,7 @@ test('palette, shortcuts and filter inspector', async (t) => {
       version: 0,
     });
     await page.reload();
-    await enter();
+    await clickToEnter(page);
     await page.getByTestId('inspector-trigger').click();
     assert.equal(await inspector.locator('[data-value="high"]').first().getAttribute('aria-pressed'), 'false');
     await reset.click();
