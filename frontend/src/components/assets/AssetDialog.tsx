@@ -8,7 +8,8 @@ import { dialogCurrencies } from '../../pages/assets/display';
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { LIQUIDITY_CHOICES, NATURE_CHOICES, RISK_CHOICES } from './choices';
-import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { ChoiceField, NameField, SubmitButton } from './DialogFields';
+import { Field, fieldClass, ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
 
@@ -91,42 +92,21 @@ export function AssetDialog() {
       title={editing ? t('assets.asset.editTitle') : t('assets.asset.createTitle')}
     >
       <div className="flex flex-col gap-4">
-        <Field label={t('common.name')} htmlFor="asset-name">
-          <input
-            id="asset-name"
-            data-testid="asset-name-input"
-            autoFocus
-            className={fieldClass}
-            placeholder={t('assets.asset.placeholder')}
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-          />
-        </Field>
+        <NameField id="asset-name" testId="asset-name-input" placeholder={t('assets.asset.placeholder')} value={name} onChange={setName} />
         {!editing && (
-          <Field label={t('assets.asset.selectCategory')} htmlFor="asset-category">
-            <select
-              id="asset-category"
-              data-testid="asset-category-select"
-              className={fieldClass}
-              value={categoryId}
-              onChange={(event) => setCategoryId(event.target.value)}
-            >
-              <option value="" disabled>
-                {t('assets.asset.selectCategory')}
-              </option>
-              {overview?.institutions.map((institution) => (
-                <optgroup key={institution.id} label={institution.name}>
-                  {overview.categories
-                    .filter((category) => category.institutionId === institution.id)
-                    .map((category) => (
-                      <option key={category.id} value={category.id}>
-                        {category.name}
-                      </option>
-                    ))}
-                </optgroup>
-              ))}
-            </select>
-          </Field>
+          <ChoiceField id="asset-category" testId="asset-category-select" label={t('assets.asset.selectCategory')} value={categoryId} onChange={setCategoryId}>
+            {overview?.institutions.map((institution) => (
+              <optgroup key={institution.id} label={institution.name}>
+                {overview.categories
+                  .filter((category) => category.institutionId === institution.id)
+                  .map((category) => (
+                    <option key={category.id} value={category.id}>
+                      {category.name}
+                    </option>
+                  ))}
+              </optgroup>
+            ))}
+          </ChoiceField>
         )}
         <Field label={t('assets.form.currency')} htmlFor="asset-currency">
           <select
@@ -159,15 +139,9 @@ export function AssetDialog() {
             <ChoiceSelect<AssetRisk> id="asset-risk" label={t('assets.form.risk')} value={risk} choices={RISK_CHOICES} onChange={setRisk} />
           </div>
         </div>
-        <button
-          type="button"
-          data-testid="asset-submit"
-          className={buttonClass}
-          disabled={busy || incomplete}
-          onClick={() => void submit()}
-        >
+        <SubmitButton testId="asset-submit" busy={busy} incomplete={incomplete} onSubmit={submit}>
           {editing ? t('common.saveChanges') : t('assets.asset.createButton')}
-        </button>
+        </SubmitButton>
       </div>
     </ModalDialog>
   );

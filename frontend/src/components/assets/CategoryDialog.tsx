@@ -3,7 +3,8 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { assetDialogStore } from '../../stores/assetDialogStore';
-import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { NameField, SubmitButton } from './DialogFields';
+import { ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
 
@@ -39,26 +40,10 @@ export function CategoryDialog() {
       title={editing ? t('assets.category.editTitle') : t('assets.category.createTitle')}
     >
       <div className="flex flex-col gap-4">
-        <Field label={t('common.name')} htmlFor="cat-name">
-          <input
-            id="cat-name"
-            data-testid="cat-name-input"
-            autoFocus
-            className={fieldClass}
-            placeholder={t('assets.category.placeholder')}
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-          />
-        </Field>
-        <button
-          type="button"
-          data-testid="cat-submit"
-          className={buttonClass}
-          disabled={busy || name.trim() === ''}
-          onClick={() => void submit()}
-        >
+        <NameField id="cat-name" testId="cat-name-input" placeholder={t('assets.category.placeholder')} value={name} onChange={setName} />
+        <SubmitButton testId="cat-submit" busy={busy} incomplete={name.trim() === ''} onSubmit={submit}>
           {editing ? t('common.saveChanges') : t('assets.category.createButton')}
-        </button>
+        </SubmitButton>
       </div>
     </ModalDialog>
   );

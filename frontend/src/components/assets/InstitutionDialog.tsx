@@ -4,7 +4,8 @@ import { useTranslation } from 'react-i18next';
 
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { INSTITUTION_TYPES } from './choices';
-import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { NameField, SubmitButton } from './DialogFields';
+import { Field, fieldClass, ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
 
@@ -40,17 +41,7 @@ export function InstitutionDialog() {
       title={editing ? t('assets.institution.editTitle') : t('assets.institution.createTitle')}
     >
       <div className="flex flex-col gap-4">
-        <Field label={t('common.name')} htmlFor="inst-name">
-          <input
-            id="inst-name"
-            data-testid="inst-name-input"
-            autoFocus
-            className={fieldClass}
-            placeholder={t('assets.institution.placeholder')}
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-          />
-        </Field>
+        <NameField id="inst-name" testId="inst-name-input" placeholder={t('assets.institution.placeholder')} value={name} onChange={setName} />
         <Field label={t('common.type')} htmlFor="inst-type">
           <select
             id="inst-type"
@@ -66,15 +57,9 @@ export function InstitutionDialog() {
             ))}
           </select>
         </Field>
-        <button
-          type="button"
-          data-testid="inst-submit"
-          className={buttonClass}
-          disabled={busy || name.trim() === ''}
-          onClick={() => void submit()}
-        >
+        <SubmitButton testId="inst-submit" busy={busy} incomplete={name.trim() === ''} onSubmit={submit}>
           {editing ? t('common.saveChanges') : t('assets.institution.createButton')}
-        </button>
+        </SubmitButton>
       </div>
     </ModalDialog>
   );

@@ -5,7 +5,8 @@ import { useTranslation } from 'react-i18next';
 import { usePortfolioOverview } from '../../api/portfolioQueries';
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { assetsViewStore } from '../../stores/assetsViewStore';
-import { buttonClass, Field, fieldClass, ModalDialog } from './ModalDialog';
+import { ChoiceField, SubmitButton } from './DialogFields';
+import { ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
 
@@ -33,35 +34,18 @@ export function MoveCategoryDialog() {
       description={t('assets.category.moveConfirm')}
     >
       <div className="flex flex-col gap-4">
-        <Field label={t('assets.category.selectInstitution')} htmlFor="move-cat-inst">
-          <select
-            id="move-cat-inst"
-            data-testid="move-cat-inst"
-            className={fieldClass}
-            value={target}
-            onChange={(event) => setTarget(event.target.value)}
-          >
-            <option value="" disabled>
-              {t('assets.category.selectInstitution')}
-            </option>
-            {overview?.institutions
-              .filter((institution) => institution.id !== category?.institutionId)
-              .map((institution) => (
-                <option key={institution.id} value={institution.id}>
-                  {institution.name}
-                </option>
-              ))}
-          </select>
-        </Field>
-        <button
-          type="button"
-          data-testid="move-cat-submit"
-          className={buttonClass}
-          disabled={busy || target === ''}
-          onClick={() => void submit()}
-        >
+        <ChoiceField id="move-cat-inst" testId="move-cat-inst" label={t('assets.category.selectInstitution')} value={target} onChange={setTarget}>
+          {overview?.institutions
+            .filter((institution) => institution.id !== category?.institutionId)
+            .map((institution) => (
+              <option key={institution.id} value={institution.id}>
+                {institution.name}
+              </option>
+            ))}
+        </ChoiceField>
+        <SubmitButton testId="move-cat-submit" busy={busy} incomplete={target === ''} onSubmit={submit}>
           {t('assets.category.moveButton')}
-        </button>
+        </SubmitButton>
       </div>
     </ModalDialog>
   );
@@ -98,57 +82,41 @@ export function MoveAssetsDialog() {
       description={t('assets.batch.moveConfirm', { count: ids?.length ?? 0 })}
     >
       <div className="flex flex-col gap-4">
-        <Field label={t('assets.category.selectInstitution')} htmlFor="move-assets-inst">
-          <select
-            id="move-assets-inst"
-            data-testid="move-assets-inst"
-            className={fieldClass}
-            value={institutionId}
-            onChange={(event) => {
-              setInstitutionId(event.target.value);
-              setCategoryId('');
-            }}
-          >
-            <option value="" disabled>
-              {t('assets.category.selectInstitution')}
+        <ChoiceField
+          id="move-assets-inst"
+          testId="move-assets-inst"
+          label={t('assets.category.selectInstitution')}
+          value={institutionId}
+          onChange={(value) => {
+            setInstitutionId(value);
+            setCategoryId('');
+          }}
+        >
+          {overview?.institutions.map((institution) => (
+            <option key={institution.id} value={institution.id}>
+              {institution.name}
             </option>
-            {overview?.institutions.map((institution) => (
-              <option key={institution.id} value={institution.id}>
-                {institution.name}
+          ))}
+        </ChoiceField>
+        <ChoiceField
+          id="move-assets-cat"
+          testId="move-assets-cat"
+          label={t('assets.asset.selectCategory')}
+          value={categoryId}
+          disabled={institutionId === ''}
+          onChange={setCategoryId}
+        >
+          {overview?.categories
+            .filter((category) => category.institutionId === institutionId)
+            .map((category) => (
+              <option key={category.id} value={category.id}>
+                {category.name}
               </option>
             ))}
-          </select>
-        </Field>
-        <Field label={t('assets.asset.selectCategory')} htmlFor="move-assets-cat">
-          <select
-            id="move-assets-cat"
-            data-testid="move-assets-cat"
-            className={fieldClass}
-            value={categoryId}
-            disabled={institutionId === ''}
-            onChange={(event) => setCategoryId(event.target.value)}
-          >
-            <option value="" disabled>
-              {t('assets.asset.selectCategory')}
-            </option>
-            {overview?.categories
-              .filter((category) => category.institutionId === institutionId)
-              .map((category) => (
-                <option key={category.id} value={category.id}>
-                  {category.name}
-                </option>
-              ))}
-          </select>
-        </Field>
-        <button
-          type="button"
-          data-testid="move-assets-submit"
-          className={buttonClass}
-          disabled={busy || categoryId === ''}
-          onClick={() => void submit()}
-        >
+        </ChoiceField>
+        <SubmitButton testId="move-assets-submit" busy={busy} incomplete={categoryId === ''} onSubmit={submit}>
           {t('assets.batch.moveButton')}
-        </button>
+        </SubmitButton>
       </div>
     </ModalDialog>
   );

@@ -1,10 +1,9 @@
 // One asset in a list: name with its badges, figures, and the hover actions.
-import { Archive, ArchiveRestore, ArrowRightLeft, Pencil, Trash2 } from 'lucide-react';
-import { memo, useState } from 'react';
+import { Archive, ArchiveRestore, ArrowRightLeft, Pencil } from 'lucide-react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
-import { ConfirmDialog } from '../../components/assets/ConfirmDialog';
 import { useAssetActions } from '../../components/assets/useAssetActions';
 import { HintTooltip } from '../../components/shell/HintTooltip';
 import { mergeClasses } from '../../lib/mergeClasses';
@@ -13,7 +12,7 @@ import { assetsViewStore } from '../../stores/assetsViewStore';
 import { Badge, LiabilityBadge, LiquidityBadge, RiskBadge } from './Badges';
 import { formatSnapshotDate, formatXirr } from './display';
 import { type HoldingItem, isStale, signedValue } from './holdings';
-import { HoverAction, HoverActions } from './HoverActions';
+import { DeleteAction, HoverAction, HoverActions } from './HoverActions';
 import { PnlCell } from './PnlCell';
 import { useMoney } from './useMoney';
 
@@ -50,7 +49,6 @@ export const AssetListRow = memo(function AssetListRow({ holding: item, compact 
   const actions = useAssetActions();
   const batchMode = assetsViewStore((state) => state.batchMode);
   const selected = assetsViewStore((state) => state.selectedIds.includes(item.id));
-  const [confirming, setConfirming] = useState(false);
   const archived = item.status === 'archived';
   const statusEnabled = canChangeStatus(item);
   const open = () => (onOpen ? onOpen(item.id) : navigate(`/assets/${item.id}`));
@@ -111,18 +109,15 @@ export const AssetListRow = memo(function AssetListRow({ holding: item, compact 
             }
             onPress={() => void actions.setAssetStatus(item.id, archived ? 'active' : 'archived')}
           />
-          <HoverAction testId="row-delete" icon={Trash2} destructive label={t('assets.asset.deleteTooltip')} onPress={() => setConfirming(true)} />
+          <DeleteAction
+            testId="row-delete"
+            label={t('assets.asset.deleteTooltip')}
+            title={t('assets.asset.deleteTitle', '删除资产')}
+            description={t('assets.asset.deleteConfirm')}
+            onConfirm={() => void actions.removeAsset(item.id)}
+          />
         </HoverActions>
       )}
-      <ConfirmDialog
-        open={confirming}
-        onOpenChange={setConfirming}
-        destructive
-        title={t('assets.asset.deleteTitle', '删除资产')}
-        description={t('assets.asset.deleteConfirm')}
-        confirmLabel={t('common.delete')}
-        onConfirm={() => void actions.removeAsset(item.id)}
-      />
     </div>
   );
 });

@@ -1,8 +1,10 @@
 // The floating pill of row and tile actions: shown while the pointer is over its owner (a "group")
 // or the focus is inside it, so Tab reaches every action.
-import type { LucideIcon } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { type LucideIcon, Trash2 } from 'lucide-react';
+import { type ReactNode, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 
+import { ConfirmDialog } from '../../components/assets/ConfirmDialog';
 import { HintTooltip } from '../../components/shell/HintTooltip';
 import { mergeClasses } from '../../lib/mergeClasses';
 
@@ -50,5 +52,34 @@ export function HoverAction({ icon: Icon, label, onPress, destructive, disabled,
         <Icon className="size-3.5" />
       </button>
     </HintTooltip>
+  );
+}
+
+interface DeleteActionProps {
+  testId: string;
+  label: string;
+  title: string;
+  description: string;
+  onConfirm(): void;
+}
+
+// The pill's delete, asked first in a confirmation of its own. Only for owners without a click
+// handler of their own: the dialog's clicks reach the owner through the component tree.
+export function DeleteAction({ testId, label, title, description, onConfirm }: DeleteActionProps) {
+  const { t } = useTranslation();
+  const [confirming, setConfirming] = useState(false);
+  return (
+    <>
+      <HoverAction testId={testId} icon={Trash2} destructive label={label} onPress={() => setConfirming(true)} />
+      <ConfirmDialog
+        open={confirming}
+        onOpenChange={setConfirming}
+        destructive
+        title={title}
+        description={description}
+        confirmLabel={t('common.delete')}
+        onConfirm={onConfirm}
+      />
+    </>
   );
 }

@@ -1,10 +1,9 @@
 // One institution's figures as a tile that opens its page; the hover actions add, edit and delete.
-import { Pencil, Plus, Trash2, TriangleAlert } from 'lucide-react';
-import { memo, useState } from 'react';
+import { Pencil, Plus, TriangleAlert } from 'lucide-react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { usePortfolioOverview } from '../../api/portfolioQueries';
-import { ConfirmDialog } from '../../components/assets/ConfirmDialog';
 import { useAssetActions } from '../../components/assets/useAssetActions';
 import { MiniSparkline } from '../../components/MiniSparkline';
 import { HintTooltip } from '../../components/shell/HintTooltip';
@@ -13,7 +12,7 @@ import { pnlColors } from '../../lib/pnlColors';
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { formatXirr } from './display';
 import type { InstitutionTileFigures } from './holdings';
-import { HoverAction, HoverActions } from './HoverActions';
+import { DeleteAction, HoverAction, HoverActions } from './HoverActions';
 import { institutionTypeIcon, institutionTypeKey } from './institutionTypes';
 import { editableInstitution, sparklineValues } from './institutionCard';
 import { useMoney } from './useMoney';
@@ -29,7 +28,6 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
   const money = useMoney();
   const actions = useAssetActions();
   const { data: overview } = usePortfolioOverview();
-  const [confirming, setConfirming] = useState(false);
   const { inst } = card;
   const Icon = institutionTypeIcon(inst.institutionType);
   const color = pnlColors()(card.pnl >= 0).text;
@@ -104,17 +102,14 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
           label={t('assets.institution.editTooltip')}
           onPress={() => assetDialogStore.getState().openEditInstitution(editableInstitution(inst))}
         />
-        <HoverAction testId="card-delete" icon={Trash2} destructive label={t('assets.institution.deleteTooltip')} onPress={() => setConfirming(true)} />
+        <DeleteAction
+          testId="card-delete"
+          label={t('assets.institution.deleteTooltip')}
+          title={t('assets.institution.deleteTitle', '删除机构')}
+          description={t('assets.institution.deleteConfirm')}
+          onConfirm={() => void actions.removeInstitution(inst.id)}
+        />
       </HoverActions>
-      <ConfirmDialog
-        open={confirming}
-        onOpenChange={setConfirming}
-        destructive
-        title={t('assets.institution.deleteTitle', '删除机构')}
-        description={t('assets.institution.deleteConfirm')}
-        confirmLabel={t('common.delete')}
-        onConfirm={() => void actions.removeInstitution(inst.id)}
-      />
     </div>
   );
 });
