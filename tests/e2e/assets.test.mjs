@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { test } from 'node:test';
 
-import { browserFlows, call, clickToEnter } from './harness.mjs';
+import { browserFlows, call, clickToEnter, lockScreen } from './harness.mjs';
 
 const flows = browserFlows();
 
@@ -297,5 +297,106 @@ test('institution page: filtered counts, collapsing, the archived group, an unkn
   assert.equal(await page.getByTestId('batch-toggle').getAttribute('aria-pressed'), 'false');
   await page.goBack();
   await page.waitForURL((url) => url.pathname === `/assets/institutions/${institution.id}`);
+  await page.closeAll();
+});
+
+test('address parameters wait until the lock is passed', async () => {
+  const zantel = await startFlow();
+  await seedTree(zantel, { institution: 'Low Bank', categories: [['Cash', [{ name: 'Safe', risk: 'low' }]]] });
+  const page = await flows.open(zantel, { path: '/assets?risk=high&new=1' });
+  const enter = lockScreen(page).getByRole('button', { name: 'Click to Enter' });
+  await enter.waitFor();
+  // The page beneath has drawn its tiles, unfiltered, and kept the address as it came.
+  await page.locator('[data-institution="Low Bank"]').waitFor({ state: 'attached' });
+  assert.equal(await page.getByTestId('asset-name-input').count(), 0);
+  assert.equal(pathOf(page), '/assets?risk=high&new=1');
+  assert.equal(await enter.evaluate((button) => button === document.activeElement), true);
+
+  await clickToEnter(page);
+  await page.getByTestId('asset-name-input').waitFor();
+  assert.equal(pathOf(page), '/assets');
+  await page.keyboard.press('Escape');
+  await page.locator('[data-institution="Low Bank"]').waitFor({ state: 'detached' });
+  assert.deepEqual(await page.getByTestId('filter-chip').allTextContents(), ['Risk:Low', 'Risk:Medium']);
+  await page.closeAll();
+});
+
+test('the table sorts by the header pressed, each press of the same header turning the order over', async () => {
+  const zantel = await startFlow();
+  await seedTree(zantel, {
+    categories: [['Cash', [{ name: 'Bravo', value: 300 }, { name: 'alpha', value: 100 }, { name: 'Charlie', value: 200 }]]],
+  });
+  const page = await openPage(zantel);
+  await page.getByTestId('view-table').click();
+  const table = page.getByTestId('asset-table');
+  await table.locator('[data-asset="Bravo"]').waitFor();
+  // What the table shows: its rows' names top to bottom and each sorting header's direction.
+  const seen = () =>
+    table.evaluate((grid) => ({
+      rows: [...grid.querySelectorAll('[data-testid="asset-row"]')].map((row) => row.dataset.asset),
+      sorted: Object.fromEntries(
+        [...grid.querySelectorAll('[role="columnheader"][aria-sort]')]
+          .filter((header) => header.getAttribute('aria-sort') !== 'none')
+          .map((header) => [header.querySelector('button').dataset.testid, header.getAttribute('aria-sort')]),
+      ),
+    }));
+  const steps = [
+    { press: null, rows: ['Bravo', 'Charlie', 'alpha'], sorted: { 'sort-marketValue': 'descending' } },
+    { press: 'sort-name', rows: ['alpha', 'Bravo', 'Charlie'], sorted: { 'sort-name': 'ascending' } },
+    { press: 'sort-name', rows: ['Charlie', 'Bravo', 'alpha'], sorted: { 'sort-name': 'descending' } },
+    { press: 'sort-marketValue', rows: ['Bravo', 'Charlie', 'alpha'], sorted: { 'sort-marketValue': 'descending' } },
+    { press: 'sort-marketValue', rows: ['alpha', 'Charlie', 'Bravo'], sorted: { 'sort-marketValue': 'ascending' } },
+  ];
+  for (const { press, rows, sorted } of steps) {
+    if (press) await page.getByTestId(press).click();
+    assert.deepEqual(await seen(), { rows, sorted }, `after ${press}`);
+  }
+  await page.closeAll();
+});
+
+test('a group header stays at the top of the view while its rows scroll under it', async () => {
+  const zantel = await startFlow();
+  const rows = (prefix) => Array.from({ length: 30 }, (_, index) => ({ name: `${prefix} ${index + 1}`, value: 1000 - index }));
+  const { institution } = await seedTree(zantel, { categories: [['First', rows('One')], ['Second', rows('Two')]] });
+  const page = await flows.open(zantel, { path: `/assets/institutions/${institution.id}`, viewport: { width: 1400, height: 700 } });
+  await clickToEnter(page);
+  const first = page.locator('[data-testid="category-header"][data-cat="First"]');
+  await first.waitFor();
+
+  // Where each header starts inside the scrolling area, from the heights drawn: 40 px a header, 44 px a row.
+  const start = await first.evaluate((header) => {
+    const area = document.getElementById('main-scroll-container');
+    return header.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop;
+  });
+  const starts = { First: start, Second: start + 40 + 30 * 44 };
+
+  // Scrolls the main area `below` px past the start of group `name`'s header and answers which header
+  // the user sees at the top of the view (drawn there and not covered).
+  const scrollInto = (name, below) =>
+    page.evaluate(async (top) => {
+      const area = document.getElementById('main-scroll-container');
+      const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      area.scrollTop = top;
+      await frame();
+      await frame();
+      const view = area.getBoundingClientRect();
+      const x = view.left + view.width / 2;
+      const seen = [...document.querySelectorAll('[data-testid="category-header"]')].find((header) => {
+        const box = header.getBoundingClientRect();
+        const middle = document.elementFromPoint(x, box.top + box.height / 2);
+        return box.top >= view.top - 1 && box.top < view.top + 30 && middle?.closest('[data-testid="category-header"]') === header;
+      });
+      return seen?.dataset.cat ?? null;
+    }, starts[name] + below);
+
+  const cases = [
+    ['First', 3 * 44],
+    ['First', 20 * 44],
+    ['Second', 2 * 44],
+    ['Second', 25 * 44],
+  ];
+  for (const [name, below] of cases) {
+    assert.equal(await scrollInto(name, below), name, `${below} px into ${name}`);
+  }
   await page.closeAll();
 });

@@ -40,19 +40,21 @@ function SortHeader({ column, sort, align, onSort, children }: {
   onSort(column: SortColumn): void;
   children: string;
 }) {
-  const Arrow = sort.column === column ? (sort.descending ? ArrowDown : ArrowUp) : ArrowUpDown;
-  const arrow = <Arrow className={mergeClasses('size-3', sort.column !== column && 'opacity-30')} />;
+  const active = sort.column === column;
+  const Arrow = active ? (sort.descending ? ArrowDown : ArrowUp) : ArrowUpDown;
+  const arrow = <Arrow className={mergeClasses('size-3', !active && 'opacity-30')} />;
   return (
-    <button
-      type="button"
-      data-testid={`sort-${column}`}
-      className={mergeClasses('flex items-center gap-1', align === 'right' && 'justify-end')}
-      onClick={() => onSort(column)}
+    <span
+      role="columnheader"
+      aria-sort={active ? (sort.descending ? 'descending' : 'ascending') : 'none'}
+      className={mergeClasses('flex', align === 'right' && 'justify-end')}
     >
-      {align === 'right' && arrow}
-      {children}
-      {align === 'left' && arrow}
-    </button>
+      <button type="button" data-testid={`sort-${column}`} className="flex items-center gap-1" onClick={() => onSort(column)}>
+        {align === 'right' && arrow}
+        {children}
+        {align === 'left' && arrow}
+      </button>
+    </span>
   );
 }
 

@@ -13,6 +13,7 @@ import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { assetsViewStore } from '../../stores/assetsViewStore';
 import { filterStore } from '../../stores/filterStore';
+import { lockStore } from '../../stores/lockStore';
 import { readAddressParameters, withoutAddressParameters } from './addressParameters';
 import { ArchivedAssetList } from './ArchivedAssetList';
 import { AssetsSummaryStrip } from './AssetsSummaryStrip';
@@ -24,15 +25,18 @@ import { buildInstitutionTiles, summarizeHoldings } from './holdings';
 import { InstitutionGrid } from './InstitutionGrid';
 
 // Applies the address's parameters in one store update, then drops them by replacing the entry.
+// They wait for the lock to be passed: a dialog opened beneath the lock screen would hide it.
 function useAddressParameters() {
   const [params, setParams] = useSearchParams();
+  const locked = lockStore((state) => state.isLocked);
   useEffect(() => {
+    if (locked) return;
     const request = readAddressParameters(params);
     if (!request) return;
     if (Object.keys(request.filters).length > 0) filterStore.setState(request.filters);
     if (request.openNewAsset) assetDialogStore.getState().openAddAsset(null);
     setParams(withoutAddressParameters(params), { replace: true });
-  }, [params, setParams]);
+  }, [locked, params, setParams]);
 }
 
 function NoResults() {

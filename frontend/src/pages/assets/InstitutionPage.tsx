@@ -1,7 +1,7 @@
 // One institution: its header card, then its categories and archived assets in one virtualised list.
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { defaultRangeExtractor, type Range, useVirtualizer } from '@tanstack/react-virtual';
 import { Archive, ChevronDown, ChevronRight, FolderPlus, Pencil, Plus, SquareCheck, Trash2, X } from 'lucide-react';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
 
@@ -207,12 +207,25 @@ export function InstitutionPage() {
     if (!area || !list) return;
     setScrollMargin(list.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop);
   });
+  // The header of the group at the top of the view is always drawn, and drawn sticking there.
+  const headerIndexes = useMemo(() => [...mine.flat.keys()].filter((index) => mine.flat[index].kind !== 'row'), [mine.flat]);
+  const stickyIndex = useRef<number | null>(null);
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      stickyIndex.current = headerIndexes.filter((index) => index <= range.startIndex).pop() ?? null;
+      const drawn = defaultRangeExtractor(range);
+      const sticky = stickyIndex.current;
+      return sticky === null || drawn.includes(sticky) ? drawn : [sticky, ...drawn];
+    },
+    [headerIndexes],
+  );
   const virtualizer = useVirtualizer({
     count: mine.flat.length,
     scrollMargin,
     getScrollElement: () => document.getElementById(MAIN_SCROLL_ID),
     estimateSize: (index) => (mine.flat[index]?.kind === 'row' ? 44 : 40),
     overscan: 10,
+    rangeExtractor,
   });
 
   if (!overview || !card) {
@@ -233,7 +246,6 @@ export function InstitutionPage() {
   });
   const empty = mine.activeCount === 0 && mine.archivedCount === 0 && mine.groups.length === 0;
   const items = virtualizer.getVirtualItems();
-  const stickyIndex = [...mine.flat.keys()].filter((index) => mine.flat[index].kind !== 'row' && index <= (items[0]?.index ?? 0)).pop();
 
   const renderEntry = (entry: FlatEntry) => {
     if (entry.kind === 'row') {
@@ -296,23 +308,24 @@ export function InstitutionPage() {
         />
       ) : (
         <div data-testid="institution-asset-list" className="bg-background-elevated relative rounded-2xl border p-1">
-          {stickyIndex !== undefined && items.length > 0 && items[0].index > stickyIndex && (
-            <div className="sticky top-11 z-10">{renderEntry(mine.flat[stickyIndex])}</div>
-          )}
           <div ref={listRef} style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-            {items.map((virtual) => {
-              const entry = mine.flat[virtual.index];
-              return (
-                <div
-                  key={virtual.key}
-                  data-index={virtual.index}
-                  ref={virtualizer.measureElement}
-                  style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${virtual.start - scrollMargin}px)` }}
-                >
-                  {renderEntry(entry)}
-                </div>
-              );
-            })}
+            {items.map((virtual) => (
+              <div
+                key={virtual.key}
+                data-index={virtual.index}
+                ref={virtualizer.measureElement}
+                // The sticky header stays in the flow at the list's top and sticks from there; -top-6 takes
+                // back the main area's top padding so that it meets the view's top edge.
+                className={virtual.index === stickyIndex.current ? 'sticky -top-6 z-10' : undefined}
+                style={
+                  virtual.index === stickyIndex.current
+                    ? undefined
+                    : { position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${virtual.start - scrollMargin}px)` }
+                }
+              >
+                {renderEntry(mine.flat[virtual.index])}
+              </div>
+            ))}
           </div>
         </div>
       )}
