@@ -251,6 +251,7 @@ test('address parameters, chips, tiles, table keys and the narrow window', async
   await page.getByTestId('asset-table').getByText('Rocket').waitFor();
   await page.getByTestId('asset-table').focus();
   await page.keyboard.press('ArrowDown');
+  await page.locator('[data-testid="asset-row"][data-highlighted]').filter({ hasText: 'Rocket' }).waitFor();
   await page.keyboard.press('Enter');
   await page.waitForURL(`**/assets/${assets.Rocket.id}`);
   await page.goBack();
@@ -335,9 +336,7 @@ test('the table sorts by the header pressed, each press of the same header turni
     table.evaluate((grid) => ({
       rows: [...grid.querySelectorAll('[data-testid="asset-row"]')].map((row) => row.dataset.asset),
       sorted: Object.fromEntries(
-        [...grid.querySelectorAll('[role="columnheader"][aria-sort]')]
-          .filter((header) => header.getAttribute('aria-sort') !== 'none')
-          .map((header) => [header.querySelector('button').dataset.testid, header.getAttribute('aria-sort')]),
+        [...grid.querySelectorAll('[data-testid^="sort-"][data-direction]')].map((header) => [header.dataset.testid, header.dataset.direction]),
       ),
     }));
   const steps = [

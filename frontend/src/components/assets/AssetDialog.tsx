@@ -8,8 +8,8 @@ import { dialogCurrencies } from '../../pages/assets/display';
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { LIQUIDITY_CHOICES, NATURE_CHOICES, RISK_CHOICES } from './choices';
-import { ChoiceField, NameField, SubmitButton } from './DialogFields';
-import { Field, fieldClass, ModalDialog } from './ModalDialog';
+import { NameField, SelectField, SubmitButton } from './DialogFields';
+import { ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
 
@@ -22,20 +22,13 @@ function ChoiceSelect<T extends string>(props: {
 }) {
   const { t } = useTranslation();
   return (
-    <Field label={props.label} htmlFor={props.id}>
-      <select
-        id={props.id}
-        className={fieldClass}
-        value={props.value}
-        onChange={(event) => props.onChange(event.target.value as T)}
-      >
-        {props.choices.map(([value, key]) => (
-          <option key={value} value={value}>
-            {t(key)}
-          </option>
-        ))}
-      </select>
-    </Field>
+    <SelectField id={props.id} label={props.label} value={props.value} onChange={(value) => props.onChange(value as T)}>
+      {props.choices.map(([value, key]) => (
+        <option key={value} value={value}>
+          {t(key)}
+        </option>
+      ))}
+    </SelectField>
   );
 }
 
@@ -94,7 +87,14 @@ export function AssetDialog() {
       <div className="flex flex-col gap-4">
         <NameField id="asset-name" testId="asset-name-input" placeholder={t('assets.asset.placeholder')} value={name} onChange={setName} />
         {!editing && (
-          <ChoiceField id="asset-category" testId="asset-category-select" label={t('assets.asset.selectCategory')} value={categoryId} onChange={setCategoryId}>
+          <SelectField
+            prompted
+            id="asset-category"
+            testId="asset-category-select"
+            label={t('assets.asset.selectCategory')}
+            value={categoryId}
+            onChange={setCategoryId}
+          >
             {overview?.institutions.map((institution) => (
               <optgroup key={institution.id} label={institution.name}>
                 {overview.categories
@@ -106,23 +106,21 @@ export function AssetDialog() {
                   ))}
               </optgroup>
             ))}
-          </ChoiceField>
+          </SelectField>
         )}
-        <Field label={t('assets.form.currency')} htmlFor="asset-currency">
-          <select
-            id="asset-currency"
-            data-testid="asset-currency-select"
-            className={fieldClass}
-            value={currency}
-            onChange={(event) => setCurrency(event.target.value)}
-          >
-            {currencies.map((code) => (
-              <option key={code} value={code}>
-                {code}
-              </option>
-            ))}
-          </select>
-        </Field>
+        <SelectField
+          id="asset-currency"
+          testId="asset-currency-select"
+          label={t('assets.form.currency')}
+          value={currency}
+          onChange={setCurrency}
+        >
+          {currencies.map((code) => (
+            <option key={code} value={code}>
+              {code}
+            </option>
+          ))}
+        </SelectField>
         <div className="border-t pt-3">
           <p className="text-muted-foreground mb-2 text-xs font-medium tracking-wide uppercase">
             {t('assets.form.assetProperties')}

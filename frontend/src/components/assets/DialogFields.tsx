@@ -1,4 +1,4 @@
-// The form parts the asset dialogs share: the name field, a choice with its prompt, the submit button.
+// The form parts the asset dialogs share: the name field, labelled selects, the submit button.
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
@@ -28,22 +28,32 @@ export function NameField({ id, testId, placeholder, value, onChange }: {
   );
 }
 
-// A select whose empty value is its label, offered as a prompt that cannot be chosen again.
-export function ChoiceField({ id, testId, label, value, disabled, onChange, children }: {
+// A labelled select; a prompted one starts empty, with its label as a choice that cannot be made again.
+export function SelectField({ id, testId, label, value, prompted, disabled, onChange, children }: {
   id: string;
-  testId: string;
+  testId?: string;
   label: string;
   value: string;
+  prompted?: boolean;
   disabled?: boolean;
   onChange(value: string): void;
   children: ReactNode;
 }) {
   return (
     <Field label={label} htmlFor={id}>
-      <select id={id} data-testid={testId} className={fieldClass} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
-        <option value="" disabled>
-          {label}
-        </option>
+      <select
+        id={id}
+        data-testid={testId}
+        className={fieldClass}
+        value={value}
+        disabled={disabled}
+        onChange={(event) => onChange(event.target.value)}
+      >
+        {prompted && (
+          <option value="" disabled>
+            {label}
+          </option>
+        )}
         {children}
       </select>
     </Field>

@@ -4,8 +4,8 @@ import { useTranslation } from 'react-i18next';
 
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { INSTITUTION_TYPES } from './choices';
-import { NameField, SubmitButton } from './DialogFields';
-import { Field, fieldClass, ModalDialog } from './ModalDialog';
+import { NameField, SelectField, SubmitButton } from './DialogFields';
+import { ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
 
@@ -42,21 +42,13 @@ export function InstitutionDialog() {
     >
       <div className="flex flex-col gap-4">
         <NameField id="inst-name" testId="inst-name-input" placeholder={t('assets.institution.placeholder')} value={name} onChange={setName} />
-        <Field label={t('common.type')} htmlFor="inst-type">
-          <select
-            id="inst-type"
-            data-testid="inst-type-select"
-            className={fieldClass}
-            value={type}
-            onChange={(event) => setType(event.target.value)}
-          >
-            {INSTITUTION_TYPES.map((value) => (
-              <option key={value} value={value}>
-                {t(`assets.institutionType.${value}`)}
-              </option>
-            ))}
-          </select>
-        </Field>
+        <SelectField id="inst-type" testId="inst-type-select" label={t('common.type')} value={type} onChange={setType}>
+          {INSTITUTION_TYPES.map((value) => (
+            <option key={value} value={value}>
+              {t(`assets.institutionType.${value}`)}
+            </option>
+          ))}
+        </SelectField>
         <SubmitButton testId="inst-submit" busy={busy} incomplete={name.trim() === ''} onSubmit={submit}>
           {editing ? t('common.saveChanges') : t('assets.institution.createButton')}
         </SubmitButton>

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { usePortfolioOverview } from '../../api/portfolioQueries';
 import { assetDialogStore } from '../../stores/assetDialogStore';
 import { assetsViewStore } from '../../stores/assetsViewStore';
-import { ChoiceField, SubmitButton } from './DialogFields';
+import { SelectField, SubmitButton } from './DialogFields';
 import { ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
@@ -34,7 +34,14 @@ export function MoveCategoryDialog() {
       description={t('assets.category.moveConfirm')}
     >
       <div className="flex flex-col gap-4">
-        <ChoiceField id="move-cat-inst" testId="move-cat-inst" label={t('assets.category.selectInstitution')} value={target} onChange={setTarget}>
+        <SelectField
+          prompted
+          id="move-cat-inst"
+          testId="move-cat-inst"
+          label={t('assets.category.selectInstitution')}
+          value={target}
+          onChange={setTarget}
+        >
           {overview?.institutions
             .filter((institution) => institution.id !== category?.institutionId)
             .map((institution) => (
@@ -42,7 +49,7 @@ export function MoveCategoryDialog() {
                 {institution.name}
               </option>
             ))}
-        </ChoiceField>
+        </SelectField>
         <SubmitButton testId="move-cat-submit" busy={busy} incomplete={target === ''} onSubmit={submit}>
           {t('assets.category.moveButton')}
         </SubmitButton>
@@ -82,7 +89,8 @@ export function MoveAssetsDialog() {
       description={t('assets.batch.moveConfirm', { count: ids?.length ?? 0 })}
     >
       <div className="flex flex-col gap-4">
-        <ChoiceField
+        <SelectField
+          prompted
           id="move-assets-inst"
           testId="move-assets-inst"
           label={t('assets.category.selectInstitution')}
@@ -97,8 +105,9 @@ export function MoveAssetsDialog() {
               {institution.name}
             </option>
           ))}
-        </ChoiceField>
-        <ChoiceField
+        </SelectField>
+        <SelectField
+          prompted
           id="move-assets-cat"
           testId="move-assets-cat"
           label={t('assets.asset.selectCategory')}
@@ -113,7 +122,7 @@ export function MoveAssetsDialog() {
                 {category.name}
               </option>
             ))}
-        </ChoiceField>
+        </SelectField>
         <SubmitButton testId="move-assets-submit" busy={busy} incomplete={categoryId === ''} onSubmit={submit}>
           {t('assets.batch.moveButton')}
         </SubmitButton>

@@ -44,17 +44,17 @@ function SortHeader({ column, sort, align, onSort, children }: {
   const Arrow = active ? (sort.descending ? ArrowDown : ArrowUp) : ArrowUpDown;
   const arrow = <Arrow className={mergeClasses('size-3', !active && 'opacity-30')} />;
   return (
-    <span
-      role="columnheader"
-      aria-sort={active ? (sort.descending ? 'descending' : 'ascending') : 'none'}
-      className={mergeClasses('flex', align === 'right' && 'justify-end')}
+    <button
+      type="button"
+      data-testid={`sort-${column}`}
+      data-direction={active ? (sort.descending ? 'descending' : 'ascending') : undefined}
+      className={mergeClasses('flex items-center gap-1', align === 'right' && 'justify-end')}
+      onClick={() => onSort(column)}
     >
-      <button type="button" data-testid={`sort-${column}`} className="flex items-center gap-1" onClick={() => onSort(column)}>
-        {align === 'right' && arrow}
-        {children}
-        {align === 'left' && arrow}
-      </button>
-    </span>
+      {align === 'right' && arrow}
+      {children}
+      {align === 'left' && arrow}
+    </button>
   );
 }
 
