@@ -44,9 +44,10 @@ describe('PasswordLockCard: change', () => {
   ])('refuses %s and saves nothing', async (_, current, next, repeated, error) => {
     await openChangeDialog();
     await confirmWith(current, next, repeated);
-    expect(screen.getByTestId('password-dialog-error').textContent).toBe(error);
+    // The check runs after the click's handler returns; wait for its verdict.
+    await vi.waitFor(() => expect(screen.getByTestId('password-dialog-error').textContent).toBe(error), { timeout: 20000 });
     expect(commandApi.saveSettings).not.toHaveBeenCalled();
-  });
+  }, 30000);
 
   it('accepts a plain digest as the current password and stores the new one salted, the rest of the record kept', async () => {
     await openChangeDialog();
