@@ -18,6 +18,7 @@
 #include "commands/snapshot_commands.h"
 #include "commands/timeline_commands.h"
 #include "commands/update_commands.h"
+#include "commands/webdav_commands.h"
 #include "model/asset.h"
 #include "model/institution.h"
 #include "model/life_event.h"
@@ -120,8 +121,8 @@ const std::array kCommands{
     ROW("disable_sandbox_mode", async, sandbox_commands::disable_sandbox_mode, app_handle, state),
     ROW("reset_sandbox_data", async, sandbox_commands::reset_sandbox_data, app_handle, state,
         optional_text("locale")),
-    ROW("webdav_sync_pull", async, not_available(call), app_handle, state, settings_service),
-    ROW("webdav_sync_push", async, not_available(call), state, settings_service),
+    ROW("webdav_sync_pull", async, webdav_commands::webdav_sync_pull, app_handle, state, settings_service),
+    ROW("webdav_sync_push", async, webdav_commands::webdav_sync_push, state, settings_service),
 };
 
 #undef ROW

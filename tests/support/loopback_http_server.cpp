@@ -49,18 +49,15 @@ std::string reason(int status) {
   }
 }
 
-// Reads up to the blank line after the headers; "" when the peer closed or stayed silent for 5 s.
-std::string read_head(int connection) {
-  std::string data;
+// Reads more of the request into `data`; false when the peer closed or stayed silent for 5 s.
+bool read_more(int connection, std::string& data) {
   char buffer[4096];
-  while (data.find("\r\n\r\n") == std::string::npos) {
-    pollfd p{connection, POLLIN, 0};
-    if (::poll(&p, 1, 5000) <= 0) return {};
-    const ssize_t n = ::read(connection, buffer, sizeof buffer);
-    if (n <= 0) return {};
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  return data;
+  pollfd p{connection, POLLIN, 0};
+  if (::poll(&p, 1, 5000) <= 0) return false;
+  const ssize_t n = ::read(connection, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  data.append(buffer, static_cast<std::size_t>(n));
+  return true;
 }
 
 HttpRequest parse_head(const std::string& head) {
@@ -148,19 +145,35 @@ void LoopbackHttpServer::serve() {
 }
 
 void LoopbackHttpServer::answer(int connection) {
-  const std::string head = read_head(connection);
-  if (head.empty()) {
-    ::close(connection);
-    return;
+  std::string data;
+  std::size_t head_end = std::string::npos;
+  while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
+    if (!read_more(connection, data)) {
+      ::close(connection);
+      return;
+    }
   }
-  HttpRequest request = parse_head(head);
+  HttpRequest request = parse_head(data.substr(0, head_end + 4));
+  // The body is read whole, so that closing never resets a connection the client still writes on.
+  const std::string length = request.header("content-length");
+  const std::size_t expected = length.empty() ? 0 : std::stoul(length);
+  request.body = data.substr(head_end + 4);
+  if (lower(request.header("expect")) == "100-continue")
+    write_all(connection, "HTTP/1.1 100 Continue\r\n\r\n");
+  while (request.body.size() < expected && read_more(connection, request.body)) {
+  }
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
   }
   const HttpReply reply = handler_(request);
+  if (!reply.raw.empty()) write_all(connection, reply.raw);
   if (reply.never_answer) {
     held_.push_back(connection);
+    return;
+  }
+  if (!reply.raw.empty()) {
+    ::close(connection);
     return;
   }
   write_all(connection, "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +

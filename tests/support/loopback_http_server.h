@@ -1,5 +1,6 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of HTTP clients: answers each request with what the
-// handler returns, one connection at a time, or keeps the connection open without answering.
+// handler returns, one connection at a time, sends bytes of the test's own making (a cut body, a
+// status line without a phrase), or keeps the connection open without answering.
 // Built into test programs from loopback_http_server_support.cpp.
 #pragma once
 
@@ -18,6 +19,7 @@ struct HttpRequest {
   std::string method;
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // as long as Content-Length says
 
   // The value of a header (name compared case-insensitively), or "" when absent.
   std::string header(std::string_view name) const;
@@ -27,14 +29,18 @@ struct HttpReply {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
-  bool never_answer = false;  // hold the connection open until the server ends
+  bool never_answer = false;  // hold the connection open until the server ends (after `raw`, if any)
+  std::string raw;            // when set: sent as it is in place of a formed answer
 };
 
 inline HttpReply reply(int status, std::string body, std::string content_type = "application/json") {
-  return HttpReply{status, std::move(body), std::move(content_type), false};
+  return HttpReply{status, std::move(body), std::move(content_type), false, ""};
 }
 inline HttpReply no_answer() {
-  return HttpReply{200, "", "", true};
+  return HttpReply{200, "", "", true, ""};
+}
+inline HttpReply raw_reply(std::string bytes, bool then_hold = false) {
+  return HttpReply{200, "", "", then_hold, std::move(bytes)};
 }
 
 class LoopbackHttpServer {

@@ -28,6 +28,15 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
   return connection;
 }
 
+Result<Connection> open_read_only(const std::filesystem::path& path) {
+  auto connection = Connection::open(path, open_flags::read_only | open_flags::uri | open_flags::no_mutex |
+                                               open_flags::extended_result_codes);
+  if (!connection) return connection;
+  if (auto set = connection->set_busy_timeout(kBusyTimeout); !set)
+    return std::unexpected(std::move(set.error()));
+  return connection;
+}
+
 Result<void> init_db(const std::filesystem::path& path) {
   // The data is a person's whole wealth: a private folder, and a private file whose mode SQLite passes on
   // to the journals it creates beside it.

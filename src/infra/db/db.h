@@ -13,11 +13,17 @@ namespace zantel_lib::infra::db {
 // a busy time-out of 5000 ms and foreign keys enforced.
 Result<Connection> open_connection(const std::filesystem::path& path);
 
+// A connection that only reads an existing file: no file is created, nothing is written.
+Result<Connection> open_read_only(const std::filesystem::path& path);
+
 // Creates the file's folder, opens the file, brings its schema up to date and closes it again. The error is
 // the underlying one (operating system or engine), without words of its own.
 Result<void> init_db(const std::filesystem::path& path);
 
 // Brings the schema of the connection's file to the current version (the highest migration step).
 Result<void> run_migrations(Connection& connection);
+
+// The schema version run_migrations brings a file to.
+int latest_schema_version();
 
 }  // namespace zantel_lib::infra::db

@@ -274,6 +274,10 @@ Result<void> in_transaction(Connection& connection, Body&& body) {
 
 }  // namespace
 
+int latest_schema_version() {
+  return std::ranges::max(kSteps, {}, &Step::version).version;
+}
+
 Result<void> run_migrations(Connection& connection) {
   if (auto on = run_all(connection, {"PRAGMA foreign_keys = ON;", kCreateMigrations}); !on) return on;
   auto version = connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},

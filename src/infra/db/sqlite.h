@@ -127,6 +127,23 @@ class Statement {
   CachedStatement* slot_ = nullptr;
 };
 
+// The whole content of a database, as the engine hands it out in one piece of memory.
+class Image {
+ public:
+  std::string_view bytes() const {
+    return {reinterpret_cast<const char*>(data_.get()), static_cast<std::size_t>(size_)};
+  }
+
+ private:
+  friend class Connection;
+  struct Free {
+    void operator()(unsigned char* data) const;
+  };
+  Image(unsigned char* data, std::int64_t size) : data_(data), size_(size) {}
+  std::unique_ptr<unsigned char, Free> data_;
+  std::int64_t size_;
+};
+
 // An open database handle; closed when destroyed, after its cached statements are finalised (one still
 // on loan is finalised when its Statement goes).
 class Connection {
@@ -164,6 +181,13 @@ class Connection {
   template <class Map>
   auto query_one(std::string_view sql, std::initializer_list<Param> params, Map&& map)
       -> Result<typename std::invoke_result_t<Map&, const Row&>::value_type>;
+
+  // The main database's content as one read transaction sees it, so that writers elsewhere never tear it.
+  Result<Image> serialize();
+  // Replaces the whole main database of `target` with this one's in one write transaction of `target`:
+  // its other connections see the old content or the new, never a mix. Waits for locks as long as the
+  // connections' busy time-outs allow.
+  Result<void> copy_into(Connection& target);
 
   // Rows changed by the most recent INSERT, UPDATE or DELETE on this connection.
   std::int64_t changes() const;

@@ -2,13 +2,18 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace zantel_lib::platform::http {
 
 namespace {
+
+constexpr int kMaxRedirects = 10;
 
 void ensure_global_init() {
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -28,50 +33,129 @@ struct CurlText {
   void operator()(char* text) const { curl_free(text); }
 };
 
-// The URL as errors show it: scheme, host, port and path; credentials, query and fragment left out.
-std::string display_url(std::string_view url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
-    return "<invalid URL>";
-  auto part = [&](CURLUPart which) -> std::string {
+// A URL taken apart by the library's own parser; every part is "" when the URL does not parse.
+class ParsedUrl {
+ public:
+  explicit ParsedUrl(std::string_view url) : url_(curl_url()) {
+    valid_ = url_ && curl_url_set(url_.get(), CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK;
+  }
+  bool valid() const { return valid_; }
+  std::string part(CURLUPart which, unsigned flags = 0) const {
     char* raw = nullptr;
-    if (curl_url_get(parsed.get(), which, &raw, 0) != CURLUE_OK || !raw) return {};
+    if (!valid_ || curl_url_get(url_.get(), which, &raw, flags) != CURLUE_OK || !raw) return {};
     std::unique_ptr<char, CurlText> text(raw);
     return text.get();
-  };
-  const std::string port = part(CURLUPART_PORT);
-  return fmt::format("{}://{}{}{}", part(CURLUPART_SCHEME), part(CURLUPART_HOST),
-                     port.empty() ? "" : ":" + port, part(CURLUPART_PATH));
-}
+  }
 
-struct Transfer {
-  std::string body;
-  std::size_t limit;
-  bool too_large = false;
+ private:
+  std::unique_ptr<CURLU, UrlDeleter> url_;
+  bool valid_ = false;
 };
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  const std::size_t bytes = size * count;
-  if (transfer->body.size() + bytes > transfer->limit) {
-    transfer->too_large = true;
-    return 0;  // makes curl end the transfer
-  }
-  transfer->body.append(data, bytes);
-  return bytes;
+// The URL as errors show it: scheme, host, port and path; credentials, query and fragment left out.
+std::string display_url(std::string_view url) {
+  const ParsedUrl parsed(url);
+  if (!parsed.valid()) return "<invalid URL>";
+  const std::string port = parsed.part(CURLUPART_PORT);
+  return fmt::format("{}://{}{}{}", parsed.part(CURLUPART_SCHEME), parsed.part(CURLUPART_HOST),
+                     port.empty() ? "" : ":" + port, parsed.part(CURLUPART_PATH));
+}
+
+// Scheme, host and port (the scheme's default when none is written) agree.
+bool same_origin(std::string_view a, std::string_view b) {
+  const ParsedUrl first(a), second(b);
+  if (!first.valid() || !second.valid()) return false;
+  return first.part(CURLUPART_SCHEME) == second.part(CURLUPART_SCHEME) &&
+         strcasecmp(first.part(CURLUPART_HOST).c_str(), second.part(CURLUPART_HOST).c_str()) == 0 &&
+         first.part(CURLUPART_PORT, CURLU_DEFAULT_PORT) == second.part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
+bool is_https(std::string_view url) {
+  return ParsedUrl(url).part(CURLUPART_SCHEME) == "https";
+}
+
+bool followed(Method method, long status) {
+  if (status == 307 || status == 308) return true;
+  // A PUT moved by 301, 302 or 303 would arrive as a GET without its body: the status stands instead.
+  return method == Method::get && (status == 301 || status == 302 || status == 303);
 }
 
 bool safe_header_text(std::string_view text) {
   return text.find_first_of("\r\n") == std::string_view::npos;
 }
 
+// One request of a send: the state its callbacks share.
+struct Hop {
+  CURL* handle;
+  Method method;
+  BodyReader* reader;
+  std::string_view body;
+  std::size_t sent = 0;
+  long status = 0;
+  bool location = false;  // the head being read names a Location
+  bool redirect = false;  // the head of a redirect that is followed
+  bool head = false;      // the head of the final answer
+  bool skipped = false;   // the reader left the body unread
+  bool refused = false;   // the reader did not take a piece
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* hop = static_cast<Hop*>(user);
+  const std::size_t bytes = size * count;
+  const std::string_view line(data, bytes);
+  if (line.starts_with("HTTP/")) hop->location = false;  // a new head begins
+  if (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0) hop->location = true;
+  if (line != "\r\n" && line != "\n") return bytes;
+  long code = 0;
+  curl_easy_getinfo(hop->handle, CURLINFO_RESPONSE_CODE, &code);
+  if (code < 200) return bytes;  // an interim head; the final one follows
+  hop->status = code;
+  if (hop->location && followed(hop->method, code)) {
+    hop->redirect = true;
+  } else {
+    hop->head = true;
+    hop->skipped = !hop->reader->accept(code);
+  }
+  return bytes;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* hop = static_cast<Hop*>(user);
+  const std::size_t bytes = size * count;
+  if (hop->redirect) return bytes;  // a redirect's page is dropped
+  if (!hop->head || hop->skipped) return 0;
+  if (!hop->reader->write(std::string_view(data, bytes))) {
+    hop->refused = true;
+    return 0;  // makes curl end the transfer
+  }
+  return bytes;
+}
+
+std::size_t on_upload(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto* hop = static_cast<Hop*>(user);
+  const std::size_t bytes = std::min(size * count, hop->body.size() - hop->sent);
+  std::memcpy(buffer, hop->body.data() + hop->sent, bytes);
+  hop->sent += bytes;
+  return bytes;
+}
+
+int on_seek(void* user, curl_off_t offset, int origin) {
+  auto* hop = static_cast<Hop*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > hop->body.size())
+    return CURL_SEEKFUNC_CANTSEEK;
+  hop->sent = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
 Error transfer_error(CURLcode code, CURL* handle, const char* detail, std::string_view url,
-                     const ClientOptions& options, const Transfer& transfer) {
+                     const ClientOptions& options) {
   const std::string where = display_url(url);
   const std::string reason = detail[0] ? detail : curl_easy_strerror(code);
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-      return Error(fmt::format("request to {} timed out after {} ms", where, options.timeout.count()));
+      if (options.timeout.count() > 0)
+        return Error(fmt::format("request to {} timed out after {} ms", where, options.timeout.count()));
+      return Error(fmt::format("request to {} timed out: {}", where, reason));
     case CURLE_COULDNT_CONNECT: {
       long os_error = 0;
       curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &os_error);
@@ -91,61 +175,132 @@ Error transfer_error(CURLcode code, CURL* handle, const char* detail, std::strin
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
       return Error(fmt::format("TLS failure with {}: {}", where, reason));
-    case CURLE_WRITE_ERROR:
-    case CURLE_FILESIZE_EXCEEDED:
-      if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
-        return Error(fmt::format("response from {} is larger than {} bytes", where, options.max_body_bytes));
-      [[fallthrough]];
     default:
       return Error(fmt::format("request to {} failed: {}", where, reason));
   }
 }
 
+// Keeps the body in memory up to a limit.
+class MemoryReader final : public BodyReader {
+ public:
+  explicit MemoryReader(std::size_t limit) : limit_(limit) {}
+  bool accept(long) override { return true; }
+  bool write(std::string_view piece) override {
+    if (body_.size() + piece.size() > limit_) {
+      too_large_ = true;
+      return false;
+    }
+    body_.append(piece);
+    return true;
+  }
+  std::string& body() { return body_; }
+  bool too_large() const { return too_large_; }
+
+ private:
+  std::size_t limit_;
+  std::string body_;
+  bool too_large_ = false;
+};
+
 }  // namespace
 
 Result<Response> BlockingClient::get(std::string_view url, const std::vector<Header>& headers) const {
-  ensure_global_init();
-  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle) return fail("could not create an HTTP transfer");
+  MemoryReader reader(options_.max_body_bytes);
+  auto exchange =
+      send(Request{.method = Method::get, .url = url, .headers = headers, .credentials = {}, .body = {}},
+           reader, true);
+  if (!exchange) return std::unexpected(std::move(exchange.error()));
+  if (reader.too_large())
+    return fail(
+        fmt::format("response from {} is larger than {} bytes", display_url(url), options_.max_body_bytes));
+  if (exchange->body_error) return std::unexpected(std::move(*exchange->body_error));
+  return Response{exchange->status, std::move(reader.body())};
+}
 
+Result<Exchange> BlockingClient::send(const Request& request, BodyReader& reader) const {
+  return send(request, reader, false);
+}
+
+Result<Exchange> BlockingClient::send(const Request& request, BodyReader& reader,
+                                      bool accept_compressed) const {
+  ensure_global_init();
   std::unique_ptr<curl_slist, ListDeleter> header_list;
-  for (const auto& h : headers) {
+  for (const auto& h : request.headers) {
     if (h.name.empty() || !safe_header_text(h.name) || h.name.find(':') != std::string::npos ||
         !safe_header_text(h.value))
-      return fail(fmt::format("invalid HTTP header name or value for {}", display_url(url)));
+      return fail(fmt::format("invalid HTTP header name or value for {}", display_url(request.url)));
     curl_slist* extended =
         curl_slist_append(header_list.get(), fmt::format("{}: {}", h.name, h.value).c_str());
     if (!extended) return fail("could not build the HTTP headers");
     (void)header_list.release();
     header_list.reset(extended);
   }
+  const std::string username = request.credentials ? std::string(request.credentials->username) : "";
+  const std::string password =
+      request.credentials ? std::string(request.credentials->password.value_or("")) : "";
 
-  Transfer transfer{.body = {}, .limit = options_.max_body_bytes};
-  char detail[CURL_ERROR_SIZE] = {};
-  const std::string target(url);
-  CURL* h = handle.get();
-  curl_easy_setopt(h, CURLOPT_URL, target.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM for resolver time-outs in a threaded program
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body_bytes));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-  if (header_list) curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+  std::string url(request.url);
+  for (int redirects = 0;; ++redirects) {
+    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    if (!handle) return fail("could not create an HTTP transfer");
+    CURL* h = handle.get();
+    Hop hop{.handle = h, .method = request.method, .reader = &reader, .body = request.body};
+    char detail[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, with our rules for credentials
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+    if (options_.low_speed_window.count() > 0) {
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes);
+      curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.low_speed_window.count()));
+    }
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // no SIGALRM for resolver time-outs in a threaded program
+    if (accept_compressed) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+    if (header_list) curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    if (request.method == Method::put) {
+      curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(h, CURLOPT_READFUNCTION, on_upload);
+      curl_easy_setopt(h, CURLOPT_READDATA, &hop);
+      curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, on_seek);
+      curl_easy_setopt(h, CURLOPT_SEEKDATA, &hop);
+      curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+    if (request.credentials && same_origin(url, request.url)) {
+      curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));  // sent up front
+      curl_easy_setopt(h, CURLOPT_USERNAME, username.c_str());
+      curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    }
 
-  const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) return std::unexpected(transfer_error(code, h, detail, url, options_, transfer));
-
-  Response response;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-  response.body = std::move(transfer.body);
-  return response;
+    const CURLcode code = curl_easy_perform(h);
+    if (hop.redirect) {
+      char* location = nullptr;
+      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+      if (location == nullptr) return fail(fmt::format("unusable redirect from {}", display_url(url)));
+      const std::string next = location;
+      if (redirects == kMaxRedirects)
+        return fail(fmt::format("too many redirects from {}", display_url(request.url)));
+      if (is_https(url) && !is_https(next))
+        return fail(fmt::format("redirect from {} to a plain connection refused", display_url(url)));
+      url = next;
+      continue;
+    }
+    if (code == CURLE_OK) {
+      if (!hop.head) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
+      return Exchange{hop.status, std::nullopt};
+    }
+    if (!hop.head) return std::unexpected(transfer_error(code, h, detail, url, options_));
+    if (hop.skipped) return Exchange{hop.status, std::nullopt};
+    if (hop.refused) return Exchange{hop.status, Error("the body was not taken in")};
+    return Exchange{hop.status, transfer_error(code, h, detail, url, options_)};
+  }
 }
 
 }  // namespace zantel_lib::platform::http

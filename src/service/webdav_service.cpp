@@ -1,0 +1,116 @@
+#include "service/webdav_service.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "infra/db/db.h"
+#include "model/settings.h"
+#include "platform/http/http_client.h"
+#include "platform/http/status_text.h"
+#include "platform/log/log.h"
+#include "service/pulled_database.h"
+
+namespace zantel_lib::service::webdav_service {
+
+namespace {
+
+namespace http = platform::http;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using platform::Result;
+
+constexpr std::string_view kTarget = "webdav";
+
+// No cap on the whole transfer, so a large file on a slow link gets through; a server that cannot be
+// reached or a transfer that stalls ends instead.
+constexpr http::ClientOptions kLimits{.timeout = 0ms,
+                                      .connect_timeout = 30s,
+                                      .low_speed_window = 60s,
+                                      .low_speed_bytes = 1,
+                                      .max_body_bytes = 0};  // bodies are never kept in memory
+
+std::int64_t elapsed_ms(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+http::BasicCredentials credentials(const model::WebDavSettings& account) {
+  return {account.username,
+          account.password ? std::optional<std::string_view>(*account.password) : std::nullopt};
+}
+
+// A push reads no answer body.
+class NoBody final : public http::BodyReader {
+ public:
+  bool accept(long) override { return false; }
+  bool write(std::string_view) override { return false; }
+};
+
+Result<infra::db::Image> read_image(const std::filesystem::path& db_path) {
+  auto connection = infra::db::open_read_only(db_path);
+  if (!connection) return std::unexpected(std::move(connection.error()));
+  return connection->serialize();
+}
+
+}  // namespace
+
+std::string remote_file_url(std::string_view base_url) {
+  const auto last = base_url.find_last_not_of('/');
+  return fmt::format("{}/zantel.db", last == std::string_view::npos ? "" : base_url.substr(0, last + 1));
+}
+
+Result<void> upload_database(const model::WebDavSettings& account, const std::filesystem::path& db_path) {
+  const http::BlockingClient client(kLimits);
+  const auto start = Clock::now();
+  auto image = read_image(db_path);
+  if (!image)
+    return std::unexpected(std::move(image.error()).context("Failed to read local database for WebDAV push"));
+  const std::string_view bytes = image->bytes();
+  platform::log::info(kTarget, "push: uploading {} bytes", bytes.size());
+
+  const std::string url = remote_file_url(account.url);
+  NoBody no_body;
+  auto exchange = client.send(http::Request{.method = http::Method::put,
+                                            .url = url,
+                                            .headers = {{"Content-Type", "application/octet-stream"}},
+                                            .credentials = credentials(account),
+                                            .body = bytes},
+                              no_body);
+  // The client's texts name the URL, which may carry credentials: only our own words leave here.
+  if (!exchange) return platform::fail("Failed to send PUT request to WebDAV");
+  if (exchange->success()) {
+    platform::log::info(kTarget, "push: success, elapsed_ms: {}", elapsed_ms(start));
+    return {};
+  }
+  const std::string status = http::status_text(exchange->status);
+  platform::log::error(kTarget, "push: failed, status: {}, elapsed_ms: {}", status, elapsed_ms(start));
+  return platform::fail(fmt::format("WebDAV push failed with status: {}", status));
+}
+
+Result<void> download_database(const model::WebDavSettings& account, const std::filesystem::path& db_path) {
+  const http::BlockingClient client(kLimits);
+  const auto start = Clock::now();
+  const std::string url = remote_file_url(account.url);
+  PulledDatabase pulled(db_path);
+  auto exchange = client.send(http::Request{.method = http::Method::get,
+                                            .url = url,
+                                            .headers = {},
+                                            .credentials = credentials(account),
+                                            .body = {}},
+                              pulled);
+  if (!exchange) return platform::fail("Failed to send GET request to WebDAV for pull");
+  if (!exchange->success()) {
+    const std::string status = http::status_text(exchange->status);
+    platform::log::error(kTarget, "pull: failed, status: {}, elapsed_ms: {}", status, elapsed_ms(start));
+    if (exchange->status == 404) return platform::fail("zantel.db not found on WebDAV server.");
+    return platform::fail(fmt::format("WebDAV pull failed with status: {}", status));
+  }
+  if (pulled.local_failure()) return platform::fail(std::string(kWriteFailed));
+  if (exchange->body_error) return platform::fail("Failed to read downloaded DB bytes");
+  if (auto installed = pulled.install(); !installed) return installed;
+  platform::log::info(kTarget, "pull: success, elapsed_ms: {}", elapsed_ms(start));
+  return {};
+}
+
+}  // namespace zantel_lib::service::webdav_service
