@@ -16,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::AppSettings;
 using model::WebDavSettings;
-using platform::secret::test_support::in_isolated_child;
-using platform::secret::test_support::IsolatedRun;
-using platform::secret::test_support::Session;
+using namespace platform::secret::test_support;
 using service::settings_service::SettingsService;
 using zantel_test::HttpReply;
 using zantel_test::HttpRequest;

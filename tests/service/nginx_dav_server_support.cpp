@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -82,7 +83,13 @@ NginxDav::NginxDav(const std::string& user, const std::string& password) {
                   config_arg.data(), log_flag.data(),    log_arg.data(),    nullptr};
   // Debian keeps nginx in /usr/sbin, which a plain user's PATH may lack.
   std::string full = "/usr/sbin/nginx";
-  if (posix_spawn(&pid_, full.c_str(), nullptr, nullptr, argv, environ) != 0) {
+  // Its own output goes nowhere: a test run that dies must not leave it holding the runner's pipes.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  const int spawned = posix_spawn(&pid_, full.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     pid_ = -1;
     ADD_FAILURE() << "cannot start nginx";
     return;
