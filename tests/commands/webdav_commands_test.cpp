@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -99,8 +100,8 @@ TEST_F(WebDavCommands, TheStoredPasswordGoesOutAndOnlyAPullTellsThePage) {
 
 TEST_F(WebDavCommands, RefusalsComeBeforeAnyTransfer) {
   const zantel_test::TempDir none;
-  const SettingsService unreadable(none.path() / "not-utf8.json");  // exists, but cannot be read as text
-  std::ofstream(unreadable.path()) << "{\"app_lock_password\": \"\xff\xfe\"}";
+  const SettingsService unreadable(none.path() / "folder.json");  // exists, but is no file
+  std::filesystem::create_directory(unreadable.path());
   const SettingsService absent(none.path() / "settings.json");
   const SettingsService without_account(none.path() / "without.json");
   std::ofstream(without_account.path()) << R"({"app_lock_enabled": false})";
