@@ -25,11 +25,11 @@ foreach(curl_dir IN LISTS CURL_INCLUDE_DIRS)
 endforeach()
 
 # What several test programs share (tests/support: a loopback HTTP server and client, an isolated
-# keyring session), built once.
+# keyring session, an nginx WebDAV server), built once.
 file(GLOB test_support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(zantel_test_support STATIC ${test_support_sources})
 target_include_directories(zantel_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(zantel_test_support PUBLIC GTest::gtest Threads::Threads PRIVATE Boost::headers)
+target_link_libraries(zantel_test_support PUBLIC GTest::gtest Threads::Threads PRIVATE Boost::headers fmt::fmt)
 target_compile_definitions(zantel_test_support PRIVATE ZANTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 function(zantel_module name)

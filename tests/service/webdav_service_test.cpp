@@ -10,10 +10,10 @@
 #include "infra/repo/asset_repo.h"
 #include "model/settings.h"
 #include "platform/log/log_capture.h"
-#include "service/nginx_dav_server.h"
 #include "service/pulled_database.h"
 #include "service/temp_dir.h"
 #include "support/loopback_http_server.h"
+#include "support/nginx_dav_server.h"
 
 namespace zantel_lib::service::webdav_service {
 namespace {

@@ -1,3 +1,5 @@
+#include "support/nginx_dav_server.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -14,7 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "service/nginx_dav_server.h"
 #include "support/loopback_http_server.h"
 
 extern char** environ;
