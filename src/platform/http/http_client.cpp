@@ -217,11 +217,11 @@ Result<Response> BlockingClient::get(std::string_view url, const std::vector<Hea
   return Response{exchange->status, std::move(reader.body())};
 }
 
-Result<Exchange> BlockingClient::send(const Request& request, BodyReader& reader) const {
+Result<Transfer> BlockingClient::send(const Request& request, BodyReader& reader) const {
   return send(request, reader, false);
 }
 
-Result<Exchange> BlockingClient::send(const Request& request, BodyReader& reader,
+Result<Transfer> BlockingClient::send(const Request& request, BodyReader& reader,
                                       bool accept_compressed) const {
   ensure_global_init();
   std::unique_ptr<curl_slist, ListDeleter> header_list;
@@ -294,12 +294,12 @@ Result<Exchange> BlockingClient::send(const Request& request, BodyReader& reader
     }
     if (code == CURLE_OK) {
       if (!hop.head) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
-      return Exchange{hop.status, std::nullopt};
+      return Transfer{hop.status, std::nullopt};
     }
     if (!hop.head) return std::unexpected(transfer_error(code, h, detail, url, options_));
-    if (hop.skipped) return Exchange{hop.status, std::nullopt};
-    if (hop.refused) return Exchange{hop.status, Error("the body was not taken in")};
-    return Exchange{hop.status, transfer_error(code, h, detail, url, options_)};
+    if (hop.skipped) return Transfer{hop.status, std::nullopt};
+    if (hop.refused) return Transfer{hop.status, Error("the body was not taken in")};
+    return Transfer{hop.status, transfer_error(code, h, detail, url, options_)};
   }
 }
 

@@ -69,7 +69,7 @@ class BodyReader {
 
 // What an answered request brought: the final status and, when the head arrived but the body did not
 // come whole (cut off, stalled, refused by the reader), why.
-struct Exchange {
+struct Transfer {
   long status = 0;
   std::optional<Error> body_error;
 
@@ -89,10 +89,10 @@ class BlockingClient {
   // came (unusable URL, name resolution, connection, TLS, time-out before the head, too many or
   // refused redirects). Redirects are followed up to 10 times: a GET on 301, 302, 303, 307 and 308, a
   // PUT only on 307 and 308 (which keep the method and body); never from https to http.
-  Result<Exchange> send(const Request& request, BodyReader& reader) const;
+  Result<Transfer> send(const Request& request, BodyReader& reader) const;
 
  private:
-  Result<Exchange> send(const Request& request, BodyReader& reader, bool accept_compressed) const;
+  Result<Transfer> send(const Request& request, BodyReader& reader, bool accept_compressed) const;
 
   ClientOptions options_;
 };
