@@ -7,6 +7,7 @@ import { test } from 'node:test';
 
 import { startZantel } from '../app/bridge_harness.mjs';
 import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { call as callZantel } from './harness.mjs';
 import { daysAgo, seedPortfolio } from './portfolio_seed.mjs';
 
 const ZONE = 'Asia/Shanghai';
@@ -14,11 +15,7 @@ let browser;
 let zantel;
 let seeded;
 
-const call = async (command, args = {}) => {
-  const answer = await zantel.invoke(command, args);
-  assert.equal(answer.status, 200, `${command}: ${answer.text}`);
-  return answer.text === '' ? null : JSON.parse(answer.text);
-};
+const call = (command, args) => callZantel(zantel, command, args);
 
 test.before(async () => {
   zantel = await startZantel({ env: { TZ: ZONE } });
