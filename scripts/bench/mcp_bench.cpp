@@ -1,6 +1,8 @@
 // tools/call of a read tool (get_portfolio_summary over 50 assets) against the MCP server's two workers,
 // over keep-alive loopback connections from several client threads, beside the same calls through the
-// protocol entry in process. Prints requests/s, p50 and p99 of both. A benchmark, not a test.
+// protocol entry in process on one thread and on two (what two workers could do at most), and a ping
+// over HTTP (the transport alone). Prints requests/s, p50 and p99, and over HTTP the workers' CPU time
+// per request, which a busy machine disturbs less than the wall-clock figures. A benchmark, not a test.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -10,12 +12,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "infra/db/db.h"
+#include "infra/db/sqlite.h"
 #include "platform/mcp/message.h"
 #include "service/mcp/db/connection.h"
 #include "service/mcp/db/writes.h"
@@ -32,6 +37,7 @@ constexpr int kClients = 4;
 constexpr int kRequestsPerClient = 5000;
 constexpr std::string_view kCall =
     R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_portfolio_summary","arguments":{}}})";
+constexpr std::string_view kPing = R"({"jsonrpc":"2.0","id":8,"method":"ping"})";
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "mcp_bench: %s\n", what.c_str());
@@ -125,7 +131,31 @@ struct Figures {
   double per_second;
   double p50_ms;
   double p99_ms;
+  double worker_cpu_ms = 0;  // per request, over HTTP
 };
+
+// CPU seconds the server's worker threads ("mcp-w0", "mcp-w1") have used so far.
+double worker_cpu_seconds() {
+  double total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream file(task.path() / "stat");
+    std::string line;
+    std::getline(file, line);
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (!line.substr(open + 1, close - open - 1).starts_with("mcp-w")) continue;
+    // After the name: state, then fields 4 to 13, then utime and stime (fields 14 and 15).
+    std::istringstream fields(line.substr(close + 2));
+    std::string skipped;
+    for (int field = 3; field <= 13; ++field) fields >> skipped;
+    unsigned long user = 0;
+    unsigned long system = 0;
+    fields >> user >> system;
+    total += static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+  return total;
+}
 
 Figures figures(std::vector<double> latencies_ms, double seconds) {
   std::sort(latencies_ms.begin(), latencies_ms.end());
@@ -135,7 +165,7 @@ Figures figures(std::vector<double> latencies_ms, double seconds) {
   return {static_cast<double>(latencies_ms.size()) / seconds, at(0.50), at(0.99)};
 }
 
-Figures over_http(std::uint16_t port) {
+Figures over_http(std::uint16_t port, std::string_view call) {
   Connection first(port);
   const std::string head = first.post(
       "", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})");
@@ -144,6 +174,7 @@ Figures over_http(std::uint16_t port) {
   const std::string session = head.substr(at + 16, 36);
 
   std::vector<std::vector<double>> latencies(kClients);
+  const double cpu_before = worker_cpu_seconds();
   const auto began = Clock::now();
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c) {
@@ -152,53 +183,80 @@ Figures over_http(std::uint16_t port) {
       latencies[c].reserve(kRequestsPerClient);
       for (int i = 0; i < kRequestsPerClient; ++i) {
         const auto sent = Clock::now();
-        const std::string answer = connection.post(session, kCall);
+        const std::string answer = connection.post(session, call);
         latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        if (answer.find("\"isError\":false") == std::string::npos) die("the tool failed: " + answer);
+        if (answer.find("\"result\":") == std::string::npos ||
+            answer.find("\"isError\":true") != std::string::npos)
+          die("the call failed: " + answer);
       }
     });
   }
   for (auto& client : clients) client.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const double cpu_ms = (worker_cpu_seconds() - cpu_before) * 1000.0 / (kClients * kRequestsPerClient);
+  std::vector<double> all;
+  for (auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
+  Figures out = figures(std::move(all), seconds);
+  out.worker_cpu_ms = cpu_ms;
+  return out;
+}
+
+// The calls through the protocol entry on `threads` threads at once, each on its own share of the calls.
+Figures in_process(const std::filesystem::path& db, int threads) {
+  auto state = std::make_shared<mcp::McpServerState>();
+  state->db_path = db.string();
+  const mcp::handler::McpHandler handler(state);
+  const int count = kClients * kRequestsPerClient / 4;
+  std::vector<std::vector<double>> latencies(threads);
+  const auto began = Clock::now();
+  std::vector<std::thread> callers;
+  for (int t = 0; t < threads; ++t) {
+    callers.emplace_back([&, t] {
+      latencies[t].reserve(count / threads);
+      for (int i = 0; i < count / threads; ++i) {
+        const auto sent = Clock::now();
+        const auto outcome = zantel_lib::platform::mcp::handle_message(handler, kCall, {});
+        latencies[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        if (!outcome.response || outcome.response->find("\"isError\":false") == std::string::npos)
+          die("the tool failed");
+      }
+    });
+  }
+  for (auto& caller : callers) caller.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   std::vector<double> all;
   for (auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
   return figures(std::move(all), seconds);
 }
 
-Figures in_process(const std::filesystem::path& db) {
-  auto state = std::make_shared<mcp::McpServerState>();
-  state->db_path = db.string();
-  const mcp::handler::McpHandler handler(state);
-  std::vector<double> latencies;
-  const int count = kClients * kRequestsPerClient / 4;
-  latencies.reserve(count);
-  const auto began = Clock::now();
-  for (int i = 0; i < count; ++i) {
-    const auto sent = Clock::now();
-    const auto outcome = zantel_lib::platform::mcp::handle_message(handler, kCall, {});
-    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-    if (!outcome.response || outcome.response->find("\"isError\":false") == std::string::npos)
-      die("the tool failed");
-  }
-  return figures(std::move(latencies), std::chrono::duration<double>(Clock::now() - began).count());
+void print(const char* what, const Figures& f) {
+  std::printf("  %-34s %7.0f requests/s  p50 %.3f ms  p99 %.3f ms", what, f.per_second, f.p50_ms, f.p99_ms);
+  if (f.worker_cpu_ms > 0) std::printf("  worker CPU %.3f ms/request", f.worker_cpu_ms);
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main() {
+  // As the program does at start.
+  if (auto engine = zantel_lib::infra::db::configure_engine(); !engine) die(engine.error().message());
   const auto db = make_database();
   const std::uint16_t port = free_port();
   zantel_lib::service::mcp_service::McpService service(port);
   if (auto started = service.start(db, false, nullptr); !started) die(started.error().message());
 
-  const Figures direct = in_process(db);
-  const Figures http = over_http(port);
+  const Figures one = in_process(db, 1);
+  const Figures two = in_process(db, 2);
+  const Figures http = over_http(port, kCall);
+  const Figures ping = over_http(port, kPing);
   std::printf("get_portfolio_summary over %d assets\n", kAssets);
-  std::printf("  protocol entry in process : %9.0f requests/s  p50 %.3f ms  p99 %.3f ms\n", direct.per_second,
-              direct.p50_ms, direct.p99_ms);
-  std::printf("  HTTP, %d keep-alive clients: %9.0f requests/s  p50 %.3f ms  p99 %.3f ms\n", kClients,
-              http.per_second, http.p50_ms, http.p99_ms);
-  std::printf("  HTTP / in process: %.2fx the time per request at p50\n", http.p50_ms / direct.p50_ms);
+  print("protocol entry in process, 1 thread", one);
+  print("protocol entry in process, 2 threads", two);
+  print(("HTTP, " + std::to_string(kClients) + " keep-alive clients").c_str(), http);
+  print("HTTP ping (the transport alone)", ping);
+  std::printf("  HTTP / in process: %.2fx the time per request at p50; %.0f%% of the two threads' rate\n",
+              http.p50_ms / one.p50_ms, 100.0 * http.per_second / two.per_second);
+  std::printf("  target over HTTP: p50 < 1 ms and 5000 requests/s or more\n");
   (void)service.stop();
   std::filesystem::remove_all(db.parent_path());
   return 0;

@@ -13,6 +13,7 @@
 #include "app/invoke_handler.h"
 #include "app/log_setup.h"
 #include "app/setup.h"
+#include "infra/db/sqlite.h"
 #include "platform/runtime/panic.h"
 #include "platform/shell/core/embedded_assets.h"
 #include "platform/shell/run.h"
@@ -78,6 +79,11 @@ int run() {
     if (auto logging = log_setup::init_logging(log_dir(*folder)); !logging) {
       std::fprintf(stderr, "zantel: the log file is off: %s\n", logging.error().full().c_str());
     }
+  }
+  // Before the first connection opens (setup opens the database).
+  if (auto engine = infra::db::configure_engine(); !engine) {
+    std::fprintf(stderr, "zantel: the database engine keeps its defaults: %s\n",
+                 engine.error().full().c_str());
   }
 
   const auto context = generate_context_on_own_thread(platform::shell::embedded_assets());

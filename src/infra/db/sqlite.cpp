@@ -306,6 +306,13 @@ Result<void> Statement::reset() {
 
 // Connection
 
+Result<void> configure_engine() {
+  if (const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); rc != SQLITE_OK) {
+    return std::unexpected(engine_error(nullptr, rc));
+  }
+  return {};
+}
+
 Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
   const std::string& name = path.native();
   if (const auto nul = name.find('\0'); nul != std::string::npos) {

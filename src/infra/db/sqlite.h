@@ -144,6 +144,12 @@ class Image {
   std::int64_t size_;
 };
 
+// Settles the engine's process-wide configuration; a program calls it once, before anything opens a
+// database. It turns the engine's memory statistics off: they put every allocation of every connection
+// behind one global mutex, which the threads that each run their own connection then queue on.
+// Afterwards sqlite3_status reports no memory figures. Fails when the engine was already in use.
+Result<void> configure_engine();
+
 // An open database handle; closed when destroyed, after its cached statements are finalised (one still
 // on loan is finalised when its Statement goes).
 class Connection {

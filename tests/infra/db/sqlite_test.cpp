@@ -253,6 +253,14 @@ TEST_F(SqliteTest, TextsBeyondTheCacheStillRunAndStatementsMayOutliveTheConnecti
   on_loan.clear();
 }
 
+// The settings only take before the engine's first use; later they must fail, never seem to take.
+TEST_F(SqliteTest, EngineConfigurationAfterFirstUseIsRefused) {
+  const auto configured = configure_engine();
+  ASSERT_FALSE(configured);
+  EXPECT_NE(configured.error().message().find("Error code 21"), std::string::npos)
+      << configured.error().message();
+}
+
 TEST(SqliteOpen, FailuresNameWhatWentWrong) {
   TempDir dir;
   const auto folder = dir / "a-folder";
