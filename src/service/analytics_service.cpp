@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -24,27 +25,51 @@ using platform::uuid::Uuid;
 // The walk groups the rows by date itself, so the rows need no order as long as each asset has at most
 // one row per date. The table keeps one row per asset id text and date text; only a row whose id or date
 // is spelled other than canonically can meet another on the same asset and date, and only then does the
-// ordered statement run, so the last row in (date text, update time) order wins.
+// ordered statement run, so the last row in (date text, update time) order wins. The asset's row id
+// lets each row find what it shares with its asset's other rows (the joined id text, its nature).
 constexpr std::string_view kUnorderedSql =
-    "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature \n"
+    "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature, a.rowid \n"
     "         FROM asset_snapshots s\n"
     "         JOIN assets a ON s.asset_id = a.id";
 constexpr std::string_view kOrderedSql =
-    "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature \n"
+    "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature, a.rowid \n"
     "         FROM asset_snapshots s\n"
     "         JOIN assets a ON s.asset_id = a.id\n"
     "         ORDER BY s.snapshot_date ASC, s.updated_at ASC";
 
-// A kept row: the asset's signed value on its date.
+// A date as one number in calendar order, so that sorting compares one word.
+std::uint32_t date_key(const Date& date) {
+  return (static_cast<std::uint32_t>(date.year() - Date::kMinYear) << 9) | (date.month() << 5) | date.day();
+}
+
+Date key_date(std::uint32_t key) {
+  return *Date::from_ymd(static_cast<std::int32_t>(key >> 9) + Date::kMinYear, (key >> 5) & 0xF, key & 0x1F);
+}
+
+// A kept row: the signed value on its date of the asset carried in `slot`.
 struct Entry {
-  Date date;
-  Uuid asset_id;
+  std::uint32_t date;  // date_key()
+  std::uint32_t slot;
   Decimal value;
 };
 
-// The kept rows in the order read, and the earliest date whose product of amount and rate overflowed.
+// What every row of one stored asset shares: the joined id text is the asset row's own, so its UUID, its
+// spelling and the filter's verdict are the same on each, and so is the nature.
+struct AssetFacts {
+  bool skipped = false;  // the id or nature is no text, or the filter leaves the asset out
+  bool canonical_id = false;
+  bool liability = false;
+  std::uint32_t slot = 0;
+  // The rate read last for this asset and its value: an asset's rate seldom changes from row to row.
+  std::string rate_text;
+  Decimal rate;
+};
+
+// The kept rows in the order read, the UUID carried in each slot (assets whose ids read as one UUID share
+// a slot), and the earliest date whose product of amount and rate overflowed.
 struct Entries {
   std::vector<Entry> rows;
+  std::vector<Uuid> slot_ids;
   std::optional<std::pair<Date, platform::Error>> overflow;
 };
 
@@ -62,37 +87,95 @@ platform::Error out_of_range(const Date& date, platform::Error cause) {
       fmt::format("Net worth on {} is beyond the decimal range", date.to_string()));
 }
 
-// Adds the row to `entries` unless it is to be skipped. False when the kept row spells its asset id or
-// date other than canonically.
-bool collect_row(const infra::db::Row& row, const std::optional<std::set<Uuid>>& filter, Entries& entries) {
-  for (int i = 0; i < 5; ++i) {
-    if (row.type(i) != infra::db::ValueType::Text) return true;
-  }
-  auto text = [&row](int i) { return row.get_text_view(i).value_or(std::string_view()); };
-  const std::string_view date_text = text(1);
-  const auto date = Date::parse(date_text);
-  if (!date) return true;
-  const std::string_view id_text = text(0);
-  const Uuid asset_id = Uuid::parse(id_text).value_or(Uuid::nil());
-  if (filter && !filter->contains(asset_id)) return true;
-  auto value = decimal_or_zero(Decimal::parse(text(2))).checked_mul(decimal_or_zero(Decimal::parse(text(3))));
-  if (!value) {
-    if (!entries.overflow || *date < entries.overflow->first) entries.overflow.emplace(*date, value.error());
-  } else {
-    entries.rows.push_back(
-        Entry{*date, asset_id, model::is_liability(model::nature_from_db_text(text(4))) ? -*value : *value});
-  }
-  // A parsed id of 36 characters is the hyphenated form; canonical when no digit is upper case.
-  const bool canonical_id =
-      !asset_id.is_nil() && id_text.size() == 36 &&
-      std::none_of(id_text.begin(), id_text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
-  return canonical_id && date_text == date->to_string();
+std::string_view text_of(const infra::db::Row& row, int i) {
+  return row.get_text_view(i).value_or(std::string_view());
 }
+
+// Reads the rows once, learning each asset's facts from its first row.
+class EntryReader {
+ public:
+  explicit EntryReader(const std::optional<std::set<Uuid>>& filter) : filter_(filter) {}
+
+  // Adds the row unless it is to be skipped. False when the kept row spells its asset id or date other
+  // than canonically.
+  bool collect(const infra::db::Row& row) {
+    AssetFacts& asset = facts_of(row);
+    if (asset.skipped) return true;
+    for (int i = 1; i < 4; ++i) {
+      if (row.type(i) != infra::db::ValueType::Text) return true;
+    }
+    const std::string_view date_text = text_of(row, 1);
+    const auto date = Date::parse(date_text);
+    if (!date) return true;
+    auto value =
+        decimal_or_zero(Decimal::parse(text_of(row, 2))).checked_mul(rate_of(asset, text_of(row, 3)));
+    if (!value) {
+      if (!entries_.overflow || *date < entries_.overflow->first)
+        entries_.overflow.emplace(*date, value.error());
+    } else {
+      entries_.rows.push_back(Entry{date_key(*date), asset.slot, asset.liability ? -*value : *value});
+    }
+    return asset.canonical_id && Date::has_fixed_form(date_text);
+  }
+
+  Entries take() { return std::move(entries_); }
+
+ private:
+  AssetFacts& facts_of(const infra::db::Row& row) {
+    const std::int64_t rowid = row.get_int64(5).value_or(0);
+    if (last_ != nullptr && rowid == last_rowid_) return *last_;
+    auto [it, added] = assets_.try_emplace(rowid);
+    if (added) learn(row, it->second);
+    last_rowid_ = rowid;
+    last_ = &it->second;
+    return it->second;
+  }
+
+  void learn(const infra::db::Row& row, AssetFacts& asset) {
+    if (row.type(0) != infra::db::ValueType::Text || row.type(4) != infra::db::ValueType::Text) {
+      asset.skipped = true;
+      return;
+    }
+    const std::string_view id_text = text_of(row, 0);
+    const Uuid id = Uuid::parse(id_text).value_or(Uuid::nil());
+    if (filter_ && !filter_->contains(id)) {
+      asset.skipped = true;
+      return;
+    }
+    // A parsed id of 36 characters is the hyphenated form; canonical when no digit is upper case.
+    asset.canonical_id =
+        !id.is_nil() && id_text.size() == 36 &&
+        std::none_of(id_text.begin(), id_text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+    asset.liability = model::is_liability(model::nature_from_db_text(text_of(row, 4)));
+    auto [slot, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
+    if (added) entries_.slot_ids.push_back(id);
+    asset.slot = slot->second;
+  }
+
+  static const Decimal& rate_of(AssetFacts& asset, std::string_view text) {
+    if (text != asset.rate_text) {
+      asset.rate_text = text;
+      asset.rate = decimal_or_zero(Decimal::parse(text));
+    }
+    return asset.rate;
+  }
+
+  const std::optional<std::set<Uuid>>& filter_;
+  std::unordered_map<std::int64_t, AssetFacts> assets_;  // by the asset's row id
+  std::unordered_map<Uuid, std::uint32_t> slots_;
+  std::int64_t last_rowid_ = 0;
+  AssetFacts* last_ = nullptr;  // the rows of one asset often come together
+  Entries entries_;
+};
 
 // The carried values added afresh in id order: the answer whenever the running sum cannot vouch for
 // an exact total.
-Result<Decimal> sum_afresh(const std::unordered_map<Uuid, Decimal>& carried, const Date& date) {
-  std::vector<std::pair<Uuid, Decimal>> by_id(carried.begin(), carried.end());
+Result<Decimal> sum_afresh(const std::vector<std::optional<Decimal>>& carried, const std::vector<Uuid>& ids,
+                           const Date& date) {
+  std::vector<std::pair<Uuid, Decimal>> by_id;
+  for (std::size_t slot = 0; slot < carried.size(); ++slot) {
+    if (carried[slot]) by_id.emplace_back(ids[slot], *carried[slot]);
+  }
   std::sort(by_id.begin(), by_id.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   Decimal total;
   for (const auto& [id, value] : by_id) {
@@ -108,15 +191,16 @@ Result<Entries> read_entries(infra::db::Connection& connection, std::string_view
                              const std::optional<std::set<Uuid>>& filter) {
   auto stmt = connection.prepare(sql);
   if (!stmt) return std::unexpected(std::move(stmt.error()));
-  Entries entries;
+  EntryReader reader(filter);
   bool canonical = true;
   for (;;) {
     auto more = stmt->step();
     if (!more) return std::unexpected(std::move(more.error()).context("Failed to read valuations"));
     if (!*more) break;
-    canonical = collect_row(stmt->row(), filter, entries) && canonical;
+    canonical = reader.collect(stmt->row()) && canonical;
   }
   if (!canonical && sql != kOrderedSql) return read_entries(connection, kOrderedSql, filter);
+  Entries entries = reader.take();
   std::stable_sort(entries.rows.begin(), entries.rows.end(),
                    [](const Entry& a, const Entry& b) { return a.date < b.date; });
   return entries;
@@ -134,27 +218,29 @@ Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
   if (!entries) return std::unexpected(std::move(entries.error()));
   const auto& rows = entries->rows;
 
-  // Each asset's latest value, and their running sum: a date costs its own rows, not every asset.
-  std::unordered_map<Uuid, Decimal> carried;
+  // Each slot's latest value, and their running sum: a date costs its own rows, not every asset.
+  std::vector<std::optional<Decimal>> carried(entries->slot_ids.size());
   platform::DecimalSum running;
   std::vector<model::TimelinePoint> points;
   points.reserve(rows.size());  // at most one a row
+  // Past every date key when nothing overflowed.
+  const std::uint32_t overflow_key =
+      entries->overflow ? date_key(entries->overflow->first) : std::numeric_limits<std::uint32_t>::max();
   for (std::size_t i = 0; i < rows.size();) {
-    const Date date = rows[i].date;
+    const std::uint32_t key = rows[i].date;
     // An overflowing product fails its date before any total of it, as it would fail the walk there.
-    if (entries->overflow && !(date < entries->overflow->first))
+    if (key >= overflow_key)
       return std::unexpected(out_of_range(entries->overflow->first, entries->overflow->second));
-    for (; i < rows.size() && rows[i].date == date; ++i) {
-      auto [slot, added] = carried.try_emplace(rows[i].asset_id, rows[i].value);
-      if (!added) {
-        running.remove(slot->second);
-        slot->second = rows[i].value;
-      }
+    for (; i < rows.size() && rows[i].date == key; ++i) {
+      auto& slot = carried[rows[i].slot];
+      if (slot) running.remove(*slot);
+      slot = rows[i].value;
       running.add(rows[i].value);
     }
+    const Date date = key_date(key);
     auto total = running.total();
     if (!total) {
-      auto afresh = sum_afresh(carried, date);
+      auto afresh = sum_afresh(carried, entries->slot_ids, date);
       if (!afresh) return std::unexpected(std::move(afresh.error()));
       total = *afresh;
     }

@@ -101,6 +101,26 @@ TEST_F(WealthTimelineTest, AssetFilter) {
   for (const auto& c : cases) EXPECT_EQ(timeline(c.ids), c.expected);
 }
 
+// Two stored assets whose ids differ only in case are one UUID: the later valuation replaces the earlier.
+TEST_F(WealthTimelineTest, AssetsWhoseIdsReadAsOneUuidCarryOneValue) {
+  const auto a = db_.add_asset("A");
+  const auto other = db_.add_asset("Other");
+  std::string upper = a.id.to_string();
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(
+      db_.db().execute("INSERT INTO assets (id, category_id, name) SELECT ?1, category_id, 'A again' FROM "
+                       "assets WHERE id = ?2",
+                       {upper, a.id.to_string()}));
+  valuation(a, "2024-01-01", "100");
+  valuation(other, "2024-01-01", "1");
+  ASSERT_TRUE(db_.db().execute(
+      "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate) "
+      "VALUES (?1, ?2, '2024-01-02', '30', 'CNY', '1')",
+      {Uuid::new_v4().to_string(), upper}));
+  valuation(a, "2024-01-03", "5");
+  EXPECT_EQ(timeline(), (Points{"2024-01-01=101", "2024-01-02=31", "2024-01-03=6"}));
+}
+
 TEST_F(WealthTimelineTest, ArchivedAssetsStillCountAndDeletedOnesDoNot) {
   const auto a = db_.add_asset("A");
   const auto gone = db_.add_asset("Gone");

@@ -63,7 +63,21 @@ std::string Date::to_string() const {
                      month_, day_);
 }
 
+bool Date::has_fixed_form(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 Result<Date> Date::parse(std::string_view text) {
+  // The everyday form, read without the scanner: its only possible fault is a field out of range.
+  if (has_fixed_form(text)) {
+    const auto two = [text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    if (auto date = from_ymd(two(0) * 100 + two(2), two(5), two(8))) return *date;
+    return fail(std::string(detail::kOutOfRange));
+  }
   detail::Scanner scanner(text);
   const detail::DateFields fields = scanner.date(detail::Width::Flexible);
   scanner.expect_end();

@@ -29,6 +29,9 @@ class Date {
   // month and day of one or two digits. Faults: "premature end of input", "input contains invalid
   // characters", "trailing input", "input is out of range" (a field or the day outside its range).
   static Result<Date> parse(std::string_view text);
+  // True when `text` is laid out as "YYYY-MM-DD" in digits, as to_string() writes the years 0 to 9999;
+  // whether that day exists is parse()'s to say.
+  static bool has_fixed_form(std::string_view text);
 
   std::int32_t year() const { return year_; }
   unsigned month() const { return month_; }

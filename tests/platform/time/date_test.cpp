@@ -67,6 +67,26 @@ TEST(Date, ParseFaultsNameWhatWentWrong) {
   }
 }
 
+// The fixed form is what to_string() writes back unchanged, so a reader may take it as canonical.
+TEST(Date, FixedFormIsExactlyTheFourTwoTwoDigitLayout) {
+  struct Case {
+    std::string_view text;
+    bool fixed;
+  };
+  const Case cases[] = {
+      {"2024-02-05", true},   {"0000-01-01", true},  {"2024-02-30", true},  {"2024-2-05", false},
+      {"2024-02-5", false},   {"+202-01-01", false}, {"-001-01-01", false}, {"20x4-01-01", false},
+      {"2024-02-05 ", false}, {"2024/02/05", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Date::has_fixed_form(c.text), c.fixed) << c.text;
+    auto date = Date::parse(c.text);
+    if (c.fixed && date) {
+      EXPECT_EQ(date->to_string(), c.text);
+    }
+  }
+}
+
 TEST(Date, DayCountsRoundTripAcrossErasAndTheEpoch) {
   EXPECT_EQ(ymd(1970, 1, 1).days_since_epoch(), 0);
   EXPECT_EQ(ymd(2000, 3, 1).days_since_epoch(), 11017);
