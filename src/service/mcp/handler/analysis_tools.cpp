@@ -1,5 +1,6 @@
 // The analysis tools: positions, one asset's detail and XIRR, the wealth timeline, and the summary and
-// matrices over the active assets. Read only; each call on its own connection.
+// matrices over the active assets. Read only; each call on its own connection, and a body of several
+// statements inside one read scope.
 #include <fmt/format.h>
 
 #include <cmath>
@@ -92,6 +93,8 @@ ToolAnswer get_liquidity_matrix(const McpHandler& handler) {
 ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
+  auto scope = begin_read(*connection);
+  if (!scope) return std::unexpected(scope.error());
   auto found = find_asset(*connection, args.asset_id);
   if (found.failure) return std::move(*found.failure);
   auto snapshots = db::list_snapshots(*connection, found.asset->id, std::nullopt);
@@ -118,6 +121,8 @@ ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
 ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
+  auto scope = begin_read(*connection);
+  if (!scope) return std::unexpected(scope.error());
   auto found = find_asset(*connection, args.asset_id);
   if (found.failure) return std::move(*found.failure);
   const model::AssetRow& asset = *found.asset;
@@ -191,6 +196,8 @@ ToolAnswer get_wealth_timeline(const McpHandler& handler, GetWealthTimelineArgs 
 ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
+  auto scope = begin_read(*connection);
+  if (!scope) return std::unexpected(scope.error());
   db::AssetFilter filter = active_assets();
   if (args.nature) {
     auto nature = parse_nature(*args.nature);

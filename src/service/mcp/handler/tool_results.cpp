@@ -73,6 +73,12 @@ ToolStep<infra::db::Connection> open_call_connection(const McpHandler& handler) 
   return std::move(*connection);
 }
 
+ToolStep<infra::db::Transaction> begin_read(infra::db::Connection& connection) {
+  auto scope = infra::db::Transaction::begin_read(connection);
+  if (!scope) return internal_error(scope.error().message());
+  return std::move(*scope);
+}
+
 ToolStep<infra::db::Connection> open_for_write(const McpHandler& handler) {
   if (!handler.state().allow_write) return rpc_error(kInvalidParams, std::string(kWriteGate));
   return open_call_connection(handler);

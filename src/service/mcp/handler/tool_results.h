@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "infra/db/sqlite.h"
+#include "infra/db/transaction.h"
 #include "model/enums.h"
 #include "platform/json/record.h"
 #include "service/mcp/handler/tool_bodies.h"
@@ -61,6 +62,10 @@ std::optional<platform::mcp::RpcError> read_tag_filters(Filter& filter,
 
 // The call's own connection on the run's database; a failure is -32603 with its text.
 ToolStep<infra::db::Connection> open_call_connection(const McpHandler& handler);
+
+// A read scope for a body that answers from several statements, so they all read one snapshot of the
+// data; it ends unwritten. A failure is -32603 with its text.
+ToolStep<infra::db::Transaction> begin_read(infra::db::Connection& connection);
 
 // Refuses every write tool (and the export) with -32602 unless writing was allowed at start.
 ToolStep<infra::db::Connection> open_for_write(const McpHandler& handler);
