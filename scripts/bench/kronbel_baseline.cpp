@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "infra/db/db.h"
-#include "model/backup.h"
+#include "model/backup_json.h"
 #include "model/enums.h"
 #include "platform/json/writer.h"
 #include "platform/log/log.h"

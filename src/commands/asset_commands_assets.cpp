@@ -10,6 +10,7 @@
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "model/holding_rules.h"
+#include "model/asset_json.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/asset_service.h"

@@ -5,6 +5,7 @@
 #include "commands/guarded_delete.h"
 #include "commands/parsed_args.h"
 #include "infra/repo/asset_repo.h"
+#include "model/institution_json.h"
 #include "platform/log/log.h"
 #include "service/asset_service.h"
 

@@ -19,11 +19,12 @@
 #include "commands/timeline_commands.h"
 #include "commands/update_commands.h"
 #include "commands/webdav_commands.h"
-#include "model/asset.h"
-#include "model/institution.h"
-#include "model/life_event.h"
-#include "model/snapshot.h"
-#include "model/valuation_input.h"
+#include "model/asset_json.h"
+#include "model/institution_json.h"
+#include "model/life_event_json.h"
+#include "model/settings_json.h"
+#include "model/snapshot_json.h"
+#include "model/valuation_input_json.h"
 
 namespace zantel_lib::commands {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "model/backup.h"
+#include "model/backup_json.h"
 #include "service/data_service.h"
 
 namespace zantel_lib::commands::data_commands {

@@ -2,6 +2,7 @@
 
 #include "commands/parsed_args.h"
 #include "infra/repo/life_event_repo.h"
+#include "model/life_event_json.h"
 #include "platform/time/clock.h"
 
 namespace zantel_lib::commands::timeline_commands {

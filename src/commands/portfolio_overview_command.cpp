@@ -1,5 +1,6 @@
 #include "commands/portfolio_overview_command.h"
 
+#include "model/analysis_json.h"
 #include "service/portfolio.h"
 
 namespace zantel_lib::commands::asset_commands {

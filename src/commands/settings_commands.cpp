@@ -1,5 +1,7 @@
 #include "commands/settings_commands.h"
 
+#include "model/settings_json.h"
+
 namespace zantel_lib::commands::settings_commands {
 
 Outcome get_settings(const service::settings_service::SettingsService& service) {

@@ -1,5 +1,6 @@
 #include "commands/timeline_commands.h"
 
+#include "model/analysis_json.h"
 #include "service/analytics_service.h"
 
 namespace zantel_lib::commands::timeline_commands {

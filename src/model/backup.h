@@ -11,7 +11,6 @@
 #include "model/institution.h"
 #include "model/life_event.h"
 #include "model/snapshot.h"
-#include "platform/json/record.h"
 
 namespace zantel_lib::model {
 
@@ -31,19 +30,3 @@ struct BackupData {
 };
 
 }  // namespace zantel_lib::model
-
-namespace zantel_lib::platform::json {
-
-template <>
-struct Describe<model::BackupData> {
-  using T = model::BackupData;
-  static constexpr std::string_view name = "BackupData";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields = std::make_tuple(
-      required("version", &T::version), required("timestamp", &T::timestamp),
-      optional("base_currency", &T::base_currency), required("institutions", &T::institutions),
-      required("categories", &T::categories), required("assets", &T::assets),
-      required("snapshots", &T::snapshots), required("life_events", &T::life_events));
-};
-
-}  // namespace zantel_lib::platform::json

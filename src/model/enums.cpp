@@ -1,5 +1,7 @@
 #include "model/enums.h"
 
+#include "model/enums_json.h"
+
 namespace zantel_lib::model {
 namespace {
 

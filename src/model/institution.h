@@ -1,5 +1,6 @@
-// Levels 1 and 2 of the account hierarchy: institutions and their asset categories, with their
-// JSON forms (command arguments and results, backup document). Plain values; any thread.
+// Levels 1 and 2 of the account hierarchy: institutions and their asset categories. Their JSON
+// forms (command arguments and results, backup document) are in institution_json.h. Plain values;
+// any thread.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <string>
 
 #include "model/enums.h"
-#include "platform/json/record.h"
 #include "platform/uuid/uuid.h"
 
 namespace zantel_lib::model {
@@ -33,28 +33,3 @@ struct AssetCategory {
 };
 
 }  // namespace zantel_lib::model
-
-namespace zantel_lib::platform::json {
-
-template <>
-struct Describe<model::Institution> {
-  using T = model::Institution;
-  static constexpr std::string_view name = "Institution";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("id", &T::id), required("name", &T::name),
-                      required("institution_type", &T::institution_type), optional("icon", &T::icon),
-                      required("sort_order", &T::sort_order), required("is_visible", &T::is_visible));
-};
-
-template <>
-struct Describe<model::AssetCategory> {
-  using T = model::AssetCategory;
-  static constexpr std::string_view name = "AssetCategory";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("id", &T::id), required("institution_id", &T::institution_id),
-                      required("name", &T::name), required("sort_order", &T::sort_order));
-};
-
-}  // namespace zantel_lib::platform::json

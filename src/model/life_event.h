@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.h"
 #include "platform/time/date.h"
 #include "platform/time/timestamp.h"
 #include "platform/uuid/uuid.h"
@@ -41,38 +40,3 @@ struct UpdateLifeEventParams {
 };
 
 }  // namespace zantel_lib::model
-
-namespace zantel_lib::platform::json {
-
-template <>
-struct Describe<model::LifeEvent> {
-  using T = model::LifeEvent;
-  static constexpr std::string_view name = "LifeEvent";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("id", &T::id), required("event_date", &T::event_date),
-                      required("title", &T::title), optional("description", &T::description),
-                      required("created_at", &T::created_at), required("updated_at", &T::updated_at));
-};
-
-template <>
-struct Describe<model::CreateLifeEventParams> {
-  using T = model::CreateLifeEventParams;
-  static constexpr std::string_view name = "CreateLifeEventParams";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("event_date", &T::event_date), required("title", &T::title),
-                      optional("description", &T::description));
-};
-
-template <>
-struct Describe<model::UpdateLifeEventParams> {
-  using T = model::UpdateLifeEventParams;
-  static constexpr std::string_view name = "UpdateLifeEventParams";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(optional("event_date", &T::event_date), optional("title", &T::title),
-                      optional("description", &T::description));
-};
-
-}  // namespace zantel_lib::platform::json

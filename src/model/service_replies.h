@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/json/record.h"
-
 namespace zantel_lib::model {
 
 struct LatestVersionInfo {
@@ -29,26 +27,3 @@ struct OpenExchangeRatesResponse {
 };
 
 }  // namespace zantel_lib::model
-
-namespace zantel_lib::platform::json {
-
-template <>
-struct Describe<model::LatestVersionInfo> {
-  using T = model::LatestVersionInfo;
-  static constexpr std::string_view name = "LatestVersionInfo";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("version", &T::version), required("url", &T::url));
-};
-
-// Only `result` is needed, also in the array form.
-template <>
-struct Describe<model::OpenExchangeRatesResponse> {
-  using T = model::OpenExchangeRatesResponse;
-  static constexpr std::string_view name = "OpenExchangeRatesResponse";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields = std::make_tuple(
-      required("result", &T::result), defaulted("rates", &T::rates), defaulted("error-type", &T::error_type));
-};
-
-}  // namespace zantel_lib::platform::json

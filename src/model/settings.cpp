@@ -1,5 +1,7 @@
 #include "model/settings.h"
 
+#include "model/settings_json.h"
+
 namespace zantel_lib::model {
 
 std::string settings_file_text(const AppSettings& settings) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/json/record.h"
-
 namespace zantel_lib::model {
 
 struct UpsertSnapshotInput {
@@ -42,39 +40,3 @@ struct TransactionInput {
 };
 
 }  // namespace zantel_lib::model
-
-namespace zantel_lib::platform::json {
-
-template <>
-struct Describe<model::UpsertSnapshotInput> {
-  using T = model::UpsertSnapshotInput;
-  static constexpr std::string_view name = "UpsertSnapshotInput";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("asset_id", &T::asset_id), required("snapshot_date", &T::snapshot_date),
-                      required("quantity", &T::quantity), required("unit_price", &T::unit_price),
-                      required("currency", &T::currency), required("exchange_rate", &T::exchange_rate),
-                      optional("note", &T::note));
-};
-
-template <>
-struct Describe<model::TransactionEntryInput> {
-  using T = model::TransactionEntryInput;
-  static constexpr std::string_view name = "TransactionEntryInput";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("asset_id", &T::asset_id), required("delta_amount", &T::delta_amount),
-                      required("currency", &T::currency), required("direction", &T::direction));
-};
-
-template <>
-struct Describe<model::TransactionInput> {
-  using T = model::TransactionInput;
-  static constexpr std::string_view name = "TransactionInput";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("date", &T::date), required("transaction_type", &T::transaction_type),
-                      optional("description", &T::description), required("entries", &T::entries));
-};
-
-}  // namespace zantel_lib::platform::json

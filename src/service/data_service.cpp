@@ -5,7 +5,7 @@
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/life_event_repo.h"
 #include "infra/repo/snapshot_repo.h"
-#include "model/backup.h"
+#include "model/backup_json.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/currency_service.h"

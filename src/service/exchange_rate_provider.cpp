@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "infra/repo/exchange_rate_repo.h"
-#include "model/service_replies.h"
+#include "model/service_replies_json.h"
 #include "platform/json/record.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"

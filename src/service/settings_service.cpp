@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "model/settings_json.h"
 #include "platform/fs/os_error.h"
 #include "platform/fs/private_files.h"
 #include "platform/fs/read_file.h"

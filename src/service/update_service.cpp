@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "model/service_replies_json.h"
 #include "platform/http/http_client.h"
 #include "zantel_version.h"
 

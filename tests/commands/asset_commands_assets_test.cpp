@@ -3,6 +3,7 @@
 #include "commands/asset_commands.h"
 #include "commands/command_fixture.h"
 #include "infra/repo/snapshot_repo.h"
+#include "model/snapshot_json.h"
 #include "platform/time/clock.h"
 
 namespace zantel_lib::commands::asset_commands {

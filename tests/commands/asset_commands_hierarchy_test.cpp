@@ -6,6 +6,7 @@
 #include "commands/command_fixture.h"
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
+#include "model/institution_json.h"
 
 namespace zantel_lib::commands::asset_commands {
 namespace {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "model/asset.h"
-#include "model/backup.h"
-#include "model/institution.h"
-#include "model/life_event.h"
-#include "model/service_replies.h"
-#include "model/settings.h"
-#include "model/snapshot.h"
-#include "model/valuation_input.h"
+#include "model/asset_json.h"
+#include "model/backup_json.h"
+#include "model/institution_json.h"
+#include "model/life_event_json.h"
+#include "model/service_replies_json.h"
+#include "model/settings_json.h"
+#include "model/snapshot_json.h"
+#include "model/valuation_input_json.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "model/settings.h"
+#include "model/settings_json.h"
 #include "platform/log/log.h"
 #include "service/settings_service.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/backup.h"
+#include "model/backup_json.h"
 #include "model/fixtures.h"
 
 namespace zantel_lib::model {

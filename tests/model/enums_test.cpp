@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/enums_json.h"
+
 namespace zantel_lib::model {
 namespace {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "model/analysis.h"
-#include "model/mcp_rows.h"
+#include "model/analysis_json.h"
+#include "model/mcp_rows_json.h"
 
 namespace zantel_lib::model {
 namespace {

@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "model/backup.h"
-#include "model/life_event.h"
-#include "model/service_replies.h"
-#include "model/settings.h"
-#include "model/valuation_input.h"
+#include "model/backup_json.h"
+#include "model/life_event_json.h"
+#include "model/service_replies_json.h"
+#include "model/settings_json.h"
+#include "model/snapshot_json.h"
+#include "model/valuation_input_json.h"
 
 namespace zantel_lib::model {
 namespace {

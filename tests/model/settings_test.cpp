@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/settings_json.h"
+
 namespace zantel_lib::model {
 namespace {
 

@@ -12,7 +12,7 @@
 #include "infra/repo/exchange_rate_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "infra/test_db.h"
-#include "model/backup.h"
+#include "model/backup_json.h"
 #include "platform/decimal/decimal_test_support.h"
 #include "platform/log/log_capture.h"
 #include "service/temp_dir.h"

@@ -14,6 +14,7 @@
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/exchange_rate_repo.h"
+#include "model/analysis_json.h"
 #include "platform/json/record.h"
 #include "platform/time/clock.h"
 #include "portfolio_db.h"

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "model/analysis_json.h"
 #include "platform/json/record.h"
 
 namespace zantel_lib::service::mcp {

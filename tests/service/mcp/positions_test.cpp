@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mcp_fixture.h"
+#include "model/analysis_json.h"
 #include "platform/json/record.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/resources/load_positions.h"

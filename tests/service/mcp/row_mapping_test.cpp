@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "mcp_fixture.h"
+#include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/snapshot_queries.h"

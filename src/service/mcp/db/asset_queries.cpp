@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "model/enums_json.h"
+#include "model/mcp_rows_json.h"
 #include "service/mcp/db/query.h"
 #include "service/mcp/db/row_mapping.h"
 

@@ -1,5 +1,6 @@
 #include "service/mcp/db/export.h"
 
+#include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "platform/time/clock.h"
 #include "service/mcp/db/asset_queries.h"

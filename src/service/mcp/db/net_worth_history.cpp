@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "model/analysis_json.h"
+#include "model/enums_json.h"
 #include "platform/time/date.h"
 #include "service/mcp/db/query.h"
 #include "service/mcp/db/rounding.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "infra/db/transaction.h"
+#include "model/enums_json.h"
 #include "model/position_walk.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"

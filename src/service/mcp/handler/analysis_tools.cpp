@@ -6,8 +6,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "model/analysis.h"
-#include "model/mcp_rows.h"
+#include "model/analysis_json.h"
+#include "model/mcp_rows_json.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/net_worth_history.h"
 #include "service/mcp/db/portfolio_analysis.h"

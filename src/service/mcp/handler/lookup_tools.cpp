@@ -1,7 +1,7 @@
 // The read-only lookups: the stored records as they are, filtered as the arguments ask.
 #include <nlohmann/json.hpp>
 
-#include "model/mcp_rows.h"
+#include "model/mcp_rows_json.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/exchange_rates.h"
 #include "service/mcp/db/snapshot_queries.h"

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "infra/db/transaction.h"
+#include "model/analysis_json.h"
+#include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
 #include "service/mcp/db/asset_queries.h"
