@@ -121,16 +121,15 @@ Outcome create_asset(const AppHandle& app, model::Asset asset) {
       "create_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<std::string> {
         // The asset and its first valuation stand or fall together, so the position is always explained.
         auto scope = Transaction::begin(connection);
-        if (!scope) return std::unexpected(std::move(scope.error()));
+        if (!scope) return fwd(scope);
         const auto id = service::asset_service::create_asset(connection, asset);
         if (!id) return std::unexpected(id.error());
         if (model::beyond_quantity_threshold(asset.current_quantity) ||
             model::beyond_quantity_threshold(asset.current_market_value)) {
           auto valued = record_valuation(connection, *id, asset, Decimal::from_json_integer(1), "创建资产");
-          if (!valued) return std::unexpected(std::move(valued.error()));
+          if (!valued) return fwd(valued);
         }
-        if (auto committed = scope->commit(); !committed)
-          return std::unexpected(std::move(committed.error()));
+        if (auto committed = scope->commit(); !committed) return fwd(committed);
         return id->to_string();
       });
 }
@@ -146,16 +145,16 @@ Outcome update_asset(const AppHandle& app, model::Asset asset) {
 
                           // The valuation and the write of the position it derives are one change.
                           auto scope = Transaction::begin(connection);
-                          if (!scope) return std::unexpected(std::move(scope.error()));
+                          if (!scope) return fwd(scope);
                           const Decimal rate = latest_exchange_rate(connection, asset.id);
                           auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更");
                           if (!valued) {
                             platform::log::error(kTarget, "Failed to generate snapshot on update: {}",
                                                  platform::log::chain(valued.error()));
-                            return std::unexpected(std::move(valued.error()));
+                            return fwd(valued);
                           }
                           auto reread = asset_repo::get_asset(connection, asset.id);
-                          if (!reread) return std::unexpected(std::move(reread.error()));
+                          if (!reread) return fwd(reread);
                           if (!*reread) return asset_not_found(asset.id);
                           auto written = service::asset_service::update_asset(
                               connection, with_sent_description(std::move(**reread), asset));

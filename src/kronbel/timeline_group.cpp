@@ -89,10 +89,10 @@ zantel_lib::platform::Result<std::vector<std::string>> collect_asset_ids(db::Sta
   std::vector<std::string> ids;
   for (;;) {
     auto more = statement.step();
-    if (!more) return std::unexpected(std::move(more.error()));
+    if (!more) return fwd(more);
     if (!*more) return ids;
     auto id = statement.row().get_text(0);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return fwd(id);
     ids.push_back(std::move(*id));
   }
 }

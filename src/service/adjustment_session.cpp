@@ -77,12 +77,12 @@ Result<AdjustmentSession> read_adjustment_session(const std::vector<model::Upser
   session.valuations.reserve(snapshots.size());
   for (const auto& input : snapshots) {
     auto valuation = parse_valuation(input);
-    if (!valuation) return std::unexpected(std::move(valuation.error()));
+    if (!valuation) return fwd(valuation);
     session.valuations.push_back(std::move(*valuation));
   }
   if (transaction) {
     auto tx = read_transaction(*transaction);
-    if (!tx) return std::unexpected(std::move(tx.error()));
+    if (!tx) return fwd(tx);
     session.transaction = std::move(*tx);
   }
   return session;
@@ -111,7 +111,7 @@ Result<void> submit_adjustment_session(infra::db::Connection& connection,
                                        const std::optional<Transaction>& transaction) {
   platform::log::info(kLogTarget, "Service: Submitting adjustment session for {} assets", valuations.size());
   auto scope = infra::db::Transaction::begin(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   const auto failed_for = [](const Uuid& asset_id) {
     return fmt::format("Failed to upsert snapshot for asset {}", asset_id.to_string());
   };

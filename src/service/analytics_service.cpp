@@ -190,7 +190,7 @@ Result<Decimal> sum_afresh(const std::vector<std::optional<Decimal>>& carried, c
 Result<Entries> read_entries(infra::db::Connection& connection, std::string_view sql,
                              const std::optional<std::set<Uuid>>& filter) {
   auto stmt = connection.prepare(sql);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (!stmt) return fwd(stmt);
   EntryReader reader(filter);
   bool canonical = true;
   for (;;) {
@@ -215,7 +215,7 @@ Decimal decimal_or_zero(const Result<Decimal>& parsed) {
 Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
     infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
   auto entries = read_entries(connection, kUnorderedSql, parse_filter(asset_ids));
-  if (!entries) return std::unexpected(std::move(entries.error()));
+  if (!entries) return fwd(entries);
   const auto& rows = entries->rows;
 
   // Each slot's latest value, and their running sum: a date costs its own rows, not every asset.
@@ -241,7 +241,7 @@ Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
     auto total = running.total();
     if (!total) {
       auto afresh = sum_afresh(carried, entries->slot_ids, date);
-      if (!afresh) return std::unexpected(std::move(afresh.error()));
+      if (!afresh) return fwd(afresh);
       total = *afresh;
     }
     points.push_back(model::TimelinePoint{date, *total, *total});

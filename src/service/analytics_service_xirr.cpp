@@ -57,7 +57,7 @@ std::optional<double> asset_xirr(const model::Asset& asset, std::span<const mode
 platform::Result<std::optional<double>> calculate_asset_xirr(infra::db::Connection& connection,
                                                              const platform::uuid::Uuid& asset_id) {
   auto asset = infra::repo::asset_repo::get_asset(connection, asset_id);
-  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (!asset) return fwd(asset);
   if (!*asset) return std::optional<double>();
   auto valuations = infra::repo::snapshot_repo::get_asset_valuation_points(connection, asset_id);
   if (!valuations) return std::unexpected(std::move(valuations.error()));

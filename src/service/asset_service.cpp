@@ -44,25 +44,23 @@ Result<Uuid> create_institution(infra::db::Connection& connection, model::Instit
   give_id_if_nil(institution.id);
   const std::string id = institution.id.to_string();
   platform::log::info(kLogTarget, "Service: create_institution called, id: {}", id);
-  if (auto created = asset_repo::create_institution(connection, institution); !created)
-    return std::unexpected(std::move(created.error()));
+  if (auto created = asset_repo::create_institution(connection, institution); !created) return fwd(created);
   platform::log::info(kLogTarget, "Service: create_institution success, id: {}", id);
   return institution.id;
 }
 
 Result<Uuid> create_category(infra::db::Connection& connection, model::AssetCategory category) {
   auto taken = asset_repo::category_name_exists(connection, category.institution_id, category.name);
-  if (!taken) return std::unexpected(std::move(taken.error()));
+  if (!taken) return fwd(taken);
   if (*taken) return platform::fail(fmt::format("同一机构下已存在名为 \"{}\" 的类别", category.name));
   give_id_if_nil(category.id);
-  if (auto created = asset_repo::create_category(connection, category); !created)
-    return std::unexpected(std::move(created.error()));
+  if (auto created = asset_repo::create_category(connection, category); !created) return fwd(created);
   return category.id;
 }
 
 Result<Uuid> create_asset(infra::db::Connection& connection, model::Asset asset) {
   auto taken = asset_repo::asset_name_exists(connection, asset.category_id, asset.name);
-  if (!taken) return std::unexpected(std::move(taken.error()));
+  if (!taken) return fwd(taken);
   if (*taken) return platform::fail(fmt::format("同一类别下已存在名为 \"{}\" 的资产", asset.name));
   give_id_if_nil(asset.id);
   if (asset.adjusted_cost_basis == 0) {
@@ -71,8 +69,7 @@ Result<Uuid> create_asset(infra::db::Connection& connection, model::Asset asset)
       asset.current_market_value = asset.current_quantity * asset.current_unit_price;
     asset.adjusted_cost_basis = asset.current_market_value;
   }
-  if (auto created = asset_repo::create_asset(connection, asset); !created)
-    return std::unexpected(std::move(created.error()));
+  if (auto created = asset_repo::create_asset(connection, asset); !created) return fwd(created);
   return asset.id;
 }
 

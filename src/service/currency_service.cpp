@@ -22,16 +22,16 @@ auto optional_text_column(const infra::db::Row& row) {
 
 platform::Result<std::optional<std::string>> get_base_currency(infra::db::Connection& connection) {
   auto row = connection.query_optional(kQueryBaseCurrency, {}, optional_text_column);
-  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row) return fwd(row);
   return row->value_or(std::nullopt);
 }
 
 platform::Result<void> set_base_currency(infra::db::Connection& connection, std::string_view currency) {
   // The check and the write share one transaction, so no other connection can set it in between.
   auto scope = infra::db::Transaction::begin(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   auto stored = connection.query_optional(kQueryBaseCurrencySet, {}, optional_text_column);
-  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (!stored) return fwd(stored);
   if (stored->has_value()) return platform::fail(std::string(kAlreadySet));
   if (auto written = replace_base_currency(connection, std::string(currency)); !written) return written;
   return scope->commit();
@@ -39,14 +39,12 @@ platform::Result<void> set_base_currency(infra::db::Connection& connection, std:
 
 platform::Result<void> replace_base_currency(infra::db::Connection& connection,
                                              const std::optional<std::string>& currency) {
-  if (auto written = connection.execute(kStoreBaseCurrency, {currency}); !written)
-    return std::unexpected(std::move(written.error()));
+  if (auto written = connection.execute(kStoreBaseCurrency, {currency}); !written) return fwd(written);
   return {};
 }
 
 platform::Result<void> unset_base_currency(infra::db::Connection& connection) {
-  if (auto written = connection.execute(kUnsetBaseCurrency); !written)
-    return std::unexpected(std::move(written.error()));
+  if (auto written = connection.execute(kUnsetBaseCurrency); !written) return fwd(written);
   return {};
 }
 

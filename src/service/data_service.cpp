@@ -29,7 +29,7 @@ constexpr std::string_view kVersion = "1.0";
 template <class T, class Read>
 Result<void> read_into(std::vector<T>& field, Read&& read) {
   auto rows = read();
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return fwd(rows);
   field = std::move(*rows);
   return {};
 }
@@ -52,7 +52,7 @@ Result<void> read_records(Connection& connection, model::BackupData& document) {
       !read)
     return read;
   auto base = currency_service::get_base_currency(connection);
-  if (!base) return std::unexpected(std::move(base.error()));
+  if (!base) return fwd(base);
   document.base_currency = base->value_or(std::string(default_base_currency()));
   return {};
 }
@@ -107,9 +107,9 @@ void recompute_positions(Connection& connection, const model::BackupData& docume
 template <class Work>
 Result<void> in_transaction(const std::filesystem::path& db_path, Work&& work) {
   auto connection = infra::db::open_connection(db_path);
-  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (!connection) return fwd(connection);
   auto scope = infra::db::Transaction::begin(*connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   if (auto done = work(*connection); !done) return done;
   return scope->commit();
 }
@@ -122,14 +122,13 @@ std::string_view default_base_currency() {
 
 Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {
   auto connection = infra::db::open_connection(db_path);
-  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (!connection) return fwd(connection);
   model::BackupData document;
   {
     auto scope = infra::db::Transaction::begin_read(*connection);
-    if (!scope) return std::unexpected(std::move(scope.error()));
-    if (auto read = read_records(*connection, document); !read)
-      return std::unexpected(std::move(read.error()));
-    if (auto ended = scope->commit(); !ended) return std::unexpected(std::move(ended.error()));
+    if (!scope) return fwd(scope);
+    if (auto read = read_records(*connection, document); !read) return fwd(read);
+    if (auto ended = scope->commit(); !ended) return fwd(ended);
   }
   document.version = kVersion;
   document.timestamp = platform::time::now_utc().to_rfc3339_utc_offset();
@@ -138,7 +137,7 @@ Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {
 
 Result<void> restore_backup(const std::filesystem::path& db_path, std::string_view json) {
   auto document = platform::json::from_text<model::BackupData>(json);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return fwd(document);
   return in_transaction(db_path, [&](Connection& connection) -> Result<void> {
     if (auto deleted = delete_records(connection); !deleted) return deleted;
     if (auto inserted = insert_records(connection, *document); !inserted) return inserted;
@@ -153,7 +152,7 @@ Result<void> clear_all_data(const std::filesystem::path& db_path) {
 
 Result<std::optional<std::string>> read_base_currency(const std::filesystem::path& db_path) {
   auto connection = infra::db::open_connection(db_path);
-  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (!connection) return fwd(connection);
   return currency_service::get_base_currency(*connection);
 }
 

@@ -81,7 +81,7 @@ Result<double> fetch_exchange_rate(std::string_view from, std::string_view to, c
   const std::string url = rate_url(service, from);
   const platform::http::BlockingClient client(platform::http::ClientOptions{.timeout = service.timeout});
   auto response = request_error(client.get(url), url);
-  if (!response) return std::unexpected(std::move(response.error()));
+  if (!response) return fwd(response);
 
   // The body is read whatever the status: the service reports its errors inside it.
   auto reply = platform::json::from_text<model::OpenExchangeRatesResponse>(response->body);

@@ -131,11 +131,11 @@ struct Loaded {
 Result<Loaded> load(Connection& connection) {
   Loaded out;
   auto institutions = mdb::list_institutions(connection);
-  if (!institutions) return std::unexpected(std::move(institutions.error()));
+  if (!institutions) return fwd(institutions);
   auto categories = mdb::list_categories(connection, std::nullopt);
-  if (!categories) return std::unexpected(std::move(categories.error()));
+  if (!categories) return fwd(categories);
   auto assets = mdb::list_assets(connection, std::nullopt);
-  if (!assets) return std::unexpected(std::move(assets.error()));
+  if (!assets) return fwd(assets);
   out.institutions = std::move(*institutions);
   out.categories = std::move(*categories);
   out.assets = std::move(*assets);
@@ -213,9 +213,9 @@ std::int64_t days_since(std::string_view text, const Date& today) {
 Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connection, std::int64_t stale_days) {
   // One snapshot of the data for every statement of the answer.
   auto scope = infra::db::Transaction::begin_read(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   auto loaded = load(connection);
-  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  if (!loaded) return fwd(loaded);
   auto& assets = loaded->assets;
   const Date today = platform::time::today_local();
 
@@ -229,7 +229,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   // XIRR, never the history: memory grows with the assets, not the valuations.
   for (auto& asset : assets) {
     auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value);
-    if (!summary) return std::unexpected(std::move(summary.error()));
+    if (!summary) return fwd(summary);
     const double rate = base_rate(connection, asset, loaded->base_currency, summary->newest);
     asset.current_base_market_value = asset.current_market_value * rate;
     asset.adjusted_cost_basis_base = rate * asset.adjusted_cost_basis;
@@ -278,7 +278,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   }
 
   auto sparklines = build_sparklines(connection, assets, lookups.categories, today);
-  if (!sparklines) return std::unexpected(std::move(sparklines.error()));
+  if (!sparklines) return fwd(sparklines);
 
   for (const auto& institution : loaded->institutions) {
     auto card = make_card(institution, assets, lookups, grand_total, stale_days, today);
@@ -290,7 +290,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
 
   for (const auto& category : loaded->categories)
     out.categories.push_back({category.id, category.institution_id, category.name, category.sort_order});
-  if (auto ended = scope->commit(); !ended) return std::unexpected(std::move(ended.error()));
+  if (auto ended = scope->commit(); !ended) return fwd(ended);
   return out;
 }
 

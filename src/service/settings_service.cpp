@@ -118,7 +118,7 @@ platform::Result<model::AppSettings> SettingsService::load() const {
     settings->webdav->password = std::move(*password);
   } else if (password.error().message() == platform::secret::kNoAnswer) {
     // An account without its password would be saved back without it, dropping the stored one.
-    return std::unexpected(std::move(password.error()));
+    return fwd(password);
   } else {
     platform::log::warn(kTarget, "the WebDAV password could not be read from the Secret Service: {}",
                         password.error().message());

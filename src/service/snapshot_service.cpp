@@ -59,7 +59,7 @@ Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input) {
 
 Result<model::AssetSnapshot> to_record(const Valuation& v) {
   auto amount = compute_amount(v.quantity, v.unit_price);
-  if (!amount) return std::unexpected(std::move(amount.error()));
+  if (!amount) return fwd(amount);
   return model::AssetSnapshot{Uuid::new_v4(),
                               v.asset_id,
                               v.snapshot_date,
@@ -76,8 +76,7 @@ Result<model::AssetSnapshot> to_record(const Valuation& v) {
 Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection, const Valuation& v) {
   auto record = to_record(v);
   if (!record) return record;
-  if (auto stored = snapshot_repo::upsert_asset_snapshot(connection, *record); !stored)
-    return std::unexpected(std::move(stored.error()));
+  if (auto stored = snapshot_repo::upsert_asset_snapshot(connection, *record); !stored) return fwd(stored);
   return record;
 }
 
@@ -87,28 +86,27 @@ Result<model::AssetSnapshot> upsert_snapshot(infra::db::Connection& connection, 
                                              std::string currency, const Decimal& exchange_rate,
                                              std::optional<std::string> note) {
   auto scope = infra::db::Transaction::begin(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   auto record = store_valuation(connection, Valuation{asset_id, snapshot_date, quantity, unit_price,
                                                       std::move(currency), exchange_rate, std::move(note)});
   if (!record) return record;
-  if (auto recomputed = recompute_asset_position(connection, asset_id); !recomputed)
-    return std::unexpected(std::move(recomputed.error()));
+  if (auto recomputed = recompute_asset_position(connection, asset_id); !recomputed) return fwd(recomputed);
   auto read_back = snapshot_repo::get_asset_snapshot_by_date(connection, asset_id, snapshot_date);
-  if (!read_back) return std::unexpected(std::move(read_back.error()));
-  if (auto committed = scope->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (!read_back) return fwd(read_back);
+  if (auto committed = scope->commit(); !committed) return fwd(committed);
   return read_back->has_value() ? std::move(**read_back) : std::move(*record);
 }
 
 Result<void> recompute_asset_position(infra::db::Connection& connection, const Uuid& asset_id) {
   // One scope over the reads and the write, so the position matches the valuations it was derived from.
   auto scope = infra::db::Transaction::begin(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   auto asset = asset_repo::get_asset(connection, asset_id);
-  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (!asset) return fwd(asset);
   if (!*asset) return scope->commit();
 
   auto snapshots = snapshot_repo::get_asset_snapshots(connection, asset_id);
-  if (!snapshots) return std::unexpected(std::move(snapshots.error()));
+  if (!snapshots) return fwd(snapshots);
   std::stable_sort(snapshots->begin(), snapshots->end(),
                    [](const auto& a, const auto& b) { return a.snapshot_date < b.snapshot_date; });
   model::PositionWalk<platform::time::Date> walk;

@@ -83,7 +83,7 @@ platform::Result<LatestVersionInfo> parse_manifest(std::string_view body) {
 platform::Result<LatestVersionInfo> UpdateChecker::fetch_manifest() const {
   const platform::http::BlockingClient client(platform::http::ClientOptions{.timeout = timeout_});
   auto response = client.get(manifest_url_);
-  if (!response) return std::unexpected(std::move(response.error()));
+  if (!response) return fwd(response);
   if (!response->success())
     return platform::fail("the manifest answered with status " + std::to_string(response->status));
   return parse_manifest(response->body);

@@ -20,7 +20,7 @@ class CommandFrameTest : public zantel_test::CommandTest {
 
 Result<void> insert_metadata(infra::db::Connection& db) {
   auto changed = db.execute("INSERT INTO app_metadata (key, value) VALUES ('probe', 'x')");
-  if (!changed) return std::unexpected(std::move(changed.error()));
+  if (!changed) return fwd(changed);
   return {};
 }
 
@@ -56,7 +56,7 @@ TEST_F(CommandFrameTest, ThePageGetsTheOutermostMessageAndTheLogGetsTheCall) {
 TEST_F(CommandFrameTest, EachCallOpensTheActiveDatabaseOfTheMoment) {
   auto create_marker = [](infra::db::Connection& db) -> Result<void> {
     auto done = db.execute("CREATE TABLE marker (x)");
-    if (!done) return std::unexpected(std::move(done.error()));
+    if (!done) return fwd(done);
     return {};
   };
   auto set_active = [&](const fs::path& path) {

@@ -20,11 +20,9 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
     return platform::fail("SQLite was compiled or configured for single-threaded use only");
   auto connection = Connection::open(path, kStandardFlags);
   if (!connection) return connection;
-  if (auto set = connection->set_busy_timeout(kBusyTimeout); !set)
-    return std::unexpected(std::move(set.error()));
+  if (auto set = connection->set_busy_timeout(kBusyTimeout); !set) return fwd(set);
   // Debian's engine leaves foreign-key enforcement off by default; the cascades depend on it.
-  if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on)
-    return std::unexpected(std::move(on.error()));
+  if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
   return connection;
 }
 
@@ -46,7 +44,7 @@ Result<void> init_db(const std::filesystem::path& path) {
   if (auto made = platform::fs::create_private_file(path); !made) return made;
   platform::log::info(kTarget, "DB Init: Opening database at {}", path.string());
   auto connection = open_connection(path);
-  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (!connection) return fwd(connection);
   return run_migrations(*connection);
 }
 

@@ -136,7 +136,7 @@ struct ColumnAddition {
 
 Result<void> run_all(Connection& connection, std::initializer_list<std::string_view> statements) {
   for (std::string_view sql : statements) {
-    if (auto done = connection.execute(sql); !done) return std::unexpected(std::move(done.error()));
+    if (auto done = connection.execute(sql); !done) return fwd(done);
   }
   return {};
 }
@@ -145,14 +145,12 @@ Result<void> run_all(Connection& connection, std::initializer_list<std::string_v
 Result<void> add_missing_columns(Connection& connection, std::string_view table_info,
                                  std::initializer_list<ColumnAddition> additions) {
   auto names = connection.query_rows(table_info, {}, [](const Row& row) { return row.get_text(1); });
-  if (!names) return std::unexpected(std::move(names.error()));
+  if (!names) return fwd(names);
   for (const ColumnAddition& addition : additions) {
     if (std::ranges::find(*names, addition.column) != names->end()) continue;
-    if (auto done = connection.execute(addition.alter); !done)
-      return std::unexpected(std::move(done.error()));
+    if (auto done = connection.execute(addition.alter); !done) return fwd(done);
     if (addition.backfill.empty()) continue;
-    if (auto done = connection.execute(addition.backfill); !done)
-      return std::unexpected(std::move(done.error()));
+    if (auto done = connection.execute(addition.backfill); !done) return fwd(done);
   }
   return {};
 }
@@ -267,7 +265,7 @@ constexpr Step kSteps[] = {
 template <class Body>
 Result<void> in_transaction(Connection& connection, Body&& body) {
   auto scope = Transaction::begin(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   if (auto done = body(); !done) return done;
   return scope->commit();
 }
@@ -282,7 +280,7 @@ Result<void> run_migrations(Connection& connection) {
   if (auto on = run_all(connection, {"PRAGMA foreign_keys = ON;", kCreateMigrations}); !on) return on;
   auto version = connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
                                       [](const Row& row) { return row.get_int32(0); });
-  if (!version) return std::unexpected(std::move(version.error()));
+  if (!version) return fwd(version);
   platform::log::info(kTarget, "DB Init: Current version: {}", *version);
 
   if (*version <= 1) {
@@ -302,7 +300,7 @@ Result<void> run_migrations(Connection& connection) {
       auto recorded =
           connection.execute("INSERT OR IGNORE INTO migrations (version, description) VALUES (?1, ?2)",
                              {step.version, step.description});
-      if (!recorded) return std::unexpected(std::move(recorded.error()));
+      if (!recorded) return fwd(recorded);
       return {};
     });
     if (!applied) return applied;

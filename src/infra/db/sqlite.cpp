@@ -90,7 +90,7 @@ std::string_view Row::name(int index) const {
 
 Result<std::string> Row::get_text(int index) const {
   auto text = get_text_view(index);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return fwd(text);
   return std::string(*text);
 }
 
@@ -110,7 +110,7 @@ Result<std::string_view> Row::get_text_view(int index) const {
 Result<std::optional<std::string>> Row::get_optional_text(int index) const {
   if (type(index) == ValueType::Null) return std::optional<std::string>();
   auto text = get_text(index);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return fwd(text);
   return std::optional<std::string>(std::move(*text));
 }
 
@@ -122,7 +122,7 @@ Result<std::int64_t> Row::get_int64(int index) const {
 
 Result<std::int32_t> Row::get_int32(int index) const {
   auto value = get_int64(index);
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return fwd(value);
   if (*value < std::numeric_limits<std::int32_t>::min() ||
       *value > std::numeric_limits<std::int32_t>::max()) {
     return platform::fail(fmt::format("Integer {} out of range at index {}", *value, index));
@@ -140,13 +140,13 @@ Result<double> Row::get_double(int index) const {
 Result<std::optional<double>> Row::get_optional_double(int index) const {
   if (type(index) == ValueType::Null) return std::optional<double>();
   auto value = get_double(index);
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return fwd(value);
   return std::optional<double>(*value);
 }
 
 Result<bool> Row::get_bool(int index) const {
   auto value = get_int64(index);
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return fwd(value);
   return *value != 0;
 }
 
@@ -382,15 +382,15 @@ Result<Statement> Connection::compile(std::string_view sql) {
 Result<Statement> Connection::prepare_bound(std::string_view sql, std::initializer_list<Param> params) {
   auto stmt = prepare(sql);
   if (!stmt) return stmt;
-  if (auto bound = stmt->bind_all(params); !bound) return std::unexpected(std::move(bound.error()));
+  if (auto bound = stmt->bind_all(params); !bound) return fwd(bound);
   return stmt;
 }
 
 Result<std::int64_t> Connection::execute(std::string_view sql, std::initializer_list<Param> params) {
   auto stmt = prepare_bound(sql, params);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (!stmt) return fwd(stmt);
   auto row = stmt->step();
-  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row) return fwd(row);
   if (*row) return platform::fail("Execute returned results - did you mean to call query?");
   return changes();
 }

@@ -215,14 +215,14 @@ auto Connection::query_rows(std::string_view sql, std::initializer_list<Param> p
     -> Result<std::vector<typename std::invoke_result_t<Map&, const Row&>::value_type>> {
   using T = typename std::invoke_result_t<Map&, const Row&>::value_type;
   auto stmt = prepare_bound(sql, params);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (!stmt) return fwd(stmt);
   std::vector<T> rows;
   for (;;) {
     auto more = stmt->step();
-    if (!more) return std::unexpected(std::move(more.error()));
+    if (!more) return fwd(more);
     if (!*more) return rows;
     auto mapped = map(stmt->row());
-    if (!mapped) return std::unexpected(std::move(mapped.error()));
+    if (!mapped) return fwd(mapped);
     rows.push_back(std::move(*mapped));
   }
 }
@@ -232,12 +232,12 @@ auto Connection::query_optional(std::string_view sql, std::initializer_list<Para
     -> Result<std::optional<typename std::invoke_result_t<Map&, const Row&>::value_type>> {
   using T = typename std::invoke_result_t<Map&, const Row&>::value_type;
   auto stmt = prepare_bound(sql, params);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (!stmt) return fwd(stmt);
   auto more = stmt->step();
-  if (!more) return std::unexpected(std::move(more.error()));
+  if (!more) return fwd(more);
   if (!*more) return std::optional<T>();
   auto mapped = map(stmt->row());
-  if (!mapped) return std::unexpected(std::move(mapped.error()));
+  if (!mapped) return fwd(mapped);
   return std::optional<T>(std::move(*mapped));
 }
 
@@ -245,7 +245,7 @@ template <class Map>
 auto Connection::query_one(std::string_view sql, std::initializer_list<Param> params, Map&& map)
     -> Result<typename std::invoke_result_t<Map&, const Row&>::value_type> {
   auto row = query_optional(sql, params, std::forward<Map>(map));
-  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row) return fwd(row);
   if (!*row) return platform::fail("Query returned no rows");
   return std::move(**row);
 }

@@ -23,7 +23,7 @@ Result<Transaction> Transaction::begin_read(Connection& connection) {
 Result<Transaction> Transaction::begin_with(Connection& connection, std::string_view outermost) {
   const bool nested = !connection.is_autocommit();
   if (auto begun = connection.execute(nested ? kSavepoint : outermost); !begun) {
-    return std::unexpected(std::move(begun.error()));
+    return fwd(begun);
   }
   return Transaction(connection, nested);
 }
@@ -45,7 +45,7 @@ Transaction::~Transaction() {
 Result<void> Transaction::commit() {
   assert(connection_ != nullptr && "commit on a finished scope");
   if (auto done = connection_->execute(nested_ ? kRelease : "COMMIT"); !done) {
-    return std::unexpected(std::move(done.error()));
+    return fwd(done);
   }
   connection_ = nullptr;
   return {};

@@ -108,11 +108,11 @@ Result<void> bind_fields(db::Statement& statement, const model::Asset& asset, in
 Result<void> write_asset(Connection& connection, std::string_view sql, const model::Asset& asset,
                          int id_index, int first_field) {
   auto statement = connection.prepare(sql);
-  if (!statement) return std::unexpected(std::move(statement.error()));
+  if (!statement) return fwd(statement);
   if (auto bound = statement->bind(id_index, asset.id.to_string()); !bound) return bound;
   if (auto bound = bind_fields(*statement, asset, first_field); !bound) return bound;
   auto done = statement->step();
-  if (!done) return std::unexpected(std::move(done.error()));
+  if (!done) return fwd(done);
   return {};
 }
 

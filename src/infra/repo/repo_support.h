@@ -13,7 +13,7 @@ namespace zantel_lib::infra::repo {
 inline db::Result<void> execute(db::Connection& connection, std::string_view sql,
                                 std::initializer_list<db::Param> params = {}) {
   auto done = connection.execute(sql, params);
-  if (!done) return std::unexpected(std::move(done.error()));
+  if (!done) return fwd(done);
   return {};
 }
 

@@ -52,7 +52,7 @@ Result<void> create_snapshot(Connection& connection, const model::Snapshot& snap
                              const std::vector<model::SnapshotRecord>& records) {
   // All or nothing: a failing line must not leave a snapshot with only some of its lines.
   auto scope = db::Transaction::begin(connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
   auto stored = execute(connection, kInsertSnapshot,
                         {snapshot.id.to_string(), snapshot.timestamp.to_rfc3339_utc_offset(), snapshot.note});
   if (!stored) return stored;

@@ -42,7 +42,16 @@ class Error {
 template <class T>
 using Result = std::expected<T, Error>;
 
-inline std::unexpected<Error> fail(std::string message) { return std::unexpected(Error(std::move(message))); }
+inline std::unexpected<Error> fail(std::string message) {
+  return std::unexpected(Error(std::move(message)));
+}
+
+// Passes the error of a failed result on, moved: `if (!r) return fwd(r);`. Argument-dependent
+// lookup finds it wherever a Result is at hand.
+template <class R>
+std::unexpected<Error> fwd(R& failed) {
+  return std::unexpected(std::move(failed.error()));
+}
 
 // Wraps the error of a failed result in a context message; passes a success through.
 template <class T>

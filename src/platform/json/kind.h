@@ -46,10 +46,4 @@ struct VariantName {
   bool in_object = false;
 };
 
-// Passes the error of a failed result on: `if (!r) return fwd(r);`.
-template <class R>
-std::unexpected<Error> fwd(R& failed) {
-  return std::unexpected(std::move(failed.error()));
-}
-
 }  // namespace zantel_lib::platform::json

@@ -75,7 +75,7 @@ Result<std::vector<model::CategoryRow>> list_categories(Connection& connection,
 
 Result<std::unordered_map<std::string, std::string>> load_app_metadata(Connection& connection) {
   auto pairs = connection.query_rows(kLoadMetadata, {}, read_metadata_pair);
-  if (!pairs) return std::unexpected(std::move(pairs.error()));
+  if (!pairs) return fwd(pairs);
   std::unordered_map<std::string, std::string> out;
   for (auto& [key, value] : *pairs) {
     if (value) out.insert_or_assign(std::move(key), std::move(*value));

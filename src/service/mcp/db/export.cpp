@@ -21,26 +21,26 @@ nlohmann::json array_of(const std::vector<Row>& rows) {
 
 platform::Result<nlohmann::json> export_all_data(infra::db::Connection& connection) {
   auto institutions = list_institutions(connection);
-  if (!institutions) return std::unexpected(std::move(institutions.error()));
+  if (!institutions) return fwd(institutions);
   auto categories = list_categories(connection, std::nullopt);
-  if (!categories) return std::unexpected(std::move(categories.error()));
+  if (!categories) return fwd(categories);
   auto assets = list_assets(connection, std::nullopt);
-  if (!assets) return std::unexpected(std::move(assets.error()));
+  if (!assets) return fwd(assets);
   auto metadata = load_app_metadata(connection);
-  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  if (!metadata) return fwd(metadata);
   std::vector<model::SnapshotRow> snapshots;
   for (const auto& asset : *assets) {
     auto rows = list_snapshots(connection, asset.id, std::nullopt);
-    if (!rows) return std::unexpected(std::move(rows.error()));
+    if (!rows) return fwd(rows);
     snapshots.insert(snapshots.end(), std::make_move_iterator(rows->begin()),
                      std::make_move_iterator(rows->end()));
   }
   auto life_events = list_life_events(connection, std::nullopt, std::nullopt);
-  if (!life_events) return std::unexpected(std::move(life_events.error()));
+  if (!life_events) return fwd(life_events);
   auto rates = list_exchange_rates(connection);
-  if (!rates) return std::unexpected(std::move(rates.error()));
+  if (!rates) return fwd(rates);
   auto currencies = list_currencies(connection);
-  if (!currencies) return std::unexpected(std::move(currencies.error()));
+  if (!currencies) return fwd(currencies);
 
   const auto stored_base = metadata->find("base_currency");
   nlohmann::json document;

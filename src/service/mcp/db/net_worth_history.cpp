@@ -31,11 +31,11 @@ struct GroupRow {
 
 Result<GroupRow> read_group(const infra::db::Row& row) {
   auto date = row.get_text(0);
-  if (!date) return std::unexpected(std::move(date.error()));
+  if (!date) return fwd(date);
   auto nature = row.get_text(1);
-  if (!nature) return std::unexpected(std::move(nature.error()));
+  if (!nature) return fwd(nature);
   auto total = row.get_double(2);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return fwd(total);
   return GroupRow{std::move(*date), std::move(*nature), *total};
 }
 
@@ -67,7 +67,7 @@ Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& conn
   }
   q.sql += " GROUP BY s.snapshot_date, a.nature ORDER BY s.snapshot_date ASC";
   auto rows = collect_rows(connection, q.sql, q.params, read_group);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return fwd(rows);
 
   struct Sums {
     double assets = 0;

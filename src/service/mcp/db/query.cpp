@@ -15,8 +15,7 @@ platform::Result<infra::db::Statement> prepare_with_texts(infra::db::Connection&
   auto stmt = connection.prepare(sql);
   if (!stmt) return stmt;
   for (std::size_t i = 0; i < params.size(); ++i) {
-    if (auto bound = stmt->bind(static_cast<int>(i + 1), params[i]); !bound)
-      return std::unexpected(std::move(bound.error()));
+    if (auto bound = stmt->bind(static_cast<int>(i + 1), params[i]); !bound) return fwd(bound);
   }
   return stmt;
 }

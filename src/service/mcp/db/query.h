@@ -32,10 +32,10 @@ template <class Map, class Visit>
 platform::Result<void> for_each_row(infra::db::Statement& stmt, Map&& map, Visit&& visit) {
   for (;;) {
     auto more = stmt.step();
-    if (!more) return std::unexpected(std::move(more.error()));
+    if (!more) return fwd(more);
     if (!*more) return {};
     auto mapped = map(stmt.row());
-    if (!mapped) return std::unexpected(std::move(mapped.error()));
+    if (!mapped) return fwd(mapped);
     visit(std::move(*mapped));
   }
 }
@@ -46,10 +46,10 @@ auto collect_rows(infra::db::Connection& connection, std::string_view sql,
     -> platform::Result<std::vector<typename std::invoke_result_t<Map&, const infra::db::Row&>::value_type>> {
   using T = typename std::invoke_result_t<Map&, const infra::db::Row&>::value_type;
   auto stmt = prepare_with_texts(connection, sql, params);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (!stmt) return fwd(stmt);
   std::vector<T> out;
   auto done = for_each_row(*stmt, map, [&out](T&& row) { out.push_back(std::move(row)); });
-  if (!done) return std::unexpected(std::move(done.error()));
+  if (!done) return fwd(done);
   return out;
 }
 

@@ -226,9 +226,9 @@ Result<ExchangeRateRow> map_exchange_rate_row(const Row& row, ColumnLayout& layo
 
 Result<std::pair<std::string, std::optional<std::string>>> read_metadata_pair(const Row& row) {
   auto key = row.get_text(0);
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return fwd(key);
   auto value = row.get_optional_text(1);
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return fwd(value);
   return std::pair{std::move(*key), std::move(*value)};
 }
 

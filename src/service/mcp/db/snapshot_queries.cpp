@@ -57,14 +57,14 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
   // The text list_snapshots runs without a filter, so both share one cached statement.
   static const std::string history = std::string(kHistory) + std::string(kOldestFirst);
   auto stmt = prepare_with_texts(connection, history, {std::string(asset_id)});
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
+  if (!stmt) return fwd(stmt);
   ValuationSummary out;
   CashFlowWalk walk;
   auto done = for_each_row(*stmt, SnapshotRows(), [&](model::SnapshotRow&& row) {
     walk.add(row);
     out.newest = std::move(row);
   });
-  if (!done) return std::unexpected(std::move(done.error()));
+  if (!done) return fwd(done);
   if (out.newest) out.xirr = xirr_of(std::move(walk), current_value);
   return out;
 }

@@ -93,17 +93,17 @@ Result<void> check_attributes(const std::optional<nlohmann::json>& attributes) {
 }
 
 Result<void> ok(Result<std::int64_t> changed) {
-  if (!changed) return std::unexpected(std::move(changed.error()));
+  if (!changed) return fwd(changed);
   return {};
 }
 
 // Replays the asset's valuations in date order into its position.
 Result<void> update_position(Connection& connection, const std::string& asset_id) {
   auto asset = get_asset(connection, asset_id);
-  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (!asset) return fwd(asset);
   if (!*asset) return {};
   auto snapshots = list_snapshots(connection, asset_id, std::nullopt);
-  if (!snapshots) return std::unexpected(std::move(snapshots.error()));
+  if (!snapshots) return fwd(snapshots);
 
   model::PositionWalk<std::string> walk;
   for (const auto& s : *snapshots)
@@ -154,7 +154,7 @@ Result<std::string> create_asset(Connection& connection, const CreateAssetInput&
   }
 
   auto tx = Transaction::begin(connection);
-  if (!tx) return std::unexpected(std::move(tx.error()));
+  if (!tx) return fwd(tx);
   const std::string tags = tags_text(input.tags.value_or(std::vector<std::string>{}));
   const std::optional<std::string> attributes =
       input.attributes ? std::optional(attributes_text(*input.attributes)) : std::nullopt;
@@ -163,16 +163,16 @@ Result<std::string> create_asset(Connection& connection, const CreateAssetInput&
                          platform::json::enum_text(input.nature), platform::json::enum_text(input.liquidity),
                          platform::json::enum_text(input.risk), tags, attributes, v, now});
       !inserted)
-    return std::unexpected(std::move(inserted.error()));
+    return fwd(inserted);
   if (first_valuation) {
     const std::string date = now.substr(0, now.find('T'));
     if (auto inserted = connection.execute(
             kInsertFirstSnapshot,
             {new_id(), id, date, amount_text, input.currency, quantity_text, price_text, now, now});
         !inserted)
-      return std::unexpected(std::move(inserted.error()));
+      return fwd(inserted);
   }
-  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (auto committed = tx->commit(); !committed) return fwd(committed);
   return id;
 }
 
@@ -188,7 +188,7 @@ Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshot
 
   const std::string now = now_text();
   auto tx = Transaction::begin(connection);
-  if (!tx) return std::unexpected(std::move(tx.error()));
+  if (!tx) return fwd(tx);
   // A failed look-up falls through to the insert, which then meets the unique key if a row exists.
   auto found = connection.query_optional(kFindSnapshot, {input.asset_id, input.snapshot_date},
                                          [](const infra::db::Row& row) { return row.get_text(0); });
@@ -199,18 +199,17 @@ Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshot
             connection.execute(kUpdateSnapshot, {*amount, input.currency, input.exchange_rate, input.note,
                                                  input.quantity, input.unit_price, now, result_id});
         !updated)
-      return std::unexpected(std::move(updated.error()));
+      return fwd(updated);
   } else {
     result_id = new_id();
     if (auto inserted = connection.execute(
             kInsertSnapshot, {result_id, input.asset_id, input.snapshot_date, *amount, input.currency,
                               input.exchange_rate, input.note, input.quantity, input.unit_price, now, now});
         !inserted)
-      return std::unexpected(std::move(inserted.error()));
+      return fwd(inserted);
   }
-  if (auto updated = update_position(connection, input.asset_id); !updated)
-    return std::unexpected(std::move(updated.error()));
-  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (auto updated = update_position(connection, input.asset_id); !updated) return fwd(updated);
+  if (auto committed = tx->commit(); !committed) return fwd(committed);
   return result_id;
 }
 
@@ -230,13 +229,12 @@ Result<bool> update_asset(Connection& connection, const std::string& asset_id, c
 
   auto stmt =
       connection.prepare(fmt::format("UPDATE assets SET {} WHERE id = ?1", fmt::join(assignments, ", ")));
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
-  if (auto b = stmt->bind(1, asset_id); !b) return std::unexpected(std::move(b.error()));
+  if (!stmt) return fwd(stmt);
+  if (auto b = stmt->bind(1, asset_id); !b) return fwd(b);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (auto b = stmt->bind(static_cast<int>(i + 2), values[i]); !b)
-      return std::unexpected(std::move(b.error()));
+    if (auto b = stmt->bind(static_cast<int>(i + 2), values[i]); !b) return fwd(b);
   }
-  if (auto ran = stmt->step(); !ran) return std::unexpected(std::move(ran.error()));
+  if (auto ran = stmt->step(); !ran) return fwd(ran);
   return true;
 }
 
@@ -247,7 +245,7 @@ Result<std::string> insert_life_event(Connection& connection, const InsertLifeEv
   if (auto inserted = connection.execute(kInsertLifeEvent,
                                          {id, input.event_date, input.title, input.description, now, now});
       !inserted)
-    return std::unexpected(std::move(inserted.error()));
+    return fwd(inserted);
   return id;
 }
 

@@ -10,10 +10,10 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(
     infra::db::Connection& connection, const std::vector<model::AssetRow>& assets) {
   db::PositionLookups lookups;
   auto institutions = db::list_institutions(connection);
-  if (!institutions) return std::unexpected(std::move(institutions.error()));
+  if (!institutions) return fwd(institutions);
   for (auto& inst : *institutions) lookups.institution_names.insert_or_assign(inst.id, std::move(inst.name));
   auto categories = db::list_categories(connection, std::nullopt);
-  if (!categories) return std::unexpected(std::move(categories.error()));
+  if (!categories) return fwd(categories);
   for (auto& cat : *categories)
     lookups.categories.insert_or_assign(
         cat.id, db::PositionCategory{std::move(cat.name), std::move(cat.institution_id)});
@@ -21,7 +21,7 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(
   for (const auto& asset : assets) {
     // One pass over the history gives both the latest valuation and the XIRR; the rows are not kept.
     auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
-    if (!summary) return std::unexpected(std::move(summary.error()));
+    if (!summary) return fwd(summary);
     auto& latest = lookups.latest_snapshots[asset.id];
     latest.clear();
     if (summary->newest) {

@@ -39,7 +39,7 @@ Outcome generic_content(const nlohmann::json& value) {
 
 template <class T, class Make>
 Outcome from(platform::Result<T> result, Make make) {
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return fwd(result);
   return make(*result);
 }
 
@@ -53,7 +53,7 @@ platform::Result<std::vector<model::AssetRow>> active_assets(Connection& connect
 std::optional<Outcome> read_fixed(Connection& connection, std::string_view uri) {
   if (uri == "zantel://portfolio/positions") {
     auto assets = active_assets(connection);
-    if (!assets) return std::unexpected(std::move(assets.error()));
+    if (!assets) return fwd(assets);
     return from(load_positions(connection, *assets), [](const auto& p) { return content(p); });
   }
   if (uri == "zantel://portfolio/summary")
@@ -87,13 +87,13 @@ nlohmann::json rate_value(const std::optional<double>& rate) {
 
 platform::Result<std::optional<double>> asset_xirr(Connection& connection, const model::AssetRow& asset) {
   auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
-  if (!summary) return std::unexpected(std::move(summary.error()));
+  if (!summary) return fwd(summary);
   return summary->xirr;
 }
 
 Outcome read_xirr(Connection& connection, std::string_view id) {
   auto asset = db::get_asset(connection, id);
-  if (!asset) return std::unexpected(std::move(asset.error()));
+  if (!asset) return fwd(asset);
   if (!*asset) return std::optional<std::string>();
   return from(asset_xirr(connection, **asset), [](const auto& rate) {
     return generic_content(nlohmann::json{{"xirr", rate_value(rate)}});
@@ -102,11 +102,11 @@ Outcome read_xirr(Connection& connection, std::string_view id) {
 
 Outcome read_detail(Connection& connection, std::string_view id) {
   auto found = db::get_asset(connection, id);
-  if (!found) return std::unexpected(std::move(found.error()));
+  if (!found) return fwd(found);
   if (!*found) return std::optional<std::string>();
   const auto& asset = **found;
   auto category = db::get_category(connection, asset.category_id);
-  if (!category) return std::unexpected(std::move(category.error()));
+  if (!category) return fwd(category);
   nlohmann::json institution = nullptr;
   if (*category) {
     // The detail stays readable without its institution.
@@ -114,7 +114,7 @@ Outcome read_detail(Connection& connection, std::string_view id) {
       institution = platform::json::to_value(**inst);
   }
   auto rate = asset_xirr(connection, asset);
-  if (!rate) return std::unexpected(std::move(rate.error()));
+  if (!rate) return fwd(rate);
 
   nlohmann::json detail;
   detail["adjustedCostBasis"] = asset.adjusted_cost_basis;
@@ -145,10 +145,10 @@ Outcome read_detail(Connection& connection, std::string_view id) {
 platform::Result<std::optional<std::string>> read_resource(const McpServerState& state,
                                                            std::string_view uri) {
   auto connection = db::open_connection(state);
-  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (!connection) return fwd(connection);
   // Every statement of one answer reads the same snapshot of the data; the scope ends unwritten.
   auto scope = infra::db::Transaction::begin_read(*connection);
-  if (!scope) return std::unexpected(std::move(scope.error()));
+  if (!scope) return fwd(scope);
 
   if (auto fixed = read_fixed(*connection, uri)) return std::move(*fixed);
 
