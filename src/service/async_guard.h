@@ -25,9 +25,9 @@ using platform::time::MonotonicClock;
 std::string format_duration(std::chrono::nanoseconds duration);
 
 namespace detail {
-// W1 when `wait` is over 50 ms.
+// Logs the contention warning ("waited ... before acquire") when `wait` is over 50 ms.
 void check_wait_time(std::string_view name, std::chrono::nanoseconds wait);
-// W2 when the hold since `acquired` is over 200 ms.
+// Logs the long-hold warning ("HELD for ...") when the hold since `acquired` is over 200 ms.
 void check_hold_time(std::string_view name, Instant acquired, const MonotonicClock& clock);
 }  // namespace detail
 
