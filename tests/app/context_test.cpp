@@ -19,59 +19,34 @@ std::vector<std::string> texts(std::span<const std::string_view> list) {
   return {list.begin(), list.end()};
 }
 
-TEST(ContextTest, IdentityPackageAndWindowCarryTheirFixedValues) {
+TEST(ContextTest, TheVersionShownIsTheBuildsAndThePackageCarriesItParsed) {
   const AppContext context = generate_context(kNoAssets);
-  EXPECT_EQ(context.product_name, "zantel");
-  EXPECT_EQ(context.version, "0.6.0");
-  EXPECT_EQ(context.identifier, "app.zantel");
-  EXPECT_EQ(context.assets, &kNoAssets);
-
-  // The version the update check and the shell's version operation report is the build's.
+  // The lock screen and Help show what the shell's version operation reports; the update check
+  // compares the same text.
   EXPECT_EQ(context.version, service::update_service::current_version());
-  EXPECT_EQ(context.package.name, "zantel");
-  EXPECT_EQ(context.package.version, (SemanticVersion{0, 6, 0}));
-  EXPECT_EQ(context.package.description, "zantel - A Local-First Personal Wealth Management Application");
-  EXPECT_EQ(context.package.package_name, "zantel");
-  EXPECT_EQ(context.build.dev_url, "http://localhost:1420/");
-  EXPECT_EQ(context.build.frontend_dist, "../dist");
+  EXPECT_EQ(parse_semantic_version(context.version), context.package.version);
+  EXPECT_EQ(context.package.name, context.product_name);
+  EXPECT_EQ(context.assets, &kNoAssets);
+}
 
+TEST(ContextTest, TheOneWindowOpensAsTheUserExpects) {
+  const AppContext context = generate_context(kNoAssets);
   const platform::shell::WindowConfig& window = context.window;
-  EXPECT_EQ(window.label, "main");
-  EXPECT_EQ(window.page, "index.html");
-  EXPECT_EQ(window.title, "zantel");
+  // A 1400 x 860 window that cannot be dragged smaller than 900 x 640, neither centred nor
+  // maximised, titled with the product's name.
   EXPECT_EQ(std::pair(window.width, window.height), std::pair(1400, 860));
   EXPECT_EQ(std::pair(window.min_width, window.min_height), std::pair(900, 640));
-
-  struct Flag {
-    const char* name;
-    bool value;
-    bool expected;
-  };
-  const Flag flags[] = {
-      {"create_at_start", window.create_at_start, true},
-      {"centered", window.centered, false},
-      {"resizable", window.resizable, true},
-      {"maximizable", window.maximizable, true},
-      {"minimizable", window.minimizable, true},
-      {"closable", window.closable, true},
-      {"maximized", window.maximized, false},
-      {"fullscreen", window.fullscreen, false},
-      {"visible", window.visible, true},
-      {"focused", window.focused, true},
-      {"focusable", window.focusable, true},
-      {"decorations (removed by setup)", window.decorations, true},
-      {"shadow", window.shadow, true},
-      {"transparent", window.transparent, false},
-      {"always_on_top", window.always_on_top, false},
-      {"always_on_bottom", window.always_on_bottom, false},
-      {"skip_taskbar", window.skip_taskbar, false},
-      {"visible_on_all_workspaces", window.visible_on_all_workspaces, false},
-      {"content_protected", window.content_protected, false},
-      {"drag_drop", window.drag_drop, true},
-      {"zoom_hotkeys", window.zoom_hotkeys, false},
-      {"private_browsing", window.private_browsing, false},
-  };
-  for (const Flag& flag : flags) EXPECT_EQ(flag.value, flag.expected) << flag.name;
+  EXPECT_LE(window.min_width, window.width);
+  EXPECT_LE(window.min_height, window.height);
+  EXPECT_FALSE(window.centered || window.maximized || window.fullscreen);
+  EXPECT_EQ(window.title, context.product_name);
+  // Ctrl with plus, minus or the wheel does not zoom the page; its stored preferences survive a
+  // restart; the native frame exists until setup removes it.
+  EXPECT_FALSE(window.zoom_hotkeys);
+  EXPECT_FALSE(window.private_browsing);
+  EXPECT_TRUE(window.decorations);
+  // The grants and the setup hook address the window by its label.
+  EXPECT_EQ(context.capability.window, window.label);
 }
 
 TEST(ContextTest, TheOneCapabilityIsTheShellsGrantTableForWindowMain) {

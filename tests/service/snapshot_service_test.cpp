@@ -34,11 +34,13 @@ TEST_F(SnapshotServiceTest, WalkThroughBuyAndPartialSale) {
   ASSERT_TRUE(value(fund.id, "2024-02-01", "15", "120"));
   ASSERT_TRUE(value(fund.id, "2024-03-01", "5", "130"));
 
+  // 1000 paid for 10 units, 600 for 5 more: 1600 for 15. Selling 10 at 130 takes out 1300; the 5
+  // kept carry a third of the 1600 (533.33), the 10 sold cost 1066.67, so 233.33 is realised.
   const auto a = db_.stored(fund.id);
-  EXPECT_DOUBLE_EQ(a.adjusted_cost_basis, 1600.0 * 5 / 15);
+  EXPECT_NEAR(a.adjusted_cost_basis, 533.333333, 1e-6);
   EXPECT_DOUBLE_EQ(a.cumulative_invested, 1600);
   EXPECT_DOUBLE_EQ(a.cumulative_withdrawn, 1300);
-  EXPECT_DOUBLE_EQ(a.realized_pnl, 1300 - (10.0 / 15) * 1600);
+  EXPECT_NEAR(a.realized_pnl, 233.333333, 1e-6);
   EXPECT_EQ(a.current_quantity, 5);
   EXPECT_EQ(a.current_unit_price, 130);
   EXPECT_EQ(a.current_market_value, 650);
