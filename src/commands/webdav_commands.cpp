@@ -20,13 +20,13 @@ Result<void> sync(AppState& state, const SettingsService& settings, Transfer tra
   auto ended = platform::runtime::Runtime::global()
                    .spawn_blocking([&state, &settings, transfer]() -> Result<void> {
                      auto loaded = settings.load();
-                     if (!loaded) return std::unexpected(std::move(loaded.error()));
+                     if (!loaded) return fwd(loaded);
                      if (!loaded->webdav) return platform::fail("WebDAV settings not configured");
                      const auto path = state.active_db_path();
                      return transfer(*loaded->webdav, path);
                    })
                    .get();
-  if (!ended) return std::unexpected(std::move(ended.error()));
+  if (!ended) return fwd(ended);
   return std::move(*ended);
 }
 

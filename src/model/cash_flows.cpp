@@ -25,7 +25,7 @@ platform::Result<std::optional<double>> rate_of_flows(std::span<const CashFlow> 
   const bool paid_out = std::ranges::any_of(flows, [](const CashFlow& f) { return f.amount > 0; });
   if (!paid_in || !paid_out) return std::nullopt;
   auto rate = platform::xirr::xirr(flows);
-  if (!rate) return std::unexpected(std::move(rate.error()));
+  if (!rate) return fwd(rate);
   return *rate;
 }
 

@@ -60,7 +60,7 @@ platform::Result<std::optional<double>> calculate_asset_xirr(infra::db::Connecti
   if (!asset) return fwd(asset);
   if (!*asset) return std::optional<double>();
   auto valuations = infra::repo::snapshot_repo::get_asset_valuation_points(connection, asset_id);
-  if (!valuations) return std::unexpected(std::move(valuations.error()));
+  if (!valuations) return fwd(valuations);
   return rate_of(**asset, std::move(*valuations));
 }
 

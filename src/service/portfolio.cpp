@@ -98,7 +98,7 @@ Result<Sparklines> build_sparklines(Connection& connection, std::span<const Asse
         last_value[row.asset_id] = row.base_value;
         by_date[institution->second][row.snapshot_date] = t.assets - t.liabilities;
       });
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read) return fwd(read);
 
   Sparklines out;
   const Date cutoff = today.add_days(-kSparklineDays);

@@ -98,7 +98,7 @@ Result<void> PulledDatabase::install() {
   const bool existed = fs::exists(local_, ec);
   Result<void> copied = [&]() -> Result<void> {
     auto target = infra::db::open_connection(local_);
-    if (!target) return std::unexpected(std::move(target.error()));
+    if (!target) return fwd(target);
     return source->copy_into(*target);
   }();
   if (copied) return {};

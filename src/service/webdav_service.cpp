@@ -49,7 +49,7 @@ class NoBody final : public http::BodyReader {
 
 Result<infra::db::Image> read_image(const std::filesystem::path& db_path) {
   auto connection = infra::db::open_read_only(db_path);
-  if (!connection) return std::unexpected(std::move(connection.error()));
+  if (!connection) return fwd(connection);
   return connection->serialize();
 }
 

@@ -30,8 +30,7 @@ Result<Connection> open_read_only(const std::filesystem::path& path) {
   auto connection = Connection::open(path, open_flags::read_only | open_flags::uri | open_flags::no_mutex |
                                                open_flags::extended_result_codes);
   if (!connection) return connection;
-  if (auto set = connection->set_busy_timeout(kBusyTimeout); !set)
-    return std::unexpected(std::move(set.error()));
+  if (auto set = connection->set_busy_timeout(kBusyTimeout); !set) return fwd(set);
   return connection;
 }
 

@@ -11,13 +11,13 @@ void Image::Free::operator()(unsigned char* data) const {
 
 Result<Image> Connection::serialize() {
   // One read transaction across the page reads: a commit elsewhere waits or comes wholly after.
-  if (auto begun = execute("BEGIN"); !begun) return std::unexpected(std::move(begun.error()));
+  if (auto begun = execute("BEGIN"); !begun) return fwd(begun);
   // The first read takes the shared lock; it also tells a file that is no database.
   auto read =
       query_one("SELECT COUNT(*) FROM sqlite_schema", {}, [](const Row& row) { return row.get_int64(0); });
   if (!read) {
     (void)execute("ROLLBACK");
-    return std::unexpected(std::move(read.error()));
+    return fwd(read);
   }
   sqlite3_int64 size = 0;
   unsigned char* data = sqlite3_serialize(db_, "main", &size, 0);

@@ -126,7 +126,7 @@ Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& conne
   return connection.query_rows(kValuationPoints, {asset_id.to_string()},
                                [](const db::Row& row) -> Result<ValuationPoint> {
                                  auto date = row.get_text(0);
-                                 if (!date) return std::unexpected(std::move(date.error()));
+                                 if (!date) return fwd(date);
                                  auto day = Date::parse(*date);
                                  if (!day) return std::unexpected(db::invalid_query());
                                  return ValuationPoint{*day, number_or_zero(row, 1), number_or_zero(row, 2)};

@@ -209,7 +209,7 @@ Result<Response> BlockingClient::get(std::string_view url, const std::vector<Hea
   auto exchange =
       send(Request{.method = Method::get, .url = url, .headers = headers, .credentials = {}, .body = {}},
            reader, true);
-  if (!exchange) return std::unexpected(std::move(exchange.error()));
+  if (!exchange) return fwd(exchange);
   if (reader.too_large())
     return fail(
         fmt::format("response from {} is larger than {} bytes", display_url(url), options_.max_body_bytes));

@@ -29,11 +29,11 @@ constexpr std::string_view kSparklineRows =
 
 Result<SparklineRow> map_sparkline_row(const Row& row) {
   auto asset_id = row.get_text(0);
-  if (!asset_id) return std::unexpected(std::move(asset_id.error()));
+  if (!asset_id) return fwd(asset_id);
   auto date = row.get_text(1);
-  if (!date) return std::unexpected(std::move(date.error()));
+  if (!date) return fwd(date);
   auto nature = row.get_text(3);
-  if (!nature) return std::unexpected(std::move(nature.error()));
+  if (!nature) return fwd(nature);
   const auto value = row.get_double(2);
   return SparklineRow{std::move(*asset_id), std::move(*date), value ? *value : 0.0,
                       sums_as_liability(*nature)};
@@ -79,8 +79,8 @@ Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection,
 Result<void> for_each_sparkline_row(Connection& connection, std::string_view from_date,
                                     const std::function<void(SparklineRow&&)>& visit) {
   auto stmt = connection.prepare(kSparklineRows);
-  if (!stmt) return std::unexpected(std::move(stmt.error()));
-  if (auto bound = stmt->bind(1, from_date); !bound) return std::unexpected(std::move(bound.error()));
+  if (!stmt) return fwd(stmt);
+  if (auto bound = stmt->bind(1, from_date); !bound) return fwd(bound);
   return for_each_row(*stmt, map_sparkline_row, visit);
 }
 
