@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "infra/repo/snapshot_repo.h"
 #include "model/enums.h"
 #include "platform/decimal/decimal_sum.h"
 #include "platform/time/date.h"
@@ -17,25 +18,13 @@ namespace zantel_lib::service::analytics_service {
 
 namespace {
 
+namespace snapshot_repo = infra::repo::snapshot_repo;
 using platform::Decimal;
 using platform::Result;
 using platform::time::Date;
 using platform::uuid::Uuid;
-
-// The walk groups the rows by date itself, so the rows need no order as long as each asset has at most
-// one row per date. The table keeps one row per asset id text and date text; only a row whose id or date
-// is spelled other than canonically can meet another on the same asset and date, and only then does the
-// ordered statement run, so the last row in (date text, update time) order wins. The asset's row id
-// lets each row find what it shares with its asset's other rows (the joined id text, its nature).
-constexpr std::string_view kUnorderedSql =
-    "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature, a.rowid \n"
-    "         FROM asset_snapshots s\n"
-    "         JOIN assets a ON s.asset_id = a.id";
-constexpr std::string_view kOrderedSql =
-    "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature, a.rowid \n"
-    "         FROM asset_snapshots s\n"
-    "         JOIN assets a ON s.asset_id = a.id\n"
-    "         ORDER BY s.snapshot_date ASC, s.updated_at ASC";
+using snapshot_repo::StoredValuation;
+using snapshot_repo::ValuationOrder;
 
 // A date as one number in calendar order, so that sorting compares one word.
 std::uint32_t date_key(const Date& date) {
@@ -87,10 +76,6 @@ platform::Error out_of_range(const Date& date, platform::Error cause) {
       fmt::format("Net worth on {} is beyond the decimal range", date.to_string()));
 }
 
-std::string_view text_of(const infra::db::Row& row, int i) {
-  return row.get_text_view(i).value_or(std::string_view());
-}
-
 // Reads the rows once, learning each asset's facts from its first row.
 class EntryReader {
  public:
@@ -98,17 +83,14 @@ class EntryReader {
 
   // Adds the row unless it is to be skipped. False when the kept row spells its asset id or date other
   // than canonically.
-  bool collect(const infra::db::Row& row) {
+  bool collect(const StoredValuation& row) {
     AssetFacts& asset = facts_of(row);
     if (asset.skipped) return true;
-    for (int i = 1; i < 4; ++i) {
-      if (row.type(i) != infra::db::ValueType::Text) return true;
-    }
-    const std::string_view date_text = text_of(row, 1);
+    if (!row.snapshot_date || !row.amount || !row.exchange_rate) return true;
+    const std::string_view date_text = *row.snapshot_date;
     const auto date = Date::parse(date_text);
     if (!date) return true;
-    auto value =
-        decimal_or_zero(Decimal::parse(text_of(row, 2))).checked_mul(rate_of(asset, text_of(row, 3)));
+    auto value = decimal_or_zero(Decimal::parse(*row.amount)).checked_mul(rate_of(asset, *row.exchange_rate));
     if (!value) {
       if (!entries_.overflow || *date < entries_.overflow->first)
         entries_.overflow.emplace(*date, value.error());
@@ -121,8 +103,8 @@ class EntryReader {
   Entries take() { return std::move(entries_); }
 
  private:
-  AssetFacts& facts_of(const infra::db::Row& row) {
-    const std::int64_t rowid = row.get_int64(5).value_or(0);
+  AssetFacts& facts_of(const StoredValuation& row) {
+    const std::int64_t rowid = row.asset_rowid;
     if (last_ != nullptr && rowid == last_rowid_) return *last_;
     auto [it, added] = assets_.try_emplace(rowid);
     if (added) learn(row, it->second);
@@ -131,12 +113,12 @@ class EntryReader {
     return it->second;
   }
 
-  void learn(const infra::db::Row& row, AssetFacts& asset) {
-    if (row.type(0) != infra::db::ValueType::Text || row.type(4) != infra::db::ValueType::Text) {
+  void learn(const StoredValuation& row, AssetFacts& asset) {
+    if (!row.asset_id || !row.nature) {
       asset.skipped = true;
       return;
     }
-    const std::string_view id_text = text_of(row, 0);
+    const std::string_view id_text = *row.asset_id;
     const Uuid id = Uuid::parse(id_text).value_or(Uuid::nil());
     if (filter_ && !filter_->contains(id)) {
       asset.skipped = true;
@@ -146,7 +128,7 @@ class EntryReader {
     asset.canonical_id =
         !id.is_nil() && id_text.size() == 36 &&
         std::none_of(id_text.begin(), id_text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
-    asset.liability = model::is_liability(model::nature_from_db_text(text_of(row, 4)));
+    asset.liability = model::is_liability(model::nature_from_db_text(*row.nature));
     auto [slot, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
     if (added) entries_.slot_ids.push_back(id);
     asset.slot = slot->second;
@@ -186,20 +168,20 @@ Result<Decimal> sum_afresh(const std::vector<std::optional<Decimal>>& carried, c
   return total;
 }
 
-// The kept rows grouped by date, oldest first, each date's rows in the order read.
-Result<Entries> read_entries(infra::db::Connection& connection, std::string_view sql,
+// The kept rows grouped by date, oldest first, each date's rows in the order read. The walk groups the
+// rows by date itself, so they need no order as long as each asset has at most one row per date. The table
+// keeps one row per asset id text and date text; only a row whose id or date is spelled other than
+// canonically can meet another on the same asset and date, and only then are the rows read again in (date
+// text, update time) order, so that the last one wins.
+Result<Entries> read_entries(infra::db::Connection& connection, ValuationOrder order,
                              const std::optional<std::set<Uuid>>& filter) {
-  auto stmt = connection.prepare(sql);
-  if (!stmt) return fwd(stmt);
   EntryReader reader(filter);
   bool canonical = true;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more) return std::unexpected(std::move(more.error()).context("Failed to read valuations"));
-    if (!*more) break;
-    canonical = reader.collect(stmt->row()) && canonical;
-  }
-  if (!canonical && sql != kOrderedSql) return read_entries(connection, kOrderedSql, filter);
+  auto read = snapshot_repo::for_each_stored_valuation(
+      connection, order, [&](const StoredValuation& row) { canonical = reader.collect(row) && canonical; });
+  if (!read) return fwd(read);
+  if (!canonical && order == ValuationOrder::any)
+    return read_entries(connection, ValuationOrder::by_date_then_update, filter);
   Entries entries = reader.take();
   std::stable_sort(entries.rows.begin(), entries.rows.end(),
                    [](const Entry& a, const Entry& b) { return a.date < b.date; });
@@ -214,7 +196,7 @@ Decimal decimal_or_zero(const Result<Decimal>& parsed) {
 
 Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
     infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
-  auto entries = read_entries(connection, kUnorderedSql, parse_filter(asset_ids));
+  auto entries = read_entries(connection, ValuationOrder::any, parse_filter(asset_ids));
   if (!entries) return fwd(entries);
   const auto& rows = entries->rows;
 

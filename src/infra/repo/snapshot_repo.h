@@ -4,7 +4,10 @@
 // thread, inside the caller's transaction when one is open, and returns the engine's error itself.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,21 @@ struct ValuationPoint {
   double unit_price = 0;
 };
 Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id);
+// Every dated valuation joined with its asset, for walks over the whole history: each text as stored, or
+// nullopt where the stored value is not text; the views live only during `visit`. `any` leaves the order
+// to the engine; `by_date_then_update` orders by the date text, then the update time. A failed step
+// reads "Failed to read valuations", caused by the engine's error.
+struct StoredValuation {
+  std::int64_t asset_rowid = 0;
+  std::optional<std::string_view> asset_id;
+  std::optional<std::string_view> snapshot_date;
+  std::optional<std::string_view> amount;
+  std::optional<std::string_view> exchange_rate;
+  std::optional<std::string_view> nature;
+};
+enum class ValuationOrder { any, by_date_then_update };
+Result<void> for_each_stored_valuation(Connection& connection, ValuationOrder order,
+                                       const std::function<void(const StoredValuation&)>& visit);
 // A row of the eleven asset_snapshots columns in the order of the SELECTs above.
 Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row);
 

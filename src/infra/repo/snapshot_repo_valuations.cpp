@@ -133,4 +133,35 @@ Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& conne
                                });
 }
 
+namespace {
+constexpr std::string_view kStoredValuations =
+    "SELECT a.rowid, s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature\n"
+    "         FROM asset_snapshots s\n"
+    "         JOIN assets a ON s.asset_id = a.id";
+constexpr std::string_view kStoredValuationsByDate =
+    "SELECT a.rowid, s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature\n"
+    "         FROM asset_snapshots s\n"
+    "         JOIN assets a ON s.asset_id = a.id\n"
+    "         ORDER BY s.snapshot_date ASC, s.updated_at ASC";
+
+std::optional<std::string_view> stored_text(const db::Row& row, int index) {
+  if (row.type(index) != db::ValueType::Text) return std::nullopt;
+  return row.get_text_view(index).value_or(std::string_view());
+}
+}  // namespace
+
+Result<void> for_each_stored_valuation(Connection& connection, ValuationOrder order,
+                                       const std::function<void(const StoredValuation&)>& visit) {
+  auto stmt = connection.prepare(order == ValuationOrder::any ? kStoredValuations : kStoredValuationsByDate);
+  if (!stmt) return fwd(stmt);
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return std::unexpected(std::move(more.error()).context("Failed to read valuations"));
+    if (!*more) return {};
+    const db::Row row = stmt->row();
+    visit(StoredValuation{row.get_int64(0).value_or(0), stored_text(row, 1), stored_text(row, 2),
+                          stored_text(row, 3), stored_text(row, 4), stored_text(row, 5)});
+  }
+}
+
 }  // namespace zantel_lib::infra::repo::snapshot_repo
