@@ -35,7 +35,7 @@ constexpr std::int64_t kSparklineDays = 90;
 using platform::text::parse_double;
 
 bool is_active(const AssetRow& a) {
-  return a.status == "Active";
+  return mdb::parse_status(a.status) == model::AssetStatus::Active;
 }
 double signed_value(const AssetRow& a) {
   const double value = mdb::allocation_value(a);
@@ -158,7 +158,7 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
   for (const auto& asset : assets) {
     const auto category = categories.find(asset.category_id);
     if (category == categories.end() || category->second.institution_id != institution.id) continue;
-    if (asset.status == "Archived") ++card.archived_count;
+    if (mdb::parse_status(asset.status) == model::AssetStatus::Archived) ++card.archived_count;
     if (!is_active(asset)) continue;
     ++card.asset_count;
     net_worth += signed_value(asset);
