@@ -26,6 +26,16 @@ async function filesBelow(folder) {
   return entries.filter((entry) => entry.isFile()).map((entry) => path.join(entry.parentPath, entry.name));
 }
 
+// Waits for the card's message to read `text`; a different outcome fails with what the card shows.
+async function expectMessage(message, text) {
+  try {
+    await message.getByText(text, { exact: true }).waitFor();
+  } catch (error) {
+    const shown = await message.textContent({ timeout: 1000 }).catch(() => null);
+    throw new Error(`expected "${text}"; the card shows ${shown === null ? 'no message' : `"${shown}"`}`, { cause: error });
+  }
+}
+
 test('WebDAV: save the account, push, change, pull back; a wrong password is refused', async (t) => {
   assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'run this file inside with_private_keyring.sh');
   const dav = await startNginxDav('saver', 'dav secret');
@@ -42,19 +52,19 @@ test('WebDAV: save the account, push, change, pull back; a wrong password is ref
   await card.getByLabel('Username').fill('saver');
   await card.getByLabel('Password / App Token').fill('dav secret');
   await card.getByRole('button', { name: 'Save Config' }).click();
-  await message.getByText('WebDAV settings saved successfully').waitFor();
+  await expectMessage(message, 'WebDAV settings saved successfully');
   const settingsFiles = (await filesBelow(zantel.root)).filter((file) => file.endsWith('settings.json'));
   assert.equal(settingsFiles.length, 1);
   assert.doesNotMatch(await readFile(settingsFiles[0], 'utf8'), /dav secret/);
 
   await card.getByRole('button', { name: 'Push (Upload)' }).click();
-  await message.getByText('Pushed local data to WebDAV successfully').waitFor();
+  await expectMessage(message, 'Pushed local data to WebDAV successfully');
   assert.ok((await filesBelow(dav.folder)).length > 0);
 
   await addInstitution(zantel, 'Cedar Credit');
   await page.evaluate(() => (window.beforePull = true));
   await card.getByRole('button', { name: 'Pull (Download)' }).click();
-  await message.getByText('Pulled remote data from WebDAV successfully').waitFor();
+  await expectMessage(message, 'Pulled remote data from WebDAV successfully');
   await page.waitForFunction(() => !('beforePull' in window), null, { timeout: 10000 });
   await waitForApplication(page);
   await clickToEnter(page);
@@ -64,9 +74,9 @@ test('WebDAV: save the account, push, change, pull back; a wrong password is ref
   assert.equal(await card.getByLabel('Password / App Token').inputValue(), 'dav secret');
   await card.getByLabel('Password / App Token').fill('not the secret');
   await card.getByRole('button', { name: 'Save Config' }).click();
-  await message.getByText('WebDAV settings saved successfully').waitFor();
+  await expectMessage(message, 'WebDAV settings saved successfully');
   await card.getByRole('button', { name: 'Push (Upload)' }).click();
-  await message.getByText('WebDAV push failed with status: 401 Unauthorized').waitFor();
+  await expectMessage(message, 'WebDAV push failed with status: 401 Unauthorized');
   assert.equal(await message.getAttribute('data-kind'), 'error');
   await page.closeAll();
 });

@@ -2,6 +2,13 @@
 # Runs a command inside the D-Bus session that dbus-run-session gave this script, after starting a
 # throw-away login keyring (secrets component only) unlocked with a random password from standard input.
 set -eu
+# A keyring kept from an earlier run is locked with that run's password: the daemon would ask for it
+# through a prompt nobody sees, and every store would fail.
+keyrings="${XDG_DATA_HOME:-$HOME/.local/share}/keyrings"
+if [ -e "$keyrings/login.keyring" ]; then
+  echo "$keyrings already holds a login keyring; run this script with a throw-away HOME" >&2
+  exit 1
+fi
 head -c 18 /dev/urandom | base64 | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 
 # The daemon claims its bus name only after it returns; a request before that would have the bus
