@@ -6,12 +6,10 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { test } from 'node:test';
 
-import { startZantel } from '../app/bridge_harness.mjs';
-import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
-import { call as callZantel } from './harness.mjs';
+import { browserFlows, call as callZantel, clickToEnter } from './harness.mjs';
 import { daysAgo, makeAsset, seedPortfolio, value } from './portfolio_seed.mjs';
 
-const ZONE = 'Asia/Shanghai';
+const flows = browserFlows({ zone: process.env.TZ, reducedMotion: 'reduce', viewport: { width: 1400, height: 1000 } });
 
 // A loopback rate service that is down until `up()` and then answers every base with `rates`.
 async function rateService(rates) {
@@ -29,7 +27,6 @@ async function rateService(rates) {
   };
 }
 
-let browser;
 let zantel;
 let rates;
 let seeded;
@@ -37,16 +34,11 @@ const call = (command, args) => callZantel(zantel, command, args);
 
 test.before(async () => {
   rates = await rateService({ USD: 1.25 });
-  zantel = await startZantel({ env: { TZ: ZONE, ZANTEL_RATE_SERVICE_URL: rates.url } });
+  zantel = await flows.start({ env: { ZANTEL_RATE_SERVICE_URL: rates.url } });
   seeded = await seedPortfolio(call);
-  browser = await launchBrowser();
 });
 
-test.after(async () => {
-  await browser?.close();
-  await zantel?.stop();
-  await rates?.stop();
-});
+test.after(() => rates?.stop());
 
 // 07:30 local today: the UTC calendar still shows yesterday.
 function localMorning() {
@@ -55,14 +47,9 @@ function localMorning() {
 }
 
 async function openAsset(asset) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId: ZONE, reducedMotion: 'reduce' });
-  await seedLocalStorage(context, { 'zantel-language': 'en' });
-  const page = await context.newPage();
-  await page.clock.setFixedTime(localMorning());
+  const page = await flows.open(zantel, { path: `/assets/${asset.id}`, fixedTime: localMorning() });
   page.on('dialog', (dialog) => dialog.accept());
-  await page.goto(`http://127.0.0.1:${zantel.port}/assets/${asset.id}?token=${zantel.token}`);
-  await waitForApplication(page);
-  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  await clickToEnter(page);
   await page.getByTestId('snapshot-form').waitFor();
   return page;
 }
@@ -93,7 +80,7 @@ test('a typed sum is previewed, derives the quantity and is saved into the histo
     stored.map((s) => [s.snapshot_date, Number(s.quantity), Number(s.unit_price)]),
     [[daysAgo(0), 1100, 1]],
   );
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('a change above 30 % of the latest amount is flagged, 30 % is not; quantity 0 asks for the proceeds', async () => {
@@ -126,7 +113,7 @@ test('a change above 30 % of the latest amount is flagged, 30 % is not; quantity
   await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
   await page.getByTestId('edit-settlement').click();
   assert.equal(await page.locator('#liquidation-amount').inputValue(), '1500');
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('Fetch Rate shows the failure while the rate service is down and the rate once it answers', async () => {
@@ -141,5 +128,5 @@ test('Fetch Rate shows the failure while the rate service is down and the rate o
   await form.getByTestId('snapshot-fetch-rate').click();
   await page.waitForFunction(() => document.querySelector('[data-testid="snapshot-rate"]').value === '1.25');
   assert.equal(await form.getByTestId('snapshot-message').count(), 0);
-  await page.context().close();
+  await page.closeAll();
 });

@@ -6,52 +6,25 @@ process.env.TZ = 'Asia/Shanghai';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { startZantel } from '../app/bridge_harness.mjs';
-import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
+import { waitForApplication } from './browser.mjs';
+import { browserFlows, call, clickToEnter } from './harness.mjs';
 import { daysAgo, EXPECTED, seedPortfolio } from './portfolio_seed.mjs';
 
-const ZONE = 'Asia/Shanghai';
-let browser;
-const running = [];
+const flows = browserFlows({ zone: process.env.TZ, reducedMotion: 'reduce', viewport: { width: 1400, height: 1000 } });
 
-test.before(async () => {
-  browser = await launchBrowser();
-});
+const callOn = (zantel) => (command, args) => call(zantel, command, args);
 
-test.after(async () => {
-  await browser?.close();
-  for (const zantel of running) await zantel.stop();
-});
-
-async function start() {
-  const zantel = await startZantel({ env: { TZ: ZONE } });
-  running.push(zantel);
-  zantel.call = async (command, args = {}) => {
-    const answer = await zantel.invoke(command, args);
-    assert.equal(answer.status, 200, `${command}: ${answer.text}`);
-    return answer.text === '' ? null : JSON.parse(answer.text);
-  };
-  return zantel;
+async function openDashboard(zantel) {
+  const page = await flows.open(zantel);
+  await clickToEnter(page);
+  return page;
 }
 
 async function enter(page) {
   await waitForApplication(page);
-  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
-  await page.getByTestId('lock-screen').waitFor({ state: 'detached' });
+  await clickToEnter(page);
 }
 
-async function openDashboard(zantel, context) {
-  const page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${zantel.port}/?token=${zantel.token}`);
-  await enter(page);
-  return page;
-}
-
-const newContext = async () => {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId: ZONE, reducedMotion: 'reduce' });
-  await seedLocalStorage(context, { 'zantel-language': 'en' });
-  return context;
-};
 const pathOf = (page) => {
   const url = new URL(page.url());
   url.searchParams.delete('token');
@@ -60,10 +33,9 @@ const pathOf = (page) => {
 const text = async (locator) => (await locator.textContent()).replace(/\s+/g, ' ').trim();
 
 test('net worth, debt ratio and the high-risk alert; the high slice opens the assets filtered to it', async () => {
-  const zantel = await start();
-  await seedPortfolio(zantel.call);
-  const context = await newContext();
-  const page = await openDashboard(zantel, context);
+  const zantel = await flows.start();
+  await seedPortfolio(callOn(zantel));
+  const page = await openDashboard(zantel);
 
   await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor();
   assert.equal(await page.getByTestId('ring-gauge').getAttribute('aria-label'), `Debt Ratio: ${EXPECTED.debtRatio}`);
@@ -75,14 +47,13 @@ test('net worth, debt ratio and the high-risk alert; the high slice opens the as
   await page.getByTestId('risk-distribution').getByTestId('slice-high').dispatchEvent('click');
   await page.waitForURL((url) => url.pathname === '/assets');
   assert.equal(pathOf(page), '/assets?risk=high');
-  await context.close();
+  await page.closeAll();
 });
 
 test('a click on the chart adds an event on that point; privacy hides amounts and axis labels only', async () => {
-  const zantel = await start();
-  await seedPortfolio(zantel.call);
-  const context = await newContext();
-  const page = await openDashboard(zantel, context);
+  const zantel = await flows.start();
+  await seedPortfolio(callOn(zantel));
+  const page = await openDashboard(zantel);
   const hero = page.getByTestId('net-worth-hero');
 
   // 1Y: the points 60 and 30 days ago and today; both events are drawn (the second one between two points)
@@ -119,14 +90,13 @@ test('a click on the chart adds an event on that point; privacy hides amounts an
   assert.match(await text(page.getByTestId('change-pill')), /^\+\$\*\*\*\*\(\+\d+\.\d\d%\)$/);
   const legend = await text(page.getByTestId('risk-distribution').getByTestId('legend-high'));
   assert.match(legend, /63\.1%/);
-  await context.close();
+  await page.closeAll();
 });
 
 test('movers on the sandbox seed: twelve rows, show all, winners, density kept across a reload, a row opens its asset', async () => {
-  const zantel = await start();
-  await zantel.call('set_base_currency', { currency: 'USD' });
-  const context = await newContext();
-  const page = await openDashboard(zantel, context);
+  const zantel = await flows.start();
+  await call(zantel, 'set_base_currency', { currency: 'USD' });
+  const page = await openDashboard(zantel);
   await page.getByTestId('try-sandbox').click();
   await page.waitForEvent('load');
   await enter(page);
@@ -164,5 +134,5 @@ test('movers on the sandbox seed: twelve rows, show all, winners, density kept a
   await first.click();
   await page.waitForURL((url) => url.pathname.startsWith('/assets/'));
   await page.getByTestId('asset-detail').getByRole('heading', { name }).waitFor();
-  await context.close();
+  await page.closeAll();
 });

@@ -15,9 +15,11 @@ export async function call(zantel, command, args = {}) {
 }
 
 // Registers the file's hooks. `start(options)` runs zantel (options as startZantel's); `open(zantel,
-// { path, stored, viewport })` loads `path` in a browser context of its own whose local storage holds
-// "en" and `stored`, and resolves once the gate lets the page through; `page.closeAll()` ends the context.
-export function browserFlows() {
+// { path, stored, viewport, reducedMotion, fixedTime })` loads `path` in a browser context of its own
+// whose local storage holds "en" and `stored`, its clock stopped at `fixedTime` when given, and resolves
+// once the gate lets the page through; `page.closeAll()` ends the context. `defaults` are open's
+// options for every page of the file; `zone` is the time zone (IANA name) zantel and the pages run in.
+export function browserFlows({ zone, ...defaults } = {}) {
   let browser;
   const running = [];
 
@@ -31,17 +33,19 @@ export function browserFlows() {
   });
 
   return {
-    async start(options) {
-      const zantel = await startZantel(options);
+    async start(options = {}) {
+      const zantel = await startZantel(zone ? { ...options, env: { TZ: zone, ...options.env } } : options);
       running.push(zantel);
       return zantel;
     },
 
-    async open(zantel, { path = '/', stored = {}, viewport = { width: 1400, height: 900 } } = {}) {
-      const context = await browser.newContext({ viewport });
+    async open(zantel, options = {}) {
+      const { path = '/', stored = {}, viewport = { width: 1400, height: 900 }, reducedMotion, fixedTime } = { ...defaults, ...options };
+      const context = await browser.newContext({ viewport, reducedMotion, timezoneId: zone });
       await seedLocalStorage(context, { 'zantel-language': 'en', ...stored });
       const page = await context.newPage();
       page.closeAll = () => context.close();
+      if (fixedTime) await page.clock.setFixedTime(fixedTime);
       await page.goto(`http://127.0.0.1:${zantel.port}${path}${path.includes('?') ? '&' : '?'}token=${zantel.token}`);
       await waitForApplication(page);
       return page;

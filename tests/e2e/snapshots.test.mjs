@@ -5,36 +5,24 @@ process.env.TZ = 'Asia/Shanghai';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { startZantel } from '../app/bridge_harness.mjs';
-import { launchBrowser, seedLocalStorage, waitForApplication } from './browser.mjs';
-import { call as callZantel } from './harness.mjs';
+import { browserFlows, call as callZantel, clickToEnter } from './harness.mjs';
 import { daysAgo, seedPortfolio } from './portfolio_seed.mjs';
 
-const ZONE = 'Asia/Shanghai';
-let browser;
+const ZONE = process.env.TZ;
+const flows = browserFlows({ zone: ZONE, reducedMotion: 'reduce', viewport: { width: 1400, height: 1000 }, path: '/snapshots' });
 let zantel;
 let seeded;
 
 const call = (command, args) => callZantel(zantel, command, args);
 
 test.before(async () => {
-  zantel = await startZantel({ env: { TZ: ZONE } });
+  zantel = await flows.start();
   seeded = await seedPortfolio(call);
-  browser = await launchBrowser();
-});
-
-test.after(async () => {
-  await browser?.close();
-  await zantel?.stop();
 });
 
 async function openSnapshots() {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, timezoneId: ZONE, reducedMotion: 'reduce' });
-  await seedLocalStorage(context, { 'zantel-language': 'en' });
-  const page = await context.newPage();
-  await page.goto(`http://127.0.0.1:${zantel.port}/snapshots?token=${zantel.token}`);
-  await waitForApplication(page);
-  await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
+  const page = await flows.open(zantel);
+  await clickToEnter(page);
   await page.getByTestId('snapshot-stats').waitFor();
   return page;
 }
@@ -57,7 +45,7 @@ test('1Y hides the two-year-old valuation and MAX shows it; the tiles cover ever
   assert.equal(await tile('stat-months'), String(months));
   assert.equal(await tile('stat-latest'), '$9,100');
   assert.equal(await tile('stat-avg-change'), `$${Math.round(6600 / (months - 1)).toLocaleString('en')}`);
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('a row shows the local time it was recorded; a valuation is edited and deleted', async () => {
@@ -81,7 +69,7 @@ test('a row shows the local time it was recorded; a valuation is edited and dele
   await page.getByTestId('confirm-dialog').getByTestId('confirm-submit').click();
   await rowOf(page, 'Car Loan').waitFor({ state: 'detached' });
   assert.deepEqual(await call('get_asset_snapshots', { assetId: seeded.loan.id }), []);
-  await page.context().close();
+  await page.closeAll();
 });
 
 test('a life event is added, edited and deleted on the events tab', async () => {
@@ -112,5 +100,5 @@ test('a life event is added, edited and deleted on the events tab', async () => 
   await rows.filter({ hasText: 'Bought a car' }).waitFor({ state: 'detached' });
   const titles = (await call('list_life_events')).map((event) => event.title);
   assert.deepEqual(titles.sort(), ['Moved house', 'Promotion']);
-  await page.context().close();
+  await page.closeAll();
 });
