@@ -50,128 +50,81 @@ function reportFailure(error: unknown): void {
   void pageLog.error(text);
 }
 
-// The result of `work`, or `failed` once the failure is reported.
-async function attempt<T, F>(work: () => Promise<T>, failed: F): Promise<T | F> {
-  try {
-    return await work();
-  } catch (error) {
-    reportFailure(error);
-    return failed;
-  }
-}
-
 export function buildAssetActions(
   overview: PortfolioOverview | undefined,
   invalidate: () => Promise<void>,
   success: (key: string) => void,
 ) {
-  const done = async (key: string | null) => {
-    void invalidate();
-    if (key) success(key);
+  // Runs `work`, marks the portfolio stale and shows `key`'s toast: true, or false once the failure is
+  // reported.
+  const change = async (work: () => Promise<unknown>, key: string | null) => {
+    try {
+      await work();
+      void invalidate();
+      if (key) success(key);
+      return true;
+    } catch (error) {
+      reportFailure(error);
+      return false;
+    }
+  };
+  // The same for a record made under a new id: the id, or null.
+  const creation = (work: (id: string) => Promise<unknown>, key: string) => {
+    const id = newId();
+    return change(() => work(id), key).then((made) => (made ? id : null));
   };
 
-  // Succeeds with true; fails with the command's text or "asset not found".
+  // Fails with the command's text or "asset not found".
   const patch = async (id: string, changes: Partial<Asset>) => {
     const stored = await commandApi.getAsset(id);
     if (!stored) throw new Error('asset not found');
     await commandApi.updateAsset({ ...stored, ...changes, id });
-    return true;
   };
 
   const actions = {
     createInstitution: (name: string, type: string) =>
-      attempt(async () => {
-        const id = newId();
-        await commandApi.createInstitution({
-          id,
-          name,
-          institution_type: type,
-          sort_order: overview?.institutions.length ?? 0,
-          is_visible: true,
-        });
-        await done('assets.institution.createSuccess');
-        return id;
-      }, null),
-    saveInstitution: (record: InstitutionRecord) =>
-      attempt(async () => {
-        await commandApi.updateInstitution(record);
-        await done('assets.institution.updateSuccess');
-        return true;
-      }, false),
-    removeInstitution: (id: string) =>
-      attempt(async () => {
-        await commandApi.deleteInstitution(id);
-        await done('assets.institution.deleteSuccess');
-        return true;
-      }, false),
+      creation(
+        (id) =>
+          commandApi.createInstitution({
+            id,
+            name,
+            institution_type: type,
+            sort_order: overview?.institutions.length ?? 0,
+            is_visible: true,
+          }),
+        'assets.institution.createSuccess',
+      ),
+    saveInstitution: (record: InstitutionRecord) => change(() => commandApi.updateInstitution(record), 'assets.institution.updateSuccess'),
+    removeInstitution: (id: string) => change(() => commandApi.deleteInstitution(id), 'assets.institution.deleteSuccess'),
     createCategory: (institutionId: string, name: string) =>
-      attempt(async () => {
-        const id = newId();
+      creation((id) => {
         const siblings = overview?.categories.filter((category) => category.institutionId === institutionId).length ?? 0;
-        await commandApi.createCategory({ id, institution_id: institutionId, name, sort_order: siblings });
-        await done('assets.category.createSuccess');
-        return id;
-      }, null),
+        return commandApi.createCategory({ id, institution_id: institutionId, name, sort_order: siblings });
+      }, 'assets.category.createSuccess'),
     saveCategory: (category: { id: string; institution_id: string; name: string; sort_order: number }) =>
-      attempt(async () => {
-        await commandApi.updateCategory(category);
-        await done('assets.category.updateSuccess');
-        return true;
-      }, false),
-    removeCategory: (id: string) =>
-      attempt(async () => {
-        await commandApi.deleteCategory(id);
-        await done('assets.category.deleteSuccess');
-        return true;
-      }, false),
-    moveCategory: (categoryId: string, institutionId: string) =>
-      attempt(async () => {
-        const category = overview?.categories.find((candidate) => candidate.id === categoryId);
-        if (!category) return false;
-        await commandApi.updateCategory({
-          id: category.id,
-          institution_id: institutionId,
-          name: category.name,
-          sort_order: category.sortOrder,
-        });
-        await done('assets.category.moveSuccess');
-        return true;
-      }, false),
+      change(() => commandApi.updateCategory(category), 'assets.category.updateSuccess'),
+    removeCategory: (id: string) => change(() => commandApi.deleteCategory(id), 'assets.category.deleteSuccess'),
+    moveCategory: async (categoryId: string, institutionId: string) => {
+      const category = overview?.categories.find((candidate) => candidate.id === categoryId);
+      if (!category) return false;
+      return change(
+        () => commandApi.updateCategory({ id: category.id, institution_id: institutionId, name: category.name, sort_order: category.sortOrder }),
+        'assets.category.moveSuccess',
+      );
+    },
     createAsset: (form: NewAssetForm) =>
-      attempt(async () => {
-        const id = newId();
+      creation(async (id) => {
         await commandApi.createAsset(newAssetRecord(id, form));
         if (!currencyStore.getState().baseCurrency) {
           // a base currency stored meanwhile refuses this; the asset stands either way
           await commandApi.setBaseCurrency(form.currency).catch(() => undefined);
         }
-        await done('assets.asset.createSuccess');
-        return id;
-      }, null),
-    patchAsset: (id: string, changes: Partial<Asset>) =>
-      attempt(async () => {
-        await patch(id, changes);
-        await done(null);
-        return true;
-      }, false),
+      }, 'assets.asset.createSuccess'),
+    patchAsset: (id: string, changes: Partial<Asset>) => change(() => patch(id, changes), null),
     setAssetStatus: (id: string, status: 'active' | 'archived') =>
-      attempt(async () => {
-        await patch(id, { status });
-        await done(status === 'archived' ? 'assets.asset.archivedSuccess' : 'assets.asset.restoredSuccess');
-        return true;
-      }, false),
-    moveAsset: (id: string, categoryId: string) =>
-      attempt(async () => {
-        await patch(id, { category_id: categoryId });
-        await done('assets.asset.moveSuccess');
-        return true;
-      }, false),
-    removeAsset: (id: string) =>
-      attempt(async () => {
-        await commandApi.deleteAsset(id);
-        await done('assets.asset.deleteSuccess');
-        return true;
-      }, false),
+      change(() => patch(id, { status }), status === 'archived' ? 'assets.asset.archivedSuccess' : 'assets.asset.restoredSuccess'),
+    moveAsset: (id: string, categoryId: string) => change(() => patch(id, { category_id: categoryId }), 'assets.asset.moveSuccess'),
+    removeAsset: (id: string) => change(() => commandApi.deleteAsset(id), 'assets.asset.deleteSuccess'),
   };
   return actions;
 }
