@@ -1,6 +1,7 @@
 // A small trend line with a fading area under it.
 import { useId } from 'react';
 
+import { FadeGradient } from './FadeGradient';
 import { sparklinePaths } from './sparklinePaths';
 
 interface MiniSparklineProps {
@@ -19,12 +20,7 @@ export function MiniSparkline({ data, width = 72, height = 24, positive = true, 
   const color = neutral ? 'var(--color-muted-foreground)' : positive ? 'var(--color-up)' : 'var(--color-down)';
   return (
     <svg data-testid="sparkline" width={width} height={height} viewBox={`0 0 ${width} ${height}`} aria-hidden="true">
-      <defs>
-        <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
-          <stop offset="0%" stopColor={color} stopOpacity={0.22} />
-          <stop offset="100%" stopColor={color} stopOpacity={0} />
-        </linearGradient>
-      </defs>
+      <FadeGradient id={gradientId} color={color} top={['0%', 0.22]} bottom={['100%', 0]} />
       <path d={paths.area} fill={`url(#${gradientId})`} />
       <path d={paths.line} fill="none" stroke={color} strokeWidth={strokeWidth} strokeLinecap="round" strokeLinejoin="round" />
     </svg>

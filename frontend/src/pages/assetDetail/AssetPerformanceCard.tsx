@@ -42,6 +42,8 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
   const canToggle = offersCurrencyView(asset.currency, baseCurrency);
   const shownCode = view === 'base' ? (baseCurrency ?? fallbackBaseCode(i18n.language)) : asset.currency;
   const symbol = currencyStore.getState().getSymbolByCode(shownCode);
+  // money tiles show whole units of the shown currency
+  const money = { format: 'currency', currencySymbol: symbol, decimals: 0 } as const;
   const toggle = canToggle && (
     <button type="button" data-testid="currency-view-toggle" className={`${outlineButtonClass} px-3 py-1 text-xs`} onClick={() => setView(view === 'original' ? 'base' : 'original')}>
       {view === 'original' ? t('assets.showBaseCurrency', '折算本位币') : t('assets.showOriginalCurrency', '显示原币种')}
@@ -86,9 +88,9 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
           </div>
         </div>
         <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
-          <MetricTile label={t('asset.performance.invested')} value={figures.invested} format="currency" currencySymbol={symbol} decimals={0} />
-          <MetricTile label={t('asset.performance.withdrawn')} value={figures.withdrawn} format="currency" currencySymbol={symbol} decimals={0} />
-          <MetricTile label={t('asset.performance.realizedPnL')} value={figures.realized} format="currency" currencySymbol={symbol} decimals={0} valueClassName={tone} />
+          <MetricTile label={t('asset.performance.invested')} value={figures.invested} {...money} />
+          <MetricTile label={t('asset.performance.withdrawn')} value={figures.withdrawn} {...money} />
+          <MetricTile label={t('asset.performance.realizedPnL')} value={figures.realized} {...money} valueClassName={tone} />
           <MetricTile label={t('asset.performance.lifecycleRoi')} value={figures.lifecycleRoi} format="percent" decimals={2} valueClassName={tone} />
         </div>
         {settlement && (
@@ -113,22 +115,18 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
     <section data-testid="asset-performance" className="bg-background-elevated rounded-2xl border p-5">
       <h2 className="text-headline mb-4">{t('asset.performance.title', '双维收益分析 (Dual-Mode ROI)')}</h2>
       <div className="grid grid-cols-2 gap-3 md:grid-cols-5">
-        <MetricTile label={t('asset.performance.marketValue', '市值')} value={figures.marketValue} format="currency" currencySymbol={symbol} decimals={0} />
+        <MetricTile label={t('asset.performance.marketValue', '市值')} value={figures.marketValue} {...money} />
         <MetricTile
           label={t('asset.performance.costBasis', '成本')}
           value={figures.cost}
-          format="currency"
-          currencySymbol={symbol}
-          decimals={0}
+          {...money}
           valueClassName="text-foreground-secondary"
           tooltip={t('asset.performance.costBasisTooltip')}
         />
         <MetricTile
           label={t('asset.performance.floatingPnL', '浮动盈亏')}
           value={figures.pnl}
-          format="currency"
-          currencySymbol={symbol}
-          decimals={0}
+          {...money}
           valueClassName={pnlClass}
           tooltip={t('asset.performance.floatingPnLTooltip')}
           accessory={<span className={pnlClass}>{`${figures.pnlPct > 0 ? '+' : ''}${figures.pnlPct.toFixed(2)}%`}</span>}
@@ -145,8 +143,7 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
         <MetricTile
           label={t('asset.performance.breakEven', '保本价')}
           value={figures.breakEven}
-          format="currency"
-          currencySymbol={symbol}
+          {...money}
           decimals={4}
           suffix={` / ${t('common.unit', '份')}`}
         />

@@ -3,6 +3,7 @@ import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Area, AreaChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
 
+import { FadeGradient } from '../../components/FadeGradient';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 
@@ -24,12 +25,7 @@ export function AssetTrendChart({ points, good, currency }: AssetTrendChartProps
     <div data-testid="asset-trend-chart" className="h-48 w-full">
       <ResponsiveContainer width="100%" height="100%">
         <AreaChart data={points} margin={{ top: 5, right: 0, bottom: 0, left: 0 }}>
-          <defs>
-            <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
-              <stop offset="5%" stopColor={color} stopOpacity={0.3} />
-              <stop offset="95%" stopColor={color} stopOpacity={0} />
-            </linearGradient>
-          </defs>
+          <FadeGradient id={gradientId} color={color} top={['5%', 0.3]} bottom={['95%', 0]} />
           <XAxis
             dataKey="date"
             tickFormatter={(date: string) => date.slice(5)}

@@ -9,6 +9,7 @@ import { Area, AreaChart, CartesianGrid, ReferenceDot, ResponsiveContainer, Tool
 
 import type { LifeEvent, TimelinePoint } from '../../api/types';
 import { AnimatedNumber } from '../../components/AnimatedNumber';
+import { FadeGradient } from '../../components/FadeGradient';
 import { LifeEventDialog } from '../../components/lifeEvents/LifeEventDialog';
 import { RingGauge } from '../../components/RingGauge';
 import { parseLocalDate } from '../../lib/dates';
@@ -120,12 +121,7 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
                   if (point) setDialog({ open: true, event: null, date: point.date });
                 }}
               >
-                <defs>
-                  <linearGradient id={gradientId} x1="0" y1="0" x2="0" y2="1">
-                    <stop offset="0%" stopColor="var(--color-primary)" stopOpacity={0.18} />
-                    <stop offset="100%" stopColor="var(--color-primary)" stopOpacity={0.02} />
-                  </linearGradient>
-                </defs>
+                <FadeGradient id={gradientId} color="var(--color-primary)" top={['0%', 0.18]} bottom={['100%', 0.02]} />
                 <CartesianGrid vertical={false} strokeDasharray="3 3" stroke="var(--color-separator)" />
                 <XAxis
                   dataKey="date"
