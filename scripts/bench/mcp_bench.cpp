@@ -22,7 +22,6 @@
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
 #include "platform/mcp/message.h"
-#include "service/mcp/db/connection.h"
 #include "service/mcp/db/writes.h"
 #include "service/mcp/handler/mcp_handler.h"
 #include "service/mcp_service.h"
@@ -50,7 +49,7 @@ std::filesystem::path make_database() {
   std::filesystem::create_directories(dir);
   const auto path = dir / "zantel.db";
   if (auto init = zantel_lib::infra::db::init_db(path); !init) die(init.error().message());
-  auto connection = mcp::db::open_connection(mcp::McpServerState{path.string()});
+  auto connection = zantel_lib::infra::db::open_connection(path);
   if (!connection) die(connection.error().message());
   (void)connection->execute(
       "INSERT INTO institutions (id, name, institution_type, sort_order, is_visible) "

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "infra/db/connection_lease.h"
 #include "infra/db/db.h"
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
@@ -422,29 +423,35 @@ void bench_writes(const char* size, const std::filesystem::path& empty, int per_
   report(size, "repository upsert", upsert, upsert_plain, 1.3);
 }
 
-// The database part of a command's frame around a small overview: a connection opened per call, as every
-// command does, against the body alone on a connection kept open with its statements.
+// The database part of a command's frame around a small overview: the connection the frame leases (the
+// thread's kept one, checked to be sound and on the same file), against the body alone on a connection
+// held throughout, and beside a connection opened and closed per call (the frame before leases).
 void bench_frame(const std::filesystem::path& small) {
   constexpr int kCalls = 300;
   auto kept = open(small);
-  std::vector<double> body, framed, open_close;
+  const auto overview = [](Connection& db) {
+    check(zl::service::portfolio::compute_portfolio_overview(db, 14).has_value(), "overview");
+  };
+  std::vector<double> body, leased, opened, open_close;
   for (int i = 0; i < kCalls; ++i) {
-    body.push_back(measure([&] {
-                     check(zl::service::portfolio::compute_portfolio_overview(kept, 14).has_value(),
-                           "overview");
-                   }).ms);
-    framed.push_back(measure([&] {
+    body.push_back(measure([&] { overview(kept); }).ms);
+    leased.push_back(measure([&] {
+                       auto lease = zl::infra::db::lease_connection(small);
+                       check(lease.has_value(), "lease");
+                       overview(*lease);
+                     }).ms);
+    opened.push_back(measure([&] {
                        auto db = open(small);
-                       check(zl::service::portfolio::compute_portfolio_overview(db, 14).has_value(),
-                             "overview");
+                       overview(db);
                      }).ms);
     open_close.push_back(measure([&] { auto db = open(small); }).ms);
   }
-  const double b = median(body), f = median(framed);
+  const double b = median(body), l = median(leased), o = median(opened);
   std::printf(
-      "\ncommand frame, 1k valuations, p50 of %d calls: body on a kept connection %.3f ms, with its own "
-      "connection %.3f ms, open and close alone %.3f ms: frame overhead %.3f ms (target 0.5 ms) %s\n",
-      kCalls, b, f, median(open_close), f - b, f - b <= 0.5 ? "ok" : "MISSED");
+      "\ncommand frame, 1k valuations, p50 of %d calls: body on a held connection %.3f ms; with the leased "
+      "connection %.3f ms: frame overhead %.3f ms (target 0.5 ms) %s; with a connection opened per call "
+      "%.3f ms: overhead %.3f ms (open and close alone %.3f ms)\n",
+      kCalls, b, l, l - b, l - b <= 0.5 ? "ok" : "MISSED", o, o - b, median(open_close));
 }
 
 struct Size {

@@ -1,5 +1,5 @@
 // The frame around every command body: where it runs (CommandKind), its timing, the per-call log line,
-// the active database reached through AppState with a connection of its own, the change event after a
+// the active database reached through AppState with a connection lent to the call, the change event after a
 // successful write, and the error turned into the text the page shows (the outermost message alone).
 // Bodies call run_command or run_db_command on the thread the dispatcher runs them on.
 #pragma once
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "commands/app_state.h"
-#include "infra/db/db.h"
+#include "infra/db/connection_lease.h"
 #include "platform/error/error.h"
 #include "platform/json/record.h"
 #include "platform/shell/core/app.h"
@@ -62,18 +62,20 @@ Outcome run_command(std::string_view name, F&& work) {
   return frame.finish(to_outcome(std::forward<F>(work)()));
 }
 
-// A database command: `work(connection)` runs on a new standard connection to the active database; the
-// lock over the active path is held only to copy it. The change event goes out before the connection
-// closes, only when the work succeeded.
+// A database command: `work(connection)` runs on a standard connection to the active database, the
+// thread's kept one when it is sound and still on that file (infra/db/connection_lease.h); the lock over
+// the active path is held only to copy it. The change event goes out before the connection is given
+// back, only when the work succeeded.
 template <class F>
 Outcome run_db_command(std::string_view name, const platform::shell::AppHandle& app, DataChange change,
                        F&& work) {
   const CommandFrame frame(name);
   Outcome outcome = [&]() -> Outcome {
     const auto path = app.state<AppState>().active_db_path();
-    auto connection = infra::db::open_connection(path);
-    if (!connection) return std::unexpected(connection.error().message());
-    Outcome result = to_outcome(std::forward<F>(work)(*connection));
+    auto lease = infra::db::lease_connection(path);
+    if (!lease) return std::unexpected(lease.error().message());
+    infra::db::Connection& connection = *lease;
+    Outcome result = to_outcome(std::forward<F>(work)(connection));
     if (result && change == DataChange::on_success) service::change_events::emit_db_changed(app, "ui");
     return result;
   }();

@@ -24,15 +24,16 @@ std::expected<platform::Decimal, std::string> look_up_rate(const AppHandle& app,
                                                            const std::string& to,
                                                            const std::optional<std::string>& date) {
   const auto path = app.state<AppState>().active_db_path();
-  auto connection = infra::db::open_connection(path);
-  if (!connection) return std::unexpected(connection.error().message());
+  auto lease = infra::db::lease_connection(path);
+  if (!lease) return std::unexpected(lease.error().message());
+  Connection& connection = *lease;
   std::optional<platform::time::Date> day;
   if (date) {
     auto parsed = parse_date(*date, kInvalidDate);
     if (!parsed) return std::unexpected(parsed.error().message());
     day = *parsed;
   }
-  auto rate = ExchangeRateProvider(*connection).lookup_rate(from, to, day);
+  auto rate = ExchangeRateProvider(connection).lookup_rate(from, to, day);
   if (!rate) return std::unexpected(rate.error().message());
   return *rate;
 }

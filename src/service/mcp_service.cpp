@@ -40,9 +40,9 @@ Result<std::int64_t> query_assets_table_count(infra::db::Statement& statement) {
 }
 
 Result<void> probe_database(const mcp::McpServerState& state) {
-  auto connection = mcp::db::open_connection(state);
-  if (!connection) return std::unexpected(connection.error());
-  auto statement = connection->prepare(kProbe);
+  auto lease = mcp::db::open_connection(state);
+  if (!lease) return std::unexpected(lease.error());
+  auto statement = (*lease)->prepare(kProbe);
   Result<std::int64_t> count = statement ? query_assets_table_count(*statement)
                                          : Result<std::int64_t>(std::unexpected(statement.error()));
   if (!count) return fail(fmt::format("Database schema check failed: {}", count.error().message()));

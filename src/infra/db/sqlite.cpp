@@ -21,9 +21,12 @@ static_assert(open_flags::extended_result_codes == SQLITE_OPEN_EXRESCODE);
 
 namespace {
 
+thread_local std::uint64_t failures_on_this_thread = 0;
+
 // The error of a failed call on `db`: the engine's message for it, or the code's description when
 // there is no handle to ask.
 Error engine_error(sqlite3* db, int code) {
+  ++failures_on_this_thread;
   if (db == nullptr) return Error(fmt::format("Error code {}: {}", code, sqlite3_errstr(code)));
   return Error(sqlite3_errmsg(db));
 }
@@ -306,6 +309,10 @@ Result<void> Statement::reset() {
 
 // Connection
 
+std::uint64_t engine_failures_on_this_thread() {
+  return failures_on_this_thread;
+}
+
 Result<void> configure_engine() {
   if (const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); rc != SQLITE_OK) {
     return std::unexpected(engine_error(nullptr, rc));
@@ -411,6 +418,16 @@ std::int64_t Connection::changes() const {
 
 bool Connection::is_autocommit() const {
   return sqlite3_get_autocommit(db_) != 0;
+}
+
+bool Connection::is_idle() const {
+  return is_autocommit() && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_NONE;
+}
+
+bool Connection::file_has_moved() const {
+  int moved = 1;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return true;
+  return moved != 0;
 }
 
 std::size_t Connection::statements_compiled() const {

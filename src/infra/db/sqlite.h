@@ -144,6 +144,11 @@ class Image {
   std::int64_t size_;
 };
 
+// How many engine calls have failed on the calling thread so far. Whoever keeps a connection beyond one
+// piece of work (the connection lease) compares it before and after, since a connection that met a
+// failure is not trusted to be sound for the next.
+std::uint64_t engine_failures_on_this_thread();
+
 // Settles the engine's process-wide configuration; a program calls it once, before anything opens a
 // database. It turns the engine's memory statistics off: they put every allocation of every connection
 // behind one global mutex, which the threads that each run their own connection then queue on.
@@ -199,6 +204,12 @@ class Connection {
   std::int64_t changes() const;
   // False while an explicit transaction is open.
   bool is_autocommit() const;
+  // No transaction open, explicit or held by a statement still running: the connection holds no lock
+  // and no snapshot of the data.
+  bool is_idle() const;
+  // Whether the path it was opened on no longer names the file it has open (the file was removed, or
+  // another took its place); true also when the engine cannot tell.
+  bool file_has_moved() const;
   // How many statements this connection has compiled from SQL text (a cache hit compiles none).
   std::size_t statements_compiled() const;
 

@@ -1,4 +1,4 @@
-// A migrated database file for the MCP data layer tests, opened through the layer's own connection, with
+// A migrated database file for the MCP data layer tests, on a standard connection of the test's own, with
 // the few rows the MCP writes cannot make (institutions, categories, stored rates, metadata) inserted by
 // SQL, and a placeholder filler for golden texts that carry generated ids and dates.
 #pragma once
@@ -21,7 +21,7 @@ class McpDb {
   McpDb() : state_{(dir_ / "zantel.db").string()} {
     auto init = infra::db::init_db(state_.db_path);
     EXPECT_TRUE(init) << (init ? "" : init.error().message());
-    auto opened = db::open_connection(state_);
+    auto opened = infra::db::open_connection(state_.db_path);
     EXPECT_TRUE(opened) << (opened ? "" : opened.error().message());
     connection_.emplace(std::move(*opened));
   }

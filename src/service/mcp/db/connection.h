@@ -1,5 +1,6 @@
-// The MCP data layer's connection: one per tool call or resource read, on the file the server was
-// started on, never creating it. The caller owns the connection and uses it on one thread.
+// The MCP data layer's connection: lent to one tool call or resource read, on the file the server was
+// started on, never creating it. The caller holds the lease for the call and uses it on its own thread;
+// the worker keeps the connection for its next call (infra/db/connection_lease.h).
 //
 // The data layer (service/mcp/db) is the read model that the MCP tools and the portfolio overview share:
 // its read queries and their row mappings live here, beside each other, rather than in infra/repo,
@@ -8,17 +9,18 @@
 
 #include <string>
 
-#include "infra/db/sqlite.h"
+#include "infra/db/connection_lease.h"
 #include "platform/error/error.h"
 #include "service/mcp/server_state.h"
 
 namespace zantel_lib::service::mcp::db {
 
 using infra::db::Connection;
+using infra::db::ConnectionLease;
 using platform::Result;
 
-// Fails with "Database file not found: {path}" when no file is there, else opens the standard connection.
-Result<Connection> open_connection(const McpServerState& state);
+// Fails with "Database file not found: {path}" when no file is there, else lends the standard connection.
+Result<ConnectionLease> open_connection(const McpServerState& state);
 
 // Today's local date as "%Y-%m-%d".
 std::string today();

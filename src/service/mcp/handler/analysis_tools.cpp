@@ -1,5 +1,5 @@
 // The analysis tools: positions, one asset's detail and XIRR, the wealth timeline, and the summary and
-// matrices over the active assets. Read only; each call on its own connection, and a body of several
+// matrices over the active assets. Read only; each call on the connection lent to it, and a body of several
 // statements inside one read scope.
 #include <fmt/format.h>
 

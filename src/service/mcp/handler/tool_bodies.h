@@ -1,5 +1,5 @@
 // The bodies of the 19 MCP tools, one function each, run by the tool catalogue's adapters once the
-// arguments were read. A body opens its own connection on the handler's database, answers a tool
+// arguments were read. A body leases a connection on the handler's database, answers a tool
 // result (success, or a flagged failure the client reads) or a protocol error, and keeps nothing
 // between calls. Run on the thread serving the request.
 #pragma once

@@ -67,7 +67,7 @@ ToolStep<model::AssetRisk> parse_risk(std::string_view text) {
   return parse_spelling(text, "risk", spellings);
 }
 
-ToolStep<infra::db::Connection> open_call_connection(const McpHandler& handler) {
+ToolStep<infra::db::ConnectionLease> open_call_connection(const McpHandler& handler) {
   auto connection = db::open_connection(handler.state());
   if (!connection) return internal_error(connection.error().message());
   return std::move(*connection);
@@ -79,7 +79,7 @@ ToolStep<infra::db::Transaction> begin_read(infra::db::Connection& connection) {
   return std::move(*scope);
 }
 
-ToolStep<infra::db::Connection> open_for_write(const McpHandler& handler) {
+ToolStep<infra::db::ConnectionLease> open_for_write(const McpHandler& handler) {
   if (!handler.state().allow_write) return rpc_error(kInvalidParams, std::string(kWriteGate));
   return open_call_connection(handler);
 }

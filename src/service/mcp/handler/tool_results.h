@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "infra/db/sqlite.h"
+#include "infra/db/connection_lease.h"
 #include "infra/db/transaction.h"
 #include "model/enums.h"
 #include "platform/json/record.h"
@@ -60,15 +60,15 @@ std::optional<platform::mcp::RpcError> read_tag_filters(Filter& filter,
   return std::nullopt;
 }
 
-// The call's own connection on the run's database; a failure is -32603 with its text.
-ToolStep<infra::db::Connection> open_call_connection(const McpHandler& handler);
+// The connection lent to the call on the run's database; a failure is -32603 with its text.
+ToolStep<infra::db::ConnectionLease> open_call_connection(const McpHandler& handler);
 
 // A read scope for a body that answers from several statements, so they all read one snapshot of the
 // data; it ends unwritten. A failure is -32603 with its text.
 ToolStep<infra::db::Transaction> begin_read(infra::db::Connection& connection);
 
 // Refuses every write tool (and the export) with -32602 unless writing was allowed at start.
-ToolStep<infra::db::Connection> open_for_write(const McpHandler& handler);
+ToolStep<infra::db::ConnectionLease> open_for_write(const McpHandler& handler);
 
 // "db://changed" from "mcp", when the run has an application to tell.
 void announce_change(const McpHandler& handler);

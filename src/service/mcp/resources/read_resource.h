@@ -1,4 +1,4 @@
-// Reads one zantel:// resource: opens its own connection on the server's database, runs the queries and
+// Reads one zantel:// resource: leases a connection on the server's database, runs the queries and
 // computations the URI names and returns the compact JSON text. Called by the MCP handler on the
 // thread serving the request; reads never write.
 #pragma once
