@@ -50,7 +50,7 @@ ConnectionLease::~ConnectionLease() {
 Result<ConnectionLease> lease_connection(const std::filesystem::path& path) {
   if (auto reused = take_kept(path)) return ConnectionLease(path, std::move(*reused));
   auto opened = open_connection(path);
-  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (!opened) return fwd(opened);
   return ConnectionLease(path, std::move(*opened));
 }
 
