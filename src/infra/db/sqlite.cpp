@@ -171,8 +171,10 @@ class StatementCache {
 
   // The idle statement compiled from `sql`, now on loan; null when there is none.
   CachedStatement* borrow(std::string_view sql) {
-    const auto found = entries_.find(sql);
-    if (found == entries_.end() || found->second.on_loan) return nullptr;
+    // A loop runs one text over and over: the text lent last is compared before any hashing.
+    Entry* found = recent_ != nullptr && recent_->first == sql ? recent_ : lookup(sql);
+    if (found == nullptr || found->second.on_loan) return nullptr;
+    recent_ = found;
     found->second.on_loan = true;
     found->second.last_use = ++clock_;
     return &found->second;
@@ -183,9 +185,10 @@ class StatementCache {
   CachedStatement* adopt(std::string_view sql, sqlite3_stmt* stmt) {
     if (closed_ || entries_.contains(sql)) return nullptr;
     if (entries_.size() >= kCapacity && !evict_one()) return nullptr;
-    auto& entry = entries_.emplace(std::string(sql), CachedStatement{}).first->second;
-    entry = {stmt, true, ++clock_};
-    return &entry;
+    auto& entry = *entries_.emplace(std::string(sql), CachedStatement{}).first;
+    entry.second = {stmt, true, ++clock_};
+    recent_ = &entry;
+    return &entry.second;
   }
 
   void give_back(CachedStatement& entry) {
@@ -216,8 +219,15 @@ class StatementCache {
         oldest = it;
     if (oldest == entries_.end()) return false;
     sqlite3_finalize(oldest->second.stmt);
+    if (recent_ == &*oldest) recent_ = nullptr;
     entries_.erase(oldest);
     return true;
+  }
+
+  using Entry = std::pair<const std::string, CachedStatement>;
+  Entry* lookup(std::string_view sql) {
+    const auto found = entries_.find(sql);
+    return found == entries_.end() ? nullptr : &*found;
   }
 
   struct TextHash {
@@ -225,6 +235,7 @@ class StatementCache {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
   std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> entries_;
+  Entry* recent_ = nullptr;  // the entry lent last; cleared when it is evicted, so never dangling
   std::uint64_t clock_ = 0;
   bool closed_ = false;
 };

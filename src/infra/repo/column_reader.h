@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "infra/db/sqlite.h"
@@ -21,6 +22,8 @@ class ColumnReader {
   bool failed() const { return error_.has_value(); }
 
   std::string text(int index) { return take(row_.get_text(index)); }
+  // Valid until the row's statement steps again.
+  std::string_view text_view(int index) { return take(row_.get_text_view(index)); }
   std::optional<std::string> optional_text(int index) { return take(row_.get_optional_text(index)); }
   std::int32_t int32(int index) { return take(row_.get_int32(index)); }
   std::int64_t int64(int index) { return take(row_.get_int64(index)); }

@@ -67,11 +67,13 @@ double number_or_zero(const db::Row& row, int index) {
 
 }  // namespace
 
+// Runs once per imported valuation: the texts are written in place, never on the heap.
 Result<void> upsert_asset_snapshot(Connection& connection, const model::AssetSnapshot& s) {
-  return execute(
-      connection, kUpsert,
-      {s.id.to_string(), s.asset_id.to_string(), s.snapshot_date.to_string(), s.quantity.to_string(),
-       s.unit_price.to_string(), s.amount.to_string(), s.currency, s.exchange_rate.to_string(), s.note});
+  return execute(connection, kUpsert,
+                 {s.id.to_inline_text().view(), s.asset_id.to_inline_text().view(),
+                  s.snapshot_date.to_inline_text().view(), s.quantity.to_inline_text().view(),
+                  s.unit_price.to_inline_text().view(), s.amount.to_inline_text().view(), s.currency,
+                  s.exchange_rate.to_inline_text().view(), s.note});
 }
 
 Result<std::optional<model::AssetSnapshot>> get_asset_snapshot_by_date(Connection& connection,
@@ -104,11 +106,13 @@ Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id) {
 Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row) {
   ColumnReader columns(row);
   // Every column is fetched before anything is parsed, so a missing value is reported before a bad one.
-  const std::string id = columns.text(0), asset_id = columns.text(1), date = columns.text(2),
-                    quantity = columns.text(3), unit_price = columns.text(4), amount = columns.text(5);
+  // The parsed ones are read in place: a position replays every valuation of an asset through here.
+  const std::string_view id = columns.text_view(0), asset_id = columns.text_view(1),
+                         date = columns.text_view(2), quantity = columns.text_view(3),
+                         unit_price = columns.text_view(4), amount = columns.text_view(5);
   model::AssetSnapshot s;
   s.currency = columns.text(6);
-  const std::string exchange_rate = columns.text(7);
+  const std::string_view exchange_rate = columns.text_view(7);
   s.note = columns.optional_text(8);
   s.created_at = columns.text(9);
   s.updated_at = columns.text(10);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/error/error.h"
+#include "platform/text/inline_text.h"
 
 namespace zantel_lib::platform {
 
@@ -44,6 +45,9 @@ class Decimal {
   // Never an exponent. Zero is never written with a sign.
   std::string to_string() const;
   void append_to(std::string& out) const;
+  using Text = text::InlineText<32>;
+  // The same text without a heap allocation.
+  Text to_inline_text() const;
   // The double nearest to the value (correctly rounded).
   double to_double() const;
 

@@ -54,6 +54,13 @@ std::string Decimal::to_string() const {
   return std::string(buffer, write_text(*this, buffer));
 }
 
+Decimal::Text Decimal::to_inline_text() const {
+  static_assert(Text::capacity >= kMaxText);
+  Text out;
+  out.set_size(write_text(*this, out.data()));
+  return out;
+}
+
 void Decimal::append_to(std::string& out) const {
   char buffer[kMaxText];
   out.append(buffer, write_text(*this, buffer));

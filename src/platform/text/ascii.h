@@ -2,6 +2,7 @@
 // extensions, tokens and escapes. Locale-free on purpose; pure; callable from any thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,12 +31,23 @@ constexpr bool starts_with_ignoring_case(std::string_view text, std::string_view
   return text.size() >= prefix.size() && equals_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
+namespace detail {
+// A table rather than comparisons: digits of random identifiers defeat branch prediction.
+inline constexpr auto kHexValues = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int d = 0; d < 10; ++d) values['0' + d] = static_cast<signed char>(d);
+  for (int d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<signed char>(10 + d);
+    values['A' + d] = static_cast<signed char>(10 + d);
+  }
+  return values;
+}();
+}  // namespace detail
+
 // The value of one hexadecimal digit of either case, or -1 for any other character.
 constexpr int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return detail::kHexValues[static_cast<unsigned char>(c)];
 }
 
 constexpr bool is_hex_digit(char c) {

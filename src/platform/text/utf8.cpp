@@ -1,12 +1,22 @@
 #include "platform/text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zantel_lib::platform::text {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+// No byte of the kWord bytes at `p` has its high bit set.
+bool is_ascii_word(const char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, kWord);
+  return (word & 0x8080808080808080ULL) == 0;
+}
 
 }  // namespace
 
@@ -40,7 +50,11 @@ std::size_t utf8_sequence_length(std::string_view text) {
 std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    // Runs of ASCII, the common case, skip the sequence check.
+    // Runs of ASCII, the common case, skip the sequence check, eight bytes at a time where they can.
+    if (i + kWord <= text.size() && is_ascii_word(text.data() + i)) {
+      i += kWord;
+      continue;
+    }
     if (static_cast<std::uint8_t>(text[i]) < 0x80) {
       ++i;
       continue;

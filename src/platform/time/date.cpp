@@ -1,7 +1,5 @@
 #include "platform/time/date.h"
 
-#include <fmt/format.h>
-
 #include "platform/time/scanner.h"
 
 namespace zantel_lib::platform::time {
@@ -57,10 +55,27 @@ unsigned Date::days_since_monday() const {
   return static_cast<unsigned>(since_monday < 0 ? since_monday + 7 : since_monday);
 }
 
+Date::Text Date::to_inline_text() const {
+  Text out;
+  char* const start = out.data();
+  char* p = start;
+  const auto digits = [&p](unsigned value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) p[i] = static_cast<char>('0' + value % 10);
+    p += count;
+  };
+  if (year_ < 0 || year_ > 9999) *p++ = year_ < 0 ? '-' : '+';
+  const auto year = static_cast<unsigned>(year_ < 0 ? -std::int64_t{year_} : year_);
+  digits(year, year > 99999 ? 6 : year > 9999 ? 5 : 4);
+  *p++ = '-';
+  digits(month_, 2);
+  *p++ = '-';
+  digits(day_, 2);
+  out.set_size(static_cast<std::size_t>(p - start));
+  return out;
+}
+
 std::string Date::to_string() const {
-  if (year_ >= 0 && year_ <= 9999) return fmt::format("{:04}-{:02}-{:02}", year_, month_, day_);
-  return fmt::format("{}{:04}-{:02}-{:02}", year_ < 0 ? '-' : '+', year_ < 0 ? -std::int64_t{year_} : year_,
-                     month_, day_);
+  return to_inline_text().str();
 }
 
 bool Date::has_fixed_form(std::string_view text) {

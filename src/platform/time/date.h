@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/error/error.h"
+#include "platform/text/inline_text.h"
 
 namespace zantel_lib::platform::time {
 
@@ -42,8 +43,13 @@ class Date {
   // 0 for a Monday through 6 for a Sunday.
   unsigned days_since_monday() const;
 
+  // A sign, six year digits and the two fields fit.
+  using Text = text::InlineText<13>;
+
   // "2024-02-05"; a year outside 0..9999 with its sign and at least four digits ("+10000-01-01").
   std::string to_string() const;
+  // The same text without a heap allocation.
+  Text to_inline_text() const;
 
   friend constexpr auto operator<=>(const Date&, const Date&) = default;
   // Whole days from `b` to `a`.

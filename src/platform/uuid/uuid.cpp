@@ -20,33 +20,37 @@ constexpr std::string_view kUrnPrefix = "urn:uuid:";
 constexpr std::size_t kGroupStart[5] = {0, 9, 14, 19, 24};
 constexpr std::size_t kGroupLength[5] = {8, 4, 4, 4, 12};
 
-// 32 hex digits, possibly with the hyphens of the 8-4-4-4-12 form already removed by the caller.
-std::optional<Uuid> from_digits(std::string_view digits) {
+// Where the two digits of each byte start: in the simple form and in the 8-4-4-4-12 form.
+constexpr std::size_t kSimplePairs[16] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
+constexpr std::size_t kHyphenatedPairs[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+
+// The 16 bytes whose digit pairs start at `pairs`; none when any of them is no hex digit.
+std::optional<Uuid> from_pairs(std::string_view text, const std::size_t (&pairs)[16]) {
   Uuid::Bytes bytes{};
+  int bad = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = text::hex_value(digits[2 * i]);
-    const int low = text::hex_value(digits[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
+    const int high = text::hex_value(text[pairs[i]]);
+    const int low = text::hex_value(text[pairs[i] + 1]);
+    bad |= high | low;  // negative once any digit is not one
     bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
+  if (bad < 0) return std::nullopt;
   return Uuid(bytes);
 }
 
 std::optional<Uuid> from_hyphenated(std::string_view text) {
   if (text.size() != 36) return std::nullopt;
-  std::string digits;
-  for (std::size_t group = 0; group < 5; ++group) {
-    if (group > 0 && text[kGroupStart[group] - 1] != '-') return std::nullopt;
-    digits.append(text.substr(kGroupStart[group], kGroupLength[group]));
+  for (std::size_t group = 1; group < 5; ++group) {
+    if (text[kGroupStart[group] - 1] != '-') return std::nullopt;
   }
-  return from_digits(digits);
+  return from_pairs(text, kHyphenatedPairs);
 }
 
 // The well-formed texts; anything else is handed to describe_fault.
 std::optional<Uuid> parse_exact(std::string_view text) {
   switch (text.size()) {
     case 32:
-      return from_digits(text);
+      return from_pairs(text, kSimplePairs);
     case 36:
       return from_hyphenated(text);
     case 38:
@@ -152,15 +156,20 @@ Result<Uuid> Uuid::parse(std::string_view text) {
   return fail(describe_fault(text));
 }
 
-std::string Uuid::to_string() const {
-  std::string out;
-  out.reserve(36);
+Uuid::Text Uuid::to_inline_text() const {
+  Text out;
+  char* p = out.data();
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += text::hex_digit(bytes_[i] >> 4);
-    out += text::hex_digit(bytes_[i]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) *p++ = '-';
+    *p++ = text::hex_digit(bytes_[i] >> 4);
+    *p++ = text::hex_digit(bytes_[i]);
   }
+  out.set_size(Text::capacity);
   return out;
+}
+
+std::string Uuid::to_string() const {
+  return to_inline_text().str();
 }
 
 }  // namespace zantel_lib::platform::uuid

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/error/error.h"
+#include "platform/text/inline_text.h"
 
 namespace zantel_lib::platform::uuid {
 
@@ -36,8 +37,12 @@ class Uuid {
   constexpr bool is_nil() const { return bytes_ == Bytes{}; }
   constexpr const Bytes& bytes() const { return bytes_; }
 
+  using Text = text::InlineText<36>;
+
   // "67e55044-10b1-426f-9247-bb680e5fe0c8"
   std::string to_string() const;
+  // The same text without a heap allocation.
+  Text to_inline_text() const;
 
   friend constexpr auto operator<=>(const Uuid&, const Uuid&) = default;
 

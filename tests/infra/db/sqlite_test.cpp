@@ -261,6 +261,30 @@ TEST_F(SqliteTest, EngineConfigurationAfterFirstUseIsRefused) {
       << configured.error().message();
 }
 
+TEST_F(SqliteTest, TheTextLentLastIsMatchedByItsContentAndMayBeEvicted) {
+  const auto value_of = [&](const std::string& sql) {
+    return conn().query_one(sql, {}, [](const Row& r) { return r.get_int64(0); });
+  };
+  // One buffer, rewritten in place: the same address and length, another text.
+  std::string sql = "SELECT 1";
+  EXPECT_EQ(value_of(sql), Result<std::int64_t>(1));
+  sql.back() = '2';
+  EXPECT_EQ(value_of(sql), Result<std::int64_t>(2));
+
+  // Every other slot of the 64 on loan, so the next new text can only evict the one lent last.
+  std::vector<Statement> on_loan;
+  for (int i = 0; on_loan.size() < 63; ++i) {
+    auto stmt = conn().prepare(fmt::format("SELECT {} + 100", i));
+    ASSERT_TRUE(stmt);
+    on_loan.push_back(std::move(*stmt));
+  }
+  EXPECT_EQ(value_of("SELECT 3"), Result<std::int64_t>(3));
+  const std::size_t compiled = conn().statements_compiled();
+  EXPECT_EQ(value_of("SELECT 4"), Result<std::int64_t>(4));
+  EXPECT_EQ(value_of("SELECT 3"), Result<std::int64_t>(3));
+  EXPECT_EQ(conn().statements_compiled(), compiled + 2);
+}
+
 TEST(SqliteOpen, FailuresNameWhatWentWrong) {
   TempDir dir;
   const auto folder = dir / "a-folder";

@@ -24,6 +24,10 @@ TEST(DecimalFormat, WrittenFormKeepsTheScale) {
   EXPECT_EQ(dec("-0.0000000000000000000000000000").to_string(), "0.0000000000000000000000000000");
   EXPECT_EQ(dec("18446744073709551616.5").to_string(), "18446744073709551616.5");  // crosses 64 bits
   EXPECT_EQ(Decimal().to_string(), "0");
+  // The longest texts fit the allocation-free form.
+  for (const char* text : {"-0.0000000000000000000000000001", "-79228162514264337593543950335",
+                           "-7.9228162514264337593543950335", "0"})
+    EXPECT_EQ(dec(text).to_inline_text().view(), text);
 
   std::string out = "[";
   dec("-12.340").append_to(out);

@@ -30,6 +30,21 @@ TEST(Utf8, FindsTheFirstByteThatBeginsNoWellFormedSequence) {
   }
 }
 
+// ASCII is skipped a word at a time: a fault just before, on and after a word's edge, and a sequence
+// that straddles one.
+TEST(Utf8, FaultsAreFoundWhereverTheyFallAgainstTheWordsSkipped) {
+  for (std::size_t lead : {0u, 1u, 6u, 7u, 8u, 9u, 15u, 16u, 17u, 31u}) {
+    const std::string ascii(lead, 'a');
+    for (std::size_t tail : {0u, 3u, 8u, 20u}) {
+      const std::string after(tail, 'z');
+      EXPECT_EQ(first_invalid_utf8(ascii + "\xFF" + after), lead) << lead << "+" << tail;
+      EXPECT_EQ(first_invalid_utf8(ascii + "\xC2" + after), lead) << lead << "+" << tail;
+      EXPECT_EQ(first_invalid_utf8(ascii + "\xE4\xBD\xA0" + after), std::nullopt) << lead << "+" << tail;
+      EXPECT_EQ(first_invalid_utf8(ascii + "\xE4\xBD\xA0" + after + "\x80"), lead + 3 + tail) << lead;
+    }
+  }
+}
+
 TEST(Utf8, RepairReplacesEachBadByteAndKeepsTheRest) {
   const std::pair<std::string, std::string> cases[] = {
       {"\xE4\xBD\xA0 ok", "\xE4\xBD\xA0 ok"},

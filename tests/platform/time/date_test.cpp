@@ -25,6 +25,11 @@ TEST(Date, ParsesYearMonthDayAndWritesItZeroPadded) {
     EXPECT_EQ(date->to_string(), c.written) << c.text;
   }
   EXPECT_EQ(*Date::parse("2024-2-5"), ymd(2024, 2, 5));
+  // The widest texts, written without a heap allocation.
+  EXPECT_EQ(ymd(Date::kMaxYear, 12, 31).to_inline_text().view(), "+262143-12-31");
+  EXPECT_EQ(ymd(Date::kMinYear, 1, 1).to_inline_text().view(), "-262143-01-01");
+  EXPECT_EQ(ymd(99999, 6, 7).to_string(), "+99999-06-07");
+  EXPECT_EQ(ymd(9999, 12, 31).to_inline_text().view(), "9999-12-31");
 }
 
 TEST(Date, ParseFaultsNameWhatWentWrong) {

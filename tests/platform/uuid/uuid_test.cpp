@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <unordered_map>
 
@@ -67,6 +68,30 @@ TEST(Uuid, FaultsAreDescribedByTheirFirstCause) {
     ASSERT_FALSE(parsed) << c.text;
     EXPECT_EQ(parsed.error().message(), c.fault) << c.text;
   }
+}
+
+// A parse that checks digits in bulk must still refuse one bad character wherever it stands, and the
+// allocation-free text must be the written form.
+TEST(Uuid, EveryPositionOfBothPlainFormsIsChecked) {
+  const std::string hyphenated(kCanonical);
+  std::string simple;
+  for (char c : hyphenated)
+    if (c != '-') simple += c;
+  for (const std::string& form : {hyphenated, simple}) {
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      for (char bad : {'g', 'G', '-', ' ', '\0', '\xff', '0'}) {
+        if (form[i] == bad || (bad == '0' && form[i] != '-')) continue;  // a digit only for a hyphen
+        std::string text = form;
+        text[i] = bad;
+        EXPECT_FALSE(Uuid::parse(text)) << "position " << i << " of " << form;
+      }
+      std::string upper = form;
+      upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+      EXPECT_EQ(Uuid::parse(upper).value().to_inline_text().view(), kCanonical) << upper;
+    }
+  }
+  const Uuid id = Uuid::new_v4();
+  EXPECT_EQ(id.to_inline_text().view(), id.to_string());
 }
 
 TEST(Uuid, NilIsAValidValue) {
