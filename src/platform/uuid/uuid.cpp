@@ -32,7 +32,7 @@ std::optional<Uuid> from_pairs(std::string_view text, const std::size_t (&pairs)
     const int high = text::hex_value(text[pairs[i]]);
     const int low = text::hex_value(text[pairs[i] + 1]);
     bad |= high | low;  // negative once any digit is not one
-    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+    bytes[i] = static_cast<std::uint8_t>((high & 0xF) << 4 | (low & 0xF));
   }
   if (bad < 0) return std::nullopt;
   return Uuid(bytes);
