@@ -76,12 +76,6 @@ platform::Error out_of_range(const Date& date, platform::Error cause) {
       fmt::format("Net worth on {} is beyond the decimal range", date.to_string()));
 }
 
-// True when `text` is how `date` writes itself: the everyday form, or a year beyond 0 to 9999 signed
-// and padded as to_string() writes it. Such a text is the date's only spelling.
-bool written_as_itself(std::string_view text, const Date& date) {
-  return Date::has_fixed_form(text) || text == date.to_string();
-}
-
 // Reads the rows once, learning each asset's facts from its first row.
 class EntryReader {
  public:
@@ -103,7 +97,7 @@ class EntryReader {
     } else {
       entries_.rows.push_back(Entry{date_key(*date), asset.slot, asset.liability ? -*value : *value});
     }
-    return asset.canonical_id && written_as_itself(date_text, *date);
+    return asset.canonical_id && Date::has_written_form(date_text);
   }
 
   Entries take() { return std::move(entries_); }

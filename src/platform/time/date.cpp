@@ -1,5 +1,7 @@
 #include "platform/time/date.h"
 
+#include <algorithm>
+
 #include "platform/time/scanner.h"
 
 namespace zantel_lib::platform::time {
@@ -84,6 +86,20 @@ bool Date::has_fixed_form(std::string_view text) {
     if (text[i] < '0' || text[i] > '9') return false;
   }
   return true;
+}
+
+bool Date::has_written_form(std::string_view text) {
+  if (has_fixed_form(text)) return true;
+  constexpr std::size_t kMonthDay = 6;  // "-MM-DD"
+  if (text.size() < 1 + 4 + kMonthDay || (text[0] != '+' && text[0] != '-')) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const std::string_view year = text.substr(1, text.size() - 1 - kMonthDay);
+  if (!std::all_of(year.begin(), year.end(), digit)) return false;
+  // Four digits are a year before 0 (from -0001); more are a year without a zero in front.
+  if (year.size() == 4 ? text[0] == '+' || year == "0000" : year[0] == '0') return false;
+  const std::string_view month_day = text.substr(text.size() - kMonthDay);
+  return month_day[0] == '-' && digit(month_day[1]) && digit(month_day[2]) && month_day[3] == '-' &&
+         digit(month_day[4]) && digit(month_day[5]);
 }
 
 Result<Date> Date::parse(std::string_view text) {

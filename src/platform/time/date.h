@@ -33,6 +33,10 @@ class Date {
   // True when `text` is laid out as "YYYY-MM-DD" in digits, as to_string() writes the years 0 to 9999;
   // whether that day exists is parse()'s to say.
   static bool has_fixed_form(std::string_view text);
+  // True when `text` is laid out as to_string() writes some date: the fixed form, or for a year beyond
+  // 0 to 9999 its sign, at least four digits (a fifth without a zero in front) and "-MM-DD". A text of
+  // this form that parses is the date's only spelling.
+  static bool has_written_form(std::string_view text);
 
   std::int32_t year() const { return year_; }
   unsigned month() const { return month_; }

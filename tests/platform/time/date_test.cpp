@@ -92,6 +92,40 @@ TEST(Date, FixedFormIsExactlyTheFourTwoTwoDigitLayout) {
   }
 }
 
+// The written form is what to_string() gives back for the day the text parses to, in every era.
+TEST(Date, WrittenFormIsExactlyWhatToStringWrites) {
+  struct Case {
+    std::string_view text;
+    bool written;
+  };
+  const Case cases[] = {
+      {"2024-02-05", true},
+      {"-0712-03-04", true},
+      {"-0001-03-01", true},
+      {"+10000-01-01", true},
+      {"-262143-12-31", true},
+      {"+2024-01-09", false},
+      {"-0000-01-01", false},
+      {"+0712-03-04", false},
+      {"-00712-03-04", false},
+      {"+010000-01-01", false},
+      {"-712-03-04", false},
+      {"-0712-3-04", false},
+      {"-0712-03-4", false},
+      {"-07x2-03-04", false},
+      {"-0712-03-04 ", false},
+      {"-0712/03/04", false},
+      {"+", false},
+      {"2024-2-5", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Date::has_written_form(c.text), c.written) << c.text;
+    if (auto date = Date::parse(c.text)) {
+      EXPECT_EQ(date->to_string() == c.text, c.written) << c.text;
+    }
+  }
+}
+
 TEST(Date, DayCountsRoundTripAcrossErasAndTheEpoch) {
   EXPECT_EQ(ymd(1970, 1, 1).days_since_epoch(), 0);
   EXPECT_EQ(ymd(2000, 3, 1).days_since_epoch(), 11017);
