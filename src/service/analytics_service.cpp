@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -168,6 +170,26 @@ Result<Decimal> sum_afresh(const std::vector<std::optional<Decimal>>& carried, c
   return total;
 }
 
+// Stable, by date key: a counting pass per 11 bits of the keys' span, cheaper than comparing at a
+// million rows.
+void sort_by_date(std::vector<Entry>& rows) {
+  if (rows.empty()) return;
+  const auto [low, high] = std::minmax_element(
+      rows.begin(), rows.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
+  const std::uint32_t base = low->date;
+  const std::uint64_t span = high->date - base;
+  constexpr unsigned kBits = 11;
+  constexpr std::uint32_t kMask = (1u << kBits) - 1;
+  std::vector<Entry> sorted(rows.size());
+  for (unsigned shift = 0; (span >> shift) != 0; shift += kBits) {
+    std::array<std::size_t, kMask + 2> start{};
+    for (const Entry& e : rows) ++start[((e.date - base) >> shift & kMask) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    for (const Entry& e : rows) sorted[start[(e.date - base) >> shift & kMask]++] = e;
+    rows.swap(sorted);
+  }
+}
+
 // The kept rows grouped by date, oldest first, each date's rows in the order read. The walk groups the
 // rows by date itself, so they need no order as long as each asset has at most one row per date. The table
 // keeps one row per asset id text and date text; only a row whose id or date is spelled other than
@@ -183,8 +205,7 @@ Result<Entries> read_entries(infra::db::Connection& connection, ValuationOrder o
   if (!canonical && order == ValuationOrder::any)
     return read_entries(connection, ValuationOrder::by_date_then_update, filter);
   Entries entries = reader.take();
-  std::stable_sort(entries.rows.begin(), entries.rows.end(),
-                   [](const Entry& a, const Entry& b) { return a.date < b.date; });
+  sort_by_date(entries.rows);
   return entries;
 }
 
