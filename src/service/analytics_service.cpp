@@ -88,25 +88,25 @@ class EntryReader {
   bool collect(const StoredValuation& row) {
     AssetFacts& asset = facts_of(row);
     if (asset.skipped) return true;
-    if (!row.snapshot_date || !row.amount || !row.exchange_rate) return true;
-    const std::string_view date_text = *row.snapshot_date;
-    const auto date = Date::parse(date_text);
+    const auto date_text = row.snapshot_date(), amount = row.amount(), rate = row.exchange_rate();
+    if (!date_text || !amount || !rate) return true;
+    const auto date = Date::parse(*date_text);
     if (!date) return true;
-    auto value = decimal_or_zero(Decimal::parse(*row.amount)).checked_mul(rate_of(asset, *row.exchange_rate));
+    auto value = decimal_or_zero(Decimal::parse(*amount)).checked_mul(rate_of(asset, *rate));
     if (!value) {
       if (!entries_.overflow || *date < entries_.overflow->first)
         entries_.overflow.emplace(*date, value.error());
     } else {
       entries_.rows.push_back(Entry{date_key(*date), asset.slot, asset.liability ? -*value : *value});
     }
-    return asset.canonical_id && Date::has_written_form(date_text);
+    return asset.canonical_id && Date::has_written_form(*date_text);
   }
 
   Entries take() { return std::move(entries_); }
 
  private:
   AssetFacts& facts_of(const StoredValuation& row) {
-    const std::int64_t rowid = row.asset_rowid;
+    const std::int64_t rowid = row.asset_rowid();
     if (last_ != nullptr && rowid == last_rowid_) return *last_;
     auto [it, added] = assets_.try_emplace(rowid);
     if (added) learn(row, it->second);
@@ -116,21 +116,21 @@ class EntryReader {
   }
 
   void learn(const StoredValuation& row, AssetFacts& asset) {
-    if (!row.asset_id || !row.nature) {
+    const auto id_text = row.asset_id(), nature = row.nature();
+    if (!id_text || !nature) {
       asset.skipped = true;
       return;
     }
-    const std::string_view id_text = *row.asset_id;
-    const Uuid id = Uuid::parse(id_text).value_or(Uuid::nil());
+    const Uuid id = Uuid::parse(*id_text).value_or(Uuid::nil());
     if (filter_ && !filter_->contains(id)) {
       asset.skipped = true;
       return;
     }
     // A parsed id of 36 characters is the hyphenated form; canonical when no digit is upper case.
     asset.canonical_id =
-        !id.is_nil() && id_text.size() == 36 &&
-        std::none_of(id_text.begin(), id_text.end(), [](char c) { return c >= 'A' && c <= 'F'; });
-    asset.liability = model::is_liability(model::nature_from_db_text(*row.nature));
+        !id.is_nil() && id_text->size() == 36 &&
+        std::none_of(id_text->begin(), id_text->end(), [](char c) { return c >= 'A' && c <= 'F'; });
+    asset.liability = model::is_liability(model::nature_from_db_text(*nature));
     auto [slot, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
     if (added) entries_.slot_ids.push_back(id);
     asset.slot = slot->second;

@@ -74,9 +74,16 @@ TEST_F(WealthTimelineTest, BadRowsAreSkippedOrCountAsZero) {
   valuation(b, "2024-01-03", "99");       // a blob, not text, below: skipped, date absent
   valuation(b, "2024-13-01", "1");        // no calendar date: skipped
   valuation(b, "2024-01-04", "20", "x");  // bad rate: 0
+  valuation(b, "2024-01-05", "7");
+  valuation(a, "2024-01-05", "1");  // text that is not UTF-8, below: 0
+  valuation(a, "2024-01-06", "1");  // a date that is not UTF-8, below: skipped
   ASSERT_TRUE(db_.db().execute_batch(
-      "UPDATE asset_snapshots SET amount = X'3939' WHERE snapshot_date = '2024-01-03';"));
-  EXPECT_EQ(timeline(), (Points{"2024-01-01=110", "2024-01-02=10", "2024-01-04=0"}));
+      "UPDATE asset_snapshots SET amount = X'3939' WHERE snapshot_date = '2024-01-03';"
+      "UPDATE asset_snapshots SET amount = CAST(X'31FF' AS TEXT) WHERE amount = '1' AND "
+      "snapshot_date = '2024-01-05';"
+      "UPDATE asset_snapshots SET snapshot_date = CAST(X'323032342D30312D3036FF' AS TEXT) "
+      "WHERE snapshot_date = '2024-01-06';"));
+  EXPECT_EQ(timeline(), (Points{"2024-01-01=110", "2024-01-02=10", "2024-01-04=0", "2024-01-05=7"}));
 }
 
 TEST_F(WealthTimelineTest, AssetFilter) {

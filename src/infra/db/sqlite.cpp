@@ -98,16 +98,20 @@ Result<std::string> Row::get_text(int index) const {
 }
 
 Result<std::string_view> Row::get_text_view(int index) const {
-  const ValueType t = type(index);
-  if (t != ValueType::Text) return std::unexpected(invalid_column_type(t, index, name(index)));
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  std::string_view text(data == nullptr ? "" : data,
-                        static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
-  if (auto bad = platform::text::first_invalid_utf8(text)) {
+  const auto text = text_bytes(index);
+  if (!text) return std::unexpected(invalid_column_type(type(index), index, name(index)));
+  if (auto bad = platform::text::first_invalid_utf8(*text)) {
     return std::unexpected(
         conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
   }
-  return text;
+  return *text;
+}
+
+std::optional<std::string_view> Row::text_bytes(int index) const {
+  if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return std::nullopt;
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  return std::string_view(data == nullptr ? "" : data,
+                          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
 Result<std::optional<std::string>> Row::get_optional_text(int index) const {

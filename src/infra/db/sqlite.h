@@ -80,6 +80,9 @@ class Row {
   Result<std::string> get_text(int index) const;  // TEXT, valid UTF-8
   // The same text without a copy, valid until the statement steps again or ends.
   Result<std::string_view> get_text_view(int index) const;
+  // The bytes of a TEXT value, not checked for UTF-8: for parsers that accept only ASCII and refuse
+  // anything else themselves. None when the value is not TEXT.
+  std::optional<std::string_view> text_bytes(int index) const;
   Result<std::optional<std::string>> get_optional_text(int index) const;
   Result<std::int64_t> get_int64(int index) const;
   Result<std::int32_t> get_int32(int index) const;  // INTEGER within the signed 32-bit range

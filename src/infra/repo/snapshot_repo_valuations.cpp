@@ -148,11 +148,30 @@ constexpr std::string_view kStoredValuationsByDate =
     "         JOIN assets a ON s.asset_id = a.id\n"
     "         ORDER BY s.snapshot_date ASC, s.updated_at ASC";
 
-std::optional<std::string_view> stored_text(const db::Row& row, int index) {
+std::optional<std::string_view> checked_text(const db::Row& row, int index) {
   if (row.type(index) != db::ValueType::Text) return std::nullopt;
   return row.get_text_view(index).value_or(std::string_view());
 }
 }  // namespace
+
+std::int64_t StoredValuation::asset_rowid() const {
+  return row_.get_int64(0).value_or(0);
+}
+std::optional<std::string_view> StoredValuation::asset_id() const {
+  return checked_text(row_, 1);
+}
+std::optional<std::string_view> StoredValuation::snapshot_date() const {
+  return row_.text_bytes(2);
+}
+std::optional<std::string_view> StoredValuation::amount() const {
+  return row_.text_bytes(3);
+}
+std::optional<std::string_view> StoredValuation::exchange_rate() const {
+  return row_.text_bytes(4);
+}
+std::optional<std::string_view> StoredValuation::nature() const {
+  return checked_text(row_, 5);
+}
 
 Result<void> for_each_stored_valuation(Connection& connection, ValuationOrder order,
                                        const std::function<void(const StoredValuation&)>& visit) {
@@ -162,9 +181,7 @@ Result<void> for_each_stored_valuation(Connection& connection, ValuationOrder or
     auto more = stmt->step();
     if (!more) return std::unexpected(std::move(more.error()).context("Failed to read valuations"));
     if (!*more) return {};
-    const db::Row row = stmt->row();
-    visit(StoredValuation{row.get_int64(0).value_or(0), stored_text(row, 1), stored_text(row, 2),
-                          stored_text(row, 3), stored_text(row, 4), stored_text(row, 5)});
+    visit(StoredValuation(stmt->row()));
   }
 }
 
