@@ -225,7 +225,9 @@ Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
   std::vector<std::optional<Decimal>> carried(entries->slot_ids.size());
   platform::DecimalSum running;
   std::vector<model::TimelinePoint> points;
-  points.reserve(rows.size());  // at most one a row
+  std::size_t dates = 0;  // the rows are grouped by date
+  for (std::size_t i = 0; i < rows.size(); ++i) dates += i == 0 || rows[i].date != rows[i - 1].date;
+  points.reserve(dates);
   // Past every date key when nothing overflowed.
   const std::uint32_t overflow_key =
       entries->overflow ? date_key(entries->overflow->first) : std::numeric_limits<std::uint32_t>::max();
