@@ -126,10 +126,8 @@ class EntryReader {
       asset.skipped = true;
       return;
     }
-    // A parsed id of 36 characters is the hyphenated form; canonical when no digit is upper case.
-    asset.canonical_id =
-        !id.is_nil() && id_text->size() == 36 &&
-        std::none_of(id_text->begin(), id_text->end(), [](char c) { return c >= 'A' && c <= 'F'; });
+    // Canonical when the text is the id as it is written (an unreadable one is no id's writing).
+    asset.canonical_id = *id_text == id.to_inline_text().view();
     asset.liability = model::is_liability(model::nature_from_db_text(*nature));
     auto [slot, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
     if (added) entries_.slot_ids.push_back(id);
