@@ -158,8 +158,9 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
   for (const auto& asset : assets) {
     const auto category = categories.find(asset.category_id);
     if (category == categories.end() || category->second.institution_id != institution.id) continue;
-    if (mdb::parse_status(asset.status) == model::AssetStatus::Archived) ++card.archived_count;
-    if (!is_active(asset)) continue;
+    const auto status = mdb::parse_status(asset.status);
+    if (status == model::AssetStatus::Archived) ++card.archived_count;
+    if (status != model::AssetStatus::Active) continue;
     ++card.asset_count;
     net_worth += signed_value(asset);
     pnl += asset.current_base_market_value - asset.adjusted_cost_basis_base;
