@@ -241,8 +241,8 @@ int main() {
   if (auto engine = zantel_lib::infra::db::configure_engine(); !engine) die(engine.error().message());
   const auto db = make_database();
   const std::uint16_t port = free_port();
-  zantel_lib::service::mcp_service::McpService service(port);
-  if (auto started = service.start(db, false, nullptr); !started) die(started.error().message());
+  zantel_lib::service::mcp_service::McpService service;
+  if (auto started = service.start(db, port, false, nullptr); !started) die(started.error().message());
 
   const Figures one = in_process(db, 1);
   const Figures two = in_process(db, 2);

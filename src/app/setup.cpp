@@ -57,7 +57,7 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   app.manage<commands::AppState>(db_path, *folder / "sandbox_data.db");
   app.manage<service::settings_service::SettingsService>(*folder / "settings.json");
   app.state<service::settings_service::SettingsService>().remove_interrupted_saves();
-  app.manage<service::mcp_service::McpService>(service::mcp_service::kDefaultPort);
+  app.manage<service::mcp_service::McpService>();
 
   // Outside the async runtime: the check blocks up to its time-out.
   app.manage<commands::update_commands::StartupUpdateCheck>(app);

@@ -25,11 +25,11 @@ namespace {
 
 constexpr std::string_view kTarget = "zantel_lib::commands::mcp_commands";
 
-platform::Result<std::string> start_on_active_database(const platform::shell::AppHandle& app,
-                                                       McpService& service, AppState& state,
-                                                       bool allow_write) {
-  auto url =
-      service.start(state.active_db_path(), allow_write, std::make_shared<platform::shell::AppHandle>(app));
+std::shared_ptr<const platform::events::EventSink> change_sink(const platform::shell::AppHandle& app) {
+  return std::make_shared<platform::shell::AppHandle>(app);
+}
+
+platform::Result<std::string> logged_start(platform::Result<std::string> url, bool allow_write) {
   if (url) platform::log::info(kTarget, "MCP Server started at {} (allow_write: {})", *url, allow_write);
   return url;
 }
@@ -58,17 +58,19 @@ Outcome start_mcp_server(const platform::shell::AppHandle& app, McpService& serv
                          std::optional<std::uint16_t> port, std::optional<bool> allow_write) {
   return run_command("start_mcp_server", [&] {
     if (port) platform::log::info(kTarget, "MCP server requested on port: {}", *port);
-    return start_on_active_database(app, service, state, allow_write.value_or(false));
+    const bool writes = allow_write.value_or(false);
+    return logged_start(
+        service.start(state.active_db_path(), port.value_or(service::mcp_service::kDefaultPort), writes,
+                      change_sink(app)),
+        writes);
   });
 }
 
 Outcome restart_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
                            std::optional<bool> allow_write) {
-  return run_command("restart_mcp_server", [&]() -> platform::Result<std::string> {
-    if (service.running()) {
-      if (auto stopped = service.stop(); !stopped) return std::unexpected(stopped.error());
-    }
-    return start_on_active_database(app, service, state, allow_write.value_or(false));
+  return run_command("restart_mcp_server", [&] {
+    const bool writes = allow_write.value_or(false);
+    return logged_start(service.restart(state.active_db_path(), writes, change_sink(app)), writes);
   });
 }
 

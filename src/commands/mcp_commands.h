@@ -29,7 +29,7 @@ McpStatus read_status(const McpService& service);
 
 Outcome get_mcp_status(McpService& service);
 Outcome stop_mcp_server(McpService& service);
-// `port` is only logged: the server listens on the service's own port.
+// Listens on `port`, 3100 when none is given; restart keeps the port of the last run.
 Outcome start_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
                          std::optional<std::uint16_t> port, std::optional<bool> allow_write);
 Outcome restart_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,

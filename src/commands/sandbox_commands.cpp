@@ -135,20 +135,18 @@ Outcome reset_sandbox_data(const AppHandle& app, AppState& state, const std::opt
 void restart_mcp_server_if_running(const AppHandle& app, const std::filesystem::path& db_path) {
   auto* service = app.try_state<service::mcp_service::McpService>();
   if (service == nullptr || !service->running()) return;
-  const bool allow_write = service->allow_write();
   // The stop waits for the server's runtime to end (up to about 3 s): on the blocking pool, not a worker.
   auto restarted =
       platform::runtime::Runtime::global()
-          .spawn_blocking([&]() -> platform::Result<std::string> {
-            (void)service->stop();
-            return service->start(db_path, allow_write, std::make_shared<platform::shell::AppHandle>(app));
+          .spawn_blocking([&] {
+            return service->move_running(db_path, std::make_shared<platform::shell::AppHandle>(app));
           })
           .get();
   if (!restarted) {
     log::error(kTarget, "Failed to restart MCP server after sandbox switch: {}", restarted.error().message());
-  } else if (!*restarted) {
+  } else if (*restarted && !**restarted) {
     log::error(kTarget, "Failed to restart MCP server after sandbox switch: {}",
-               restarted->error().message());
+               (*restarted)->error().message());
   }
 }
 

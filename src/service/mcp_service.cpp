@@ -66,15 +66,64 @@ http::Reply health() {
       200, "application/json", R"({"service":"zantel-mcp","status":"ok","version":"0.2.0"})", {}};
 }
 
-McpService::McpService(std::uint16_t port) : port_(port) {}
+McpService::McpService() = default;
 
 McpService::~McpService() {
   (void)stop();
 }
 
-Result<std::string> McpService::start(const std::filesystem::path& db_path, bool allow_write,
+// Runs `step` with the lock held; a step that throws poisons the service for the rest of the run.
+template <class Step>
+auto McpService::locked(Step step) {
+  using Outcome = decltype(step());
+  std::lock_guard lock(mutex_);
+  if (poisoned_) return Outcome(fail(std::string(kPoisoned)));
+  try {
+    return step();
+  } catch (...) {
+    poisoned_ = true;
+    throw;
+  }
+}
+
+Result<std::string> McpService::start(const std::filesystem::path& db_path, std::uint16_t port,
+                                      bool allow_write,
                                       std::shared_ptr<const platform::events::EventSink> changes) {
-  if (running_) return fail(fmt::format("MCP server is already running on port {}", port_));
+  return locked([&] { return start_locked(db_path, port, allow_write, std::move(changes)); });
+}
+
+Result<void> McpService::stop() {
+  return locked([&] { return stop_locked(); });
+}
+
+Result<std::string> McpService::restart(const std::filesystem::path& db_path, bool allow_write,
+                                        std::shared_ptr<const platform::events::EventSink> changes) {
+  return locked([&]() -> Result<std::string> {
+    if (run_) {
+      if (auto stopped = stop_locked(); !stopped) return std::unexpected(stopped.error());
+    }
+    return start_locked(db_path, port_, allow_write, std::move(changes));
+  });
+}
+
+std::optional<Result<std::string>> McpService::move_running(
+    const std::filesystem::path& db_path, std::shared_ptr<const platform::events::EventSink> changes) {
+  std::optional<Result<std::string>> moved;
+  auto outcome = locked([&]() -> Result<void> {
+    if (!run_) return {};
+    const bool allow_write = allow_write_;
+    if (auto stopped = stop_locked(); !stopped) return stopped;
+    moved = start_locked(db_path, port_, allow_write, std::move(changes));
+    return {};
+  });
+  if (!outcome) return Result<std::string>(std::unexpected(outcome.error()));
+  return moved;
+}
+
+Result<std::string> McpService::start_locked(const std::filesystem::path& db_path, std::uint16_t port,
+                                             bool allow_write,
+                                             std::shared_ptr<const platform::events::EventSink> changes) {
+  if (run_) return fail(fmt::format("MCP server is already running on port {}", port_.load()));
   auto state = std::make_shared<mcp::McpServerState>();
   state->db_path = db_path.string();
   state->allow_write = allow_write;
@@ -99,7 +148,7 @@ Result<std::string> McpService::start(const std::filesystem::path& db_path, bool
   http::ServerOptions options;
   options.name = "MCP server";
   options.log_target = std::string(kTarget);
-  options.port = port_;
+  options.port = port;
   options.body_limit = kBodyLimit;
   options.stream_keepalive = kKeepAlive;
   options.stop_grace = kStopGrace;
@@ -110,49 +159,31 @@ Result<std::string> McpService::start(const std::filesystem::path& db_path, bool
   }
   run->server = std::move(*server);
   run->runtime->run_every(kSweepPeriod, [transport = run->transport] { transport->end_idle_sessions(); });
-  platform::log::info(kTarget, "MCP Server listening on {}", server_url(run->server->port()));
+  const std::string url = server_url(run->server->port());
+  platform::log::info(kTarget, "MCP Server listening on {}", url);
 
-  {
-    std::lock_guard lock(mutex_);
-    if (poisoned_) {
-      run->server.reset();
-      run->runtime->shutdown(kRuntimeEnd);
-      return fail(std::string(kPoisoned));
-    }
-    run_ = std::move(run);
-  }
+  port_ = run->server->port();
+  run_ = std::move(run);
   running_ = true;
   allow_write_ = allow_write;
-  const std::string url = server_url(port_);
   platform::log::info(kTarget, "MCP Server started at {} (allow_write: {})", url, allow_write);
   return url;
 }
 
-Result<void> McpService::stop() {
-  if (!running_) return fail("MCP server is not running");
-  {
-    std::lock_guard lock(mutex_);
-    if (poisoned_) return fail(std::string(kPoisoned));
-    if (run_) {
-      // Waiting here on one of the runtime's own workers would wait for itself.
-      if (Runtime::current() == run_->runtime.get())
-        return fail("the MCP server cannot be stopped from its own worker");
-      try {
-        run_->transport->end_all_sessions();
-        run_->server->begin_stop();
-        const auto began = std::chrono::steady_clock::now();
-        if (run_->server->wait_stopped(kStopLimit)) platform::log::info(kTarget, "MCP server stopped");
-        run_->server.reset();
-        const auto spent =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-        run_->runtime->shutdown(std::max(kRuntimeEnd, kStopLimit - spent));
-        run_.reset();
-      } catch (...) {
-        poisoned_ = true;
-        throw;
-      }
-    }
-  }
+Result<void> McpService::stop_locked() {
+  if (!run_) return fail("MCP server is not running");
+  // Waiting here on one of the runtime's own workers would wait for itself.
+  if (Runtime::current() == run_->runtime.get())
+    return fail("the MCP server cannot be stopped from its own worker");
+  run_->transport->end_all_sessions();
+  run_->server->begin_stop();
+  const auto began = std::chrono::steady_clock::now();
+  if (run_->server->wait_stopped(kStopLimit)) platform::log::info(kTarget, "MCP server stopped");
+  run_->server.reset();
+  const auto spent =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  run_->runtime->shutdown(std::max(kRuntimeEnd, kStopLimit - spent));
+  run_.reset();
   running_ = false;
   allow_write_ = false;
   platform::log::info(kTarget, "MCP Server stopped");

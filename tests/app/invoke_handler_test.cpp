@@ -34,7 +34,7 @@ class InvokeHandlerTest : public ::testing::Test {
   void register_states() {
     handle().manage<commands::AppState>(dir_.path() / "zantel.db", dir_.path() / "sandbox_data.db");
     handle().manage<service::settings_service::SettingsService>(dir_.path() / "settings.json");
-    handle().manage<service::mcp_service::McpService>(service::mcp_service::kDefaultPort);
+    handle().manage<service::mcp_service::McpService>();
   }
   platform::shell::AppHandle handle() const { return app_.handle(); }
 

@@ -1,15 +1,16 @@
 #include "service/mcp_service.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "infra/db/db.h"
 #include "platform/log/log_capture.h"
+#include "support/held_port.h"
 #include "support/http_client.h"
 #include "temp_dir.h"
 
@@ -18,31 +19,7 @@ namespace {
 
 using platform::shell::testing::http_request;
 using platform::shell::testing::RawConnection;
-
-// A listener of our own on a port the system chose; closed with the object.
-class HeldPort {
- public:
-  HeldPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 4);
-    socklen_t size = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~HeldPort() { release(); }
-  void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  std::uint16_t port() const { return port_; }
-
- private:
-  int fd_;
-  std::uint16_t port_ = 0;
-};
+using zantel_test::HeldPort;
 
 std::size_t thread_count() {
   std::size_t count = 0;
@@ -66,34 +43,33 @@ class McpServiceTest : public ::testing::Test {
   zantel_test::TempDir dir_;
   std::filesystem::path db_ = dir_.path() / "zantel.db";
   HeldPort free_;
-  McpService service_{free_.port()};
+  McpService service_;
 };
 
 TEST_F(McpServiceTest, EachStartFailureLeavesTheServiceStoppedWithNothingBehind) {
   const auto missing = dir_.path() / "missing.db";
   HeldPort taken;
-  McpService on_taken_port(taken.port());
   const std::size_t threads_before = thread_count();
   struct Case {
     std::string name;
-    McpService& service;
+    std::uint16_t port;
     std::filesystem::path path;
     std::string error;
   };
   const Case cases[] = {
-      {"missing file", service_, missing, "Database file not found: " + missing.string()},
-      {"not a database", service_, file("text.db", std::string(4096, 'x')),
+      {"missing file", free_.port(), missing, "Database file not found: " + missing.string()},
+      {"not a database", free_.port(), file("text.db", std::string(4096, 'x')),
        "Database schema check failed: file is not a database"},
-      {"port held elsewhere", on_taken_port, db_,
+      {"port held elsewhere", taken.port(), db_,
        fmt::format("Failed to bind 127.0.0.1:{}: Address already in use", taken.port())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto started = c.service.start(c.path, true, nullptr);
+    const auto started = service_.start(c.path, c.port, true, nullptr);
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().message(), c.error);
-    EXPECT_FALSE(c.service.running());
-    EXPECT_FALSE(c.service.allow_write());
+    EXPECT_FALSE(service_.running());
+    EXPECT_FALSE(service_.allow_write());
   }
   EXPECT_EQ(thread_count(), threads_before);  // the runtime of the failed bind is gone
   EXPECT_FALSE(log_.contains("MCP Server started"));
@@ -101,13 +77,13 @@ TEST_F(McpServiceTest, EachStartFailureLeavesTheServiceStoppedWithNothingBehind)
 
 TEST_F(McpServiceTest, ADatabaseWithoutAssetsStartsAndAnswersHealth) {
   const auto empty = file("empty.db", "");
-  const auto url = service_.start(empty, false, nullptr);
+  const auto url = service_.start(empty, free_.port(), false, nullptr);
   ASSERT_TRUE(url) << url.error().message();
   EXPECT_EQ(*url, fmt::format("http://127.0.0.1:{}/mcp", free_.port()));
   EXPECT_TRUE(service_.running());
   EXPECT_TRUE(log_.contains(fmt::format("MCP Server started at {} (allow_write: false)", *url)));
 
-  const auto again = service_.start(db_, true, nullptr);
+  const auto again = service_.start(db_, free_.port(), true, nullptr);
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error().message(), fmt::format("MCP server is already running on port {}", free_.port()));
   EXPECT_FALSE(service_.allow_write());
@@ -120,7 +96,7 @@ TEST_F(McpServiceTest, ADatabaseWithoutAssetsStartsAndAnswersHealth) {
 }
 
 TEST_F(McpServiceTest, StopEndsStreamsFreesThePortAndAStartRightAfterBindsIt) {
-  ASSERT_TRUE(service_.start(db_, true, nullptr));
+  ASSERT_TRUE(service_.start(db_, free_.port(), true, nullptr));
   EXPECT_TRUE(service_.allow_write());
   const auto initialized = http_request(
       free_.port(), "POST", "/mcp", {{"Content-Type", "application/json"}},
@@ -146,12 +122,48 @@ TEST_F(McpServiceTest, StopEndsStreamsFreesThePortAndAStartRightAfterBindsIt) {
   ASSERT_FALSE(stopped_again);
   EXPECT_EQ(stopped_again.error().message(), "MCP server is not running");
 
-  ASSERT_TRUE(service_.start(db_, false, nullptr));  // no TIME_WAIT in the way
+  ASSERT_TRUE(service_.start(db_, free_.port(), false, nullptr));  // no TIME_WAIT in the way
   const auto old_session = http_request(free_.port(), "POST", "/mcp",
                                         {{"Content-Type", "application/json"}, {"Mcp-Session-Id", session}},
                                         R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
   EXPECT_EQ(old_session.status, 404u);
   EXPECT_FALSE(service_.allow_write());
+}
+
+// Overlapping starts, stops and restarts, round after round: whatever their order, the status then
+// tells whether the port answers, and a stop closes it.
+TEST_F(McpServiceTest, OverlappingCallsLeaveTheStatusTruthfulAndAStopClosesThePort) {
+  constexpr int kRounds = 30;
+  constexpr int kCallers = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < kCallers; ++caller) {
+      callers.emplace_back([this, seed = round * kCallers + caller] {
+        std::minstd_rand pick(static_cast<unsigned>(seed));
+        for (int call = 0; call < 3; ++call) {
+          switch (pick() % 3) {
+            case 0:
+              (void)service_.start(db_, free_.port(), true, nullptr);
+              break;
+            case 1:
+              (void)service_.stop();
+              break;
+            default:
+              (void)service_.restart(db_, true, nullptr);
+              break;
+          }
+        }
+      });
+    }
+    for (auto& caller : callers) caller.join();
+    ASSERT_EQ(RawConnection(free_.port()).connected(), service_.running());
+    if (service_.running()) {
+      ASSERT_TRUE(service_.stop());
+    }
+    ASSERT_FALSE(RawConnection(free_.port()).connected());
+    ASSERT_FALSE(service_.allow_write());
+  }
 }
 
 }  // namespace
