@@ -1,6 +1,7 @@
 #include "platform/http/http_server.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -16,6 +17,12 @@ namespace {
 constexpr auto kLongestBackoff = std::chrono::milliseconds(1000);
 constexpr auto kFirstBackoff = std::chrono::milliseconds(50);
 constexpr auto kStopMargin = std::chrono::milliseconds(500);
+
+SocketAddress socket_address(const tcp::endpoint& endpoint) {
+  const auto ip = endpoint.address();
+  if (ip.is_v4()) return ipv4_socket_address(ip.to_v4().to_bytes(), endpoint.port());
+  return SocketAddress{ip.to_v6().to_bytes(), endpoint.port()};
+}
 
 }  // namespace
 
@@ -110,6 +117,10 @@ void HttpServer::Core::on_accept(beast::error_code error, tcp::socket socket, St
     accept_failing = false;
   }
   backoff_delay = kFirstBackoff;
+  if (!admitted(socket)) {
+    accept();
+    return;
+  }
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);  // answers are written whole; waiting only adds latency
   auto connection =
@@ -120,6 +131,24 @@ void HttpServer::Core::on_accept(beast::error_code error, tcp::socket socket, St
   }
   connection->start();
   accept();
+}
+
+// Another local user could otherwise call every command or tool: the peer's socket must be ours (or
+// root's). A refused socket is closed unread.
+bool HttpServer::Core::admitted(tcp::socket& socket) const {
+  beast::error_code error;
+  const auto peer = socket.remote_endpoint(error);
+  const auto own = error ? tcp::endpoint{} : socket.local_endpoint(error);
+  const auto owner = error ? std::nullopt : options.peer_owner(socket_address(peer), socket_address(own));
+  if (owner && (*owner == ::geteuid() || *owner == 0)) return true;
+  if (owner) {
+    log::warn(options.log_target, "{}: refused a connection of uid {}: only uid {} may connect", options.name,
+              *owner, ::geteuid());
+  } else {
+    log::warn(options.log_target, "{}: refused a connection whose owner cannot be told", options.name);
+  }
+  socket.close(error);
+  return false;
 }
 
 void HttpServer::Core::forget(Connection* connection) {

@@ -1,8 +1,8 @@
 // A small HTTP/1.1 server for the program's loopback services (the web bridge, the MCP endpoint), run
-// on the I/O of a given runtime. It judges each request from its head before it reads a body byte, caps
-// bodies, headers, connections and times with standard answers, backs off when accept fails, keeps
-// connections alive and carries event streams. start() and begin_stop() from any thread; a Handler is
-// called on the runtime's workers, and an Exchange may be answered from any thread.
+// on the I/O of a given runtime. It serves only connections of its own user, judges each request from its
+// head before it reads a body byte, caps bodies, headers, connections and times with standard answers, backs
+// off when accept fails, keeps connections alive and carries event streams. start() and begin_stop() from any
+// thread; a Handler is called on the runtime's workers, and an Exchange may be answered from any thread.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/error/error.h"
+#include "platform/http/peer_owner.h"
 
 namespace zantel_lib::platform::runtime {
 class Runtime;
@@ -80,6 +81,10 @@ class Handler {
   virtual void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) = 0;
 };
 
+// The uid owning the peer's socket of a connection, from its two ends (the peer's first); nothing
+// when it cannot be told.
+using PeerOwner = std::function<std::optional<unsigned>(const SocketAddress& peer, const SocketAddress& own)>;
+
 struct ServerOptions {
   std::string name;  // for the log: "web bridge", "MCP server"
   std::string log_target;
@@ -92,6 +97,9 @@ struct ServerOptions {
   std::chrono::milliseconds idle_timeout{60'000};             // a kept-alive connection waiting for a request
   std::optional<std::chrono::milliseconds> stream_keepalive;  // a comment on every open stream
   std::chrono::milliseconds stop_grace{2'500};                // answers in flight at stop
+  // Only connections of the user running this program (and of root) are served; the others are closed
+  // before a byte of them is read.
+  PeerOwner peer_owner = socket_owner;
 };
 
 class HttpServer {

@@ -60,6 +60,7 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   void accept();
   void on_accept(beast::error_code error, tcp::socket socket, Strand connection_strand);
   void stop_on_strand();
+  bool admitted(tcp::socket& socket) const;
   void forget(Connection* connection);
   bool stopping() const;
 

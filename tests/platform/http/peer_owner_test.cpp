@@ -1,0 +1,160 @@
+// The server serves its own user alone: the owner of a peer's socket read from the kernel's tables,
+// and connections of any other user closed before a byte of them is read.
+#include "platform/http/peer_owner.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/http/http_server.h"
+#include "platform/log/log_capture.h"
+#include "platform/runtime/runtime.h"
+#include "support/http_client.h"
+
+namespace zantel_lib::platform::http {
+namespace {
+
+using shell::testing::http_request;
+using shell::testing::RawConnection;
+
+constexpr std::array<std::uint8_t, 4> kLoopback = {127, 0, 0, 1};
+
+// Columns as the kernel writes them: a listener, both ends of one connection (uid 1000 the client on
+// port 51000, uid 0 the server on 3100), a TIME_WAIT remnant and an IPv4-mapped IPv6 client.
+constexpr std::string_view kTcp =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+    "   0: 0100007F:0C1C 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 4711 1 0 100 "
+    "0 0 10 0\n"
+    "   1: 0100007F:C738 0100007F:0C1C 01 00000000:00000000 00:00000000 00000000  1000        0 5123 1 0 20 "
+    "4 30 10 -1\n"
+    "   2: 0100007F:0C1C 0100007F:C738 01 00000000:00000000 00:00000000 00000000     0        0 5124 1 0 20 "
+    "4 30 10 -1\n"
+    "   3: 0100007F:C739 0100007F:0C1C 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0\n";
+constexpr std::string_view kTcp6 =
+    "  sl  local_address                         remote_address                        st tx_queue rx_queue "
+    "tr "
+    "tm->when retrnsmt   uid  timeout inode\n"
+    "   0: 0000000000000000FFFF00000100007F:C73A 0000000000000000FFFF00000100007F:0C1C 01 00000000:00000000 "
+    "00:00000000 00000000  1001        0 6001 1 0 20 4 30 10 -1\n";
+
+TEST(PeerOwnerTest, TheOwnerIsTheUidOfTheLiveSocketWithThoseTwoEnds) {
+  const SocketAddress server = ipv4_socket_address(kLoopback, 3100);
+  struct Case {
+    std::string name;
+    std::string_view table;
+    SocketAddress local;
+    SocketAddress remote;
+    std::optional<unsigned> owner;
+  };
+  const Case cases[] = {
+      {"the client's end", kTcp, ipv4_socket_address(kLoopback, 51000), server, 1000u},
+      {"the server's end", kTcp, server, ipv4_socket_address(kLoopback, 51000), 0u},
+      {"a TIME_WAIT remnant has no owner", kTcp, ipv4_socket_address(kLoopback, 51001), server, std::nullopt},
+      {"no socket with those ends", kTcp, ipv4_socket_address(kLoopback, 51002), server, std::nullopt},
+      {"another address, same ports", kTcp, ipv4_socket_address({127, 0, 0, 2}, 51000), server, std::nullopt},
+      {"an IPv4-mapped client", kTcp6, ipv4_socket_address(kLoopback, 51002), server, 1001u},
+      {"a table without rows", kTcp.substr(0, kTcp.find('\n') + 1), server, server, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(socket_owner_in_table(c.table, c.local, c.remote), c.owner);
+  }
+}
+
+// Answers every request it is given, and counts the heads it was shown.
+class CountingHandler final : public Handler {
+ public:
+  std::optional<Reply> check_head(const IncomingRequest&) override {
+    ++heads;
+    return std::nullopt;
+  }
+  void handle(IncomingRequest, std::shared_ptr<Exchange> exchange) override {
+    exchange->respond(plain_response(200, "served"));
+  }
+  std::atomic<int> heads{0};
+};
+
+class AdmissionTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<HttpServer> serve(PeerOwner owner = socket_owner) {
+    ServerOptions options;
+    options.name = "test server";
+    options.peer_owner = std::move(owner);
+    auto server = HttpServer::start(*runtime_, std::move(options), handler_);
+    EXPECT_TRUE(server) << server.error().message();
+    return server ? std::move(*server) : nullptr;
+  }
+
+  log::Capture log_;
+  std::unique_ptr<runtime::Runtime> runtime_ = std::move(*runtime::Runtime::create("admission", 1));
+  std::shared_ptr<CountingHandler> handler_ = std::make_shared<CountingHandler>();
+};
+
+TEST_F(AdmissionTest, OnlyTheOwnUserAndRootAreServedAndOthersAreClosedUnread) {
+  const unsigned own = ::geteuid();
+  const unsigned other = own + 4242;
+  struct Case {
+    std::string name;
+    PeerOwner owner;
+    bool served;
+  };
+  const Case cases[] = {
+      {"the own user, from the kernel's tables", socket_owner, true},
+      {"root", [](const SocketAddress&, const SocketAddress&) { return std::optional<unsigned>(0); }, true},
+      {"another user", [other](const SocketAddress&, const SocketAddress&) { return std::optional(other); },
+       false},
+      {"an owner that cannot be told",
+       [](const SocketAddress&, const SocketAddress&) { return std::optional<unsigned>(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int heads_before = handler_->heads;
+    auto server = serve(c.owner);
+    ASSERT_TRUE(server);
+    RawConnection connection(server->port());
+    (void)connection.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(connection.read_status(), c.served ? 200u : 0u);
+    EXPECT_EQ(handler_->heads - heads_before, c.served ? 1 : 0);
+  }
+  EXPECT_TRUE(log_.contains(fmt::format("test server: refused a connection of uid {}", other)));
+  EXPECT_TRUE(log_.contains("test server: refused a connection whose owner cannot be told"));
+}
+
+// The real lookup against a client that runs as another user: needs root to switch users.
+TEST_F(AdmissionTest, AClientOfAnotherUidIsRefusedAndTheLogNamesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+  constexpr uid_t kNobody = 65534;
+  auto server = serve();
+  ASSERT_TRUE(server);
+  const std::uint16_t port = server->port();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only what is safe after fork in a threaded process; the exit status tells whether an answer came.
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+    constexpr char kRequest[] = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    (void)!::write(fd, kRequest, sizeof kRequest - 1);
+    char byte = 0;
+    ::_exit(::read(fd, &byte, 1) > 0 ? 1 : 0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not switch users, 3: could not connect";
+  EXPECT_EQ(handler_->heads, 0);
+  EXPECT_TRUE(log_.contains(fmt::format("test server: refused a connection of uid {}", kNobody)));
+  EXPECT_EQ(http_request(port, "GET", "/").status, 200u);  // the own user still is
+}
+
+}  // namespace
+}  // namespace zantel_lib::platform::http
