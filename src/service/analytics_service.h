@@ -1,6 +1,5 @@
-// The wealth timeline of the UI (net worth in the base currency on every date that has a valuation, each
-// asset's latest value carried forward to later dates, summed in exact decimals) and an asset's XIRR.
-// Read only; runs on the calling thread and connection.
+// The wealth timeline of the UI (owned by the read model, service/mcp/db/wealth_timeline.h, which the MCP
+// history shares) and an asset's XIRR. Read only; runs on the calling thread and connection.
 #pragma once
 
 #include <optional>
@@ -14,18 +13,12 @@
 #include "model/snapshot.h"
 #include "platform/decimal/decimal.h"
 #include "platform/uuid/uuid.h"
+#include "service/mcp/db/wealth_timeline.h"
 
 namespace zantel_lib::service::analytics_service {
 
-// The parsed decimal, or zero when the text did not parse.
-platform::Decimal decimal_or_zero(const platform::Result<platform::Decimal>& parsed);
-
-// One point per valuation date, oldest first. `asset_ids` absent means every asset; texts in it that are
-// no UUID are dropped, so a list without one UUID gives an empty timeline. A liability counts negative.
-// Rows with non-text columns or bad dates are skipped, bad amounts and rates count as 0. A failure to read
-// the rows, or a value beyond the decimal range, is an error (never a shortened timeline).
-platform::Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
-    infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids);
+using mcp::db::decimal_or_zero;
+using mcp::db::get_wealth_timeline;
 
 // The annual rate of return of the cash flows a valuation history implies: a rise in quantity buys at the
 // valuation's unit price, a fall sells, and the current market value is held today. Unrounded; none

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "infra/db/transaction.h"
-#include "platform/text/number.h"
 #include "platform/time/clock.h"
 #include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/exchange_rates.h"
+#include "service/mcp/db/base_values.h"
 #include "service/mcp/db/portfolio_analysis.h"
 #include "service/mcp/db/rounding.h"
 #include "service/mcp/db/row_mapping.h"
@@ -27,12 +26,8 @@ using model::AssetRow;
 using platform::Result;
 using platform::time::Date;
 
-// Stored rates are the value of one unit in this currency.
-constexpr std::string_view kRateCurrency = "CNY";
 constexpr std::int64_t kSparklineWindowDays = 180;
 constexpr std::int64_t kSparklineDays = 90;
-
-using platform::text::parse_double;
 
 bool is_active(const AssetRow& a) {
   return mdb::parse_status(a.status) == model::AssetStatus::Active;
@@ -40,34 +35,6 @@ bool is_active(const AssetRow& a) {
 double signed_value(const AssetRow& a) {
   const double value = mdb::allocation_value(a);
   return model::is_liability(mdb::parse_nature(a.nature)) ? -value : value;
-}
-
-// One unit of `currency` in CNY from the stored rates (the latest row), or none.
-std::optional<double> rate_into_cny(Connection& connection, std::string_view currency) {
-  auto row = mdb::get_exchange_rate(connection, currency, kRateCurrency, std::nullopt);
-  if (!row || !*row) return std::nullopt;
-  return parse_double((*row)->rate);
-}
-
-// The stored rate from `currency` into `base`. Every stored rate is one into CNY, so into another base it
-// is the cross rate of the two currencies' rates; a rate into CNY never stands in for one into the base.
-std::optional<double> stored_rate(Connection& connection, std::string_view currency, std::string_view base) {
-  const auto source = rate_into_cny(connection, currency);
-  if (base == kRateCurrency || !source) return source;
-  const auto target = rate_into_cny(connection, base);
-  if (!target || *target == 0) return std::nullopt;
-  return *source / *target;
-}
-
-// Units of the base currency per unit of the asset's: its newest valuation's rate, else the stored
-// rates, else 1.
-double base_rate(Connection& connection, const AssetRow& asset, const std::string& base,
-                 const std::optional<model::SnapshotRow>& newest) {
-  if (asset.currency == base) return 1;
-  if (newest) {
-    if (const auto rate = parse_double(newest->exchange_rate); rate && *rate > 0) return *rate;
-  }
-  return stored_rate(connection, asset.currency, base).value_or(1);
 }
 
 struct Sparklines {
@@ -231,9 +198,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   for (auto& asset : assets) {
     auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value);
     if (!summary) return fwd(summary);
-    const double rate = base_rate(connection, asset, loaded->base_currency, summary->newest);
-    asset.current_base_market_value = asset.current_market_value * rate;
-    asset.adjusted_cost_basis_base = rate * asset.adjusted_cost_basis;
+    mdb::set_base_values(asset, mdb::base_rate(connection, asset, loaded->base_currency, summary->newest));
     if (summary->newest) {
       lookups.xirr.emplace(asset.id, summary->xirr);
       lookups.latest_snapshots.emplace(asset.id, std::vector{std::move(*summary->newest)});

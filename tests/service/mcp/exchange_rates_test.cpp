@@ -1,5 +1,5 @@
-// Rates derived from stored rows only: identities, a currency's own row, inverse rows, and the cross
-// rate between two currencies other than CNY.
+// Rates derived from stored rows only: identities, a currency's own row into the pivot, inverse rows,
+// cross rates between two other currencies, and no answer where the rows give no rate.
 #include "service/mcp/db/exchange_rates.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +41,23 @@ TEST(ExchangeRate, DerivesFromStoredRowsOnly) {
            {"USD", "CNY", "2024-01-01", "USD|2024-01-01|7.1"},
            {"CNY", "EUR", {}, "CNY|2024-03-01|0.125"},
            {"CNY", "CNY", "2024-01-01", "CNY|2024-01-01|1"},
-           {"CNY", "GBP", {}, "CNY|" + today + "|1"},
+           {"CNY", "EUR", "2024-01-01", "CNY|2024-01-01|0.12820512820512822"},
+           // No stored GBP row, a JPY rate of 0, an XAU rate that is no number: no rate, never 1.
+           {"CNY", "GBP", {}, "none"},
            {"CNY", "GBP", "2024-01-01", "none"},
-           {"CNY", "JPY", {}, "CNY|" + today + "|1"},
-           {"CNY", "XAU", {}, "CNY|" + today + "|1"},
+           {"CNY", "JPY", {}, "none"},
+           {"CNY", "XAU", {}, "none"},
            // Between two other currencies: r(source) / r(target), dated as the older row.
            {"EUR", "USD", "2024-01-01", "EUR|2024-01-01|1.0985915492957747"},
            {"EUR", "USD", {}, "EUR|2024-02-01|1.1111111111111112"},
-           // Without the target's rate the source's own row stands.
-           {"EUR", "GBP", {}, "EUR|2024-03-01|8"},
-           {"EUR", "JPY", {}, "EUR|2024-03-01|8"},
+           {"EUR", "USD", "2024-03-01", "none"},
+           // Without the target's rate the source's rate into the pivot is no answer.
+           {"EUR", "GBP", {}, "none"},
+           {"USD", "GBP", {}, "none"},
+           {"EUR", "JPY", {}, "none"},
            {"GBP", "CNY", {}, "none"},
+           {"GBP", "USD", {}, "none"},
+           {"XAU", "USD", {}, "none"},
        })
     EXPECT_EQ(answer(db, c.source, c.target, c.date), c.expected)
         << c.source << "->" << c.target << " " << c.date.value_or("-");

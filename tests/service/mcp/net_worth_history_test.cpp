@@ -1,5 +1,6 @@
 // The net-worth history per valuation date with its filters, and its weekly and monthly thinning,
-// golden as exact JSON text.
+// golden as exact JSON text. Each point carries every selected asset's latest valuation on or before its
+// date (amount × the valuation's rate), so a date with one asset's valuation still counts all the others.
 #include "service/mcp/db/net_worth_history.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ class NetWorthHistory : public ::testing::Test {
     db_.valuation(cash, "2024-03-10", "1", "1200");
     db_.valuation(cash, "2024-03-11", "1", "1100");
     db_.valuation(fund, "2024-04-02", "3", "10", "7.25");
-    // An interface-written liquidity text that the Low filter does not match.
+    // The interface's spelling of Low, which the Low filter matches as well.
     db_.sql("UPDATE assets SET liquidity = 'fixed' WHERE id = ?1", {loan});
   }
   std::string history(std::optional<std::string> from, std::optional<std::string> to,
@@ -45,24 +46,26 @@ class NetWorthHistory : public ::testing::Test {
   McpDb db_;
 };
 
+// cash 1000 + fund 2 × 10 × 7.1; the loan 300.005 joins; cash becomes 1200, then 1100; the fund 3 × 10 × 7.25
 constexpr std::string_view kAll =
     R"([{"date":"2024-03-04","totalAssets":1142.0,"totalLiabilities":0.0,"netWorth":1142.0},)"
-    R"({"date":"2024-03-06","totalAssets":0.0,"totalLiabilities":300.01,"netWorth":-300.01},)"
-    R"({"date":"2024-03-10","totalAssets":1200.0,"totalLiabilities":0.0,"netWorth":1200.0},)"
-    R"({"date":"2024-03-11","totalAssets":1100.0,"totalLiabilities":0.0,"netWorth":1100.0},)"
-    R"({"date":"2024-04-02","totalAssets":217.5,"totalLiabilities":0.0,"netWorth":217.5}])";
+    R"({"date":"2024-03-06","totalAssets":1142.0,"totalLiabilities":300.01,"netWorth":842.0},)"
+    R"({"date":"2024-03-10","totalAssets":1342.0,"totalLiabilities":300.01,"netWorth":1041.99},)"
+    R"({"date":"2024-03-11","totalAssets":1242.0,"totalLiabilities":300.01,"netWorth":942.0},)"
+    R"({"date":"2024-04-02","totalAssets":1317.5,"totalLiabilities":300.01,"netWorth":1017.5}])";
 
 TEST_F(NetWorthHistory, GoldenPointsPerDateAndTheirThinning) {
   EXPECT_EQ(history({}, {}, {}, {}), kAll);
   EXPECT_EQ(history({}, {}, "Monthly", {}), kAll);
   EXPECT_EQ(history({}, {}, "daily", {}), kAll);
+  // The thinning picks dates; each kept point is still the whole net worth of its date.
   EXPECT_EQ(history({}, {}, "weekly", {}),
             R"([{"date":"2024-03-04","totalAssets":1142.0,"totalLiabilities":0.0,"netWorth":1142.0},)"
-            R"({"date":"2024-03-11","totalAssets":1100.0,"totalLiabilities":0.0,"netWorth":1100.0},)"
-            R"({"date":"2024-04-02","totalAssets":217.5,"totalLiabilities":0.0,"netWorth":217.5}])");
+            R"({"date":"2024-03-11","totalAssets":1242.0,"totalLiabilities":300.01,"netWorth":942.0},)"
+            R"({"date":"2024-04-02","totalAssets":1317.5,"totalLiabilities":300.01,"netWorth":1017.5}])");
   EXPECT_EQ(history({}, {}, "monthly", {}),
             R"([{"date":"2024-03-04","totalAssets":1142.0,"totalLiabilities":0.0,"netWorth":1142.0},)"
-            R"({"date":"2024-04-02","totalAssets":217.5,"totalLiabilities":0.0,"netWorth":217.5}])");
+            R"({"date":"2024-04-02","totalAssets":1317.5,"totalLiabilities":300.01,"netWorth":1017.5}])");
 }
 
 TEST_F(NetWorthHistory, DatesAndFiltersNarrowTheValuations) {
@@ -71,17 +74,20 @@ TEST_F(NetWorthHistory, DatesAndFiltersNarrowTheValuations) {
     set(f);
     return std::optional(f);
   };
+  // Valuations before the from date still count.
   EXPECT_EQ(history("2024-03-06", "2024-03-10", {}, {}),
-            R"([{"date":"2024-03-06","totalAssets":0.0,"totalLiabilities":300.01,"netWorth":-300.01},)"
-            R"({"date":"2024-03-10","totalAssets":1200.0,"totalLiabilities":0.0,"netWorth":1200.0}])");
+            R"([{"date":"2024-03-06","totalAssets":1142.0,"totalLiabilities":300.01,"netWorth":842.0},)"
+            R"({"date":"2024-03-10","totalAssets":1342.0,"totalLiabilities":300.01,"netWorth":1041.99}])");
   EXPECT_EQ(history({}, "2024-03-04", {}, {}),
             R"([{"date":"2024-03-04","totalAssets":1142.0,"totalLiabilities":0.0,"netWorth":1142.0}])");
   EXPECT_EQ(history({}, {}, {}, filter([](auto& f) { f.currency = "USD"; })),
             R"([{"date":"2024-03-04","totalAssets":142.0,"totalLiabilities":0.0,"netWorth":142.0},)"
             R"({"date":"2024-04-02","totalAssets":217.5,"totalLiabilities":0.0,"netWorth":217.5}])");
+  // The fund stored as "low" and the loan as "fixed" both read back as Low.
   EXPECT_EQ(history({}, {}, {}, filter([](auto& f) { f.liquidity = AssetLiquidity::Low; })),
             R"([{"date":"2024-03-04","totalAssets":142.0,"totalLiabilities":0.0,"netWorth":142.0},)"
-            R"({"date":"2024-04-02","totalAssets":217.5,"totalLiabilities":0.0,"netWorth":217.5}])");
+            R"({"date":"2024-03-06","totalAssets":142.0,"totalLiabilities":300.01,"netWorth":-158.01},)"
+            R"({"date":"2024-04-02","totalAssets":217.5,"totalLiabilities":300.01,"netWorth":-82.51}])");
   EXPECT_EQ(history({}, {}, {}, filter([](auto& f) {
                       f.institution_id = "i1";
                       f.nature = AssetNature::Liability;

@@ -42,12 +42,15 @@ class AssetQueries : public ::testing::Test {
         "INSERT INTO assets (id, category_id, name, currency, status, liquidity, current_market_value) "
         "VALUES "
         "('ui', 'c2', 'Bond', 'CNY', 'ARCHIVED', 'fixed', 50)");
+    db_.sql(
+        "INSERT INTO assets (id, category_id, name, currency, status, liquidity, risk, current_market_value) "
+        "VALUES ('ui2', 'c2', 'Fluid', 'CNY', 'active', 'fluid', 'LOW', 10)");
   }
   McpDb db_;
   std::string cash_, fund_, loan_;
 };
 
-TEST_F(AssetQueries, FiltersCompareStoredTextsExactly) {
+TEST_F(AssetQueries, FiltersMatchEveryStoredSpellingOfALevel) {
   auto with = [](auto set) {
     db::AssetFilter f;
     set(f);
@@ -59,8 +62,8 @@ TEST_F(AssetQueries, FiltersCompareStoredTextsExactly) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases{
-      {"none", std::nullopt, {"Index_Fund", "Cash Wallet", "Car loan", "Bond"}},
-      {"all absent", db::AssetFilter{}, {"Index_Fund", "Cash Wallet", "Car loan", "Bond"}},
+      {"none", std::nullopt, {"Index_Fund", "Cash Wallet", "Car loan", "Bond", "Fluid"}},
+      {"all absent", db::AssetFilter{}, {"Index_Fund", "Cash Wallet", "Car loan", "Bond", "Fluid"}},
       {"currency", with([](auto& f) { f.currency = "USD"; }), {"Index_Fund"}},
       {"liability and high risk",
        with([](auto& f) {
@@ -68,11 +71,19 @@ TEST_F(AssetQueries, FiltersCompareStoredTextsExactly) {
          f.risk = AssetRisk::High;
        }),
        {"Car loan"}},
-      {"low liquidity skips fixed", with([](auto& f) { f.liquidity = AssetLiquidity::Low; }), {"Index_Fund"}},
+      {"low liquidity finds low and fixed",
+       with([](auto& f) { f.liquidity = AssetLiquidity::Low; }),
+       {"Index_Fund", "Bond"}},
+      {"very high liquidity finds very_high and fluid",
+       with([](auto& f) { f.liquidity = AssetLiquidity::VeryHigh; }),
+       {"Cash Wallet", "Fluid"}},
+      {"low risk finds low and LOW",
+       with([](auto& f) { f.risk = AssetRisk::Low; }),
+       {"Cash Wallet", "Bond", "Fluid"}},
       {"active status",
        with([](auto& f) { f.status = AssetStatus::Active; }),
-       {"Index_Fund", "Cash Wallet", "Car loan"}},
-      {"archived misses capitals", with([](auto& f) { f.status = AssetStatus::Archived; }), {}},
+       {"Index_Fund", "Cash Wallet", "Car loan", "Fluid"}},
+      {"archived finds capitals", with([](auto& f) { f.status = AssetStatus::Archived; }), {"Bond"}},
       {"category and status",
        with([](auto& f) {
          f.category_id = "c1";
@@ -98,7 +109,7 @@ TEST_F(AssetQueries, SearchMatchesNamesAndTagsWithLikeRules) {
   EXPECT_EQ(names(db::search_assets(db_.conn(), "WALLET")), std::vector<std::string>{"Cash Wallet"});
   EXPECT_EQ(names(db::search_assets(db_.conn(), "retire")), std::vector<std::string>{"Car loan"});
   // The keyword's underscore is a wildcard: everything with a name matches.
-  EXPECT_EQ(names(db::search_assets(db_.conn(), "_")).size(), 4u);
+  EXPECT_EQ(names(db::search_assets(db_.conn(), "_")).size(), 5u);
   EXPECT_TRUE(names(db::search_assets(db_.conn(), "zzz")).empty());
 }
 

@@ -88,10 +88,11 @@ TEST_F(ReadResource, FixedResourcesCountActiveAssetsButListEveryAsset) {
   EXPECT_EQ(
       read("zantel://portfolio/institutions"),
       R"([{"id":"i1","name":"Bank","institution_type":"bank","icon":"bank.svg","sort_order":0,"is_visible":true}])");
+  // Every asset's latest valuation carries forward, the archived one's too (as on the page's timeline).
   EXPECT_EQ(read("zantel://portfolio/timeline"),
             filled(R"([{"date":"2020-01-01","totalAssets":5.0,"totalLiabilities":0.0,"netWorth":5.0},)"
-                   R"({"date":"{D365}","totalAssets":1000.0,"totalLiabilities":0.0,"netWorth":1000.0},)"
-                   R"({"date":"{TODAY}","totalAssets":1123.46,"totalLiabilities":0.0,"netWorth":1123.46}])"));
+                   R"({"date":"{D365}","totalAssets":1005.0,"totalLiabilities":0.0,"netWorth":1005.0},)"
+                   R"({"date":"{TODAY}","totalAssets":1128.46,"totalLiabilities":0.0,"netWorth":1128.46}])"));
   const auto events = read("zantel://portfolio/life-events");
   EXPECT_TRUE(events.starts_with(R"([{"id":")")) << events;
   EXPECT_NE(

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "model/enums_json.h"
 #include "model/mcp_rows_json.h"
-#include "service/mcp/db/query.h"
 #include "service/mcp/db/row_mapping.h"
 
 namespace zantel_lib::service::mcp::db {
@@ -16,6 +14,7 @@ constexpr std::string_view kSearchAssets =
     "SELECT * FROM assets\n"
     "             WHERE name LIKE ?1 OR tags LIKE ?1\n"
     "             ORDER BY current_market_value DESC";
+constexpr std::string_view kListAssets = "SELECT * FROM assets ORDER BY current_market_value DESC";
 constexpr std::string_view kGetAsset = "SELECT * FROM assets WHERE id = ?1";
 constexpr std::string_view kGetCategory = "SELECT * FROM asset_categories WHERE id = ?1";
 constexpr std::string_view kGetInstitution = "SELECT * FROM institutions WHERE id = ?1";
@@ -28,23 +27,29 @@ constexpr std::string_view kBaseCurrency = "SELECT value FROM app_metadata WHERE
 constexpr std::string_view kRateCurrencies =
     "SELECT DISTINCT currency_code FROM exchange_rates ORDER BY currency_code";
 
+bool is(const std::string& text, const std::optional<std::string>& wanted) {
+  return !wanted || text == *wanted;
+}
+// The row holds each level as it reads back.
+template <class Level>
+bool is(const std::string& text, const std::optional<Level>& wanted) {
+  return !wanted || text == model::to_mcp_text(*wanted);
+}
+
 }  // namespace
+
+bool matches(const model::AssetRow& row, const AssetFilter& filter) {
+  return is(row.category_id, filter.category_id) && is(row.status, filter.status) &&
+         is(row.nature, filter.nature) && is(row.liquidity, filter.liquidity) && is(row.risk, filter.risk) &&
+         is(row.currency, filter.currency);
+}
 
 Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
                                                  const std::optional<AssetFilter>& filter) {
-  SqlBuilder q{"SELECT * FROM assets WHERE 1=1", {}};
-  if (filter) {
-    if (filter->category_id) q.add(" AND category_id = ?{}", *filter->category_id);
-    if (filter->status) q.add(" AND status = ?{}", std::string(model::to_db_text(*filter->status)));
-    if (filter->nature) q.add(" AND nature = ?{}", std::string(model::to_db_text(*filter->nature)));
-    // The MCP side's texts: "low" for the lowest liquidity, where the interface stores "fixed".
-    if (filter->liquidity)
-      q.add(" AND liquidity = ?{}", std::string(platform::json::enum_text(*filter->liquidity)));
-    if (filter->risk) q.add(" AND risk = ?{}", std::string(model::to_db_text(*filter->risk)));
-    if (filter->currency) q.add(" AND currency = ?{}", *filter->currency);
-  }
-  q.sql += " ORDER BY current_market_value DESC";
-  return collect_rows(connection, q.sql, q.params, AssetRows());
+  auto rows = connection.query_rows(kListAssets, {}, AssetRows());
+  if (!rows || !filter) return rows;
+  std::erase_if(*rows, [&](const model::AssetRow& row) { return !matches(row, *filter); });
+  return rows;
 }
 
 Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword) {

@@ -22,8 +22,9 @@ using platform::Result;
 // The base currency assumed wherever none is stored (also by the backup export).
 inline constexpr std::string_view kDefaultBaseCurrency = "CNY";
 
-// Each present field is one exact comparison with the stored text (enumerations as their lower-case
-// database texts, so Low matches only "low", never "fixed").
+// Each present field must hold: ids and codes compare exactly with the stored text, the levels with the
+// text the row reads back as, so every stored spelling of a level matches it ("fixed" and "low" are both
+// Low, "fluid" and "very_high" both VeryHigh).
 struct AssetFilter {
   std::optional<std::string> category_id;
   std::optional<model::AssetStatus> status;
@@ -32,6 +33,8 @@ struct AssetFilter {
   std::optional<model::AssetRisk> risk;
   std::optional<std::string> currency;
 };
+
+bool matches(const model::AssetRow& row, const AssetFilter& filter);
 
 // Highest stored market value first.
 Result<std::vector<model::AssetRow>> list_assets(Connection& connection,

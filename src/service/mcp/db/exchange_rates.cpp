@@ -1,10 +1,10 @@
 #include "service/mcp/db/exchange_rates.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "model/currency_rules.h"
 #include "platform/decimal/float_text.h"
 #include "platform/text/number.h"
-#include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/connection.h"
 #include "service/mcp/db/row_mapping.h"
 
@@ -16,18 +16,6 @@ constexpr std::string_view kRateOnDate =
 constexpr std::string_view kLatestRate =
     "SELECT * FROM exchange_rates WHERE currency_code = ?1 ORDER BY date DESC LIMIT 1";
 constexpr std::string_view kAllRates = "SELECT * FROM exchange_rates ORDER BY currency_code, date";
-constexpr std::string_view kRateCurrency = "CNY";
-
-// A usable divisor: parses as a float and is not 0 (a NaN counts as usable, as it is not 0).
-std::optional<double> divisor_rate(std::string_view text) {
-  const auto value = platform::text::parse_double(text);
-  if (value == 0.0) return std::nullopt;
-  return value;
-}
-
-model::ExchangeRateRow derived(std::string_view source, std::string date, double rate) {
-  return {std::string(source), std::move(date), platform::plain_float_text(rate)};
-}
 
 }  // namespace
 
@@ -45,32 +33,26 @@ Result<std::optional<model::ExchangeRateRow>> get_exchange_rate(Connection& conn
   using Answer = std::optional<model::ExchangeRateRow>;
   if (source == target)
     return Answer(model::ExchangeRateRow{std::string(source), date.value_or(today()), "1"});
-  const auto base = get_base_currency(connection);
-
-  auto source_row = find_exchange_rate(connection, source, date);
-  if (!source_row) return source_row;
-  if (*source_row) {
-    // The stored row is a rate into CNY; between two other currencies it needs the target's rate too.
-    if (source == kRateCurrency || target == kRateCurrency) return source_row;
-    auto target_row = find_exchange_rate(connection, target, date);
-    if (!target_row) return target_row;
-    const auto source_rate = divisor_rate((*source_row)->rate);
-    const auto target_rate = *target_row ? divisor_rate((**target_row).rate) : std::nullopt;
-    if (!source_rate || !target_rate) return source_row;
-    auto dated = std::min((*source_row)->date, (**target_row).date);
-    return Answer(derived(source, std::move(dated), *source_rate / *target_rate));
+  // Each side's stored row; the pivot needs none.
+  Answer source_row, target_row;
+  if (source != model::kPivotCurrency) {
+    auto row = find_exchange_rate(connection, source, date);
+    if (!row || !*row) return row;
+    source_row = std::move(*row);
   }
-
-  if (target != base) {
-    auto target_row = find_exchange_rate(connection, target, date);
-    if (!target_row) return target_row;
-    if (*target_row) {
-      if (const auto rate = divisor_rate((**target_row).rate))
-        return Answer(derived(source, (**target_row).date, 1.0 / *rate));
-    }
+  if (target != model::kPivotCurrency) {
+    auto row = find_exchange_rate(connection, target, date);
+    if (!row || !*row) return row;
+    target_row = std::move(*row);
   }
-  if (!date && source == kRateCurrency) return Answer(model::ExchangeRateRow{"CNY", today(), "1"});
-  return Answer();
+  // Into the pivot the source's own row is the answer, its text as stored.
+  if (!target_row) return source_row;
+  const auto rate = model::cross_rate(source_row ? platform::text::parse_double(source_row->rate) : 1.0,
+                                      platform::text::parse_double(target_row->rate));
+  if (!rate) return Answer();
+  auto dated = source_row ? std::min(source_row->date, target_row->date) : target_row->date;
+  return Answer(
+      model::ExchangeRateRow{std::string(source), std::move(dated), platform::plain_float_text(*rate)});
 }
 
 Result<std::vector<model::ExchangeRateRow>> list_exchange_rates(Connection& connection) {

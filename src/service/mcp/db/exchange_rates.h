@@ -1,6 +1,7 @@
 // Stored exchange rates of the MCP data layer: one currency's row, a rate between two currencies
 // derived from stored rows only (never fetched), and the whole table. A stored rate is the value of one
-// unit of its currency in CNY. Each borrows the caller's connection; never writes.
+// unit of its currency in the pivot currency (model/currency_rules.h). Each borrows the caller's
+// connection; never writes.
 #pragma once
 
 #include <optional>
@@ -23,9 +24,9 @@ Result<std::optional<model::ExchangeRateRow>> find_exchange_rate(Connection& con
                                                                  const std::optional<std::string>& date);
 
 // The rate from `source` to `target` (units of target per unit of source), or none when the stored rows
-// cannot give it. Between two currencies other than CNY that both have rows, r(source) / r(target),
-// dated as the older of the two rows; every other answer comes from the source's own row, the inverse
-// of the target's row, or the identities. The portfolio overview converts through this one rule.
+// cannot give it: the cross rate of the two currencies' rows (the pivot's value being 1), dated as the
+// older row; into the pivot, the source's row as stored; 1 between equal codes. With a date only rows of
+// exactly that date count. Every conversion into the base currency goes through this one rule.
 Result<std::optional<model::ExchangeRateRow>> get_exchange_rate(Connection& connection,
                                                                 std::string_view source,
                                                                 std::string_view target,

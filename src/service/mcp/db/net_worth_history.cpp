@@ -1,49 +1,56 @@
 #include "service/mcp/db/net_worth_history.h"
 
-#include <map>
 #include <set>
+#include <unordered_map>
 
-#include "model/analysis_json.h"
-#include "model/enums_json.h"
 #include "platform/time/date.h"
-#include "service/mcp/db/query.h"
+#include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/rounding.h"
 #include "service/mcp/db/row_mapping.h"
+#include "service/mcp/db/wealth_timeline.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
-
-constexpr std::string_view kHistoryHead =
-    "SELECT\n"
-    "            s.snapshot_date,\n"
-    "            a.nature,\n"
-    "            SUM(CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL)) as total_value\n"
-    "        FROM asset_snapshots s\n"
-    "        JOIN assets a ON s.asset_id = a.id\n"
-    "        JOIN asset_categories c ON a.category_id = c.id\n"
-    "        WHERE 1=1";
-
-struct GroupRow {
-  std::string date;
-  std::string nature;
-  double total = 0;
-};
-
-Result<GroupRow> read_group(const infra::db::Row& row) {
-  auto date = row.get_text(0);
-  if (!date) return fwd(date);
-  auto nature = row.get_text(1);
-  if (!nature) return fwd(nature);
-  auto total = row.get_double(2);
-  if (!total) return fwd(total);
-  return GroupRow{std::move(*date), std::move(*nature), *total};
-}
 
 std::string period_key(const std::string& date, NetWorthPeriod period) {
   if (period == NetWorthPeriod::Month) return date.substr(0, 7);
   auto parsed = platform::time::Date::parse(date);
   if (!parsed) return date;
   return parsed->add_days(-static_cast<std::int64_t>(parsed->days_since_monday())).to_string();
+}
+
+// The ids of the assets the filter selects (every status, as the page's timeline), by side.
+struct Selection {
+  std::vector<std::string> assets;
+  std::vector<std::string> liabilities;
+};
+
+Result<Selection> select_assets(Connection& connection, const std::optional<NetWorthFilter>& filter) {
+  auto rows = list_assets(connection, std::nullopt);
+  if (!rows) return fwd(rows);
+  AssetFilter levels;
+  std::unordered_map<std::string, std::string> institution_of;  // by category id
+  if (filter) {
+    levels = {filter->category_id, std::nullopt, filter->nature,
+              filter->liquidity,   filter->risk, filter->currency};
+    if (filter->institution_id) {
+      auto categories = list_categories(connection, std::nullopt);
+      if (!categories) return fwd(categories);
+      for (auto& category : *categories)
+        institution_of.insert_or_assign(category.id, category.institution_id);
+    }
+  }
+  Selection out;
+  for (auto& row : *rows) {
+    if (!matches(row, levels)) continue;
+    if (filter && filter->institution_id) {
+      const auto institution = institution_of.find(row.category_id);
+      if (institution == institution_of.end() || institution->second != *filter->institution_id) continue;
+    }
+    (model::is_liability(parse_nature(row.nature)) ? out.liabilities : out.assets)
+        .push_back(std::move(row.id));
+  }
+  return out;
 }
 
 }  // namespace
@@ -53,36 +60,26 @@ Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& conn
                                                                 const std::optional<std::string>& to_date,
                                                                 const std::optional<std::string>& granularity,
                                                                 const std::optional<NetWorthFilter>& filter) {
-  SqlBuilder q{std::string(kHistoryHead), {}};
-  if (from_date) q.add(" AND s.snapshot_date >= ?{}", *from_date);
-  if (to_date) q.add(" AND s.snapshot_date <= ?{}", *to_date);
-  if (filter) {
-    using platform::json::enum_text;
-    if (filter->category_id) q.add(" AND a.category_id = ?{}", *filter->category_id);
-    if (filter->institution_id) q.add(" AND c.institution_id = ?{}", *filter->institution_id);
-    if (filter->nature) q.add(" AND a.nature = ?{}", std::string(enum_text(*filter->nature)));
-    if (filter->liquidity) q.add(" AND a.liquidity = ?{}", std::string(enum_text(*filter->liquidity)));
-    if (filter->risk) q.add(" AND a.risk = ?{}", std::string(enum_text(*filter->risk)));
-    if (filter->currency) q.add(" AND a.currency = ?{}", *filter->currency);
-  }
-  q.sql += " GROUP BY s.snapshot_date, a.nature ORDER BY s.snapshot_date ASC";
-  auto rows = collect_rows(connection, q.sql, q.params, read_group);
-  if (!rows) return fwd(rows);
+  auto selection = select_assets(connection, filter);
+  if (!selection) return fwd(selection);
+  // The page's timeline of each side: each asset's latest valuation carried forward, in the base currency.
+  auto owned = get_wealth_timeline(connection, selection->assets);
+  if (!owned) return fwd(owned);
+  auto owed = get_wealth_timeline(connection, selection->liabilities);  // liabilities count negative
+  if (!owed) return fwd(owed);
 
-  struct Sums {
-    double assets = 0;
-    double liabilities = 0;
-  };
-  std::map<std::string, Sums> by_date;  // byte order of the date texts
-  for (const auto& row : *rows) {
-    auto& sums = by_date[row.date];
-    (sums_as_liability(row.nature) ? sums.liabilities : sums.assets) += row.total;
-  }
   std::vector<model::NetWorthPoint> points;
-  points.reserve(by_date.size());
-  for (const auto& [date, sums] : by_date) {
-    points.push_back(
-        {date, round2(sums.assets), round2(sums.liabilities), round2(sums.assets - sums.liabilities)});
+  double assets = 0, liabilities = 0;
+  for (std::size_t a = 0, l = 0; a < owned->size() || l < owed->size();) {
+    const bool take_asset = a < owned->size() && (l == owed->size() || (*owned)[a].date <= (*owed)[l].date);
+    const bool take_liability =
+        l < owed->size() && (a == owned->size() || (*owed)[l].date <= (*owned)[a].date);
+    const auto date = take_asset ? (*owned)[a].date : (*owed)[l].date;
+    if (take_asset) assets = (*owned)[a++].total_base_amount.to_double();
+    if (take_liability) liabilities = -(*owed)[l++].total_base_amount.to_double();
+    const std::string text = date.to_string();
+    if ((from_date && text < *from_date) || (to_date && text > *to_date)) continue;
+    points.push_back({text, round2(assets), round2(liabilities), round2(assets - liabilities)});
   }
   if (granularity == "weekly") return fold_net_worth_points(std::move(points), NetWorthPeriod::Week);
   if (granularity == "monthly") return fold_net_worth_points(std::move(points), NetWorthPeriod::Month);

@@ -1,6 +1,7 @@
-// The MCP side's wealth timeline: assets, liabilities and net worth per valuation date, summed in 64-bit
-// floating point by the database, optionally thinned to the first point of each week or month. Borrows
-// the caller's connection; never writes.
+// The MCP side's wealth timeline: assets, liabilities and net worth on each valuation date of the assets a
+// filter selects, each asset's latest valuation on or before that date carried forward in the base
+// currency (the page's timeline, wealth_timeline.h, of each side), optionally thinned to the first date of
+// each week or month. Borrows the caller's connection; never writes.
 #pragma once
 
 #include <optional>
@@ -28,7 +29,9 @@ struct NetWorthFilter {
 
 enum class NetWorthPeriod { Week, Month };
 
-// Ascending by date; granularity "weekly" or "monthly" thins the points, any other text keeps them all.
+// Ascending by date; the dates outside from and to (inclusive, as text) are left out, but valuations
+// before from still count. Granularity "weekly" or "monthly" thins the points, any other text keeps them
+// all. The levels of the filter match every stored spelling that reads back as them.
 Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& connection,
                                                                 const std::optional<std::string>& from_date,
                                                                 const std::optional<std::string>& to_date,

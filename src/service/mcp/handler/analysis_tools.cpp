@@ -9,6 +9,7 @@
 #include "model/analysis_json.h"
 #include "model/mcp_rows_json.h"
 #include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/base_values.h"
 #include "service/mcp/db/net_worth_history.h"
 #include "service/mcp/db/portfolio_analysis.h"
 #include "service/mcp/db/positions.h"
@@ -44,13 +45,17 @@ db::AssetFilter active_assets() {
   return filter;
 }
 
-// The active assets, handed to one computation that never fails.
+// The active assets in the base currency, handed to one computation that never fails.
 template <class Compute>
 ToolAnswer over_active_assets(const McpHandler& handler, Compute&& compute) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
+  auto scope = begin_read(*connection);
+  if (!scope) return std::unexpected(scope.error());
   auto assets = db::list_assets(*connection, active_assets());
   if (!assets) return internal_error(assets.error().message());
+  if (auto converted = db::convert_to_base(*connection, *assets); !converted)
+    return internal_error(converted.error().message());
   return json_result(std::forward<Compute>(compute)(*assets));
 }
 
@@ -125,7 +130,7 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   if (!scope) return std::unexpected(scope.error());
   auto found = find_asset(*connection, args.asset_id);
   if (found.failure) return std::move(*found.failure);
-  const model::AssetRow& asset = *found.asset;
+  model::AssetRow& asset = *found.asset;
 
   json category = nullptr;
   json institution = nullptr;
@@ -139,6 +144,8 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   }
   auto snapshots = db::list_snapshots(*connection, asset.id, std::nullopt);
   if (!snapshots) return internal_error(snapshots.error().message());
+  const auto newest = snapshots->empty() ? std::nullopt : std::optional(snapshots->back());
+  db::set_base_values(asset, db::base_rate(*connection, asset, db::get_base_currency(*connection), newest));
 
   json latest_date = nullptr;
   if (!snapshots->empty()) {
@@ -207,7 +214,7 @@ ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArg
   filter.currency = args.currency;
   auto assets = db::list_assets(*connection, filter);
   if (!assets) return internal_error(assets.error().message());
-  auto loaded = resources::load_positions(*connection, *assets);
+  auto loaded = resources::load_positions(*connection, std::move(*assets));
   if (!loaded) return internal_error(loaded.error().message());
   auto positions = db::sort_positions(std::move(*loaded), sort_key(args.sort_by));
   if (!args.include_history.value_or(false)) return json_result(positions);

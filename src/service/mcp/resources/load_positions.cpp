@@ -1,13 +1,15 @@
 #include "service/mcp/resources/load_positions.h"
 
 #include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/base_values.h"
 #include "service/mcp/db/positions.h"
 #include "service/mcp/db/snapshot_queries.h"
 
 namespace zantel_lib::service::mcp::resources {
 
-platform::Result<std::vector<model::LatestPosition>> load_positions(
-    infra::db::Connection& connection, const std::vector<model::AssetRow>& assets) {
+platform::Result<std::vector<model::LatestPosition>> load_positions(infra::db::Connection& connection,
+                                                                    std::vector<model::AssetRow> assets) {
+  const std::string base = db::get_base_currency(connection);
   db::PositionLookups lookups;
   auto institutions = db::list_institutions(connection);
   if (!institutions) return fwd(institutions);
@@ -18,10 +20,11 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(
     lookups.categories.insert_or_assign(
         cat.id, db::PositionCategory{std::move(cat.name), std::move(cat.institution_id)});
 
-  for (const auto& asset : assets) {
+  for (auto& asset : assets) {
     // One pass over the history gives both the latest valuation and the XIRR; the rows are not kept.
     auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
     if (!summary) return fwd(summary);
+    db::set_base_values(asset, db::base_rate(connection, asset, base, summary->newest));
     auto& latest = lookups.latest_snapshots[asset.id];
     latest.clear();
     if (summary->newest) {

@@ -1,5 +1,6 @@
 // Loads what the positions need for a list of asset rows (institution and category names, each asset's
-// latest valuation and XIRR) and builds them. Borrows the caller's connection; never writes.
+// latest valuation, XIRR and value in the base currency) and builds them. Borrows the caller's
+// connection; never writes.
 #pragma once
 
 #include <vector>
@@ -12,7 +13,7 @@
 namespace zantel_lib::service::mcp::resources {
 
 // Highest base market value first; the first failing query's error.
-platform::Result<std::vector<model::LatestPosition>> load_positions(
-    infra::db::Connection& connection, const std::vector<model::AssetRow>& assets);
+platform::Result<std::vector<model::LatestPosition>> load_positions(infra::db::Connection& connection,
+                                                                    std::vector<model::AssetRow> assets);
 
 }  // namespace zantel_lib::service::mcp::resources

@@ -10,6 +10,7 @@
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
 #include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/base_values.h"
 #include "service/mcp/db/connection.h"
 #include "service/mcp/db/net_worth_history.h"
 #include "service/mcp/db/portfolio_analysis.h"
@@ -49,24 +50,33 @@ platform::Result<std::vector<model::AssetRow>> active_assets(Connection& connect
   return db::list_assets(connection, filter);
 }
 
+// The active assets in the base currency.
+platform::Result<std::vector<model::AssetRow>> active_assets_in_base(Connection& connection) {
+  auto assets = active_assets(connection);
+  if (!assets) return assets;
+  if (auto converted = db::convert_to_base(connection, *assets); !converted) return fwd(converted);
+  return assets;
+}
+
 // None when `uri` names no fixed resource.
 std::optional<Outcome> read_fixed(Connection& connection, std::string_view uri) {
   if (uri == "zantel://portfolio/positions") {
     auto assets = active_assets(connection);
     if (!assets) return fwd(assets);
-    return from(load_positions(connection, *assets), [](const auto& p) { return content(p); });
+    return from(load_positions(connection, std::move(*assets)), [](const auto& p) { return content(p); });
   }
   if (uri == "zantel://portfolio/summary")
-    return from(active_assets(connection),
+    return from(active_assets_in_base(connection),
                 [](const auto& a) { return content(db::compute_portfolio_summary(a)); });
   if (uri == "zantel://portfolio/assets")
     return from(db::list_assets(connection, std::nullopt), [](const auto& a) { return content(a); });
   if (uri == "zantel://portfolio/institutions")
     return from(db::list_institutions(connection), [](const auto& i) { return content(i); });
   if (uri == "zantel://portfolio/risk-matrix")
-    return from(active_assets(connection), [](const auto& a) { return content(db::compute_risk_matrix(a)); });
+    return from(active_assets_in_base(connection),
+                [](const auto& a) { return content(db::compute_risk_matrix(a)); });
   if (uri == "zantel://portfolio/liquidity-matrix")
-    return from(active_assets(connection),
+    return from(active_assets_in_base(connection),
                 [](const auto& a) { return content(db::compute_liquidity_matrix(a)); });
   if (uri == "zantel://portfolio/timeline")
     return from(db::get_net_worth_history(connection, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
@@ -104,7 +114,9 @@ Outcome read_detail(Connection& connection, std::string_view id) {
   auto found = db::get_asset(connection, id);
   if (!found) return fwd(found);
   if (!*found) return std::optional<std::string>();
-  const auto& asset = **found;
+  auto& asset = **found;
+  if (auto converted = db::convert_to_base(connection, std::span(&asset, 1)); !converted)
+    return fwd(converted);
   auto category = db::get_category(connection, asset.category_id);
   if (!category) return fwd(category);
   nlohmann::json institution = nullptr;

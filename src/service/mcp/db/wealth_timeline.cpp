@@ -1,4 +1,4 @@
-#include "service/analytics_service.h"
+#include "service/mcp/db/wealth_timeline.h"
 
 #include <fmt/format.h>
 
@@ -16,7 +16,7 @@
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
 
-namespace zantel_lib::service::analytics_service {
+namespace zantel_lib::service::mcp::db {
 
 namespace {
 
@@ -254,4 +254,4 @@ Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
   return points;
 }
 
-}  // namespace zantel_lib::service::analytics_service
+}  // namespace zantel_lib::service::mcp::db
