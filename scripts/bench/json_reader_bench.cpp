@@ -1,7 +1,9 @@
 // Reading a backup-shaped document of about 10 MB: our TextReader straight into records against
-// nlohmann::json::parse of the same text into its tree. Prints MB/s of both and their ratio.
+// nlohmann::json::parse of the same text into its tree, each repeated (a first, cold parse would stand for
+// a whole side otherwise). Prints the usual table, then a row of the two median rates and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/json/record.h"
+#include "rounds.h"
 
 namespace bench {
 
@@ -157,7 +160,7 @@ void BM_TextReaderIntoRecords(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_TextReaderIntoRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextReaderIntoRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7);
 
 void BM_NlohmannParse(benchmark::State& state) {
   const std::string& text = document();
@@ -168,19 +171,20 @@ void BM_NlohmannParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7);
 
-// Keeps each benchmark's throughput to print the comparison after the usual table.
+// Keeps each repetition's throughput, to print the comparison after the usual table.
 class ThroughputReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
       const auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) mb_per_s[run.benchmark_name()] = it->second.value / 1e6;
+      if (it != run.counters.end()) mb_per_s[run.run_name.function_name].push_back(it->second.value / 1e6);
     }
   }
-  std::map<std::string, double> mb_per_s;
+  std::map<std::string, std::vector<double>> mb_per_s;
 };
 
 }  // namespace
@@ -189,12 +193,18 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ThroughputReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("document: %.1f MB\n", document().size() / 1e6);
-  for (const auto& [name, mbs] : reporter.mb_per_s) std::printf("%-40s %8.1f MB/s\n", name.c_str(), mbs);
-  const auto ours = reporter.mb_per_s.find("BM_TextReaderIntoRecords");
-  const auto theirs = reporter.mb_per_s.find("BM_NlohmannParse");
-  if (ours != reporter.mb_per_s.end() && theirs != reporter.mb_per_s.end()) {
-    std::printf("TextReader / nlohmann::json::parse: %.2fx\n", ours->second / theirs->second);
+  const auto& ours = reporter.mb_per_s["BM_TextReaderIntoRecords"];
+  const auto& theirs = reporter.mb_per_s["BM_NlohmannParse"];
+  if (!ours.empty() && ours.size() == theirs.size()) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / theirs[i]);
+    const double ratio = bench::median(ratios);
+    bench::row("JSON read into records vs nlohmann::json::parse",
+               bench::fixed(document().size() / 1e6, " MB", 1), bench::fixed(bench::median(ours), " MB/s", 0),
+               bench::fixed(bench::median(theirs), " MB/s", 0), bench::fixed(ratio, "x faster"),
+               bench::fixed(*std::min_element(ratios.begin(), ratios.end())) + "-" +
+                   bench::fixed(*std::max_element(ratios.begin(), ratios.end())),
+               "-", "-");
   }
   benchmark::Shutdown();
 }

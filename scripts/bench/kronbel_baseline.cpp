@@ -1,201 +1,224 @@
-// kronbel's scenarios done with plain SQLite prepared statements over the same dataset, for the ratios
-// that scripts/bench/compare_kronbel.py prints. The document is parsed before any timing; the schema
-// comes from the library's migrations; foreign keys are on. Prints one JSON object: scenario -> median ms.
-//   kronbel_baseline <bench_n.json> <scratch folder> <runs>
-#include <sqlite3.h>
-
+// kronbel's scenarios as a plain libsqlite3 program computes them, over the same dataset, one round per
+// call: the import (a copy of the document text, its parse, then the transaction with the deletes, the
+// inserts and each asset's position), and the reads on a database of the whole dataset. Prints one JSON
+// object: scenario -> {"ms": time, "sanity": the figures kronbel reports}. Nothing of the product: the
+// schema comes from an empty database that bench_schema wrote.
+//   kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [scenario group]
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "infra/db/db.h"
-#include "model/backup_json.h"
-#include "model/enums.h"
-#include "platform/json/writer.h"
-#include "platform/log/log.h"
-#include "platform/time/clock.h"
-#include "platform/xirr/xirr.h"
+#include "plain_finance.h"
+#include "plain_json.h"
+#include "plain_sqlite.h"
+#include "rounds.h"
 
 namespace {
 
-namespace zl = zantel_lib;
+using plain::Db;
+using plain::Stmt;
+using plain::Value;
 
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "kronbel_baseline: %s\n", what.c_str());
-  std::exit(1);
+struct Result {
+  double ms = 0;
+  std::string sanity = "{}";
+};
+std::map<std::string, Result> results;
+
+std::string sanity(std::initializer_list<std::pair<const char*, double>> members) {
+  std::string out = "{";
+  for (const auto& [name, value] : members) {
+    if (out.size() > 1) out += ",";
+    char number[64];
+    std::snprintf(number, sizeof number, "%.17g", value);
+    out += std::string("\"") + name + "\":" + number;
+  }
+  return out + "}";
 }
 
-class Db {
- public:
-  explicit Db(const std::filesystem::path& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-      die("open " + path.string());
-    sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA foreign_keys = ON");
+void bind(Stmt& s, int i, const Value& v) {
+  if (v.kind == Value::Null) {
+    s.null(i);
+  } else if (v.kind == Value::True || v.kind == Value::False) {
+    s.integer(i, v.kind == Value::True);
+  } else if (v.kind == Value::Number) {
+    s.real(i, plain::number(v.text()));
+  } else {
+    s.text(i, v.text());
   }
-  ~Db() { sqlite3_close_v2(db_); }
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  void exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db_));
-  }
-  sqlite3* get() const { return db_; }
+}
 
- private:
-  sqlite3* db_ = nullptr;
+void bind_integer(Stmt& s, int i, const Value& v) {
+  v.kind == Value::Null ? s.null(i) : s.integer(i, std::atoll(std::string(v.text()).c_str()));
+}
+
+// The texts the product stores for a liquidity ("fixed" for low, and the older "fluid" read as very high).
+std::string_view liquidity(std::string_view text) {
+  if (text == "low" || text == "fixed") return "fixed";
+  if (text == "fluid") return "very_high";
+  return text;
+}
+
+struct Document {
+  std::optional<Value> base_currency;
+  plain::Records institutions{{"id", "name", "institution_type", "icon", "sort_order", "is_visible"}};
+  plain::Records categories{{"id", "institution_id", "name", "sort_order"}};
+  plain::Records assets{{"id",
+                         "category_id",
+                         "name",
+                         "currency",
+                         "current_quantity",
+                         "current_unit_price",
+                         "current_market_value",
+                         "status",
+                         "tags",
+                         "nature",
+                         "liquidity",
+                         "risk",
+                         "attributes",
+                         "adjusted_cost_basis",
+                         "last_snapshot_value",
+                         "last_snapshot_time",
+                         "latest_snapshot_time",
+                         "realized_pnl",
+                         "cumulative_invested",
+                         "cumulative_withdrawn"}};
+  plain::Records snapshots{{"id", "asset_id", "snapshot_date", "quantity", "unit_price", "amount", "currency",
+                            "exchange_rate", "note"}};
+  plain::Records life_events{{"id", "event_date", "title", "description", "created_at", "updated_at"}};
 };
 
-class Stmt {
- public:
-  Stmt(const Db& db, const char* sql) : db_(db.get()) {
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db_));
-  }
-  ~Stmt() { sqlite3_finalize(stmt_); }
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  Stmt& text(int i, const std::string& v) {
-    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Stmt& real(int i, double v) {
-    sqlite3_bind_double(stmt_, i, v);
-    return *this;
-  }
-  Stmt& integer(int i, std::int64_t v) {
-    sqlite3_bind_int64(stmt_, i, v);
-    return *this;
-  }
-  Stmt& maybe_text(int i, const std::optional<std::string>& v) { return v ? text(i, *v) : null(i); }
-  Stmt& null(int i) {
-    sqlite3_bind_null(stmt_, i);
-    return *this;
-  }
-  bool step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) die(sqlite3_errmsg(db_));
-    return false;
-  }
-  void run() {
-    while (step()) {
+void parse(std::string_view text, Document& doc) {
+  plain::JsonReader json(text);
+  json.object([&](std::string_view key) {
+    if (key == "base_currency") {
+      doc.base_currency.emplace();
+      json.value(*doc.base_currency);
+    } else if (key == "institutions") {
+      doc.institutions.read(json);
+    } else if (key == "categories") {
+      doc.categories.read(json);
+    } else if (key == "assets") {
+      doc.assets.read(json);
+    } else if (key == "snapshots") {
+      doc.snapshots.read(json);
+    } else if (key == "life_events") {
+      doc.life_events.read(json);
+    } else {
+      json.skip();
     }
-    reset();
-  }
-  void reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  std::string col_text(int i) const {
-    const auto* p = sqlite3_column_text(stmt_, i);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
-             : std::string();
-  }
-  double col_real(int i) const { return sqlite3_column_double(stmt_, i); }
-  // A column's index by name, looked up once per statement.
-  int col(const char* name) const {
-    for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i)
-      if (std::string_view(sqlite3_column_name(stmt_, i)) == name) return i;
-    die(std::string("no column ") + name);
-  }
-  // Reads every column of the row, as the row mappers do.
-  void touch_row() const {
-    for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i) (void)col_text(i);
-  }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-template <class F>
-double median_ms(int runs, F&& body) {
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::ranges::sort(times);
-  if (times.empty()) return 0;
-  const auto n = times.size();
-  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  });
 }
 
-std::string tags_text(const std::vector<std::string>& tags) {
-  zl::platform::json::Writer w;
-  w.begin_array();
-  for (const auto& t : tags) w.string(t);
-  w.end_array();
-  return std::move(w).take();
+// An asset's position from its valuations in date order, written back with its status.
+void recompute(Db& db, Stmt& status, Stmt& history, Stmt& update, std::string_view id) {
+  status.text(1, id);
+  if (!status.step()) return status.reset();
+  const bool hidden = status.view(0) == "hidden";
+  status.reset();
+  history.text(1, id);
+  double q = 0, p = 0, value = 0, basis = 0, realized = 0, invested = 0, withdrawn = 0, prev_q = 0,
+         prev_value = 0;
+  std::optional<double> last_value;
+  std::string prev_date, last_time;
+  bool first = true;
+  while (history.step()) {
+    const std::string_view date = history.view(0);
+    q = plain::number(history.view(1));
+    p = plain::number(history.view(2));
+    value = q * p;
+    if (first) {
+      basis = invested = value;
+      first = false;
+    } else {
+      if (date > prev_date) {
+        last_value = prev_value;
+        last_time = prev_date;
+      }
+      const double change = q - prev_q;
+      if (std::abs(change) > 0.0001) {
+        if (change > 0) {
+          basis += change * p;
+          invested += change * p;
+        } else if (prev_q > 0.0001) {
+          withdrawn += -change * p;
+          realized += -change * p + (change / prev_q) * basis;
+          basis *= q / prev_q;
+        } else {
+          basis = 0;
+        }
+      }
+    }
+    prev_q = q;
+    prev_value = value;
+    prev_date = date;
+  }
+  history.reset();
+  (void)db;
+  update.real(1, q).real(2, p).real(3, value).text(4, hidden         ? "hidden"
+                                                      : q <= 0.00001 ? "archived"
+                                                                     : "active");
+  update.real(5, basis);
+  last_value ? update.real(6, *last_value) : update.null(6);
+  last_time.empty() ? update.null(7) : update.text(7, last_time);
+  prev_date.empty() ? update.null(8) : update.text(8, prev_date);
+  update.real(9, realized).real(10, invested).real(11, withdrawn).text(12, id).run();
 }
 
-// One transaction: the deletes, every row through one reused statement per table, then each asset's
-// position from its valuations.
-void import_rows(const std::filesystem::path& path, const zl::model::BackupData& doc) {
+void import(const std::string& path, const std::string& text) {
+  const std::string copy = text;
+  Document doc;
+  parse(copy, doc);
   Db db(path);
-  db.exec("BEGIN DEFERRED");
+  db.exec("BEGIN IMMEDIATE");
   for (const char* sql :
-       {"DELETE FROM life_events", "UPDATE app_metadata SET value = NULL WHERE key = 'base_currency'",
+       {"DELETE FROM life_events", "DELETE FROM app_metadata WHERE key = 'base_currency'",
         "DELETE FROM asset_snapshots", "DELETE FROM snapshot_records", "DELETE FROM snapshots",
         "DELETE FROM assets", "DELETE FROM asset_categories", "DELETE FROM institutions"})
     db.exec(sql);
-  Stmt base(db, "INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', ?1)");
-  base.maybe_text(1, doc.base_currency).run();
-  Stmt inst(db,
-            "INSERT INTO institutions (id, name, institution_type, icon, sort_order, is_visible) VALUES (?1, "
-            "?2, ?3, ?4, ?5, ?6)");
-  for (const auto& i : doc.institutions) {
-    inst.text(1, i.id.to_string())
-        .text(2, i.name)
-        .text(3, std::string(zl::model::to_text(i.institution_type)));
-    inst.maybe_text(4, i.icon);
-    inst.integer(5, i.sort_order).integer(6, i.is_visible ? 1 : 0).run();
+  if (doc.base_currency && doc.base_currency->kind == Value::String) {
+    Stmt base(db, "INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', ?1)");
+    base.text(1, doc.base_currency->text()).run();
   }
-  Stmt cat(db, "INSERT INTO asset_categories (id, institution_id, name, sort_order) VALUES (?1, ?2, ?3, ?4)");
-  for (const auto& c : doc.categories)
-    cat.text(1, c.id.to_string())
-        .text(2, c.institution_id.to_string())
-        .text(3, c.name)
-        .integer(4, c.sort_order)
-        .run();
+  Stmt institution(
+      db,
+      "INSERT INTO institutions (id, name, institution_type, icon, sort_order, is_visible) VALUES "
+      "(?1, ?2, ?3, ?4, ?5, ?6)");
+  for (const auto& r : doc.institutions.rows()) {
+    for (int i = 0; i < 4; ++i) bind(institution, i + 1, r[static_cast<std::size_t>(i)]);
+    bind_integer(institution, 5, r[4]);
+    bind(institution, 6, r[5]);
+    institution.run();
+  }
+  Stmt category(
+      db, "INSERT INTO asset_categories (id, institution_id, name, sort_order) VALUES (?1, ?2, ?3, ?4)");
+  for (const auto& r : doc.categories.rows()) {
+    for (int i = 0; i < 3; ++i) bind(category, i + 1, r[static_cast<std::size_t>(i)]);
+    bind_integer(category, 4, r[3]);
+    category.run();
+  }
   Stmt asset(
       db,
       "INSERT INTO assets (id, category_id, name, currency, current_quantity, current_unit_price, "
       "current_market_value, status, tags, nature, liquidity, risk, attributes, adjusted_cost_basis, "
       "last_snapshot_value, last_snapshot_time, latest_snapshot_time, realized_pnl, cumulative_invested, "
-      "cumulative_withdrawn) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-      "?17, ?18, ?19, ?20)");
-  for (const auto& a : doc.assets) {
-    asset.text(1, a.id.to_string()).text(2, a.category_id.to_string()).text(3, a.name).text(4, a.currency);
-    asset.real(5, a.current_quantity).real(6, a.current_unit_price).real(7, a.current_market_value);
-    asset.text(8, std::string(zl::model::to_db_text(a.status))).text(9, tags_text(a.tags));
-    asset.text(10, std::string(zl::model::to_db_text(a.nature)))
-        .text(11, std::string(zl::model::to_db_text(a.liquidity)))
-        .text(12, std::string(zl::model::to_db_text(a.risk)));
-    asset.maybe_text(13, a.attributes);
-    asset.real(14, a.adjusted_cost_basis);
-    a.last_snapshot_value ? asset.real(15, *a.last_snapshot_value) : asset.null(15);
-    asset.maybe_text(16, a.last_snapshot_time);
-    asset.maybe_text(17, a.latest_snapshot_time);
-    asset.real(18, a.realized_pnl).real(19, a.cumulative_invested).real(20, a.cumulative_withdrawn).run();
+      "cumulative_withdrawn) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+      "?16, ?17, ?18, ?19, ?20)");
+  for (const auto& r : doc.assets.rows()) {
+    for (int i = 0; i < 20; ++i) bind(asset, i + 1, r[static_cast<std::size_t>(i)]);
+    asset.text(11, liquidity(r[10].text()));
+    asset.run();
   }
-  Stmt snap(
+  Stmt snapshot(
       db,
       "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
       "exchange_rate, note, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
@@ -203,235 +226,242 @@ void import_rows(const std::filesystem::path& path, const zl::model::BackupData&
       "quantity = excluded.quantity, unit_price = excluded.unit_price, amount = excluded.amount, "
       "currency = excluded.currency, exchange_rate = excluded.exchange_rate, note = excluded.note, "
       "updated_at = CURRENT_TIMESTAMP");
-  for (const auto& s : doc.snapshots) {
-    snap.text(1, s.id.to_string()).text(2, s.asset_id.to_string()).text(3, s.snapshot_date.to_string());
-    snap.text(4, s.quantity.to_string()).text(5, s.unit_price.to_string()).text(6, s.amount.to_string());
-    snap.text(7, s.currency).text(8, s.exchange_rate.to_string());
-    snap.maybe_text(9, s.note).run();
+  for (const auto& r : doc.snapshots.rows()) {
+    for (int i = 0; i < 9; ++i) bind(snapshot, i + 1, r[static_cast<std::size_t>(i)]);
+    snapshot.run();
   }
-  Stmt event(db,
-             "INSERT OR REPLACE INTO life_events (id, event_date, title, description, created_at, "
-             "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  for (const auto& e : doc.life_events) {
-    event.text(1, e.id.to_string()).text(2, e.event_date.to_string()).text(3, e.title);
-    event.maybe_text(4, e.description);
-    event.text(5, e.created_at.to_rfc3339_utc_offset()).text(6, e.updated_at.to_rfc3339_utc_offset()).run();
+  Stmt event(
+      db,
+      "INSERT OR REPLACE INTO life_events (id, event_date, title, description, created_at, updated_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  for (const auto& r : doc.life_events.rows()) {
+    for (int i = 0; i < 6; ++i) bind(event, i + 1, r[static_cast<std::size_t>(i)]);
+    event.run();
   }
+  Stmt status(db, "SELECT status FROM assets WHERE id = ?1");
   Stmt history(db,
-               "SELECT quantity, unit_price, amount, snapshot_date FROM asset_snapshots WHERE asset_id = ?1 "
-               "ORDER BY snapshot_date ASC");
-  Stmt position(
+               "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
+               "snapshot_date ASC");
+  Stmt update(
       db,
       "UPDATE assets SET current_quantity = ?1, current_unit_price = ?2, current_market_value = ?3, "
-      "last_snapshot_value = ?3, latest_snapshot_time = ?4, status = CASE WHEN ?1 <= 0.00001 AND status "
-      "= 'active' THEN 'archived' ELSE status END WHERE id = ?5");
-  for (const auto& a : doc.assets) {
-    const std::string id = a.id.to_string();
-    history.text(1, id);
-    double quantity = 0, price = 0, value = 0;
-    std::string date;
-    while (history.step()) {
-      quantity = std::strtod(history.col_text(0).c_str(), nullptr);
-      price = std::strtod(history.col_text(1).c_str(), nullptr);
-      value = std::strtod(history.col_text(2).c_str(), nullptr);
-      date = history.col_text(3);
-    }
-    history.reset();
-    position.real(1, quantity).real(2, price).real(3, value).text(4, date).text(5, id).run();
-  }
+      "status = ?4, adjusted_cost_basis = ?5, last_snapshot_value = ?6, last_snapshot_time = ?7, "
+      "latest_snapshot_time = ?8, realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = "
+      "?11 WHERE id = ?12");
+  for (const auto& r : doc.assets.rows()) recompute(db, status, history, update, r[0].text());
   db.exec("COMMIT");
 }
 
-void timeline(const Db& db, const std::unordered_set<std::string>* filter) {
+std::int64_t count(const std::string& path, const char* table) {
+  Db db(path);
+  Stmt s(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str());
+  s.step();
+  return s.integer_at(0);
+}
+
+// kronbel's timeline: the latest value of every asset summed on each date, rows in (date, update) order.
+std::size_t timeline(const Db& db, const std::unordered_set<std::string>* filter) {
   Stmt rows(db,
             "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature FROM asset_snapshots s "
             "JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date ASC, s.updated_at ASC");
-  struct Entry {
-    std::string asset;
-    double value;
-  };
-  std::map<std::string, std::vector<Entry>> by_date;
-  while (rows.step()) {
-    // All five columns are read before the filter, as the scenario reads them.
-    std::string id = rows.col_text(0), date = rows.col_text(1), amount = rows.col_text(2),
-                rate = rows.col_text(3), nature = rows.col_text(4);
-    if (filter && !filter->contains(id)) continue;
-    double value = std::strtod(amount.c_str(), nullptr) * std::strtod(rate.c_str(), nullptr);
-    if (nature == "liability") value = -value;
-    by_date[std::move(date)].push_back({std::move(id), value});
-  }
   std::unordered_map<std::string, double> latest;
   std::vector<std::pair<std::string, double>> points;
-  for (const auto& [date, entries] : by_date) {
-    for (const auto& e : entries) latest[e.asset] = e.value;
-    double total = 0;
-    for (const auto& [id, v] : latest) total += v;
-    points.emplace_back(date, total);
+  double total = 0;
+  while (rows.step()) {
+    const std::string_view id = rows.view(0), date = rows.view(1);
+    if (filter && !filter->contains(std::string(id))) continue;
+    double value = plain::number(rows.view(2)) * plain::number(rows.view(3));
+    if (rows.view(4) == "liability") value = -value;
+    double& slot = latest[std::string(id)];
+    total += value - slot;
+    slot = value;
+    if (points.empty() || points.back().first != date) points.emplace_back(std::string(date), 0);
+    points.back().second = total;
   }
+  return points.size();
 }
 
-void read_all(Stmt& stmt) {
-  while (stmt.step()) stmt.touch_row();
+std::size_t rows_of(Stmt& stmt) {
+  std::size_t n = 0;
+  while (stmt.step()) {
+    for (int i = 0, c = stmt.columns(); i < c; ++i) (void)stmt.view(i);
+    ++n;
+  }
   stmt.reset();
+  return n;
+}
+
+template <class Body>
+void timed(const char* name, Body&& body) {
+  Result r;
+  r.ms = bench::time_ms([&] { r.sanity = body(); });
+  results[name] = r;
+}
+
+void reads(const std::string& path, const std::string& group) {
+  std::vector<std::string> ids;
+  std::string range_asset;
+  {
+    Db db(path);
+    Stmt s(db, "SELECT id FROM assets ORDER BY id");
+    while (s.step()) ids.push_back(s.text_at(0));
+    Stmt top(db, "SELECT id FROM assets ORDER BY current_market_value DESC LIMIT 1");
+    if (top.step()) range_asset = top.text_at(0);
+  }
+  ids.resize(ids.size() - ids.size() / 2);
+  const std::unordered_set<std::string> filter(ids.begin(), ids.end());
+  const auto on_fresh = [&](const char* name, auto body) {
+    Db db(path);
+    timed(name, [&] { return body(db); });
+  };
+  if (group == "timeline") {
+    on_fresh("report_timeline_full", [&](Db& db) {
+      return sanity({{"points", double(timeline(db, nullptr))}});
+    });
+    on_fresh("report_timeline_filtered", [&](Db& db) {
+      timeline(db, &filter);
+      return std::string("{}");
+    });
+    on_fresh("report_portfolio_summary", [&](Db& db) {
+      Stmt s(db, "SELECT nature, current_market_value FROM assets WHERE status = 'active'");
+      double assets = 0, liabilities = 0;
+      while (s.step()) (s.view(0) == "asset" ? assets : liabilities) += s.real_at(1);
+      const auto r2 = [](double x) { return std::round(x * 100.0) / 100.0; };
+      return sanity({{"net_worth", r2(assets - liabilities)},
+                     {"total_assets", r2(assets)},
+                     {"total_liabilities", r2(liabilities)}});
+    });
+    on_fresh("report_timeline_mcp_ranged", [&](Db& db) {
+      Stmt s(
+          db,
+          "SELECT s.snapshot_date, a.nature, SUM(CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL)) "
+          "FROM "
+          "asset_snapshots s JOIN assets a ON s.asset_id = a.id JOIN asset_categories c ON a.category_id = "
+          "c.id WHERE s.snapshot_date >= '2026-03-01' AND s.snapshot_date <= '2026-06-30' GROUP BY "
+          "s.snapshot_date, a.nature ORDER BY s.snapshot_date ASC");
+      rows_of(s);
+      return std::string("{}");
+    });
+  } else if (group == "search") {
+    for (const auto& [label, keyword] :
+         std::vector<std::pair<std::string, std::string>>{{"hit_prefix", "Bench Asset 0001"},
+                                                          {"hit_rare", "00042"},
+                                                          {"miss", "zzz_no_such_keyword"},
+                                                          {"broad", "Bench Asset"}}) {
+      on_fresh(("search_keyword_" + label).c_str(), [&](Db& db) {
+        Stmt s(db,
+               "SELECT * FROM assets WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY current_market_value DESC");
+        s.text(1, "%" + keyword + "%");
+        return sanity({{"hits", double(rows_of(s))}});
+      });
+    }
+    on_fresh("search_range_snapshots", [&](Db& db) {
+      Stmt s(
+          db,
+          "SELECT * FROM asset_snapshots WHERE asset_id = ?1 AND snapshot_date >= ?2 AND snapshot_date <= ?3 "
+          "ORDER BY snapshot_date ASC");
+      s.text(1, range_asset).text(2, "2026-03-01").text(3, "2026-07-01");
+      return sanity({{"rows", double(rows_of(s))}});
+    });
+  } else if (group == "asset_tree") {
+    timed("asset_tree_fanout", [&] {
+      std::size_t calls = 1, seen = 0;
+      Db a(path);
+      Stmt institutions(a, "SELECT id FROM institutions ORDER BY sort_order ASC");
+      while (institutions.step()) {
+        ++calls;
+        Db b(path);
+        Stmt categories(b,
+                        "SELECT id FROM asset_categories WHERE institution_id = ?1 ORDER BY sort_order ASC");
+        categories.text(1, institutions.view(0));
+        while (categories.step()) {
+          ++calls;
+          Db c(path);
+          Stmt assets(c, "SELECT * FROM assets WHERE category_id = ?1");
+          const int id = assets.col("id"), currency = assets.col("currency");
+          Stmt latest(c,
+                      "SELECT exchange_rate FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date "
+                      "DESC LIMIT 1");
+          assets.text(1, categories.view(0));
+          while (assets.step()) {
+            ++seen;
+            for (int i = 0, n = assets.columns(); i < n; ++i) (void)assets.view(i);
+            if (assets.view(currency) == "USD") continue;
+            latest.text(1, assets.view(id));
+            if (latest.step()) (void)plain::number(latest.view(0));
+            latest.reset();
+          }
+        }
+      }
+      return sanity({{"ipc_calls", double(calls)}, {"total_assets_seen", double(seen)}});
+    });
+  } else if (group == "xirr") {
+    on_fresh("xirr_all_assets", [&](Db& db) {
+      Stmt all(db, "SELECT id, current_market_value FROM assets");
+      Stmt history(db, "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1");
+      const std::int64_t today = plain::today();
+      std::size_t assets = 0, solved = 0;
+      std::vector<std::pair<std::int64_t, std::pair<double, double>>> rows;
+      std::vector<plain::Flow> flows;
+      while (all.step()) {
+        ++assets;
+        const double current = all.real_at(1);
+        history.text(1, all.view(0));
+        rows.clear();
+        bool bad = false;
+        while (history.step()) {
+          const auto day = plain::day_of(history.view(0));
+          bad |= !day;
+          rows.push_back({day.value_or(0), {plain::number(history.view(1)), plain::number(history.view(2))}});
+        }
+        history.reset();
+        if (bad) continue;
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        flows.clear();
+        double previous = 0;
+        for (const auto& [day, qp] : rows) {
+          if (std::abs(qp.first - previous) > 0.0001)
+            flows.push_back({day, -(qp.first - previous) * qp.second});
+          previous = qp.first;
+        }
+        if (std::abs(current) > 0.0001) flows.push_back({today, current});
+        solved += plain::xirr(flows).has_value();
+      }
+      return sanity({{"assets", double(assets)}, {"xirr_solved", double(solved)}});
+    });
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) die("usage: kronbel_baseline <bench_n.json> <scratch folder> <runs>");
-  zl::platform::log::set_filter(zl::platform::log::Filter::Off);
+  if (argc < 4 || argc > 5)
+    plain::die("usage: kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [group]");
   std::ifstream in(argv[1], std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto parsed = zl::platform::json::from_text<zl::model::BackupData>(text);
-  if (!parsed) die(parsed.error().full());
-  const auto& doc = *parsed;
-  const int runs = std::atoi(argv[3]);
-  std::filesystem::create_directories(argv[2]);
-  const auto path = std::filesystem::path(argv[2]) / "baseline.db";
+  const std::string group = argc == 5 ? argv[4] : "";
+  std::filesystem::create_directories(argv[3]);
+  const std::string path = (std::filesystem::path(argv[3]) / "baseline.db").string();
+  std::filesystem::copy_file(argv[2], path, std::filesystem::copy_options::overwrite_existing);
+  if (group.empty() || group == "import") {
+    Result r;
+    r.ms = bench::time_ms([&] { import(path, text); });
+    r.sanity = sanity({{"imported_assets", double(count(path, "assets"))},
+                       {"imported_snapshots", double(count(path, "asset_snapshots"))}});
+    results["bulk_import"] = r;
+  } else {
+    import(path, text);
+  }
+  for (const char* g : {"timeline", "search", "asset_tree", "xirr"})
+    if (group.empty() || group == g) reads(path, g);
   std::filesystem::remove(path);
-  {
-    auto connection = zl::infra::db::open_connection(path);
-    if (!connection || !zl::infra::db::run_migrations(*connection)) die("schema");
+  std::string out = "{";
+  for (const auto& [name, r] : results) {
+    if (out.size() > 1) out += ",";
+    char ms[64];
+    std::snprintf(ms, sizeof ms, "%.6f", r.ms);
+    out += "\"" + name + "\":{\"ms\":" + ms + ",\"sanity\":" + r.sanity + "}";
   }
-  std::map<std::string, double> medians;
-  medians["bulk_import"] = median_ms(runs, [&] { import_rows(path, doc); });
-  if (runs == 0) import_rows(path, doc);
-
-  std::vector<std::string> ids;
-  {
-    Db db(path);
-    Stmt s(db, "SELECT id FROM assets ORDER BY id");
-    while (s.step()) ids.push_back(s.col_text(0));
-  }
-  ids.resize(ids.size() - ids.size() / 2);
-  const std::unordered_set<std::string> filter(ids.begin(), ids.end());
-  std::string range_asset;
-  {
-    Db db(path);
-    Stmt s(db, "SELECT id FROM assets ORDER BY current_market_value DESC LIMIT 1");
-    if (s.step()) range_asset = s.col_text(0);
-  }
-
-  const auto on_fresh = [&](const char* name, auto body) {
-    medians[name] = median_ms(runs, [&] {
-      Db db(path);
-      body(db);
-    });
-  };
-  on_fresh("report_timeline_full", [&](Db& db) { timeline(db, nullptr); });
-  on_fresh("report_timeline_filtered", [&](Db& db) { timeline(db, &filter); });
-  on_fresh("report_portfolio_summary", [&](Db& db) {
-    Stmt s(db, "SELECT * FROM assets WHERE 1=1 AND status = ?1 ORDER BY current_market_value DESC");
-    s.text(1, "active");
-    const int value = s.col("current_market_value"), nature = s.col("nature");
-    double assets = 0, liabilities = 0;
-    while (s.step()) {
-      s.touch_row();
-      (s.col_text(nature) == "liability" ? liabilities : assets) += s.col_real(value);
-    }
-  });
-  on_fresh("report_timeline_mcp_ranged", [&](Db& db) {
-    Stmt s(db,
-           "SELECT s.snapshot_date, a.nature, SUM(CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL)) as "
-           "total_value FROM asset_snapshots s JOIN assets a ON s.asset_id = a.id JOIN asset_categories c ON "
-           "a.category_id = c.id WHERE 1=1 AND s.snapshot_date >= ?1 AND s.snapshot_date <= ?2 GROUP BY "
-           "s.snapshot_date, a.nature ORDER BY s.snapshot_date ASC");
-    s.text(1, "2026-03-01").text(2, "2026-06-30");
-    read_all(s);
-  });
-  for (const auto& [label, keyword] :
-       std::vector<std::pair<std::string, std::string>>{{"hit_prefix", "Bench Asset 0001"},
-                                                        {"hit_rare", "00042"},
-                                                        {"miss", "zzz_no_such_keyword"},
-                                                        {"broad", "Bench Asset"}}) {
-    medians["search_keyword_" + label] = median_ms(runs, [&] {
-      Db db(path);
-      Stmt s(db,
-             "SELECT * FROM assets WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY current_market_value DESC");
-      s.text(1, "%" + keyword + "%");
-      read_all(s);
-    });
-  }
-  on_fresh("search_range_snapshots", [&](Db& db) {
-    Stmt s(
-        db,
-        "SELECT * FROM asset_snapshots WHERE asset_id = ?1 AND snapshot_date >= ?2 AND snapshot_date <= ?3 "
-        "ORDER BY snapshot_date ASC");
-    s.text(1, range_asset).text(2, "2026-03-01").text(3, "2026-07-01");
-    read_all(s);
-  });
-  medians["asset_tree_fanout"] = median_ms(runs, [&] {
-    Db a(path);
-    Stmt institutions(a,
-                      "SELECT id, name, institution_type, icon, sort_order, is_visible FROM institutions "
-                      "ORDER BY sort_order ASC");
-    while (institutions.step()) {
-      Db b(path);
-      Stmt categories(b,
-                      "SELECT id, institution_id, name, sort_order FROM asset_categories WHERE "
-                      "institution_id = ?1 ORDER BY sort_order ASC");
-      categories.text(1, institutions.col_text(0));
-      while (categories.step()) {
-        Db c(path);
-        Stmt assets(c, "SELECT * FROM assets WHERE category_id = ?1");
-        const int currency = assets.col("currency");
-        Stmt latest(c,
-                    "SELECT * FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date DESC LIMIT 1");
-        const int rate = latest.col("exchange_rate");
-        assets.text(1, categories.col_text(0));
-        while (assets.step()) {
-          assets.touch_row();
-          if (assets.col_text(currency) == "USD") continue;
-          latest.text(1, assets.col_text(0));
-          if (latest.step()) (void)std::strtod(latest.col_text(rate).c_str(), nullptr);
-          latest.reset();
-        }
-      }
-    }
-  });
-  on_fresh("xirr_all_assets", [&](Db& db) {
-    Stmt all(db, "SELECT * FROM assets");
-    Stmt one(db, "SELECT * FROM assets WHERE id = ?1");
-    Stmt history(db, "SELECT * FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date DESC");
-    const auto today = zl::platform::time::today_local();
-    const int value = one.col("current_market_value"), date_at = history.col("snapshot_date"),
-              quantity_at = history.col("quantity"), price_at = history.col("unit_price");
-    while (all.step()) {
-      const std::string id = all.col_text(0);
-      one.text(1, id);
-      if (!one.step()) continue;
-      one.touch_row();
-      const double current = one.col_real(value);
-      one.reset();
-      history.text(1, id);
-      std::vector<std::pair<std::string, std::pair<double, double>>> rows;
-      while (history.step())
-        rows.push_back({history.col_text(date_at),
-                        {std::strtod(history.col_text(quantity_at).c_str(), nullptr),
-                         std::strtod(history.col_text(price_at).c_str(), nullptr)}});
-      history.reset();
-      std::ranges::reverse(rows);
-      std::vector<zl::platform::xirr::CashFlow> flows;
-      double previous = 0;
-      for (const auto& [date, qp] : rows) {
-        if (std::abs(qp.first - previous) > 0.0001) {
-          auto day = zl::platform::time::Date::parse(date);
-          if (day) flows.push_back({*day, -(qp.first - previous) * qp.second});
-        }
-        previous = qp.first;
-      }
-      if (std::abs(current) > 0.0001) flows.push_back({today, current});
-      if (flows.size() >= 2) (void)zl::platform::xirr::xirr(flows);
-    }
-  });
-  std::filesystem::remove(path);
-
-  zl::platform::json::Writer w;
-  w.begin_object();
-  for (const auto& [name, ms] : medians) {
-    w.key(name);
-    w.number(ms);
-  }
-  w.end_object();
-  std::printf("%s\n", w.text().c_str());
+  std::printf("%s}\n", out.c_str());
 }

@@ -1,8 +1,8 @@
-// tools/call of a read tool (get_portfolio_summary over 50 assets) against the MCP server's two workers,
-// over keep-alive loopback connections from several client threads, beside the same calls through the
-// protocol entry in process on one thread and on two (what two workers could do at most), and a ping
-// over HTTP (the transport alone). Prints requests/s, p50 and p99, and over HTTP the workers' CPU time
-// per request, which a busy machine disturbs less than the wall-clock figures. A benchmark, not a test.
+// tools/call of get_portfolio_summary against the MCP server's two workers over keep-alive loopback
+// connections from four client threads, on a portfolio of 200 assets and on one of 50, the two servers
+// measured in alternate rounds (rounds.h): requests/s and p50 at 200 assets, and the workers' CPU time per
+// call at 200 assets against that at 50 (the cost should grow with the assets, no faster). Prints rows.
+//   mcp_bench [--rounds 7]
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -11,19 +11,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
-#include "platform/mcp/message.h"
+#include "rounds.h"
 #include "service/mcp/db/writes.h"
-#include "service/mcp/handler/mcp_handler.h"
 #include "service/mcp_service.h"
 
 namespace {
@@ -31,21 +32,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace mcp = zantel_lib::service::mcp;
 
-constexpr int kAssets = 50;
 constexpr int kClients = 4;
-constexpr int kRequestsPerClient = 5000;
+constexpr int kRequestsPerClient = 1000;  // a round
 constexpr std::string_view kCall =
     R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_portfolio_summary","arguments":{}}})";
-constexpr std::string_view kPing = R"({"jsonrpc":"2.0","id":8,"method":"ping"})";
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "mcp_bench: %s\n", what.c_str());
   std::exit(101);
 }
 
-std::filesystem::path make_database() {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("zantel-mcp-bench-" + std::to_string(::getpid()));
+std::filesystem::path make_database(int assets) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("zantel-mcp-bench-" + std::to_string(::getpid()) + "-" + std::to_string(assets));
   std::filesystem::create_directories(dir);
   const auto path = dir / "zantel.db";
   if (auto init = zantel_lib::infra::db::init_db(path); !init) die(init.error().message());
@@ -57,7 +56,7 @@ std::filesystem::path make_database() {
   (void)connection->execute(
       "INSERT INTO asset_categories (id, institution_id, name, sort_order) "
       "VALUES ('c1', 'i1', 'Funds', 0)");
-  for (int i = 0; i < kAssets; ++i) {
+  for (int i = 0; i < assets; ++i) {
     mcp::db::CreateAssetInput asset;
     asset.category_id = "c1";
     asset.name = "Asset " + std::to_string(i);
@@ -200,63 +199,55 @@ Figures over_http(std::uint16_t port, std::string_view call) {
   return out;
 }
 
-// The calls through the protocol entry on `threads` threads at once, each on its own share of the calls.
-Figures in_process(const std::filesystem::path& db, int threads) {
-  auto state = std::make_shared<mcp::McpServerState>();
-  state->db_path = db.string();
-  const mcp::handler::McpHandler handler(state);
-  const int count = kClients * kRequestsPerClient / 4;
-  std::vector<std::vector<double>> latencies(threads);
-  const auto began = Clock::now();
-  std::vector<std::thread> callers;
-  for (int t = 0; t < threads; ++t) {
-    callers.emplace_back([&, t] {
-      latencies[t].reserve(count / threads);
-      for (int i = 0; i < count / threads; ++i) {
-        const auto sent = Clock::now();
-        const auto outcome = zantel_lib::platform::mcp::handle_message(handler, kCall, {});
-        latencies[t].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        if (!outcome.response || outcome.response->find("\"isError\":false") == std::string::npos)
-          die("the tool failed");
-      }
-    });
+// A server on a portfolio of `assets` assets.
+struct Server {
+  explicit Server(int assets) : db(make_database(assets)), port(free_port()) {
+    if (auto started = service.start(db, port, false, nullptr); !started) die(started.error().message());
   }
-  for (auto& caller : callers) caller.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  std::vector<double> all;
-  for (auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
-  return figures(std::move(all), seconds);
-}
-
-void print(const char* what, const Figures& f) {
-  std::printf("  %-34s %7.0f requests/s  p50 %.3f ms  p99 %.3f ms", what, f.per_second, f.p50_ms, f.p99_ms);
-  if (f.worker_cpu_ms > 0) std::printf("  worker CPU %.3f ms/request", f.worker_cpu_ms);
-  std::printf("\n");
-}
+  ~Server() {
+    (void)service.stop();
+    std::filesystem::remove_all(db.parent_path());
+  }
+  std::filesystem::path db;
+  std::uint16_t port;
+  zantel_lib::service::mcp_service::McpService service;
+};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int rounds = 7;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::string_view(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   // As the program does at start.
   if (auto engine = zantel_lib::infra::db::configure_engine(); !engine) die(engine.error().message());
-  const auto db = make_database();
-  const std::uint16_t port = free_port();
-  zantel_lib::service::mcp_service::McpService service;
-  if (auto started = service.start(db, port, false, nullptr); !started) die(started.error().message());
-
-  const Figures one = in_process(db, 1);
-  const Figures two = in_process(db, 2);
-  const Figures http = over_http(port, kCall);
-  const Figures ping = over_http(port, kPing);
-  std::printf("get_portfolio_summary over %d assets\n", kAssets);
-  print("protocol entry in process, 1 thread", one);
-  print("protocol entry in process, 2 threads", two);
-  print(("HTTP, " + std::to_string(kClients) + " keep-alive clients").c_str(), http);
-  print("HTTP ping (the transport alone)", ping);
-  std::printf("  HTTP / in process: %.2fx the time per request at p50; %.0f%% of the two threads' rate\n",
-              http.p50_ms / one.p50_ms, 100.0 * http.per_second / two.per_second);
-  std::printf("  target over HTTP: p50 < 1 ms and 5000 requests/s or more\n");
-  (void)service.stop();
-  std::filesystem::remove_all(db.parent_path());
+  Server large(200), small(50);
+  std::vector<Figures> at_200;
+  const auto cpu = bench::alternate_measures(
+      rounds,
+      [&] {
+        at_200.push_back(over_http(large.port, kCall));
+        return at_200.back().worker_cpu_ms;
+      },
+      [&] { return over_http(small.port, kCall).worker_cpu_ms; });
+  at_200.erase(at_200.begin());  // the warm-up round
+  std::vector<double> rates, p50s;
+  for (const auto& f : at_200) {
+    rates.push_back(f.per_second);
+    p50s.push_back(f.p50_ms);
+  }
+  const double rate = bench::median(rates), p50 = bench::median(p50s);
+  const auto spread = [](const std::vector<double>& v, int places) {
+    return bench::fixed(*std::min_element(v.begin(), v.end()), "", places) + "-" +
+           bench::fixed(*std::max_element(v.begin(), v.end()), "", places);
+  };
+  bench::row("MCP get_portfolio_summary, 4 clients", "200 assets", bench::fixed(rate, " req/s", 0), "-", "-",
+             spread(rates, 0), ">= 5000 req/s", bench::met(rate >= 5000));
+  bench::row("MCP get_portfolio_summary p50", "200 assets", bench::fixed(p50, " ms", 3), "-", "-",
+             spread(p50s, 3), "< 1 ms", bench::met(p50 < 1));
+  bench::row("MCP summary CPU/call, 200 vs 50 assets", "200 / 50", bench::fixed(cpu.zantel_ms, " ms", 3),
+             bench::fixed(cpu.baseline_ms, " ms", 3), bench::fixed(cpu.ratio, "x"),
+             bench::fixed(cpu.lowest) + "-" + bench::fixed(cpu.highest), "<= 4.5x",
+             bench::met(cpu.ratio <= 4.5));
   return 0;
 }

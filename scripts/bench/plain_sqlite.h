@@ -1,0 +1,117 @@
+// The baselines' own thin hold on the SQLite C API: a connection opened as the product opens its own
+// (read-write, create, URI names, no mutex, busy time-out 5000 ms, foreign keys on) and prepared
+// statements with positional binding. Nothing of the product: what a plain loop over libsqlite3 costs.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace plain {
+
+[[noreturn]] inline void die(std::string_view what) {
+  std::fprintf(stderr, "plain baseline: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::exit(1);
+}
+
+class Db {
+ public:
+  explicit Db(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+      die("open " + path);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    exec("PRAGMA foreign_keys = ON");
+  }
+  ~Db() { sqlite3_close_v2(db_); }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  void exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db_));
+  }
+  sqlite3* get() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Stmt {
+ public:
+  Stmt(const Db& db, const char* sql) : db_(db.get()) {
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db_));
+  }
+  ~Stmt() { sqlite3_finalize(stmt_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& text(int i, std::string_view v) {
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& real(int i, double v) {
+    sqlite3_bind_double(stmt_, i, v);
+    return *this;
+  }
+  Stmt& integer(int i, std::int64_t v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  Stmt& null(int i) {
+    sqlite3_bind_null(stmt_, i);
+    return *this;
+  }
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) die(sqlite3_errmsg(db_));
+    return false;
+  }
+  void run() {
+    while (step()) {
+    }
+    reset();
+  }
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  // The column's bytes in place, valid until the next step; empty for NULL.
+  std::string_view view(int i) const {
+    const auto* p = sqlite3_column_text(stmt_, i);
+    return p ? std::string_view(reinterpret_cast<const char*>(p),
+                                static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))
+             : std::string_view();
+  }
+  std::string text_at(int i) const { return std::string(view(i)); }
+  bool is_null(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+  double real_at(int i) const { return sqlite3_column_double(stmt_, i); }
+  std::int64_t integer_at(int i) const { return sqlite3_column_int64(stmt_, i); }
+  // A column's index by name.
+  int col(const char* name) const {
+    for (int i = 0, n = sqlite3_column_count(stmt_); i < n; ++i)
+      if (std::string_view(sqlite3_column_name(stmt_, i)) == name) return i;
+    die(std::string("no column ") + name);
+  }
+  int columns() const { return sqlite3_column_count(stmt_); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A text as a double, as strtod reads it; 0 for text that is no number.
+inline double number(std::string_view text) {
+  char buffer[64];
+  if (text.size() >= sizeof buffer) return 0;
+  text.copy(buffer, text.size());
+  buffer[text.size()] = '\0';
+  return std::strtod(buffer, nullptr);
+}
+
+}  // namespace plain

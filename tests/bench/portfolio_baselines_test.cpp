@@ -1,0 +1,133 @@
+// The plain baselines of portfolio_bench give zantel's answers on a small portfolio, so a baseline that
+// skipped part of the work would fail here rather than flatter the ratio.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "infra/db/db.h"
+#include "plain_portfolio.h"
+#include "portfolio_dataset.h"
+#include "service/adjustment_session.h"
+#include "service/analytics_service.h"
+#include "service/portfolio.h"
+#include "service/temp_dir.h"
+
+namespace {
+
+namespace zl = zantel_lib;
+
+constexpr int kAssets = 20;
+constexpr int kPerAsset = 300;  // beyond the sparkline's 180 days, with sales among the purchases
+
+class PortfolioBaselines : public ::testing::Test {
+ protected:
+  void SetUp() override { dataset_ = bench::fill_portfolio(path(), kAssets, kPerAsset); }
+  std::filesystem::path path() const { return dir_.path() / "portfolio.db"; }
+
+  zantel_test::TempDir dir_;
+  bench::PortfolioDataset dataset_;
+};
+
+TEST_F(PortfolioBaselines, OverviewTotalsHoldingsAndSparklines) {
+  auto connection = zl::infra::db::open_connection(path());
+  ASSERT_TRUE(connection);
+  const auto ours = zl::service::portfolio::compute_portfolio_overview(*connection, 14);
+  ASSERT_TRUE(ours) << ours.error().full();
+  plain::Db db(path().string());
+  const auto theirs = plain::overview(db);
+
+  EXPECT_DOUBLE_EQ(ours->summary.total_assets, theirs.total_assets);
+  EXPECT_DOUBLE_EQ(ours->summary.total_liabilities, theirs.total_liabilities);
+  EXPECT_DOUBLE_EQ(ours->summary.net_worth, theirs.net_worth);
+  ASSERT_TRUE(ours->summary.overall_xirr);
+  EXPECT_NEAR(*ours->summary.overall_xirr, theirs.overall_xirr, 1e-4);
+  EXPECT_NE(theirs.overall_xirr, 0);
+
+  ASSERT_EQ(ours->holdings.size(), theirs.holdings.size());
+  std::map<std::string, plain::Holding> by_id;
+  for (const auto& h : theirs.holdings) by_id[h.id] = h;
+  for (std::size_t i = 0; i < ours->holdings.size(); ++i) {
+    const auto& h = ours->holdings[i];
+    SCOPED_TRACE(h.id);
+    const auto& p = by_id.at(h.id);
+    EXPECT_DOUBLE_EQ(h.base_market_value, p.base_market_value);
+    EXPECT_DOUBLE_EQ(h.base_market_value, theirs.holdings[i].base_market_value);  // the same order
+    ASSERT_EQ(h.xirr.has_value(), p.xirr.has_value());
+    if (h.xirr) {
+      EXPECT_NEAR(*h.xirr, *p.xirr, 1e-4);
+    }
+    EXPECT_EQ(h.latest_snapshot_date, p.latest_snapshot_date);
+  }
+
+  std::size_t points = 0;
+  for (const auto& card : ours->institutions) {
+    SCOPED_TRACE(card.name);
+    const auto& line = theirs.sparklines.at(card.id);
+    ASSERT_EQ(card.sparkline.size(), line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      EXPECT_EQ(card.sparkline[i].date, line[i].date);
+      EXPECT_NEAR(card.sparkline[i].net_worth, line[i].net_worth, 0.011);
+    }
+    points += line.size();
+  }
+  EXPECT_GE(points, 2u * 12);  // a point a week for about 13 weeks
+}
+
+TEST_F(PortfolioBaselines, TimelinePoints) {
+  auto connection = zl::infra::db::open_connection(path());
+  ASSERT_TRUE(connection);
+  const auto ours = zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt);
+  ASSERT_TRUE(ours) << ours.error().full();
+  plain::Db db(path().string());
+  const auto theirs = plain::timeline(db);
+  ASSERT_EQ(ours->size(), theirs.size());
+  ASSERT_EQ(theirs.size(), static_cast<std::size_t>(kPerAsset));
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    EXPECT_EQ((*ours)[i].date.to_string(), theirs[i].date);
+    const double total = (*ours)[i].total_amount.to_double();
+    EXPECT_NEAR(total, theirs[i].total, 1e-9 * std::abs(total));
+  }
+}
+
+TEST_F(PortfolioBaselines, PositionsAfterAWrite) {
+  const auto copy = dir_.path() / "copy.db";
+  std::filesystem::copy_file(path(), copy);
+  const auto texts = bench::todays_valuations(dataset_);
+  std::vector<zl::service::snapshot_service::Valuation> valuations;
+  for (const auto& v : texts)
+    valuations.push_back(*zl::service::snapshot_service::parse_valuation(
+        {v.asset_id, v.date, v.quantity, v.unit_price, v.currency, v.exchange_rate, std::nullopt}));
+  {
+    auto connection = zl::infra::db::open_connection(path());
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(
+        zl::service::snapshot_service::submit_adjustment_session(*connection, valuations, std::nullopt));
+  }
+  plain::Db db(copy.string());
+  const auto before = plain::read_positions(db);
+  plain::write_valuations(db, texts);
+  plain::Db written(path().string());
+  const auto ours = plain::read_positions(written);
+  const auto theirs = plain::read_positions(db);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    const auto &a = ours[i], &b = theirs[i];
+    SCOPED_TRACE(a.id);
+    EXPECT_NE(a.market_value, before[i].market_value);  // the write moved every position
+    EXPECT_EQ(a.status, b.status);
+    for (const auto& [x, y] : {std::pair{a.quantity, b.quantity},
+                               {a.unit_price, b.unit_price},
+                               {a.market_value, b.market_value},
+                               {a.cost_basis, b.cost_basis},
+                               {a.realized_pnl, b.realized_pnl},
+                               {a.invested, b.invested},
+                               {a.withdrawn, b.withdrawn}})
+      EXPECT_DOUBLE_EQ(x, y);
+    EXPECT_EQ(a.last_snapshot_value, b.last_snapshot_value);
+    EXPECT_EQ(a.last_snapshot_time, b.last_snapshot_time);
+    EXPECT_EQ(a.latest_snapshot_time, b.latest_snapshot_time);
+  }
+}
+
+}  // namespace
