@@ -30,6 +30,32 @@ model::AssetStatus derived_status(model::AssetStatus before, double final_quanti
   return final_quantity <= kEmptied ? model::AssetStatus::Archived : model::AssetStatus::Active;
 }
 
+using Walk = model::PositionWalk<platform::time::Date>;
+
+// The asset's valuations replayed oldest first. They come in the order of their date texts, which is the
+// calendar's for every date written in the everyday form; only when a date does not follow the one
+// before (a date of another form) are they read again and sorted, newest text first, then stably by date.
+Result<Walk> position_walk(infra::db::Connection& connection, const Uuid& asset_id) {
+  Walk walk;
+  std::optional<platform::time::Date> last;
+  bool in_order = true;
+  auto read = snapshot_repo::for_each_valuation_point(connection, asset_id, [&](const auto& point) {
+    in_order = in_order && (!last || *last < point.date);
+    last = point.date;
+    if (in_order) walk.add(point.date, point.quantity, point.unit_price);
+  });
+  if (!read) return fwd(read);
+  if (in_order) return walk;
+  auto points = snapshot_repo::get_asset_valuation_points(connection, asset_id);
+  if (!points) return fwd(points);
+  std::reverse(points->begin(), points->end());
+  std::stable_sort(points->begin(), points->end(),
+                   [](const auto& a, const auto& b) { return a.date < b.date; });
+  walk = Walk();
+  for (const auto& point : *points) walk.add(point.date, point.quantity, point.unit_price);
+  return walk;
+}
+
 }  // namespace
 
 Result<Decimal> compute_amount(const Decimal& quantity, const Decimal& unit_price) {
@@ -105,14 +131,9 @@ Result<void> recompute_asset_position(infra::db::Connection& connection, const U
   if (!asset) return fwd(asset);
   if (!*asset) return scope->commit();
 
-  auto snapshots = snapshot_repo::get_asset_snapshots(connection, asset_id);
-  if (!snapshots) return fwd(snapshots);
-  std::stable_sort(snapshots->begin(), snapshots->end(),
-                   [](const auto& a, const auto& b) { return a.snapshot_date < b.snapshot_date; });
-  model::PositionWalk<platform::time::Date> walk;
-  for (const auto& s : *snapshots)
-    walk.add(s.snapshot_date, s.quantity.to_double(), s.unit_price.to_double());
-  const auto& pos = walk.position();
+  auto walk = position_walk(connection, asset_id);
+  if (!walk) return fwd(walk);
+  const auto& pos = walk->position();
   if (auto written = asset_repo::update_asset_position(connection, asset_id, pos,
                                                        derived_status((*asset)->status, pos.quantity));
       !written)

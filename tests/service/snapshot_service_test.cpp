@@ -61,6 +61,38 @@ TEST_F(SnapshotServiceTest, ValuationsOutOfDateOrderAreWalkedOldestFirst) {
   EXPECT_DOUBLE_EQ(a.cumulative_withdrawn, 1300);
 }
 
+// Rows written by other hands: dates in a form whose text order is not the calendar's, and a quantity
+// that is no number, which counts as 0 rather than failing the recomputation.
+TEST_F(SnapshotServiceTest, StoredRowsOfOtherFormsAreWalkedInCalendarOrder) {
+  const auto fund = db_.add_asset("Fund");
+  const auto cash = db_.add_asset("Cash");
+  const auto insert = [&](const Uuid& asset, std::string_view date, std::string_view quantity,
+                          std::string_view price) {
+    ASSERT_TRUE(db_.db().execute(
+        "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
+        "exchange_rate) VALUES (?1, ?2, ?3, ?4, ?5, '0', 'CNY', '1')",
+        {Uuid::new_v4().to_string(), asset.to_string(), date, quantity, price}));
+  };
+  insert(fund.id, "2024-03-01", "5", "130");
+  insert(fund.id, "2024-1-1", "10", "100");  // after "2024-03-01" as a text, before it as a date
+  insert(fund.id, "2024-02-01", "15", "120");
+  insert(cash.id, "2024-01-01", "abc", "100");
+  insert(cash.id, "2024-02-01", "10", "100");
+  ASSERT_TRUE(snapshot_service::recompute_asset_position(db_.db(), fund.id));
+  ASSERT_TRUE(snapshot_service::recompute_asset_position(db_.db(), cash.id));
+
+  const auto a = db_.stored(fund.id);
+  EXPECT_EQ(a.current_market_value, 650);
+  EXPECT_DOUBLE_EQ(a.cumulative_withdrawn, 1300);
+  EXPECT_NEAR(a.realized_pnl, 233.333333, 1e-6);
+  EXPECT_EQ(a.last_snapshot_time, "2024-02-01");
+  EXPECT_EQ(a.latest_snapshot_time, "2024-03-01");
+  const auto c = db_.stored(cash.id);
+  EXPECT_EQ(c.current_market_value, 1000);
+  EXPECT_DOUBLE_EQ(c.cumulative_invested, 1000);
+  EXPECT_EQ(c.last_snapshot_value, 0);
+}
+
 TEST_F(SnapshotServiceTest, QuantityThresholds) {
   struct Case {
     const char* first;

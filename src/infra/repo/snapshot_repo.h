@@ -35,14 +35,18 @@ Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection
 // In the engine's order.
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection);
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id);
-// Only the three columns an asset's cash flows need, in the engine's order: quantity and unit price read
-// as floats through their texts (an unreadable one counts as 0); a date that does not parse fails.
+// Only the three columns an asset's cash flows and position need, in the order of the date texts (the
+// table's (asset, date) index, so no sort): quantity and unit price read as floats through their texts (an
+// unreadable one counts as 0); a date that does not parse fails. The visiting form hands each point over
+// as it is read, without a list.
 struct ValuationPoint {
   Date date;
   double quantity = 0;
   double unit_price = 0;
 };
 Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id);
+Result<void> for_each_valuation_point(Connection& connection, const Uuid& asset_id,
+                                      const std::function<void(const ValuationPoint&)>& visit);
 // Every dated valuation joined with its asset, for walks over the whole history: each text as stored, or
 // nullopt where the stored value is not text; the views live only during `visit`. Columns are read when
 // asked for: every row of one asset (one asset_rowid) holds the same id and nature, so a walk reads them

@@ -9,7 +9,8 @@ namespace zantel_lib::infra::repo::snapshot_repo {
 namespace {
 
 constexpr std::string_view kValuationPoints =
-    "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1";
+    "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
+    "snapshot_date";
 constexpr std::string_view kUpsert =
     "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
     "exchange_rate, note, created_at, updated_at)\n"
@@ -59,9 +60,10 @@ constexpr std::string_view kAll =
 
 constexpr std::string_view kDelete = "DELETE FROM asset_snapshots WHERE id = ?1";
 
-// A stored decimal read as a float through its text; an unreadable one counts as 0.
+// A stored decimal read as a float through its text; an unreadable one counts as 0. The number parser
+// takes ASCII only, so the bytes need no UTF-8 pass.
 double number_or_zero(const db::Row& row, int index) {
-  auto text = row.get_text_view(index);
+  auto text = row.text_bytes(index);
   return text ? platform::text::parse_double(*text).value_or(0.0) : 0.0;
 }
 
@@ -126,15 +128,30 @@ Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row) {
   return columns.finish(std::move(s));
 }
 
+Result<void> for_each_valuation_point(Connection& connection, const Uuid& asset_id,
+                                      const std::function<void(const ValuationPoint&)>& visit) {
+  auto stmt = connection.prepare(kValuationPoints);
+  if (!stmt) return fwd(stmt);
+  if (auto bound = stmt->bind(1, asset_id.to_inline_text().view()); !bound) return bound;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) return {};
+    const auto row = stmt->row();
+    const auto date = row.text_bytes(0);
+    if (!date) return std::unexpected(row.get_text(0).error());
+    auto day = Date::parse(*date);
+    if (!day) return std::unexpected(db::invalid_query());
+    visit(ValuationPoint{*day, number_or_zero(row, 1), number_or_zero(row, 2)});
+  }
+}
+
 Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id) {
-  return connection.query_rows(kValuationPoints, {asset_id.to_string()},
-                               [](const db::Row& row) -> Result<ValuationPoint> {
-                                 auto date = row.get_text(0);
-                                 if (!date) return fwd(date);
-                                 auto day = Date::parse(*date);
-                                 if (!day) return std::unexpected(db::invalid_query());
-                                 return ValuationPoint{*day, number_or_zero(row, 1), number_or_zero(row, 2)};
-                               });
+  std::vector<ValuationPoint> out;
+  auto read =
+      for_each_valuation_point(connection, asset_id, [&](const ValuationPoint& p) { out.push_back(p); });
+  if (!read) return fwd(read);
+  return out;
 }
 
 namespace {
