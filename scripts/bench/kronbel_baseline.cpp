@@ -19,6 +19,7 @@
 
 #include "plain_finance.h"
 #include "plain_json.h"
+#include "plain_portfolio.h"
 #include "plain_sqlite.h"
 #include "rounds.h"
 
@@ -119,61 +120,6 @@ void parse(std::string_view text, Document& doc) {
   });
 }
 
-// An asset's position from its valuations in date order, written back with its status.
-void recompute(Db& db, Stmt& status, Stmt& history, Stmt& update, std::string_view id) {
-  status.text(1, id);
-  if (!status.step()) return status.reset();
-  const bool hidden = status.view(0) == "hidden";
-  status.reset();
-  history.text(1, id);
-  double q = 0, p = 0, value = 0, basis = 0, realized = 0, invested = 0, withdrawn = 0, prev_q = 0,
-         prev_value = 0;
-  std::optional<double> last_value;
-  std::string prev_date, last_time;
-  bool first = true;
-  while (history.step()) {
-    const std::string_view date = history.view(0);
-    q = plain::number(history.view(1));
-    p = plain::number(history.view(2));
-    value = q * p;
-    if (first) {
-      basis = invested = value;
-      first = false;
-    } else {
-      if (date > prev_date) {
-        last_value = prev_value;
-        last_time = prev_date;
-      }
-      const double change = q - prev_q;
-      if (std::abs(change) > 0.0001) {
-        if (change > 0) {
-          basis += change * p;
-          invested += change * p;
-        } else if (prev_q > 0.0001) {
-          withdrawn += -change * p;
-          realized += -change * p + (change / prev_q) * basis;
-          basis *= q / prev_q;
-        } else {
-          basis = 0;
-        }
-      }
-    }
-    prev_q = q;
-    prev_value = value;
-    prev_date = date;
-  }
-  history.reset();
-  (void)db;
-  update.real(1, q).real(2, p).real(3, value).text(4, hidden         ? "hidden"
-                                                      : q <= 0.00001 ? "archived"
-                                                                     : "active");
-  update.real(5, basis);
-  last_value ? update.real(6, *last_value) : update.null(6);
-  last_time.empty() ? update.null(7) : update.text(7, last_time);
-  prev_date.empty() ? update.null(8) : update.text(8, prev_date);
-  update.real(9, realized).real(10, invested).real(11, withdrawn).text(12, id).run();
-}
-
 void import(const std::string& path, const std::string& text) {
   const std::string copy = text;
   Document doc;
@@ -238,17 +184,8 @@ void import(const std::string& path, const std::string& text) {
     for (int i = 0; i < 6; ++i) bind(event, i + 1, r[static_cast<std::size_t>(i)]);
     event.run();
   }
-  Stmt status(db, "SELECT status FROM assets WHERE id = ?1");
-  Stmt history(db,
-               "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
-               "snapshot_date ASC");
-  Stmt update(
-      db,
-      "UPDATE assets SET current_quantity = ?1, current_unit_price = ?2, current_market_value = ?3, "
-      "status = ?4, adjusted_cost_basis = ?5, last_snapshot_value = ?6, last_snapshot_time = ?7, "
-      "latest_snapshot_time = ?8, realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = "
-      "?11 WHERE id = ?12");
-  for (const auto& r : doc.assets.rows()) recompute(db, status, history, update, r[0].text());
+  plain::PositionWriter positions(db);
+  for (const auto& r : doc.assets.rows()) positions.recompute(r[0].text());
   db.exec("COMMIT");
 }
 

@@ -213,6 +213,69 @@ std::vector<TimelinePoint> timeline(Db& db) {
   return points;
 }
 
+PositionWriter::PositionWriter(Db& db)
+    : status_(db, "SELECT status FROM assets WHERE id = ?1"),
+      history_(db,
+               "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
+               "snapshot_date ASC"),
+      update_(
+          db,
+          "UPDATE assets SET current_quantity = ?1, current_unit_price = ?2, current_market_value = ?3, "
+          "status = ?4, adjusted_cost_basis = ?5, last_snapshot_value = ?6, last_snapshot_time = ?7, "
+          "latest_snapshot_time = ?8, realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = "
+          "?11 WHERE id = ?12") {}
+
+void PositionWriter::recompute(std::string_view id) {
+  status_.text(1, id);
+  if (!status_.step()) return status_.reset();
+  const bool hidden = status_.view(0) == "hidden";
+  status_.reset();
+  history_.text(1, id);
+  double q = 0, p = 0, value = 0, basis = 0, realized = 0, invested = 0, withdrawn = 0;
+  double previous_q = 0, previous_value = 0;
+  std::optional<double> last_value;
+  std::string previous_date, last_time;
+  bool first = true;
+  while (history_.step()) {
+    const std::string_view date = history_.view(0);
+    q = number(history_.view(1));
+    p = number(history_.view(2));
+    value = q * p;
+    if (first) {
+      basis = invested = value;
+      first = false;
+    } else {
+      if (date > previous_date) {
+        last_value = previous_value;
+        last_time = previous_date;
+      }
+      const double change = q - previous_q;
+      if (std::abs(change) > kThreshold) {
+        if (change > 0) {
+          basis += change * p;
+          invested += change * p;
+        } else if (previous_q > kThreshold) {
+          withdrawn += -change * p;
+          realized += -change * p + (change / previous_q) * basis;
+          basis *= q / previous_q;
+        } else {
+          basis = 0;
+        }
+      }
+    }
+    previous_q = q;
+    previous_value = value;
+    previous_date = date;
+  }
+  history_.reset();
+  update_.real(1, q).real(2, p).real(3, value);
+  update_.text(4, hidden ? "hidden" : q <= kEmptied ? "archived" : "active").real(5, basis);
+  last_value ? update_.real(6, *last_value) : update_.null(6);
+  last_time.empty() ? update_.null(7) : update_.text(7, last_time);
+  previous_date.empty() ? update_.null(8) : update_.text(8, previous_date);
+  update_.real(9, realized).real(10, invested).real(11, withdrawn).text(12, id).run();
+}
+
 void write_valuations(Db& db, const std::vector<Valuation>& valuations) {
   db.exec("BEGIN IMMEDIATE");
   Stmt upsert(
@@ -229,69 +292,8 @@ void write_valuations(Db& db, const std::vector<Valuation>& valuations) {
     upsert.text(6, v.amount).text(7, v.currency).text(8, v.exchange_rate).run();
     if (std::find(touched.begin(), touched.end(), v.asset_id) == touched.end()) touched.push_back(v.asset_id);
   }
-  Stmt status(db, "SELECT status FROM assets WHERE id = ?1");
-  Stmt history(db,
-               "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
-               "snapshot_date ASC");
-  Stmt update(
-      db,
-      "UPDATE assets SET current_quantity = ?1, current_unit_price = ?2, current_market_value = ?3, "
-      "status = ?4, adjusted_cost_basis = ?5, last_snapshot_value = ?6, last_snapshot_time = ?7, "
-      "latest_snapshot_time = ?8, realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = "
-      "?11 WHERE id = ?12");
-  for (const std::string_view id : touched) {
-    status.text(1, id);
-    if (!status.step()) {
-      status.reset();
-      continue;
-    }
-    const bool hidden = status.view(0) == "hidden";
-    status.reset();
-    history.text(1, id);
-    double q = 0, p = 0, value = 0, basis = 0, realized = 0, invested = 0, withdrawn = 0;
-    double previous_q = 0, previous_value = 0;
-    std::optional<double> last_value;
-    std::string previous_date, last_time;
-    bool first = true;
-    while (history.step()) {
-      const std::string_view date = history.view(0);
-      q = number(history.view(1));
-      p = number(history.view(2));
-      value = q * p;
-      if (first) {
-        basis = invested = value;
-        first = false;
-      } else {
-        if (date > previous_date) {
-          last_value = previous_value;
-          last_time = previous_date;
-        }
-        const double change = q - previous_q;
-        if (std::abs(change) > kThreshold) {
-          if (change > 0) {
-            basis += change * p;
-            invested += change * p;
-          } else if (previous_q > kThreshold) {
-            withdrawn += -change * p;
-            realized += -change * p + (change / previous_q) * basis;
-            basis *= q / previous_q;
-          } else {
-            basis = 0;
-          }
-        }
-      }
-      previous_q = q;
-      previous_value = value;
-      previous_date = date;
-    }
-    history.reset();
-    update.real(1, q).real(2, p).real(3, value);
-    update.text(4, hidden ? "hidden" : q <= kEmptied ? "archived" : "active").real(5, basis);
-    last_value ? update.real(6, *last_value) : update.null(6);
-    last_time.empty() ? update.null(7) : update.text(7, last_time);
-    previous_date.empty() ? update.null(8) : update.text(8, previous_date);
-    update.real(9, realized).real(10, invested).real(11, withdrawn).text(12, id).run();
-  }
+  PositionWriter positions(db);
+  for (const std::string_view id : touched) positions.recompute(id);
   db.exec("COMMIT");
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plain_sqlite.h"
@@ -48,6 +49,17 @@ std::vector<TimelinePoint> timeline(Db& db);
 // A valuation to store, its texts ready (the amount is quantity × unit price).
 struct Valuation {
   std::string id, asset_id, date, quantity, unit_price, amount, currency, exchange_rate;
+};
+
+// Recomputes an asset's position from its whole history in date order and writes it back with its status
+// (archived when emptied, active when holding, hidden kept); an unknown asset is passed over.
+class PositionWriter {
+ public:
+  explicit PositionWriter(Db& db);
+  void recompute(std::string_view asset_id);
+
+ private:
+  Stmt status_, history_, update_;
 };
 
 // Stores the valuations and recomputes each touched asset's position from its whole history, in one
