@@ -1,6 +1,6 @@
 // The page's build. Its output, dist/, becomes the program's embedded asset table at build time:
 // the loading page's bootstrap script (assets/index-*.js, with the translations) loads the main
-// script (assets/main-*.js) and its style sheet.
+// script (assets/main-*.js) with its style sheet, and each screen's code is a chunk of its own.
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
@@ -12,8 +12,7 @@ export default defineConfig({
     __ZANTEL_SITE_URL__: JSON.stringify(process.env.ZANTEL_SITE_URL || 'https://zantel.example'),
   },
   server: { host: '127.0.0.1', port: 1420, strictPort: true },
-  // The main script holds the whole application by design (one file in the asset table).
-  build: { outDir: 'dist', emptyOutDir: true, chunkSizeWarningLimit: 2048 },
+  build: { outDir: 'dist', emptyOutDir: true },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],

@@ -1,6 +1,7 @@
 // The application's root: the theme, the change-event bridge and the update listener, then the
 // start-up gate and the lock layer around the router and its routes.
 import { Tooltip } from 'radix-ui';
+import { type ComponentType, lazy } from 'react';
 import { BrowserRouter, Outlet, Route, Routes } from 'react-router';
 
 import { useDbChangedBridge } from './api/useDbChangedBridge';
@@ -9,17 +10,24 @@ import { useUpdateListener } from './api/useUpdateListener';
 import { AppLayout } from './components/shell/AppLayout';
 import { Toaster } from './components/Toaster';
 import { useThemeClass } from './hooks/useThemeClass';
-import { AssetDetailPage } from './pages/assetDetail/AssetDetailPage';
-import { AssetsPage } from './pages/assets/AssetsPage';
-import { DashboardPage } from './pages/dashboard/DashboardPage';
-import { InstitutionPage } from './pages/assets/InstitutionPage';
-import { HelpPage } from './pages/help/HelpPage';
 import { LockScreen } from './pages/lock/LockScreen';
-import { NotFoundPage } from './pages/notfound/NotFoundPage';
-import { SettingsPage } from './pages/settings/SettingsPage';
-import { SnapshotsPage } from './pages/snapshots/SnapshotsPage';
+import { type PageName, pageModules } from './pages/pageModules';
 import { StartupGate } from './pages/startup/StartupGate';
-import { ToolsPage } from './pages/tools/ToolsPage';
+
+// A screen's component, from its own chunk.
+function lazyPage(page: PageName): ComponentType {
+  return lazy(() => pageModules[page]().then((component) => ({ default: component })));
+}
+
+const DashboardPage = lazyPage('dashboard');
+const AssetsPage = lazyPage('assets');
+const InstitutionPage = lazyPage('institution');
+const AssetDetailPage = lazyPage('assetDetail');
+const SnapshotsPage = lazyPage('snapshots');
+const ToolsPage = lazyPage('tools');
+const HelpPage = lazyPage('help');
+const SettingsPage = lazyPage('settings');
+const NotFoundPage = lazyPage('notFound');
 
 function RoutedPage() {
   useRouteLogger();

@@ -3,6 +3,7 @@
 // splash offers a retry that reloads the page.
 import i18n from './i18n';
 import { applyDocumentLanguage, readStoredLanguage } from './i18n/languages';
+import { preloadPage } from './pages/pageModules';
 import { showStartupSplash } from './startupSplash';
 
 applyDocumentLanguage(i18n.language || readStoredLanguage());
@@ -14,6 +15,8 @@ async function loadMainScript(): Promise<void> {
   // Two frames: the first paints the splash's text, the second starts after that paint.
   await nextFrame();
   await nextFrame();
+  // The first screen's code loads beside the main script rather than after it.
+  preloadPage(window.location.pathname);
   // The build's preload step attaches the style sheet and the script preload (unless present) and
   // waits for the style sheet before the script runs; either failing rejects this import.
   await import('./main');

@@ -1,7 +1,7 @@
 // The frame around every screen: sidebar, top bar, the scrolling content area with the routed
 // page, the filter inspector at its right, and the command palette.
 import { motion } from 'motion/react';
-import { useEffect } from 'react';
+import { Suspense, useEffect } from 'react';
 import { Outlet, useLocation } from 'react-router';
 
 import { useGlobalShortcuts } from '../../hooks/useGlobalShortcuts';
@@ -33,7 +33,10 @@ export function AppLayout() {
               animate={{ opacity: 1, y: 0 }}
               transition={{ duration: 0.4, ease: [0.16, 1, 0.3, 1] }}
             >
-              <Outlet />
+              {/* A screen's chunk loads on its first visit; the frame stays meanwhile. */}
+              <Suspense fallback={null}>
+                <Outlet />
+              </Suspense>
             </motion.div>
           </main>
           <FilterInspector />

@@ -1,5 +1,7 @@
 // Every listed valuation as a virtualised table row: date with the local time of recording, asset
 // path, the figures (money masked in privacy mode), currency, note and edit and delete buttons.
+// Rows have one fixed height (long texts are cut, their whole text in a tooltip), so scrolling
+// never measures a row and the list's size is known before it is drawn.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ArrowUpDown } from 'lucide-react';
 import { memo, useRef } from 'react';
@@ -25,14 +27,32 @@ interface SnapshotTableProps {
 }
 
 const COLUMNS = 9;
+const ROW_HEIGHT = 61;
+
+// One formatter a locale: building one costs more than formatting a row.
+const formatters = new Map<string, { decimals: Intl.NumberFormat; time: Intl.DateTimeFormat }>();
+function formattersFor(locale: string) {
+  let held = formatters.get(locale);
+  if (!held) {
+    held = {
+      decimals: new Intl.NumberFormat(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 }),
+      time: new Intl.DateTimeFormat(locale, { timeStyle: 'medium' }),
+    };
+    formatters.set(locale, held);
+  }
+  return held;
+}
 
 const twoDecimals = (text: string, locale: string) => {
   const value = Number.parseFloat(text);
-  return Number.isNaN(value) ? '-' : value.toLocaleString(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  return Number.isNaN(value) ? '-' : formattersFor(locale).decimals.format(value);
 };
 
 // The stored UTC time of recording in the local clock.
-const localTime = (createdAt: string, locale: string) => parseUtcDateTime(createdAt)?.toLocaleTimeString(locale) ?? '';
+const localTime = (createdAt: string, locale: string) => {
+  const instant = parseUtcDateTime(createdAt);
+  return instant ? formattersFor(locale).time.format(instant) : '';
+};
 
 interface RowProps {
   snapshot: AssetSnapshot;
@@ -40,7 +60,6 @@ interface RowProps {
   locale: string;
   privacy: boolean;
   index: number;
-  measure(element: HTMLTableRowElement | null): void;
   onEdit(snapshot: AssetSnapshot): void;
   onDelete(snapshot: AssetSnapshot): void;
   onOpenAsset(assetId: string): void;
@@ -52,16 +71,21 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
   const money = (text: string) => (privacy ? MASK : twoDecimals(text, locale));
   const cell = 'px-3 py-3 align-top';
   return (
-    <tr ref={props.measure} data-index={props.index} data-testid="snapshot-row" className="border-t">
+    <tr data-index={props.index} data-testid="snapshot-row" className="border-t" style={{ height: ROW_HEIGHT }}>
       <td className={cell}>
         <div className="font-mono">{snapshot.snapshot_date}</div>
         <div data-testid="snapshot-row-time" className="text-muted-foreground text-xs">{localTime(snapshot.created_at, locale)}</div>
       </td>
       <td className={cell}>
-        <div className="text-muted-foreground max-w-[240px] text-xs break-words" title={path?.full}>
+        <div className="text-muted-foreground max-w-[240px] truncate text-xs" title={path?.full}>
           {path?.short ?? '? / ?'}
         </div>
-        <button type="button" className="text-primary text-left hover:underline" onClick={() => props.onOpenAsset(snapshot.asset_id)}>
+        <button
+          type="button"
+          className="text-primary block max-w-[240px] truncate text-left hover:underline"
+          title={path?.assetName}
+          onClick={() => props.onOpenAsset(snapshot.asset_id)}
+        >
           {path?.assetName ?? t('snapshots.unknownAsset')}
         </button>
       </td>
@@ -72,7 +96,9 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
         <span className="bg-fill rounded-full px-2 py-0.5 font-mono text-xs">{snapshot.currency}</span>
       </td>
       <td className={`${cell} text-right font-mono`}>{money(snapshot.exchange_rate)}</td>
-      <td className={`${cell} max-w-[260px] break-words`}>{snapshot.note || '-'}</td>
+      <td className={`${cell} max-w-[260px] truncate`} title={snapshot.note || undefined}>
+        {snapshot.note || '-'}
+      </td>
       <td className={`${cell} bg-background-elevated sticky right-0 border-l`}>
         <RowActions onEdit={() => props.onEdit(snapshot)} onDelete={() => props.onDelete(snapshot)} />
       </td>
@@ -88,7 +114,7 @@ export function SnapshotTable(props: SnapshotTableProps) {
   const virtualizer = useVirtualizer({
     count: snapshots.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => 57,
+    estimateSize: () => ROW_HEIGHT,
     overscan: 10,
   });
   const items = virtualizer.getVirtualItems();
@@ -136,7 +162,6 @@ export function SnapshotTable(props: SnapshotTableProps) {
                     path={props.pathMap.get(snapshots[item.index].asset_id)}
                     locale={props.locale}
                     privacy={privacy}
-                    measure={virtualizer.measureElement}
                     onEdit={props.onEdit}
                     onDelete={props.onDelete}
                     onOpenAsset={props.onOpenAsset}

@@ -39,10 +39,19 @@ export function recordedAt(snapshot: AssetSnapshot): number {
   return (stamp ?? parseLocalDate(snapshot.snapshot_date))?.getTime() ?? 0;
 }
 
-// Filtered by valuation date, ordered by the time of recording.
+// Filtered by valuation date, ordered by the time of recording (each instant read once, not once a
+// comparison: a ledger can hold a hundred thousand rows). Equal instants keep their stored order.
 export function visibleSnapshots(snapshots: AssetSnapshot[], bounds: Bounds, order: SortOrder): AssetSnapshot[] {
   const direction = order === 'desc' ? -1 : 1;
-  return [...withinBounds(snapshots, bounds, valuationDate)].sort((a, b) => (recordedAt(a) - recordedAt(b)) * direction);
+  const kept = withinBounds(snapshots, bounds, valuationDate);
+  const keys = new Float64Array(kept.length);
+  const positions = new Uint32Array(kept.length);
+  kept.forEach((snapshot, index) => {
+    keys[index] = recordedAt(snapshot);
+    positions[index] = index;
+  });
+  positions.sort((a, b) => (keys[a]! - keys[b]!) * direction || a - b);
+  return Array.from(positions, (index) => kept[index]!);
 }
 
 export function visibleEvents(events: LifeEvent[], bounds: Bounds, order: SortOrder): LifeEvent[] {

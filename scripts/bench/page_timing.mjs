@@ -1,0 +1,140 @@
+#!/usr/bin/env node
+// How long the page keeps a user waiting, in Debian's chromium against the real zantel (web bridge):
+//   - start-up on the sandbox: navigation -> the lock screen's button, and its click -> the dashboard
+//     with its figures and movers; their sum is the wait a user meets;
+//   - the snapshots page with a large history: its click in the sidebar -> the ledger's first row,
+//     then a scroll through the ledger: frame times (median, worst 5 %) and the program log's
+//     "ResizeObserver loop" records.
+// Usage: scripts/bench/page_timing.mjs [--rounds N]   (build from $ZANTEL_BUILD_DIR or build/)
+import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { startZantel } from '../../tests/app/bridge_harness.mjs';
+import { launchBrowser, seedLocalStorage } from '../../tests/e2e/browser.mjs';
+
+const { values } = parseArgs({
+  options: { rounds: { type: 'string', default: '7' } },
+});
+const rounds = Number(values.rounds);
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
+const ms = (x) => `${x.toFixed(0)} ms`;
+
+async function call(zantel, command, args = {}) {
+  const answer = await zantel.invoke(command, args);
+  if (answer.status !== 200) throw new Error(`${command}: ${answer.text}`);
+  return answer.text === '' ? null : JSON.parse(answer.text);
+}
+
+async function openPage(browser, zantel, pathname) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 860 } });
+  await seedLocalStorage(context, { 'zantel-language': 'en' });
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${zantel.port}${pathname}?token=${zantel.token}`);
+  return { page, context };
+}
+
+// Navigation -> lock screen, click -> dashboard with data; all in the page's own clock.
+async function dashboardRound(browser, zantel) {
+  const { page, context } = await openPage(browser, zantel, '/');
+  const enter = page.getByRole('button', { name: 'Click to Enter' });
+  await enter.waitFor();
+  const shown = await page.evaluate(() => performance.now());
+  await enter.click();
+  const clicked = await page.evaluate(() => performance.now());
+  await page.getByTestId('top-movers').getByTestId('mover-row').first().waitFor();
+  await page.getByTestId('dashboard-skeleton').waitFor({ state: 'detached' });
+  const ready = await page.evaluate(() => performance.now());
+  await context.close();
+  return { shown, dashboard: ready - clicked, total: shown + (ready - clicked) };
+}
+
+// Sidebar click -> the ledger's first row; then the ledger scrolled to its end in steps, one a frame,
+// with each frame's duration taken from requestAnimationFrame.
+async function snapshotsRound(browser, zantel) {
+  const { page, context } = await openPage(browser, zantel, '/');
+  await page.getByRole('button', { name: 'Click to Enter' }).click();
+  await page.getByTestId('dashboard').waitFor();
+  const started = await page.evaluate(() => performance.now());
+  await page.locator('[data-nav-href="/snapshots"]').first().click();
+  await page.getByTestId('snapshot-row').first().waitFor();
+  const firstRow = (await page.evaluate(() => performance.now())) - started;
+  const frames = await page.getByTestId('snapshot-table').evaluate(
+    (table) =>
+      new Promise((resolve) => {
+        const durations = [];
+        let last = performance.now();
+        let step = 0;
+        const tick = (now) => {
+          durations.push(now - last);
+          last = now;
+          table.scrollTop += 240;
+          step += 1;
+          if (step < 300 && table.scrollTop + table.clientHeight < table.scrollHeight) requestAnimationFrame(tick);
+          else resolve(durations.slice(1));
+        };
+        requestAnimationFrame(tick);
+      }),
+  );
+  await context.close();
+  return { firstRow, frames };
+}
+
+async function resizeObserverRecords(zantel) {
+  const logs = path.join(zantel.root, 'data', 'app.zantel', 'logs');
+  try {
+    let count = 0;
+    for (const name of await readdir(logs)) {
+      count += (await readFile(path.join(logs, name), 'utf8')).split('ResizeObserver loop').length - 1;
+    }
+    return count;
+  } catch (error) {
+    return `unknown (${error.message})`;
+  }
+}
+
+const zantelDir = process.env.ZANTEL_BUILD_DIR ?? path.resolve('build');
+console.log(`zantel from ${zantelDir}; ${rounds} rounds`);
+const browser = await launchBrowser();
+try {
+  const zantel = await startZantel();
+  try {
+    await call(zantel, 'set_base_currency', { currency: 'USD' });
+    await call(zantel, 'enable_sandbox_mode', { locale: 'en' });
+    await dashboardRound(browser, zantel); // warm-up
+    const results = [];
+    for (let i = 0; i < rounds; i += 1) results.push(await dashboardRound(browser, zantel));
+    const column = (key) => results.map((r) => r[key]);
+    console.log(
+      `sandbox start-up: UI shown ${ms(median(column('shown')))} (${ms(Math.min(...column('shown')))}-${ms(Math.max(...column('shown')))}), ` +
+        `dashboard after entering ${ms(median(column('dashboard')))}, total ${ms(median(column('total')))} (median of ${rounds})`,
+    );
+  } finally {
+    await zantel.stop();
+  }
+  const large = await startZantel();
+  try {
+    const dataset = path.resolve('scripts/bench/out/bench_100.json');
+    const json = await readFile(dataset, 'utf8').catch(() => {
+      throw new Error(`${dataset} is missing: run scripts/bench/generate_datasets.py --only bench_100`);
+    });
+    await call(large, 'set_base_currency', { currency: 'USD' });
+    await call(large, 'import_data', { json });
+    await snapshotsRound(browser, large); // warm-up
+    const results = [];
+    for (let i = 0; i < rounds; i += 1) results.push(await snapshotsRound(browser, large));
+    const frames = results.flatMap((r) => r.frames);
+    const firstRows = results.map((r) => r.firstRow);
+    console.log(
+      `snapshots, 100k valuations: first row ${ms(median(firstRows))} (${ms(Math.min(...firstRows))}-${ms(Math.max(...firstRows))}), ` +
+        `scroll frames median ${ms(median(frames))}, worst 5 % ${ms(quantile(frames, 0.95))}, worst ${ms(Math.max(...frames))}; ` +
+        `"ResizeObserver loop" records in the log: ${await resizeObserverRecords(large)}`,
+    );
+  } finally {
+    await large.stop();
+  }
+} finally {
+  await browser.close();
+}
