@@ -1,10 +1,13 @@
 #include "platform/shell/run.h"
 
+#include <dlfcn.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <string>
 
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "platform/shell/gtk/desktop_window.h"
@@ -20,6 +23,23 @@ void wait_for_stop_signal() {
   io.run();
 }
 
+// The window transport from its module beside the program, loaded now and kept for the process's life
+// (GTK cannot be unloaded).
+Result<void> run_window_module(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                               const std::filesystem::path& web_storage) {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return fail("Cannot find the program's folder: " + error.message());
+  const auto path = program.parent_path() / kDesktopWindowModule;
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return fail("Cannot load the window: " + std::string(::dlerror()));
+  auto* entry = reinterpret_cast<void (*)(DesktopWindowRun*)>(::dlsym(module, kDesktopWindowEntry));
+  if (entry == nullptr) return fail("Cannot load the window: " + std::string(::dlerror()));
+  DesktopWindowRun run{std::move(config), &window, &assets, web_storage, {}};
+  entry(&run);
+  return std::move(run.outcome);
+}
+
 }  // namespace
 
 Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
@@ -27,7 +47,7 @@ Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable&
   auto options = web_bridge_options_from_env();
   if (!options) return std::unexpected(options.error());
   if (*options) return run_web_bridge(std::move(config), window, assets, std::move(**options));
-  return run_desktop_window(std::move(config), window, assets, web_storage);
+  return run_window_module(std::move(config), window, assets, web_storage);
 }
 
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
