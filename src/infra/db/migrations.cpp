@@ -1,6 +1,6 @@
-// The numbered schema steps. Each step runs with its version row in one transaction (SQLite DDL is
-// transactional), so a step that fails or is killed part-way leaves nothing behind and runs whole next time:
-// a backfill is never lost to an ALTER that committed without it.
+// The numbered schema steps. The pending steps run with their version rows in one transaction (SQLite DDL
+// is transactional), so a step that fails or is killed part-way leaves nothing behind and runs whole next
+// time: a backfill is never lost to an ALTER that committed without it.
 #include <algorithm>
 
 #include "infra/db/db.h"
@@ -277,35 +277,34 @@ int latest_schema_version() {
 }
 
 Result<void> run_migrations(Connection& connection) {
-  if (auto on = run_all(connection, {"PRAGMA foreign_keys = ON;", kCreateMigrations}); !on) return on;
-  auto version = connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
-                                      [](const Row& row) { return row.get_int32(0); });
-  if (!version) return fwd(version);
-  platform::log::info(kTarget, "DB Init: Current version: {}", *version);
-
-  if (*version <= 1) {
-    // Below version 2 these names belong to the first data model; the steps below create their successors.
-    platform::log::warn(kTarget, "DB Init: Cleaning up old schema tables...");
-    auto dropped = in_transaction(connection, [&] {
-      return run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
-                                  "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
-    });
-    if (!dropped) return dropped;
-  }
-
-  for (const Step& step : kSteps) {
-    if (*version >= step.version) continue;
-    auto applied = in_transaction(connection, [&]() -> Result<void> {
+  if (auto on = connection.execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
+  // The version table and every pending step in one transaction with their version rows: a new file
+  // costs one commit (its disk syncs) instead of one per step, and a step that fails or is killed
+  // part-way still leaves nothing behind, so the steps run whole next time.
+  return in_transaction(connection, [&]() -> Result<void> {
+    if (auto made = connection.execute(kCreateMigrations); !made) return fwd(made);
+    auto version = connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
+                                        [](const Row& row) { return row.get_int32(0); });
+    if (!version) return fwd(version);
+    platform::log::info(kTarget, "DB Init: Current version: {}", *version);
+    if (*version <= 1) {
+      // Below version 2 these names belong to the first data model; the steps below create their
+      // successors.
+      platform::log::warn(kTarget, "DB Init: Cleaning up old schema tables...");
+      auto dropped = run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
+                                          "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
+      if (!dropped) return dropped;
+    }
+    for (const Step& step : kSteps) {
+      if (*version >= step.version) continue;
       if (auto done = step.apply(connection); !done) return done;
       auto recorded =
           connection.execute("INSERT OR IGNORE INTO migrations (version, description) VALUES (?1, ?2)",
                              {step.version, step.description});
       if (!recorded) return fwd(recorded);
-      return {};
-    });
-    if (!applied) return applied;
-  }
-  return {};
+    }
+    return {};
+  });
 }
 
 }  // namespace zantel_lib::infra::db

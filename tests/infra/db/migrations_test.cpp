@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 
 #include "infra/db/db.h"
 #include "infra/test_db.h"
@@ -441,19 +443,40 @@ TEST(Migrations, AnUpgradeInterruptedAtAnyStatementEndsAsACleanOneWhenRunAgain) 
       ASSERT_TRUE(init_db(path));
       EXPECT_EQ(state_of(path), expected);
     }
-    // Each step was interrupted at some statement: a run stopped before every recorded version but the last.
-    std::vector<std::string> boundaries{start.script.empty() ? "0" : "5"};
-    for (const std::string_view step : kAllSteps) {
-      const std::string version(step.substr(0, step.find('|')));
-      if (std::stoi(version) > std::stoi(boundaries.front()) && version != "16")
-        boundaries.push_back(version);
-    }
+    // The pending steps are one transaction: wherever a run was interrupted, it left the version it
+    // started from.
     std::ranges::sort(stopped_at);
     const auto [first, last] = std::ranges::unique(stopped_at);
     stopped_at.erase(first, last);
-    std::ranges::sort(boundaries);
-    EXPECT_EQ(stopped_at, boundaries);
+    EXPECT_EQ(stopped_at, std::vector<std::string>{start.script.empty() ? "0" : "5"});
   }
+}
+
+// The file change counter of a database's header (bytes 24 to 27, big-endian): one more for each write
+// transaction committed to the file, each costing its disk syncs.
+std::uint32_t write_transactions(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char header[28] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  return static_cast<std::uint32_t>(header[24]) << 24 | header[25] << 16 | header[26] << 8 | header[27];
+}
+
+TEST(Migrations, PendingStepsAreOneWriteTransactionAndACurrentFileNone) {
+  TempDir dir;
+  const auto fresh = dir / "new.db";
+  ASSERT_TRUE(init_db(fresh));
+  EXPECT_EQ(write_transactions(fresh), 1u);
+  ASSERT_TRUE(init_db(fresh));
+  EXPECT_EQ(write_transactions(fresh), 1u);
+
+  const auto old = dir / "old.db";
+  {
+    auto c = open_or_die(old);
+    ASSERT_TRUE(c.execute_batch(kVersion5));
+  }
+  const auto before = write_transactions(old);
+  ASSERT_TRUE(init_db(old));
+  EXPECT_EQ(write_transactions(old), before + 1);
 }
 
 TEST(Migrations, RepeatedLateStepsRunTheirAlwaysStatements) {
