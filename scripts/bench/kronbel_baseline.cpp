@@ -259,10 +259,32 @@ void reads(const std::string& path, const std::string& group) {
       timeline(db, &filter);
       return std::string("{}");
     });
+    // The MCP summary: totals, and the count and sum of each nature, liquidity, risk and currency, highest
+    // sum first, with the newest valuation date.
     on_fresh("report_portfolio_summary", [&](Db& db) {
-      Stmt s(db, "SELECT nature, current_market_value FROM assets WHERE status = 'active'");
+      Stmt s(
+          db,
+          "SELECT nature, liquidity, risk, currency, current_market_value, latest_snapshot_time FROM assets "
+          "WHERE status = 'active'");
       double assets = 0, liabilities = 0;
-      while (s.step()) (s.view(0) == "asset" ? assets : liabilities) += s.real_at(1);
+      std::map<std::string, std::pair<int, double>, std::less<>> groups[4];
+      std::string latest;
+      while (s.step()) {
+        const double value = s.real_at(4);
+        (s.view(0) == "asset" ? assets : liabilities) += value;
+        for (int g = 0; g < 4; ++g) {
+          auto& group = groups[g][std::string(s.view(g))];
+          ++group.first;
+          group.second += value;
+        }
+        if (s.view(5) > latest) latest = s.view(5);
+      }
+      for (const auto& table : groups) {
+        std::vector<std::pair<double, std::string_view>> by_total;
+        for (const auto& [key, group] : table) by_total.emplace_back(group.second, key);
+        std::stable_sort(by_total.begin(), by_total.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+      }
       const auto r2 = [](double x) { return std::round(x * 100.0) / 100.0; };
       return sanity({{"net_worth", r2(assets - liabilities)},
                      {"total_assets", r2(assets)},
