@@ -1,32 +1,65 @@
 #include "service/pulled_database.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "infra/db/db.h"
+#include "model/backup.h"
+#include "service/data_service.h"
 
 namespace zantel_lib::service::webdav_service {
 
 namespace {
 
 namespace fs = std::filesystem;
+using infra::db::Connection;
 using platform::Error;
 using platform::Result;
-
-constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 
 Result<void> fail_with(std::string_view message, Error cause) {
   return std::unexpected(std::move(cause).context(std::string(message)));
 }
 
-bool starts_with_sqlite_header(int fd) {
-  char head[16] = {};
-  return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-         std::string_view(head, sizeof head) == kSqliteHeader;
+Result<std::vector<std::string>> names(Connection& connection, std::string_view sql,
+                                       std::initializer_list<infra::db::Param> params = {}) {
+  return connection.query_rows(sql, params, [](const infra::db::Row& row) { return row.get_text(0); });
+}
+
+// The first table or column of the current schema that `copy` lacks, or none.
+Result<std::optional<std::string>> first_missing_part(Connection& copy) {
+  auto reference = infra::db::open_connection(":memory:");
+  if (!reference) return fwd(reference);
+  if (auto migrated = infra::db::run_migrations(*reference); !migrated) return fwd(migrated);
+  constexpr std::string_view kTables =
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name";
+  constexpr std::string_view kColumns = "SELECT name FROM pragma_table_info(?1)";
+  auto wanted_tables = names(*reference, kTables);
+  auto tables = names(copy, kTables);
+  if (!wanted_tables) return fwd(wanted_tables);
+  if (!tables) return fwd(tables);
+  for (const auto& table : *wanted_tables) {
+    if (!std::ranges::binary_search(*tables, table)) return "table " + table;
+    auto wanted_columns = names(*reference, kColumns, {table});
+    auto columns = names(copy, kColumns, {table});
+    if (!wanted_columns) return fwd(wanted_columns);
+    if (!columns) return fwd(columns);
+    for (const auto& column : *wanted_columns) {
+      if (std::ranges::find(*columns, column) == columns->end()) return "column " + table + "." + column;
+    }
+  }
+  return std::nullopt;
+}
+
+Result<std::string> journal_mode(Connection& connection, std::string_view assignment) {
+  return connection.query_one(fmt::format("PRAGMA journal_mode{}", assignment), {},
+                              [](const infra::db::Row& row) { return row.get_text(0); });
 }
 
 }  // namespace
@@ -50,6 +83,22 @@ bool PulledDatabase::open_temporary() {
 }
 
 bool PulledDatabase::write(std::string_view piece) {
+  constexpr auto kHeader = infra::db::kFileHeader;
+  if (head_.size() < kHeader.size()) {
+    const auto taken = std::min(kHeader.size() - head_.size(), piece.size());
+    head_.append(piece.substr(0, taken));
+    piece.remove_prefix(taken);
+    if (head_.size() < kHeader.size()) return true;
+    if (head_ != kHeader) {
+      refused_ = true;
+      return false;
+    }
+    if (!append(head_)) return false;
+  }
+  return append(piece);
+}
+
+bool PulledDatabase::append(std::string_view piece) {
   if (fd_ < 0 && !open_temporary()) {
     local_failure_ = true;
     return false;
@@ -67,11 +116,10 @@ bool PulledDatabase::write(std::string_view piece) {
 }
 
 Result<void> PulledDatabase::check_and_migrate() {
-  if (fd_ < 0 || !starts_with_sqlite_header(fd_)) return platform::fail(std::string(kNotADatabase));
+  if (fd_ < 0) return platform::fail(std::string(kNotADatabase));  // shorter than the header
   auto copy = infra::db::open_connection(temporary_);
   if (!copy) return fail_with(kNotADatabase, copy.error());
-  auto check =
-      copy->query_rows("PRAGMA quick_check", {}, [](const infra::db::Row& row) { return row.get_text(0); });
+  auto check = names(*copy, "PRAGMA quick_check");
   if (!check) return fail_with(kDamaged, check.error());
   if (*check != std::vector<std::string>{"ok"}) return platform::fail(std::string(kDamaged));
   auto has_migrations =
@@ -85,6 +133,18 @@ Result<void> PulledDatabase::check_and_migrate() {
   if (*version > infra::db::latest_schema_version()) return platform::fail(std::string(kNewerSchema));
   if (auto migrated = infra::db::run_migrations(*copy); !migrated)
     return fail_with(kNotUpgraded, migrated.error());
+
+  // A migrations table claiming the current version proves nothing about the tables beside it.
+  auto missing = first_missing_part(*copy);
+  if (!missing) return fail_with(kIncomplete, missing.error());
+  if (*missing) return fail_with(kIncomplete, Error("no " + **missing));
+  if (auto exported = data_service::build_backup(temporary_); !exported)
+    return fail_with(kUnreadable, exported.error());
+
+  // The copy below takes the journal mode along in the file's header: ours is the rollback journal.
+  auto mode = journal_mode(*copy, " = DELETE");
+  if (!mode) return fail_with(kWriteFailed, mode.error());
+  if (*mode != "delete") return fail_with(kWriteFailed, Error("journal mode stays " + *mode));
   return {};
 }
 
@@ -99,6 +159,12 @@ Result<void> PulledDatabase::install() {
   Result<void> copied = [&]() -> Result<void> {
     auto target = infra::db::open_connection(local_);
     if (!target) return fwd(target);
+    // A file an earlier pull left in WAL mode takes no other page size: back to ours first.
+    auto mode = journal_mode(*target, "");
+    if (!mode) return fwd(mode);
+    if (*mode == "wal") {
+      if (auto reset = journal_mode(*target, " = DELETE"); !reset) return fwd(reset);
+    }
     return source->copy_into(*target);
   }();
   if (copied) return {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/error/error.h"
@@ -15,6 +16,9 @@ inline constexpr std::string_view kNotADatabase = "Downloaded file is not a zant
 inline constexpr std::string_view kDamaged = "Downloaded database is damaged";
 inline constexpr std::string_view kNewerSchema = "Downloaded database comes from a newer version of zantel";
 inline constexpr std::string_view kNotUpgraded = "Downloaded database could not be brought up to date";
+inline constexpr std::string_view kIncomplete =
+    "Downloaded database lacks tables or columns of zantel's schema";
+inline constexpr std::string_view kUnreadable = "Downloaded database holds records zantel cannot read";
 inline constexpr std::string_view kWriteFailed = "Failed to write downloaded DB to local disk";
 
 class PulledDatabase final : public platform::http::BodyReader {
@@ -27,23 +31,31 @@ class PulledDatabase final : public platform::http::BodyReader {
 
   // Only a successful answer's body is taken.
   bool accept(long status) override { return status >= 200 && status <= 299; }
+  // Ends the transfer as soon as the first bytes show that no database is coming.
   bool write(std::string_view piece) override;
 
-  // Whether writing the temporary file failed (as opposed to the body not arriving).
+  // Whether the body was refused for its first bytes (as opposed to not arriving).
+  bool refused() const { return refused_; }
+  // Whether writing the temporary file failed.
   bool local_failure() const { return local_failure_; }
 
   // Checks the received file (SQLite header, quick_check "ok", a migrations table no newer than ours),
-  // migrates it and installs it over the local database, which is created when missing. The errors
-  // are the constants above; the local database is unchanged after any of them.
+  // migrates it, requires every table and column of the current schema and every record to read, and
+  // installs it over the local database in the program's own journal mode; the local database is
+  // created when missing. The errors are the constants above; the local database is unchanged after any
+  // of them.
   platform::Result<void> install();
 
  private:
   bool open_temporary();
+  bool append(std::string_view piece);
   platform::Result<void> check_and_migrate();
 
   std::filesystem::path local_;
   std::filesystem::path temporary_;
+  std::string head_;  // the first bytes, until there are enough to tell a database
   int fd_ = -1;
+  bool refused_ = false;
   bool local_failure_ = false;
 };
 

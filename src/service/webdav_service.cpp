@@ -107,6 +107,7 @@ Result<void> download_database(const model::WebDavSettings& account, const std::
     return platform::fail(fmt::format("WebDAV pull failed with status: {}", status));
   }
   if (pulled.local_failure()) return platform::fail(std::string(kWriteFailed));
+  if (pulled.refused()) return platform::fail(std::string(kNotADatabase));
   if (exchange->body_error) return platform::fail("Failed to read downloaded DB bytes");
   if (auto installed = pulled.install(); !installed) return installed;
   platform::log::info(kTarget, "pull: success, elapsed_ms: {}", elapsed_ms(start));

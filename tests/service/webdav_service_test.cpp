@@ -189,6 +189,24 @@ TEST(WebDavService, PullRefusesWhatIsNoSoundDatabaseOfOurs) {
     ASSERT_TRUE(newer.execute("INSERT INTO migrations (version, description) VALUES (99, 'later')"));
   }
   const std::string from_newer_version = read_file(source);
+  // Current by its migrations table, yet not this program's database.
+  auto current_but = [&](std::string_view sql) {
+    const fs::path made = dir.path() / "variant.db";
+    fs::remove(made);
+    make_db(made, {"Remote"});
+    EXPECT_TRUE(open(made).execute_batch(sql)) << sql;
+    return read_file(made);
+  };
+  const std::string only_migrations = current_but(
+      "PRAGMA foreign_keys = OFF; DROP TABLE transaction_entries; DROP TABLE transactions; "
+      "DROP TABLE asset_snapshots; DROP TABLE snapshot_records; DROP TABLE snapshots; DROP TABLE assets; "
+      "DROP TABLE asset_categories; DROP TABLE institutions; DROP TABLE exchange_rates; "
+      "DROP TABLE life_events; DROP TABLE app_metadata;");
+  const std::string without_life_events = current_but("DROP TABLE life_events");
+  const std::string without_a_column = current_but("ALTER TABLE institutions DROP COLUMN icon");
+  const std::string unreadable_row = current_but(
+      "INSERT INTO life_events (id, event_date, title, created_at, updated_at) VALUES "
+      "('6f1c1d52-8a4e-4a57-9a43-3f1e7b1d2c90', '2025-01-01', 'x', 'not a time', 'not a time')");
 
   struct Case {
     zantel_test::HttpReply answer;
@@ -200,6 +218,13 @@ TEST(WebDavService, PullRefusesWhatIsNoSoundDatabaseOfOurs) {
       {reply(200, read_file(foreign), "application/octet-stream"), std::string(kNotADatabase)},
       {reply(200, damaged, "application/octet-stream"), std::string(kDamaged)},
       {reply(200, from_newer_version, "application/octet-stream"), std::string(kNewerSchema)},
+      {reply(200, only_migrations, "application/octet-stream"), std::string(kIncomplete)},
+      {reply(200, without_life_events, "application/octet-stream"), std::string(kIncomplete)},
+      {reply(200, without_a_column, "application/octet-stream"), std::string(kIncomplete)},
+      {reply(200, unreadable_row, "application/octet-stream"), std::string(kUnreadable)},
+      // Refused at its first bytes: the rest of a gigabyte never comes, and is not waited for.
+      {raw_reply("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n" + std::string(65536, '<'), true),
+       std::string(kNotADatabase)},
       {raw_reply("HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n" + sound.substr(0, 3000)),
        "Failed to read downloaded DB bytes"},
       {raw_reply("HTTP/1.1 599\r\nContent-Length: 0\r\n\r\n"),
@@ -213,9 +238,11 @@ TEST(WebDavService, PullRefusesWhatIsNoSoundDatabaseOfOurs) {
   const std::string before = read_file(local);
   for (const Case& c : cases) {
     LoopbackHttpServer server(c.answer);
+    platform::log::Capture log;
     EXPECT_EQ(message(download_database(account(server.url("/dav")), local)), c.expected) << c.expected;
     EXPECT_EQ(read_file(local), before) << c.expected;
     EXPECT_EQ(files_in(local_dir), 1u) << c.expected;
+    EXPECT_FALSE(log.contains("pull: success")) << c.expected;
   }
 
   // Push takes the status from our own table too, never the server's phrase.
@@ -250,6 +277,45 @@ TEST(WebDavService, PullMigratesAnOlderSchemaAndReachesOpenConnections) {
   auto version = held.query_one("SELECT MAX(version) FROM migrations", {},
                                 [](const infra::db::Row& row) { return row.get_int64(0); });
   EXPECT_EQ(version, platform::Result<std::int64_t>(infra::db::latest_schema_version()));
+}
+
+std::string journal_mode(const fs::path& path) {
+  auto mode = open(path).query_one("PRAGMA journal_mode", {},
+                                   [](const infra::db::Row& row) { return row.get_text(0); });
+  return mode ? *mode : mode.error().message();
+}
+
+void set_wal(const fs::path& path) {
+  auto mode = open(path).query_one("PRAGMA journal_mode = WAL", {},
+                                   [](const infra::db::Row& row) { return row.get_text(0); });
+  ASSERT_EQ(mode, platform::Result<std::string>("wal"));
+}
+
+TEST(WebDavService, PullInstallsInOurJournalModeWhateverThePulledFileUses) {
+  const TempDir dir;
+  const fs::path local = dir.path() / "local" / "zantel.db";
+  make_db(local, {"Mine"});
+
+  const fs::path in_wal = dir.path() / "wal.db";
+  make_db(in_wal, {"From WAL"});
+  ASSERT_EQ(journal_mode(in_wal), "delete");
+  set_wal(in_wal);
+  LoopbackHttpServer wal_server(reply(200, read_file(in_wal), "application/octet-stream"));
+  ASSERT_EQ(message(download_database(account(wal_server.url("/dav")), local)), "<ok>");
+  EXPECT_EQ(names_in(local), std::vector<std::string>{"From WAL"});
+  EXPECT_EQ(journal_mode(local), "delete");
+  make_db(local, {"Written after"});
+  EXPECT_FALSE(fs::exists(local.string() + "-wal"));
+
+  // Another page size comes in whole, also over a file an earlier version's pull left in WAL mode.
+  set_wal(local);
+  const fs::path small_pages = dir.path() / "small.db";
+  make_db(small_pages, {"Small pages"});
+  ASSERT_TRUE(open(small_pages).execute_batch("PRAGMA page_size = 1024; VACUUM;"));
+  LoopbackHttpServer small_server(reply(200, read_file(small_pages), "application/octet-stream"));
+  ASSERT_EQ(message(download_database(account(small_server.url("/dav")), local)), "<ok>");
+  EXPECT_EQ(names_in(local), std::vector<std::string>{"Small pages"});
+  EXPECT_EQ(quick_check(local), "ok");
 }
 
 TEST(WebDavService, APushWhileAnotherConnectionCommitsSendsAnIntactDatabase) {

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "infra/db/sqlite.h"
 
 namespace zantel_lib::infra::db {
+
+// The first 16 bytes of every SQLite database file that is not empty.
+inline constexpr std::string_view kFileHeader{"SQLite format 3\0", 16};
 
 // The standard connection: read-write, create, URI names, no per-connection mutex, extended result codes,
 // a busy time-out of 5000 ms and foreign keys enforced.
