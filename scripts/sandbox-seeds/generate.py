@@ -3,7 +3,7 @@
 household sets in this folder. Standard library only; its own PRNG and fixed seeds make the output
 the same on any interpreter, byte for byte.
 
-    generate.py            rewrite the documents in src/commands/sandbox_seeds/
+    generate.py            rewrite the documents in src/service/sandbox_seeds/
     generate.py --check    exit 1 when a committed document differs from what this script writes
 """
 import json
@@ -20,14 +20,13 @@ import set_zh  # noqa: E402
 import set_zh_tw  # noqa: E402
 
 HERE = pathlib.Path(__file__).resolve().parent
-OUT = HERE.parent.parent / "src" / "commands" / "sandbox_seeds"
+OUT = HERE.parent.parent / "src" / "service" / "sandbox_seeds"
 SETS = [set_zh.SET, set_zh_tw.SET, set_ja.SET, set_ko.SET, set_en.SET]
 
 TIMESTAMP = "2026-04-06T00:00:00Z"
 # The 1st and the 15th of every month from February 2025 to January 2026.
 DATES = [f"{y}-{m:02d}-{d:02d}" for y, m in [(2025, m) for m in range(2, 13)] + [(2026, 1)] for d in (1, 15)]
 POINTS = len(DATES)
-FIRST_NOTE = "Initial setup"
 
 # Slot groups: institution type and icon.
 GROUPS = {1: ("bank", "bank"), 2: ("wallet", "wallet"), 3: ("securities", "chart"), 4: ("bank", "home"),
@@ -161,13 +160,18 @@ def build(s):
                                "status": "active", "tags": a["tags"], "nature": nature, "liquidity": liquidity,
                                "risk": a["risk"]})
                 tracks.append((aid, currency, quantity, price, amount))
+    # Units of the base currency per unit of the valuation's: 1 in the base, the set's dated rate otherwise.
+    rates = {base: [Num(100)] * POINTS}
+    for currency, series_of_rates in s.get("rates", {}).items():
+        assert len(series_of_rates) == POINTS, currency
+        rates[currency] = [Num(hundredths(rate)) for rate in series_of_rates]
     snapshots = []
     for i, date in enumerate(DATES):
         for aid, currency, quantity, price, amount in tracks:
             stamp = f"{date}T10:00:00Z"
             snapshots.append({"id": rng.uuid4(), "asset_id": aid, "snapshot_date": date, "quantity": Num(quantity[i]),
                               "unit_price": Num(price[i]), "amount": Num(amount[i]), "currency": currency,
-                              "exchange_rate": Num(100), "note": FIRST_NOTE if i == 0 else None,
+                              "exchange_rate": rates[currency][i], "note": s["first_note"] if i == 0 else None,
                               "created_at": stamp, "updated_at": stamp})
     events = []
     for date, title, description in s["events"]:

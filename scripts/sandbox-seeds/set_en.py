@@ -10,6 +10,7 @@ SET = {
     "file": "en.json",
     "currency": "USD",
     "seed": 0x5EED_E4A5,
+    "first_note": "Initial setup",
     "institutions": [
         {"group": 1, "name": "Harbor Lane Bank", "categories": [
             {"name": "Checking", "assets": [cash("Everyday Checking", 6200, 8500, ["salary", "bills"])]},

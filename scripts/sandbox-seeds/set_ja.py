@@ -10,6 +10,7 @@ SET = {
     "file": "ja.json",
     "currency": "JPY",
     "seed": 0x5EED_1A9A,
+    "first_note": "初期設定",
     "institutions": [
         {"group": 1, "name": "みなと光銀行", "categories": [
             {"name": "普通預金", "assets": [cash("給与受取口座", 850000, 1200000, ["給与", "生活費"])]},

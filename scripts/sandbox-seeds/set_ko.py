@@ -10,6 +10,10 @@ SET = {
     "file": "ko.json",
     "currency": "KRW",
     "seed": 0x5EED_0C0E,
+    "first_note": "초기 설정",
+    # Units of KRW per US dollar on each valuation date.
+    "rates": {"USD": [1461, 1443, 1460, 1452, 1470, 1422, 1420, 1399, 1380, 1362, 1357, 1386,
+                      1398, 1389, 1391, 1383, 1403, 1425, 1425, 1457, 1469, 1473, 1440, 1466]},
     "institutions": [
         {"group": 1, "name": "한빛누리은행", "categories": [
             {"name": "입출금 통장", "assets": [cash("급여 통장", 3200000, 4500000, ["급여", "생활비"])]},

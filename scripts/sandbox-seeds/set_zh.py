@@ -10,6 +10,10 @@ SET = {
     "file": "zh.json",
     "currency": "CNY",
     "seed": 0x5EED_C4E1,
+    "first_note": "初始设置",
+    # Units of CNY per US dollar on each valuation date.
+    "rates": {"USD": [7.29, 7.28, 7.27, 7.25, 7.26, 7.31, 7.24, 7.21, 7.19, 7.18, 7.17, 7.17,
+                      7.19, 7.18, 7.13, 7.12, 7.12, 7.13, 7.11, 7.10, 7.07, 7.04, 7.01, 6.98]},
     "institutions": [
         {"group": 1, "name": "华晟银行", "categories": [
             {"name": "活期存款", "assets": [cash("工资卡活期", 38000, 52000, ["工资", "日常开销"])]},

@@ -10,6 +10,7 @@ SET = {
     "file": "zh-TW.json",
     "currency": "TWD",
     "seed": 0x5EED_7A1B,
+    "first_note": "初始設定",
     "institutions": [
         {"group": 1, "name": "晴川商業銀行", "categories": [
             {"name": "活期儲蓄", "assets": [cash("薪轉帳戶", 120000, 165000, ["薪資", "日常開銷"])]},

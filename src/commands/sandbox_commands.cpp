@@ -1,15 +1,17 @@
 #include "commands/sandbox_commands.h"
 
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <system_error>
 
-#include "commands/sandbox_seed_documents.h"
 #include "infra/db/db.h"
 #include "model/backup.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "service/data_service.h"
 #include "service/mcp_service.h"
+#include "service/sandbox_seed_documents.h"
 
 namespace zantel_lib::commands::sandbox_commands {
 
@@ -52,7 +54,7 @@ platform::Result<void> init_sandbox(const std::filesystem::path& path) {
 }
 
 platform::Result<void> seed(const std::filesystem::path& path, const std::optional<std::string>& locale) {
-  auto seeded = data_service::restore_backup(path, seed_json_for_locale(locale));
+  auto seeded = data_service::restore_backup(path, service::sandbox_seeds::seed_json_for_locale(locale));
   if (!seeded) log::error(kTarget, "Failed to seed sandbox DB: {}", seeded.error().message());
   return seeded;
 }
@@ -79,6 +81,31 @@ platform::Result<void> remove_database_files(const std::filesystem::path& path) 
   return {};
 }
 
+// A file at `path` that is not empty and does not begin as a database can be neither opened nor repaired
+// from the page: it goes aside, with any journals beside it, under a name of its own.
+void set_aside_if_not_a_database(const std::filesystem::path& path) {
+  std::string head(infra::db::kFileHeader.size(), '\0');
+  {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return;
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+  }
+  if (head.empty() || head == infra::db::kFileHeader) return;
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  const std::string aside = fmt::format("{}.not-a-database-{}", path.string(), stamp);
+  std::error_code ec;
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    std::filesystem::rename(path.string() + suffix, aside + suffix, ec);
+  if (std::filesystem::rename(path, aside, ec); ec) {
+    log::error(kTarget, "Failed to move aside sandbox DB file that is not a database: {}", ec.message());
+    return;
+  }
+  log::warn(kTarget, "Sandbox DB file is not a database: moved it to {} and seeding a fresh one", aside);
+}
+
 }  // namespace
 
 Outcome enable_sandbox_mode(const AppHandle& app, AppState& state, const std::optional<std::string>& locale) {
@@ -89,6 +116,7 @@ Outcome enable_sandbox_mode(const AppHandle& app, AppState& state, const std::op
     auto active = timed_lock(state.current_db_path);
     const std::filesystem::path previous = *active;
     *active = state.sandbox_db_path;
+    set_aside_if_not_a_database(state.sandbox_db_path);
     if (auto made = init_sandbox(state.sandbox_db_path); !made) {
       *active = previous;
       return frame.finish(std::unexpected(made.error().message()));
@@ -148,10 +176,6 @@ void restart_mcp_server_if_running(const AppHandle& app, const std::filesystem::
     log::error(kTarget, "Failed to restart MCP server after sandbox switch: {}",
                (*restarted)->error().message());
   }
-}
-
-std::string seed_json_for_locale(const std::optional<std::string>& locale) {
-  return std::string(sandbox_seeds::document(sandbox_seeds::set_for_locale(locale)));
 }
 
 }  // namespace zantel_lib::commands::sandbox_commands

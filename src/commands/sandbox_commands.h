@@ -29,7 +29,4 @@ Outcome reset_sandbox_data(const AppHandle& app, AppState& state, const std::opt
 // the caller: a failed start is logged and leaves the server stopped.
 void restart_mcp_server_if_running(const AppHandle& app, const std::filesystem::path& db_path);
 
-// A fresh copy of the seed document for a language code (none: Simplified Chinese).
-std::string seed_json_for_locale(const std::optional<std::string>& locale);
-
 }  // namespace zantel_lib::commands::sandbox_commands

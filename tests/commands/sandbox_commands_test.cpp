@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "infra/db/db.h"
 #include "model/backup.h"
 #include "service/data_service.h"
+#include "service/temp_dir.h"
 
 namespace zantel_lib::commands::sandbox_commands {
 namespace {
@@ -71,6 +73,32 @@ TEST_F(SandboxCommandsTest, ASandboxThatCannotBeMadeLeavesTheMainDatabaseActive)
   EXPECT_FALSE(in_sandbox());
   EXPECT_TRUE(events().empty());
   EXPECT_TRUE(logged("Failed to init sandbox db: "));
+}
+
+TEST_F(SandboxCommandsTest, ASandboxFileThatIsNoDatabaseIsMovedAsideAndSeededAfresh) {
+  for (const std::string& content : {std::string("short"), std::string(5000, 'x')}) {
+    SCOPED_TRACE(content.size());
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox().parent_path())) {
+      if (entry.path().filename().string().starts_with("sandbox_data.db")) std::filesystem::remove(entry);
+    }
+    std::ofstream(sandbox(), std::ios::binary) << content;
+    std::ofstream(sandbox().string() + "-journal") << "its journal";
+    EXPECT_EQ(value(enable_sandbox_mode(app(), state(), "en")), json(nullptr));
+    EXPECT_TRUE(in_sandbox());
+    EXPECT_EQ(sandbox_holds(), std::pair(std::string("USD"), std::size_t{14}));
+    EXPECT_TRUE(
+        logged("Sandbox DB file is not a database: moved it to " + sandbox().string() + ".not-a-database-"));
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox().parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".not-a-database-") != std::string::npos) aside.push_back(name);
+    }
+    ASSERT_EQ(aside.size(), 2u) << "the file and its journal";
+    std::ranges::sort(aside);
+    EXPECT_EQ(zantel_test::read_file(sandbox().parent_path() / aside[0]), content);
+    EXPECT_TRUE(aside[1].ends_with("-journal"));
+    EXPECT_EQ(value(disable_sandbox_mode(app(), state())), json(nullptr));
+  }
 }
 
 TEST_F(SandboxCommandsTest, AFailedSeedingStillEntersAnEmptySandboxAndTheNextEnableSeeds) {

@@ -1,4 +1,4 @@
-// The five sandbox seed documents, embedded byte for byte from src/commands/sandbox_seeds/ at build time
+// The five sandbox seed documents, embedded byte for byte from src/service/sandbox_seeds/ at build time
 // (written by scripts/sandbox-seeds/generate.py). Constant texts; any thread.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zantel_lib::commands::sandbox_seeds {
+namespace zantel_lib::service::sandbox_seeds {
 
 enum class SeedSet { SimplifiedChinese, TraditionalChinese, Japanese, Korean, English };
 
@@ -15,4 +15,7 @@ std::string_view document(SeedSet set);
 // The set for a language code: prefix tests on the lower-cased code; none means "zh".
 SeedSet set_for_locale(const std::optional<std::string>& locale);
 
-}  // namespace zantel_lib::commands::sandbox_seeds
+// A fresh copy of the seed document for a language code (none: Simplified Chinese).
+std::string seed_json_for_locale(const std::optional<std::string>& locale);
+
+}  // namespace zantel_lib::service::sandbox_seeds

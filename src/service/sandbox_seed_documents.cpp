@@ -1,4 +1,4 @@
-#include "commands/sandbox_seed_documents.h"
+#include "service/sandbox_seed_documents.h"
 
 #include <cstddef>
 
@@ -19,7 +19,7 @@ ZANTEL_EMBED_SEED(zantel_seed_ja, "ja.json")
 ZANTEL_EMBED_SEED(zantel_seed_ko, "ko.json")
 ZANTEL_EMBED_SEED(zantel_seed_en, "en.json")
 
-namespace zantel_lib::commands::sandbox_seeds {
+namespace zantel_lib::service::sandbox_seeds {
 
 namespace {
 
@@ -73,4 +73,8 @@ SeedSet set_for_locale(const std::optional<std::string>& locale) {
   return SeedSet::English;
 }
 
-}  // namespace zantel_lib::commands::sandbox_seeds
+std::string seed_json_for_locale(const std::optional<std::string>& locale) {
+  return std::string(document(set_for_locale(locale)));
+}
+
+}  // namespace zantel_lib::service::sandbox_seeds

@@ -1,6 +1,6 @@
 // The five seed documents: the committed files are what the program carries, in their file form and
 // shape, each loads through the ordinary import with its counts, and a language code picks its set.
-#include "commands/sandbox_seed_documents.h"
+#include "service/sandbox_seed_documents.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,14 +11,15 @@
 #include <regex>
 #include <sstream>
 
-#include "commands/sandbox_commands.h"
 #include "infra/db/db.h"
 #include "model/backup.h"
 #include "platform/log/log_capture.h"
+#include "service/analytics_service.h"
 #include "service/data_service.h"
+#include "service/portfolio.h"
 #include "service/temp_dir.h"
 
-namespace zantel_lib::commands::sandbox_seeds {
+namespace zantel_lib::service::sandbox_seeds {
 namespace {
 
 using nlohmann::ordered_json;
@@ -28,17 +29,21 @@ struct Expected {
   const char* file;
   const char* currency;
   std::size_t institutions, categories, assets, valuations, events, foreign;
+  const char* first_note;
+  // On 2026-01-15 in the base currency: the last valuations' amounts times their rates, liabilities
+  // negative (worked out from the documents with a script of its own).
+  double net_worth;
 };
 constexpr Expected kSets[] = {
-    {SeedSet::SimplifiedChinese, "zh.json", "CNY", 8, 11, 15, 360, 6, 5},
-    {SeedSet::TraditionalChinese, "zh-TW.json", "TWD", 7, 8, 10, 240, 6, 0},
-    {SeedSet::Japanese, "ja.json", "JPY", 7, 9, 11, 264, 6, 0},
-    {SeedSet::Korean, "ko.json", "KRW", 7, 9, 11, 264, 6, 1},
-    {SeedSet::English, "en.json", "USD", 8, 11, 14, 336, 6, 0},
+    {SeedSet::SimplifiedChinese, "zh.json", "CNY", 8, 11, 15, 360, 6, 5, "初始设置", 2'778'584.80},
+    {SeedSet::TraditionalChinese, "zh-TW.json", "TWD", 7, 8, 10, 240, 6, 0, "初始設定", 11'377'000},
+    {SeedSet::Japanese, "ja.json", "JPY", 7, 9, 11, 264, 6, 0, "初期設定", 22'580'000},
+    {SeedSet::Korean, "ko.json", "KRW", 7, 9, 11, 264, 6, 1, "초기 설정", 634'389'000},
+    {SeedSet::English, "en.json", "USD", 8, 11, 14, 336, 6, 0, "Initial setup", 412'460},
 };
 
 std::string committed(const char* file) {
-  std::ifstream in(std::string(ZANTEL_SOURCE_DIR) + "/src/commands/sandbox_seeds/" + file, std::ios::binary);
+  std::ifstream in(std::string(ZANTEL_SOURCE_DIR) + "/src/service/sandbox_seeds/" + file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -172,6 +177,7 @@ TEST(SeedDocuments, ShapeOfEverySet) {
     const auto prices = numbers_of(text, "unit_price");
     const auto amounts = numbers_of(text, "amount");
     ASSERT_EQ(amounts.size(), e.valuations);
+    std::map<std::string, double> rate_on;
     for (std::size_t i = 0; i < e.valuations; ++i) {
       const auto& s = d["snapshots"][i];
       const std::size_t slot = i % e.assets, point = i / e.assets;
@@ -182,9 +188,16 @@ TEST(SeedDocuments, ShapeOfEverySet) {
       EXPECT_TRUE(std::regex_match(s["id"].get<std::string>(), v4)) << s["id"];
       EXPECT_EQ(s["created_at"], date + "T10:00:00Z");
       EXPECT_EQ(s["updated_at"], date + "T10:00:00Z");
-      EXPECT_EQ(s["exchange_rate"], 1);
       EXPECT_EQ(s["currency"], d["assets"][slot]["currency"]);
-      EXPECT_EQ(s["note"], point == 0 ? ordered_json("Initial setup") : ordered_json(nullptr));
+      // A foreign holding carries the dated rate into the base currency, one set of rates a date.
+      if (s["currency"] == e.currency) {
+        EXPECT_EQ(s["exchange_rate"], 1);
+      } else {
+        EXPECT_NE(s["exchange_rate"], 1);
+        const auto [known, added] = rate_on.try_emplace(date, s["exchange_rate"].get<double>());
+        EXPECT_EQ(known->second, s["exchange_rate"].get<double>()) << date;
+      }
+      EXPECT_EQ(s["note"], point == 0 ? ordered_json(e.first_note) : ordered_json(nullptr));
       const std::int64_t product = hundredths(quantities[i]) * hundredths(prices[i]);
       EXPECT_EQ(hundredths(amounts[i]), (product + 50) / 100) << quantities[i] << " x " << prices[i];
     }
@@ -228,6 +241,18 @@ TEST(SeedDocuments, EachLoadsWithItsCountsAndEveryAssetHoldsItsLastValuation) {
       EXPECT_EQ(asset.current_quantity, last->quantity.to_double());
       EXPECT_EQ(asset.current_unit_price, last->unit_price.to_double());
     }
+
+    // The overview and the timeline count foreign holdings at their rates, in the base currency.
+    auto db = infra::db::open_connection(path);
+    ASSERT_TRUE(db);
+    auto overview =
+        service::portfolio::compute_portfolio_overview(*db, service::portfolio::kDefaultStaleDays);
+    ASSERT_TRUE(overview) << overview.error().full();
+    EXPECT_NEAR(overview->summary.net_worth, e.net_worth, 0.005);
+    auto timeline = service::analytics_service::get_wealth_timeline(*db, std::nullopt);
+    ASSERT_TRUE(timeline && !timeline->empty());
+    EXPECT_EQ(timeline->back().date.to_string(), "2026-01-15");
+    EXPECT_NEAR(timeline->back().total_base_amount.to_double(), e.net_worth, 0.005);
   }
 }
 
@@ -264,15 +289,15 @@ TEST(SeedDocuments, TheLanguageCodePicksTheSet) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(set_for_locale(c.code), c.set) << c.code.value_or("none");
-    EXPECT_EQ(sandbox_commands::seed_json_for_locale(c.code), document(c.set)) << c.code.value_or("none");
+    EXPECT_EQ(seed_json_for_locale(c.code), document(c.set)) << c.code.value_or("none");
   }
 }
 
 TEST(SeedDocuments, EachCallHandsOutItsOwnCopy) {
-  std::string first = sandbox_commands::seed_json_for_locale("en");
+  std::string first = seed_json_for_locale("en");
   first.assign("changed");
-  EXPECT_EQ(sandbox_commands::seed_json_for_locale("en"), document(SeedSet::English));
+  EXPECT_EQ(seed_json_for_locale("en"), document(SeedSet::English));
 }
 
 }  // namespace
-}  // namespace zantel_lib::commands::sandbox_seeds
+}  // namespace zantel_lib::service::sandbox_seeds
