@@ -49,11 +49,12 @@ std::string reason(int status) {
   }
 }
 
-// Reads more of the request into `data`; false when the peer closed or stayed silent for 5 s.
+// Reads more of the request into `data`; false when the peer closed or stayed silent for 30 s (a client
+// on a loaded machine may pause for seconds).
 bool read_more(int connection, std::string& data) {
   char buffer[4096];
   pollfd p{connection, POLLIN, 0};
-  if (::poll(&p, 1, 5000) <= 0) return false;
+  if (::poll(&p, 1, 30000) <= 0) return false;
   const ssize_t n = ::read(connection, buffer, sizeof buffer);
   if (n <= 0) return false;
   data.append(buffer, static_cast<std::size_t>(n));

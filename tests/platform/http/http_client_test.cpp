@@ -149,13 +149,21 @@ TEST(BlockingClient, SendTellsNoAnswerFromABodyThatBrokeAfterTheHead) {
   LoopbackHttpServer stalled_body(raw_reply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", true));
   LoopbackHttpServer silent(no_answer());
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed_loopback_port()) + "/x";
-  const BlockingClient client(ClientOptions{.timeout = 0ms,
-                                            .connect_timeout = 2s,
-                                            .low_speed_window = 1s,
-                                            .low_speed_bytes = 1,
-                                            .max_body_bytes = 16});
+  // A short low-speed window ends the stalls quickly; transfers that must complete get one no loaded
+  // machine comes near, since a sanitizer build on a busy machine may pause a 20 MB body for seconds.
+  const BlockingClient stalls_end(ClientOptions{.timeout = 0ms,
+                                                .connect_timeout = 2s,
+                                                .low_speed_window = 1s,
+                                                .low_speed_bytes = 1,
+                                                .max_body_bytes = 16});
+  const BlockingClient patient(ClientOptions{.timeout = 0ms,
+                                             .connect_timeout = 60s,
+                                             .low_speed_window = 60s,
+                                             .low_speed_bytes = 1,
+                                             .max_body_bytes = 16});
   struct Case {
     std::string url;
+    const BlockingClient& client;
     bool answered;
     long status;
     bool body_error;
@@ -163,18 +171,18 @@ TEST(BlockingClient, SendTellsNoAnswerFromABodyThatBrokeAfterTheHead) {
   };
   const Case cases[] = {
       // No cap on a body handed to a reader.
-      {large.url("/big"), true, 200, false, big.size()},
-      {cut.url("/cut"), true, 200, true, 9},
-      {empty.url("/empty"), true, 200, false, 0},
-      {no_phrase.url("/odd"), true, 599, false, 0},
-      {stalled_body.url("/stall"), true, 200, true, 3},
-      {silent.url("/silent"), false, 0, false, 0},
-      {refused, false, 0, false, 0},
-      {"/zantel.db", false, 0, false, 0},
+      {large.url("/big"), patient, true, 200, false, big.size()},
+      {cut.url("/cut"), patient, true, 200, true, 9},
+      {empty.url("/empty"), patient, true, 200, false, 0},
+      {no_phrase.url("/odd"), patient, true, 599, false, 0},
+      {stalled_body.url("/stall"), stalls_end, true, 200, true, 3},
+      {silent.url("/silent"), stalls_end, false, 0, false, 0},
+      {refused, patient, false, 0, false, 0},
+      {"/zantel.db", patient, false, 0, false, 0},
   };
   for (const Case& c : cases) {
     Collector collector;
-    auto exchange = client.send(plain_get(c.url), collector);
+    auto exchange = c.client.send(plain_get(c.url), collector);
     ASSERT_EQ(exchange.has_value(), c.answered) << c.url;
     EXPECT_EQ(collector.body.size(), c.body_size) << c.url;
     if (!exchange) continue;
