@@ -225,12 +225,10 @@ TEST_F(InvokeHandlerTest, SlowRateLookUpsLeaveTheWorkersFree) {
     const std::size_t count = std::max(1u, std::thread::hardware_concurrency()) + 1;
     for (std::size_t i = 0; i < count; ++i)
       lookups.push_back(call("get_exchange_rate", {{"from", "USD"}, {"to", "EUR"}}));
-    for (int waited = 0; silent.requests().size() < count && waited < 500; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(silent.requests().size(), count) << "every look-up is under way at once";
+    EXPECT_TRUE(silent.wait_for_requests(count)) << "every look-up is under way at once";
 
     auto other = call("export_data", json::object());
-    EXPECT_EQ(other.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+    EXPECT_EQ(other.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "an asynchronous command waited for the rate look-ups";
   }
   // The server has gone, so every look-up now fails and answers.

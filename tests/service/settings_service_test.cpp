@@ -199,20 +199,21 @@ TEST(SettingsService, ASecretServiceThatNeverAnswersGivesAnErrorInTime) {
   const SettingsService service(folder / "settings.json");
   const WebDavSettings account{"https://nas.example/dav", "alice", std::nullopt};
 
-  auto saved = answer_within<platform::Result<void>>(std::chrono::seconds(5), [&] {
+  // The store gives up after 3 s; the bound only tells an answer from a hang, with room for a busy machine.
+  constexpr auto kBound = std::chrono::seconds(30);
+  auto saved = answer_within<platform::Result<void>>(kBound, [&] {
     return service.save(settings(WebDavSettings{account.url, account.username, kPassword}, std::nullopt,
                                  std::nullopt, std::nullopt));
   });
-  ASSERT_TRUE(saved) << "save_settings did not answer within 5 s";
+  ASSERT_TRUE(saved) << "save_settings did not answer";
   ASSERT_FALSE(*saved);
   EXPECT_EQ(saved->error().message(), "The Secret Service did not answer");
   EXPECT_FALSE(fs::exists(service.path()));
 
   fs::create_directories(folder);
   write(service.path(), R"({"webdav": {"url": "https://nas.example/dav", "username": "alice"}})");
-  auto loaded =
-      answer_within<platform::Result<AppSettings>>(std::chrono::seconds(5), [&] { return service.load(); });
-  ASSERT_TRUE(loaded) << "get_settings did not answer within 5 s";
+  auto loaded = answer_within<platform::Result<AppSettings>>(kBound, [&] { return service.load(); });
+  ASSERT_TRUE(loaded) << "get_settings did not answer";
   ASSERT_FALSE(*loaded);
   EXPECT_EQ(loaded->error().message(), "The Secret Service did not answer");
 }

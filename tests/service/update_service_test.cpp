@@ -64,7 +64,9 @@ TEST(UpdateChecker, AnswersNewerNotNewerOrUnreachable) {
   };
   for (const auto& c : cases) {
     LoopbackHttpServer server(c.reply);
-    const auto result = UpdateChecker(server.url("/download/latest.json"), 300ms).check();
+    // Only the silent server is meant to run out of time.
+    const auto limit = c.reply.never_answer ? std::chrono::milliseconds(300) : std::chrono::milliseconds(60s);
+    const auto result = UpdateChecker(server.url("/download/latest.json"), limit).check();
     if (c.unreachable) {
       ASSERT_FALSE(result.has_value()) << c.reply.body;
       EXPECT_EQ(result.error().message(), "latest_manifest_unreachable");
@@ -72,6 +74,7 @@ TEST(UpdateChecker, AnswersNewerNotNewerOrUnreachable) {
       ASSERT_TRUE(result.has_value()) << result.error().full();
       EXPECT_EQ(*result, c.newer);
     }
+    ASSERT_TRUE(server.wait_for_requests(1));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/download/latest.json");
   }

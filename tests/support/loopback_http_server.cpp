@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -135,6 +136,11 @@ std::vector<HttpRequest> LoopbackHttpServer::requests() const {
   return requests_;
 }
 
+bool LoopbackHttpServer::wait_for_requests(std::size_t count) const {
+  std::unique_lock lock(mutex_);
+  return read_.wait_for(lock, std::chrono::minutes(1), [&] { return requests_.size() >= count; });
+}
+
 void LoopbackHttpServer::serve() {
   for (;;) {
     pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -167,6 +173,7 @@ void LoopbackHttpServer::answer(int connection) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
   }
+  read_.notify_all();
   const HttpReply reply = handler_(request);
   if (!reply.raw.empty()) write_all(connection, reply.raw);
   if (reply.never_answer) {

@@ -4,6 +4,7 @@
 // Built into test programs from loopback_http_server_support.cpp.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -56,6 +57,9 @@ class LoopbackHttpServer {
   // "http://127.0.0.1:<port>" followed by `target`.
   std::string url(std::string_view target) const;
   std::vector<HttpRequest> requests() const;
+  // Waits until `count` requests have been read (a client may give up before the server reads); false
+  // after a minute without them.
+  bool wait_for_requests(std::size_t count) const;
 
  private:
   void serve();
@@ -67,6 +71,7 @@ class LoopbackHttpServer {
   std::uint16_t port_ = 0;
   std::vector<int> held_;
   mutable std::mutex mutex_;
+  mutable std::condition_variable read_;
   std::vector<HttpRequest> requests_;
   std::thread thread_;
 };

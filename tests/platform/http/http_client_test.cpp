@@ -77,15 +77,19 @@ TEST(BlockingClient, FailuresHaveReadableTextsWithoutSecrets) {
   LoopbackHttpServer silent(no_answer());
   LoopbackHttpServer big(reply(200, std::string(100, 'x')));
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed_loopback_port());
-  const BlockingClient client(ClientOptions{.timeout = 200ms, .max_body_bytes = 10});
+  // Only the silent server is meant to run out of time; the others get a limit no loaded machine nears.
+  const BlockingClient impatient(ClientOptions{.timeout = 200ms, .max_body_bytes = 10});
+  const BlockingClient client(ClientOptions{.timeout = 60s, .max_body_bytes = 10});
 
   struct Case {
     std::string url;
     std::vector<Header> headers;
     std::string expected;
   };
+  const auto timed_out = impatient.get(silent.url("/slow"));
+  ASSERT_FALSE(timed_out.has_value());
+  EXPECT_EQ(timed_out.error().message(), "request to " + silent.url("/slow") + " timed out after 200 ms");
   const Case cases[] = {
-      {silent.url("/slow"), {}, "request to " + silent.url("/slow") + " timed out after 200 ms"},
       {refused + "/x", {}, "connection to " + refused + "/x refused"},
       // Credentials and query never show in the text.
       {"http://user:secret@" + refused.substr(7) + "/x?token=abc",

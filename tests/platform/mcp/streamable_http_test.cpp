@@ -143,7 +143,8 @@ TEST_F(TransportTest, OneEventStreamPerSessionAndDeleteEndsIt) {
 
 TEST_F(TransportTest, IdleSessionsEndAndTheOldestGivesWayAtTheLimit) {
   TransportOptions options;
-  options.session_idle = std::chrono::milliseconds(200);
+  // Long enough that no pause of a loaded machine between two requests ends a session early.
+  options.session_idle = std::chrono::seconds(5);
   options.session_limit = 2;
   start(std::move(options));
   const std::string first = open_session();
@@ -151,7 +152,7 @@ TEST_F(TransportTest, IdleSessionsEndAndTheOldestGivesWayAtTheLimit) {
   const std::string third = open_session();
   EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", first}}).status, 404u);  // the longest idle made room
   EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", second}}).status, 200u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5100));
   transport_->end_idle_sessions();
   EXPECT_EQ(transport_->session_count(), 0u);
   EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", third}}).status, 404u);

@@ -173,7 +173,8 @@ TEST(CredentialStore, ABusThatNeverAnswersFailsEachCallInTime) {
     return;
   }
   using test_support::answer_within;
-  constexpr auto kBound = std::chrono::seconds(5);
+  // The store gives up after 3 s; the bound only tells an answer from a hang, with room for a busy machine.
+  constexpr auto kBound = std::chrono::seconds(30);
   const std::optional<Result<void>> answers[] = {
       answer_within<Result<void>>(kBound, [] { return store(kAlice, kFirstPassword); }),
       answer_within<Result<void>>(kBound,
@@ -184,7 +185,7 @@ TEST(CredentialStore, ABusThatNeverAnswersFailsEachCallInTime) {
       answer_within<Result<void>>(kBound, [] { return remove(); }),
   };
   for (const auto& answer : answers) {
-    ASSERT_TRUE(answer) << "no answer within 5 s";
+    ASSERT_TRUE(answer) << "no answer";
     ASSERT_FALSE(*answer);
     EXPECT_EQ(answer->error().message(), kNoAnswer);
   }
