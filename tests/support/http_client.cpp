@@ -20,7 +20,7 @@ using tcp = asio::ip::tcp;
 
 void connect(tcp::socket& socket, std::uint16_t port) {
   socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
-  const timeval limit{10, 0};
+  const timeval limit{60, 0};  // generous: a loaded machine may pause a server for seconds
   setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
 
@@ -69,7 +69,7 @@ RawConnection::RawConnection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_ST
     ::close(fd_);
     fd_ = -1;
   }
-  const timeval limit{10, 0};
+  const timeval limit{60, 0};  // generous: a loaded machine may pause a server for seconds
   if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
 

@@ -43,7 +43,7 @@ class RawConnection {
   bool send(std::string_view bytes);
   // Whether an answer arrived within `milliseconds`.
   bool readable(int milliseconds) const;
-  // The status of the answer, or 0 when the connection ended (or stayed silent for 10 s) without one.
+  // The status of the answer, or 0 when the connection ended (or stayed silent for 60 s) without one.
   unsigned read_status();
 
  private:

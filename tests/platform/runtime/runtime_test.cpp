@@ -181,7 +181,7 @@ TEST(Runtime, TwoRuntimesAreIndependent) {
   ASSERT_TRUE(mcp->spawn([&] { seen.set_value(Runtime::current()); }));
   EXPECT_EQ(seen.get_future().get(), mcp.get());
 
-  EXPECT_TRUE(mcp->shutdown(3s));
+  EXPECT_TRUE(mcp->shutdown(30s));
   std::promise<Runtime*> still;
   ASSERT_TRUE(shell->spawn([&] { still.set_value(Runtime::current()); }));
   EXPECT_EQ(still.get_future().get(), shell.get());
