@@ -1,85 +1,89 @@
 #include "platform/http/peer_owner.h"
 
-#include <charconv>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace zantel_lib::platform::http {
 
 namespace {
 
-constexpr std::array<const char*, 2> kTables = {"/proc/net/tcp", "/proc/net/tcp6"};
-constexpr std::size_t kUidField = 7;
-constexpr std::size_t kInodeField = 9;
+constexpr std::array<std::uint8_t, 12> kMappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
 
-template <class Number>
-std::optional<Number> parse_number(std::string_view text, int base) {
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+bool is_mapped(const SocketAddress& address) {
+  return std::memcmp(address.ip.data(), kMappedPrefix.data(), kMappedPrefix.size()) == 0;
 }
 
-// "0100007F:1F90" or 32 hex digits and a port: each group of eight digits is one 32-bit word of the
-// address as it lies in memory, written as a host-order number.
-std::optional<SocketAddress> parse_address(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view ip = text.substr(0, colon);
-  if (ip.size() != 8 && ip.size() != 32) return std::nullopt;
-  const auto port = parse_number<std::uint16_t>(text.substr(colon + 1), 16);
-  if (!port) return std::nullopt;
-  std::array<std::uint8_t, 16> bytes{};
-  const std::size_t words = ip.size() / 8;
-  std::uint8_t* out = words == 1 ? bytes.data() + 12 : bytes.data();
-  for (std::size_t i = 0; i < words; ++i) {
-    const auto word = parse_number<std::uint32_t>(ip.substr(i * 8, 8), 16);
-    if (!word) return std::nullopt;
-    std::memcpy(out + i * 4, &*word, 4);
+void put_address(__be32* out, const SocketAddress& address, int family) {
+  if (family == AF_INET) {
+    std::memcpy(out, address.ip.data() + 12, 4);
+  } else {
+    std::memcpy(out, address.ip.data(), 16);
   }
-  if (words == 1) bytes[10] = bytes[11] = 0xff;
-  return SocketAddress{bytes, *port};
+}
+
+// One exact lookup (no dump): the kernel answers with the socket of those ends, or an error.
+std::optional<unsigned> ask_kernel(int family, const SocketAddress& local, const SocketAddress& remote) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return std::nullopt;
+  const timeval patience{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 body;
+  } request{};
+  request.header.nlmsg_len = sizeof request;
+  request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  request.header.nlmsg_flags = NLM_F_REQUEST;
+  request.body.sdiag_family = static_cast<std::uint8_t>(family);
+  request.body.sdiag_protocol = IPPROTO_TCP;
+  request.body.idiag_states = ~0u;
+  request.body.id.idiag_sport = htons(local.port);
+  request.body.id.idiag_dport = htons(remote.port);
+  put_address(request.body.id.idiag_src, local, family);
+  put_address(request.body.id.idiag_dst, remote, family);
+  request.body.id.idiag_cookie[0] = request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  std::optional<unsigned> owner;
+  alignas(nlmsghdr) char answer[4096];
+  if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) ==
+      static_cast<ssize_t>(sizeof request)) {
+    const ssize_t got = ::recv(fd, answer, sizeof answer, 0);
+    const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+    if (got > 0 && NLMSG_OK(header, static_cast<unsigned>(got)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+        header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+      const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+      // A socket in TIME_WAIT has no owner left (uid 0, inode 0); a listener is no peer.
+      if (socket->idiag_inode != 0 && socket->idiag_state != TCP_LISTEN) owner = socket->idiag_uid;
+    }
+  }
+  ::close(fd);
+  return owner;
 }
 
 }  // namespace
 
 SocketAddress ipv4_socket_address(std::array<std::uint8_t, 4> ip, std::uint16_t port) {
   SocketAddress address;
-  address.ip[10] = address.ip[11] = 0xff;
+  std::memcpy(address.ip.data(), kMappedPrefix.data(), kMappedPrefix.size());
   std::memcpy(address.ip.data() + 12, ip.data(), 4);
   address.port = port;
   return address;
 }
 
-std::optional<unsigned> socket_owner_in_table(std::string_view table, const SocketAddress& local,
-                                              const SocketAddress& remote) {
-  std::istringstream lines{std::string(table)};
-  std::string line;
-  std::getline(lines, line);  // the column names
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::array<std::string, kInodeField + 1> field;
-    for (auto& one : field) fields >> one;
-    if (parse_address(field[1]) != local || parse_address(field[2]) != remote) continue;
-    // A socket in TIME_WAIT has no owner left: the kernel writes uid 0 and inode 0 for it.
-    const auto inode = parse_number<unsigned long>(field[kInodeField], 10);
-    if (!inode || *inode == 0) continue;
-    return parse_number<unsigned>(field[kUidField], 10);
-  }
-  return std::nullopt;
-}
-
 std::optional<unsigned> socket_owner(const SocketAddress& local, const SocketAddress& remote) {
-  for (const char* path : kTables) {
-    std::ifstream file(path);
-    if (!file) continue;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (auto owner = socket_owner_in_table(text.str(), local, remote)) return owner;
+  // An IPv4 peer is an IPv4 socket, or an IPv6 one that connected to a mapped address.
+  if (is_mapped(local) && is_mapped(remote)) {
+    if (auto owner = ask_kernel(AF_INET, local, remote)) return owner;
   }
-  return std::nullopt;
+  return ask_kernel(AF_INET6, local, remote);
 }
 
 }  // namespace zantel_lib::platform::http

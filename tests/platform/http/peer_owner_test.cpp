@@ -1,4 +1,4 @@
-// The server serves its own user alone: the owner of a peer's socket read from the kernel's tables,
+// The server serves its own user alone: the owner of a peer's socket asked of the kernel,
 // and connections of any other user closed before a byte of them is read.
 #include "platform/http/peer_owner.h"
 
@@ -23,46 +23,43 @@ using shell::testing::RawConnection;
 
 constexpr std::array<std::uint8_t, 4> kLoopback = {127, 0, 0, 1};
 
-// Columns as the kernel writes them: a listener, both ends of one connection (uid 1000 the client on
-// port 51000, uid 0 the server on 3100), a TIME_WAIT remnant and an IPv4-mapped IPv6 client.
-constexpr std::string_view kTcp =
-    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-    "   0: 0100007F:0C1C 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 4711 1 0 100 "
-    "0 0 10 0\n"
-    "   1: 0100007F:C738 0100007F:0C1C 01 00000000:00000000 00:00000000 00000000  1000        0 5123 1 0 20 "
-    "4 30 10 -1\n"
-    "   2: 0100007F:0C1C 0100007F:C738 01 00000000:00000000 00:00000000 00000000     0        0 5124 1 0 20 "
-    "4 30 10 -1\n"
-    "   3: 0100007F:C739 0100007F:0C1C 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0\n";
-constexpr std::string_view kTcp6 =
-    "  sl  local_address                         remote_address                        st tx_queue rx_queue "
-    "tr "
-    "tm->when retrnsmt   uid  timeout inode\n"
-    "   0: 0000000000000000FFFF00000100007F:C73A 0000000000000000FFFF00000100007F:0C1C 01 00000000:00000000 "
-    "00:00000000 00000000  1001        0 6001 1 0 20 4 30 10 -1\n";
+TEST(PeerOwnerTest, TheOwnerIsTheUidOfTheLiveSocketWithThoseExactEnds) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  const std::uint16_t server_port = ntohs(address.sin_port);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  sockaddr_in own{};
+  size = sizeof own;
+  ::getsockname(client, reinterpret_cast<sockaddr*>(&own), &size);
+  const std::uint16_t client_port = ntohs(own.sin_port);
 
-TEST(PeerOwnerTest, TheOwnerIsTheUidOfTheLiveSocketWithThoseTwoEnds) {
-  const SocketAddress server = ipv4_socket_address(kLoopback, 3100);
+  const SocketAddress server = ipv4_socket_address(kLoopback, server_port);
   struct Case {
     std::string name;
-    std::string_view table;
     SocketAddress local;
     SocketAddress remote;
     std::optional<unsigned> owner;
   };
   const Case cases[] = {
-      {"the client's end", kTcp, ipv4_socket_address(kLoopback, 51000), server, 1000u},
-      {"the server's end", kTcp, server, ipv4_socket_address(kLoopback, 51000), 0u},
-      {"a TIME_WAIT remnant has no owner", kTcp, ipv4_socket_address(kLoopback, 51001), server, std::nullopt},
-      {"no socket with those ends", kTcp, ipv4_socket_address(kLoopback, 51002), server, std::nullopt},
-      {"another address, same ports", kTcp, ipv4_socket_address({127, 0, 0, 2}, 51000), server, std::nullopt},
-      {"an IPv4-mapped client", kTcp6, ipv4_socket_address(kLoopback, 51002), server, 1001u},
-      {"a table without rows", kTcp.substr(0, kTcp.find('\n') + 1), server, server, std::nullopt},
+      {"the client's end", ipv4_socket_address(kLoopback, client_port), server, ::geteuid()},
+      {"no socket with those ends", ipv4_socket_address(kLoopback, client_port), ipv4_socket_address(kLoopback, 9),
+       std::nullopt},
+      {"another address, same ports", ipv4_socket_address({127, 0, 0, 2}, client_port), server, std::nullopt},
+      {"a listener is no peer", server, ipv4_socket_address({0, 0, 0, 0}, 0), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(socket_owner_in_table(c.table, c.local, c.remote), c.owner);
+    EXPECT_EQ(socket_owner(c.local, c.remote), c.owner);
   }
+  ::close(client);
+  ::close(listener);
 }
 
 // Answers every request it is given, and counts the heads it was shown.
