@@ -84,8 +84,10 @@ void HttpServer::Core::accept() {
   {
     std::lock_guard lock(mutex);
     if (stop_requested) return;
-    if (connections.size() >= options.connection_limit) {
-      accept_paused = true;  // the next connection waits in the backlog
+    // Only when no connection could give way does the next one wait in the backlog.
+    if (counted() >= options.connection_limit && oldest(Standing::idle) == connections.end() &&
+        oldest(Standing::silent) == connections.end()) {
+      accept_paused = true;
       return;
     }
   }
@@ -123,12 +125,18 @@ void HttpServer::Core::on_accept(beast::error_code error, tcp::socket socket, St
   }
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);  // answers are written whole; waiting only adds latency
+  const bool socket_has_bytes = socket.available(ignored) > 0;
   auto connection =
       std::make_shared<Connection>(std::move(socket), std::move(connection_strand), shared_from_this());
+  // A client that has sent its request already is no silent one, and never gives way before it is read.
+  const Standing standing = socket_has_bytes ? Standing::heading : Standing::silent;
+  std::shared_ptr<Connection> evicted;
   {
     std::lock_guard lock(mutex);
-    connections.emplace(connection.get(), connection);
+    if (counted() >= options.connection_limit) evicted = evict_one();
+    connections.emplace(connection.get(), Entry{connection, standing, ++clock});
   }
+  if (evicted) asio::post(evicted->strand(), [evicted] { evicted->close(); });
   connection->start();
   accept();
 }
@@ -151,12 +159,76 @@ bool HttpServer::Core::admitted(tcp::socket& socket) const {
   return false;
 }
 
+std::size_t HttpServer::Core::counted() const {
+  return connections.size() - streams - evicting;
+}
+
+std::map<Connection*, HttpServer::Core::Entry>::iterator HttpServer::Core::oldest(Standing standing) {
+  auto found = connections.end();
+  for (auto it = connections.begin(); it != connections.end(); ++it) {
+    if (it->second.standing == standing && (found == connections.end() || it->second.since < found->second.since))
+      found = it;
+  }
+  return found;
+}
+
+// The cap bounds memory, not who is served: the oldest idle connection makes room, else the oldest
+// silent one.
+std::shared_ptr<Connection> HttpServer::Core::evict_one() {
+  auto victim = oldest(Standing::idle);
+  if (victim == connections.end()) victim = oldest(Standing::silent);
+  if (victim == connections.end()) return nullptr;
+  victim->second.standing = Standing::evicted;
+  ++evicting;
+  return victim->second.connection.lock();
+}
+
+bool HttpServer::Core::resume_after(Standing standing) {
+  if (!accept_paused || stop_requested || (standing != Standing::idle && standing != Standing::streaming))
+    return false;
+  accept_paused = false;
+  return true;
+}
+
+bool HttpServer::Core::stand(Connection* connection, Standing standing) {
+  bool resume = false;
+  {
+    std::lock_guard lock(mutex);
+    const auto entry = connections.find(connection);
+    if (entry == connections.end() || entry->second.standing == Standing::evicted) return false;
+    entry->second.standing = standing;
+    entry->second.since = ++clock;
+    resume = resume_after(standing);
+  }
+  if (resume) asio::post(strand, [self = shared_from_this()] { self->accept(); });
+  return true;
+}
+
+Standing HttpServer::Core::open_stream_slot(Connection* connection) {
+  bool resume = false;
+  {
+    std::lock_guard lock(mutex);
+    const auto entry = connections.find(connection);
+    if (entry == connections.end() || entry->second.standing == Standing::evicted) return Standing::evicted;
+    if (streams >= options.stream_limit) return Standing::busy;
+    entry->second.standing = Standing::streaming;
+    ++streams;
+    resume = resume_after(Standing::streaming);
+  }
+  if (resume) asio::post(strand, [self = shared_from_this()] { self->accept(); });
+  return Standing::streaming;
+}
+
 void HttpServer::Core::forget(Connection* connection) {
   bool resume = false;
   bool last = false;
   {
     std::lock_guard lock(mutex);
-    connections.erase(connection);
+    if (const auto entry = connections.find(connection); entry != connections.end()) {
+      if (entry->second.standing == Standing::streaming) --streams;
+      if (entry->second.standing == Standing::evicted) --evicting;
+      connections.erase(entry);
+    }
     if (accept_paused && !stop_requested) {
       accept_paused = false;
       resume = true;
@@ -175,8 +247,8 @@ void HttpServer::Core::stop_on_strand() {
   std::vector<std::shared_ptr<Connection>> open;
   {
     std::lock_guard lock(mutex);
-    for (const auto& [key, weak] : connections) {
-      if (auto connection = weak.lock()) open.push_back(std::move(connection));
+    for (const auto& [key, entry] : connections) {
+      if (auto connection = entry.connection.lock()) open.push_back(std::move(connection));
     }
   }
   for (const auto& connection : open) {
@@ -189,8 +261,8 @@ void HttpServer::Core::stop_on_strand() {
     std::vector<std::shared_ptr<Connection>> left;
     {
       std::lock_guard lock(self->mutex);
-      for (const auto& [key, weak] : self->connections) {
-        if (auto connection = weak.lock()) left.push_back(std::move(connection));
+      for (const auto& [key, entry] : self->connections) {
+        if (auto connection = entry.connection.lock()) left.push_back(std::move(connection));
       }
     }
     for (const auto& connection : left) {

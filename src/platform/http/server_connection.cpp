@@ -115,12 +115,16 @@ void Connection::start() {
   asio::dispatch(strand_, [self = shared_from_this()] { self->read_head(); });
 }
 
-// A kept-alive connection may wait the idle time for its next request; once its first byte came the
-// whole request has the request time.
+// A kept-alive connection may wait the idle time for its next request; once its first byte came its
+// head has the head time.
 void Connection::wait_request() {
   phase_ = Phase::waiting;
+  if (!core_->stand(this, Standing::idle)) {
+    close();
+    return;
+  }
   if (buffer_.size() > 0) {
-    read_head();
+    read_next_head();
     return;
   }
   stream_.expires_after(core_->options.idle_timeout);
@@ -132,8 +136,16 @@ void Connection::wait_request() {
                               return;
                             }
                             self->buffer_.commit(bytes);
-                            self->read_head();
+                            self->read_next_head();
                           });
+}
+
+void Connection::read_next_head() {
+  if (!core_->stand(this, Standing::heading)) {
+    close();
+    return;
+  }
+  read_head();
 }
 
 void Connection::read_head() {
@@ -145,7 +157,7 @@ void Connection::read_head() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(core_->options.header_limit));
   parser_->body_limit(boost::none);  // judged after the head, so a refused request is refused as such
-  stream_.expires_after(core_->options.request_timeout);
+  stream_.expires_after(core_->options.head_timeout);
   bhttp::async_read_header(
       stream_, buffer_, *parser_,
       [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error); });
@@ -180,6 +192,12 @@ void Connection::on_head(beast::error_code error) {
     close();
     return;
   }
+  // A whole head came: from here the connection answers, and gives way to nobody.
+  if (!core_->stand(this, Standing::busy)) {
+    close();
+    return;
+  }
+  stream_.expires_after(core_->options.request_timeout);
   const auto& message = parser_->get();
   if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
       core_->options.header_count_limit) {
@@ -340,6 +358,17 @@ void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   if (phase_ != Phase::handling) {
     stream_state_->finish();
     return;
+  }
+  switch (core_->open_stream_slot(this)) {
+    case Standing::streaming:
+      break;
+    case Standing::busy:  // the streams are at their limit: say so now rather than hold a connection
+      stream_state_->finish();
+      write(plain_response(503, "Service Unavailable: too many event streams"), false);
+      return;
+    default:
+      close();
+      return;
   }
   phase_ = Phase::streaming;
   stream_.expires_never();

@@ -54,6 +54,10 @@ struct StreamState {
 
 class Connection;
 
+// What a connection is doing, as the connection cap sees it: idle ones (kept alive between requests) and
+// silent ones (nothing sent since the accept) give way to a new one, idle first.
+enum class Standing { silent, idle, heading, busy, streaming, evicted };
+
 struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   Core(asio::io_context& io, ServerOptions options, std::shared_ptr<Handler> handler);
 
@@ -61,8 +65,24 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   void on_accept(beast::error_code error, tcp::socket socket, Strand connection_strand);
   void stop_on_strand();
   bool admitted(tcp::socket& socket) const;
+  // From the connection's strand. False when the connection was evicted: it must close.
+  bool stand(Connection* connection, Standing standing);
+  // Whether the connection may become an event stream: `busy` when the streams are at their limit,
+  // `evicted` when it must close.
+  Standing open_stream_slot(Connection* connection);
   void forget(Connection* connection);
   bool stopping() const;
+
+  struct Entry {
+    std::weak_ptr<Connection> connection;
+    Standing standing = Standing::silent;
+    std::uint64_t since = 0;  // when it took that standing, on `clock`
+  };
+  // With `mutex` held.
+  std::size_t counted() const;
+  std::map<Connection*, Entry>::iterator oldest(Standing standing);
+  std::shared_ptr<Connection> evict_one();
+  bool resume_after(Standing standing);
 
   asio::io_context& io;
   const ServerOptions options;
@@ -78,9 +98,12 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
 
   mutable std::mutex mutex;  // guards the members below
   std::condition_variable ended;
-  std::map<Connection*, std::weak_ptr<Connection>> connections;
+  std::map<Connection*, Entry> connections;
+  std::uint64_t clock = 0;
+  std::size_t streams = 0;   // entries streaming: they count against the stream limit alone
+  std::size_t evicting = 0;  // entries evicted and not yet closed
   bool stop_requested = false;
-  bool accept_paused = false;  // at the connection limit; resumed when one ends
+  bool accept_paused = false;  // no counted connection can give way; resumed when one ends or idles
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -99,6 +122,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   enum class Phase { waiting, reading, handling, writing, lingering, streaming, closed };
 
   void wait_request();
+  void read_next_head();
   void read_head();
   void on_head(beast::error_code error);
   void read_body();

@@ -1,5 +1,5 @@
 // The bridge facing a hostile local process: refusals judged from the head before the body is read,
-// the standard answers of the size caps, and the connection cap. Raw sockets, so nothing is tidied
+// the standard answers of the size caps, and connections that do nothing. Raw sockets, so nothing is tidied
 // on the way.
 #include <fmt/format.h>
 
@@ -88,26 +88,37 @@ TEST_F(WebBridgeTest, SizeCapsAndDuplicateHeadersGetTheirStandardAnswers) {
   EXPECT_EQ(http_request(port(), "POST", "/ipc/add", with_token(), big).body, "3");
 }
 
-TEST_F(WebBridgeTest, ConnectionsBeyondTheCapWaitUntilOneEnds) {
+// Connections that do nothing hold no place anyone needs: silent ones and kept-alive ones give way to a
+// new one, event streams have a limit of their own, and a head that does not come ends its connection.
+TEST_F(WebBridgeTest, ConnectionsThatDoNothingGiveWayAndStreamsHaveALimitOfTheirOwn) {
+  constexpr std::size_t kStreamLimit = 256;
   std::vector<std::unique_ptr<RawConnection>> silent;
-  for (int i = 0; i < 64; ++i) silent.push_back(std::make_unique<RawConnection>(port()));
-  RawConnection waiting(port());
-  ASSERT_TRUE(waiting.connected());
-  ASSERT_TRUE(
-      waiting.send(fmt::format("GET / HTTP/1.1\r\nHost: {}\r\nConnection: close\r\n\r\n", own_host())));
-  EXPECT_FALSE(waiting.readable(500));
-  silent.front().reset();
-  EXPECT_EQ(waiting.read_status(), 200u);
-
-  // Two hundred at once are all served, the cap only queues them.
-  silent.clear();
-  std::vector<std::unique_ptr<RawConnection>> crowd;
-  for (int i = 0; i < 200; ++i) {
-    crowd.push_back(std::make_unique<RawConnection>(port()));
-    ASSERT_TRUE(crowd.back()->send(
-        fmt::format("GET / HTTP/1.1\r\nHost: {}\r\nConnection: close\r\n\r\n", own_host())));
+  for (int i = 0; i < 100; ++i) silent.push_back(std::make_unique<RawConnection>(port()));
+  std::vector<std::unique_ptr<RawConnection>> kept;
+  for (int i = 0; i < 64; ++i) {
+    kept.push_back(std::make_unique<RawConnection>(port()));
+    ASSERT_TRUE(kept.back()->send(fmt::format("GET / HTTP/1.1\r\nHost: {}\r\n\r\n", own_host())));
+    ASSERT_EQ(kept.back()->read_status(), 200u);
   }
-  for (auto& connection : crowd) EXPECT_EQ(connection->read_status(), 200u);
+  EXPECT_EQ(http_request(port(), "POST", "/ipc/add", with_token(), R"({"a":1,"b":2})").body, "3");
+
+  const std::string events = fmt::format("/ipc/events?token={}", kToken);
+  std::vector<std::unique_ptr<testing::EventStreamClient>> streams;
+  for (std::size_t i = 0; i < kStreamLimit; ++i) {
+    streams.push_back(std::make_unique<testing::EventStreamClient>(port(), events));
+    ASSERT_EQ(streams.back()->status(), 200u) << i;
+  }
+  EXPECT_EQ(testing::EventStreamClient(port(), events).status(), 503u);
+  EXPECT_EQ(http_request(port(), "POST", "/ipc/announce", with_token(), "{}").status, 200u);
+  for (auto& stream : streams) {
+    const auto event = stream->next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->name, "db://changed");
+  }
+
+  RawConnection late(port());
+  EXPECT_TRUE(late.readable(20'000));  // closed once its head is overdue, long before the request time
+  EXPECT_EQ(late.read_status(), 0u);
 }
 
 }  // namespace
