@@ -1,8 +1,10 @@
 #include "service/portfolio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,31 +43,45 @@ struct Sparklines {
   std::unordered_map<std::string, std::vector<model::SparklinePoint>> by_institution;
 };
 
+// A valuation of the sparkline window, as an asset's walk met it.
+struct WindowRow {
+  std::string date;
+  std::int64_t rowid;
+  const AssetRow* asset;
+  double base_value;
+};
+
 // Each institution's net worth after each valuation date of the window, thinned to the last valuation
-// day of each week of the last 90 days.
-Result<Sparklines> build_sparklines(Connection& connection, std::span<const AssetRow> assets,
+// day of each week of the last 90 days. The rows come asset by asset; they are replayed in date order,
+// those of one date in the order they were stored, so that the sums add up in the same order each time.
+Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRow> rows,
+                                    std::span<const AssetRow> assets,
                                     const std::unordered_map<std::string, mdb::PositionCategory>& categories,
                                     const Date& today) {
   const auto institution_of = map_assets_to_institutions(assets, categories);
+  auto liabilities = mdb::liabilities_by_asset(connection);
+  if (!liabilities) return fwd(liabilities);
+  std::sort(rows.begin(), rows.end(), [](const WindowRow& a, const WindowRow& b) {
+    return std::tie(a.date, a.rowid) < std::tie(b.date, b.rowid);
+  });
   struct Totals {
     double assets = 0;
     double liabilities = 0;
   };
   std::unordered_map<std::string, Totals> totals;
-  std::unordered_map<std::string, double> last_value;
+  std::unordered_map<const AssetRow*, double> last_value;
   std::unordered_map<std::string, std::map<std::string, double>> by_date;
-  auto read = mdb::for_each_sparkline_row(
-      connection, today.add_days(-kSparklineWindowDays).to_string(), [&](mdb::SparklineRow&& row) {
-        const auto institution = institution_of.find(row.asset_id);
-        if (institution == institution_of.end()) return;
-        auto& t = totals[institution->second];
-        double& side = row.liability ? t.liabilities : t.assets;
-        if (const auto last = last_value.find(row.asset_id); last != last_value.end()) side -= last->second;
-        side += row.base_value;
-        last_value[row.asset_id] = row.base_value;
-        by_date[institution->second][row.snapshot_date] = t.assets - t.liabilities;
-      });
-  if (!read) return fwd(read);
+  for (const WindowRow& row : rows) {
+    const auto institution = institution_of.find(row.asset->id);
+    if (institution == institution_of.end()) continue;
+    auto& t = totals[institution->second];
+    const auto liability = liabilities->find(row.asset->id);
+    double& side = liability != liabilities->end() && liability->second ? t.liabilities : t.assets;
+    if (const auto last = last_value.find(row.asset); last != last_value.end()) side -= last->second;
+    side += row.base_value;
+    last_value[row.asset] = row.base_value;
+    by_date[institution->second][row.date] = t.assets - t.liabilities;
+  }
 
   Sparklines out;
   const Date cutoff = today.add_days(-kSparklineDays);
@@ -193,10 +209,17 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   for (const auto& category : loaded->categories)
     lookups.categories.emplace(category.id, mdb::PositionCategory{category.name, category.institution_id});
 
-  // One pass over each asset's valuations keeps its newest row (which also gives the rate) and its
-  // XIRR, never the history: memory grows with the assets, not the valuations.
+  // One pass over each asset's valuations keeps its newest row (which also gives the rate), its XIRR
+  // and its valuations of the sparkline window, never the whole history.
+  std::vector<WindowRow> window_rows;
+  const AssetRow* walking = nullptr;
+  const mdb::ValuationWindow window{today.add_days(-kSparklineWindowDays).to_string(),
+                                    [&](std::string_view date, double base_value, std::int64_t rowid) {
+                                      window_rows.push_back({std::string(date), rowid, walking, base_value});
+                                    }};
   for (auto& asset : assets) {
-    auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value);
+    walking = &asset;
+    auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value, &window);
     if (!summary) return fwd(summary);
     mdb::set_base_values(asset, mdb::base_rate(connection, asset, loaded->base_currency, summary->newest));
     if (summary->newest) {
@@ -243,7 +266,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
       grand_total += signed_value(asset);
   }
 
-  auto sparklines = build_sparklines(connection, assets, lookups.categories, today);
+  auto sparklines = build_sparklines(connection, std::move(window_rows), assets, lookups.categories, today);
   if (!sparklines) return fwd(sparklines);
 
   for (const auto& institution : loaded->institutions) {

@@ -54,12 +54,17 @@ CashFlowWalk walk_in_date_order(std::span<const model::SnapshotRow> snapshots) {
 }  // namespace
 
 void CashFlowWalk::add(const model::SnapshotRow& s) {
+  add(s.snapshot_date, s.quantity, s.unit_price);
+}
+
+void CashFlowWalk::add(std::string_view date_text, std::string_view quantity_text,
+                       std::string_view unit_price_text) {
   ++valuations_;
   if (bad_date_) return;
-  const double quantity = parse_double(s.quantity).value_or(0);
-  const double unit_price = parse_double(s.unit_price).value_or(0);
+  const double quantity = parse_double(quantity_text).value_or(0);
+  const double unit_price = parse_double(unit_price_text).value_or(0);
   if (auto amount = model::valuation_flow(previous_quantity_, quantity, unit_price)) {
-    auto date = Date::parse(s.snapshot_date);
+    auto date = Date::parse(date_text);
     if (!date) {
       bad_date_ = true;
       flows_.clear();

@@ -36,6 +36,8 @@ struct PositionLookups {
 class CashFlowWalk {
  public:
   void add(const model::SnapshotRow& snapshot);
+  // The same from a valuation's date, quantity and unit price texts.
+  void add(std::string_view date, std::string_view quantity, std::string_view unit_price);
   bool empty() const { return valuations_ == 0; }
   // The flows, and the current value held today. None when a flow-making date
   // did not parse.

@@ -13,31 +13,15 @@ namespace {
 
 constexpr std::string_view kHistory = "SELECT * FROM asset_snapshots WHERE asset_id = ?1";
 constexpr std::string_view kOldestFirst = " ORDER BY snapshot_date ASC";
+constexpr std::string_view kWalkColumns =
+    "SELECT snapshot_date, quantity, unit_price, CAST(amount AS REAL) * CAST(exchange_rate AS REAL), rowid "
+    "FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date ASC";
 constexpr std::string_view kLatestSnapshots =
     "SELECT * FROM asset_snapshots\n"
     "             WHERE asset_id = ?1\n"
     "             ORDER BY snapshot_date DESC\n"
     "             LIMIT ?2";
-constexpr std::string_view kSparklineRows =
-    "SELECT s.asset_id, s.snapshot_date,\n"
-    "       CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL) AS base_value,\n"
-    "       a.nature\n"
-    "       FROM asset_snapshots s\n"
-    "       JOIN assets a ON s.asset_id = a.id\n"
-    "       WHERE s.snapshot_date >= ?1\n"
-    "       ORDER BY s.snapshot_date ASC";
-
-Result<SparklineRow> map_sparkline_row(const Row& row) {
-  auto asset_id = row.get_text(0);
-  if (!asset_id) return fwd(asset_id);
-  auto date = row.get_text(1);
-  if (!date) return fwd(date);
-  auto nature = row.get_text(3);
-  if (!nature) return fwd(nature);
-  const auto value = row.get_double(2);
-  return SparklineRow{std::move(*asset_id), std::move(*date), value ? *value : 0.0,
-                      sums_as_liability(*nature)};
-}
+constexpr std::string_view kNatures = "SELECT id, nature FROM assets";
 
 }  // namespace
 
@@ -53,19 +37,30 @@ Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, s
 }
 
 Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
-                                              double current_value) {
-  // The text list_snapshots runs without a filter, so both share one cached statement.
-  static const std::string history = std::string(kHistory) + std::string(kOldestFirst);
-  auto stmt = prepare_with_texts(connection, history, {std::string(asset_id)});
+                                              double current_value, const ValuationWindow* window) {
+  // The walk reads the three texts it needs in place; only the newest row is read whole.
+  auto stmt = connection.prepare(kWalkColumns);
   if (!stmt) return fwd(stmt);
-  ValuationSummary out;
+  if (auto bound = stmt->bind(1, asset_id); !bound) return fwd(bound);
   CashFlowWalk walk;
-  auto done = for_each_row(*stmt, SnapshotRows(), [&](model::SnapshotRow&& row) {
-    walk.add(row);
-    out.newest = std::move(row);
-  });
-  if (!done) return fwd(done);
-  if (out.newest) out.xirr = xirr_of(std::move(walk), current_value);
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) break;
+    const auto row = stmt->row();
+    auto date = row.get_text_view(0), quantity = row.get_text_view(1), unit_price = row.get_text_view(2);
+    for (const auto* text : {&date, &quantity, &unit_price})
+      if (!*text) return std::unexpected(text->error());
+    walk.add(*date, *quantity, *unit_price);
+    if (window && *date >= window->from_date)
+      window->visit(*date, row.get_double(3).value_or(0.0), row.get_int64(4).value_or(0));
+  }
+  ValuationSummary out;
+  if (walk.empty()) return out;
+  auto newest = latest_snapshots(connection, asset_id, 1);
+  if (!newest) return fwd(newest);
+  if (!newest->empty()) out.newest = std::move(newest->back());
+  out.xirr = xirr_of(std::move(walk), current_value);
   return out;
 }
 
@@ -76,12 +71,21 @@ Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection,
   return rows;
 }
 
-Result<void> for_each_sparkline_row(Connection& connection, std::string_view from_date,
-                                    const std::function<void(SparklineRow&&)>& visit) {
-  auto stmt = connection.prepare(kSparklineRows);
+Result<std::unordered_map<std::string, bool>> liabilities_by_asset(Connection& connection) {
+  auto stmt = connection.prepare(kNatures);
   if (!stmt) return fwd(stmt);
-  if (auto bound = stmt->bind(1, from_date); !bound) return fwd(bound);
-  return for_each_row(*stmt, map_sparkline_row, visit);
+  std::unordered_map<std::string, bool> out;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) return out;
+    const auto row = stmt->row();
+    auto id = row.get_text(0);
+    if (!id) return fwd(id);
+    auto nature = row.get_text_view(1);
+    if (!nature) return fwd(nature);
+    out.emplace(std::move(*id), sums_as_liability(*nature));
+  }
 }
 
 Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,

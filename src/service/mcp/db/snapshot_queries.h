@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,23 +36,23 @@ struct ValuationSummary {
   std::optional<model::SnapshotRow> newest;
   std::optional<double> xirr;
 };
-// Reads the history oldest first in one pass and keeps only that: memory stays flat however many
-// valuations the asset has.
+// The valuations of a window (dated `from_date` or later), handed to `visit` as the summary's walk reads
+// them, oldest first: the date, the value at the valuation's own rate (amount × rate, 0 when the product
+// is NULL or no number) and the row's place in the table (its rowid, the order it was first stored in).
+struct ValuationWindow {
+  std::string from_date;
+  std::function<void(std::string_view date, double base_value, std::int64_t rowid)> visit;
+};
+// Reads the history's dates, quantities and prices oldest first in one pass, in place, then the newest
+// row whole: memory stays flat however many valuations the asset has. With a window, its valuations go
+// to its visitor on the way.
 Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
-                                              double current_value);
+                                              double current_value, const ValuationWindow* window = nullptr);
 // The `count` newest valuations, oldest first (a negative count takes all).
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
                                                          std::int64_t count);
-// One valuation of the overview's sparkline window, converted with its own rate.
-struct SparklineRow {
-  std::string asset_id;
-  std::string snapshot_date;
-  double base_value = 0;   // 0 when the product is NULL or no number
-  bool liability = false;  // sums_as_liability() of the stored nature
-};
-// The valuations dated `from_date` or later, oldest first, handed to `visit` one at a time as read.
-Result<void> for_each_sparkline_row(Connection& connection, std::string_view from_date,
-                                    const std::function<void(SparklineRow&&)>& visit);
+// Each asset id with whether its stored nature sums as a liability (sums_as_liability()).
+Result<std::unordered_map<std::string, bool>> liabilities_by_asset(Connection& connection);
 // Event date ascending.
 Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,
                                                           const std::optional<std::string>& from_date,
