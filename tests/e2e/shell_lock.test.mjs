@@ -46,11 +46,19 @@ async function seedHolding(zantel, { institutionName, assetName, assetNames = [a
   return { institution, category, asset: assets[0], assets };
 }
 
+// A browser tab has no window to minimise, maximise or close: none of those buttons is drawn.
+async function assertNoWindowButtons(page, screen) {
+  for (const name of ['Minimize', 'Maximize', 'Close']) {
+    assert.equal(await page.getByRole('button', { name, exact: true }).count(), 0, `${screen}: ${name}`);
+  }
+}
+
 test('first run without a lock: the set-up, then the shell unlocked; a reload meets the lock screen', async () => {
   const zantel = await startFlow();
   const page = await flows.open(zantel);
   assert.equal(await lockScreen(page).count(), 0);
   await page.locator('#currency-setup-title').waitFor();
+  await assertNoWindowButtons(page, 'currency set-up');
   assert.equal(await page.getByTestId('currency-setup-list').getByRole('button').count(), 15);
   await page.getByRole('button', { name: /EUR/ }).click();
   await page.getByRole('button', { name: 'Confirm Selection' }).click();
@@ -58,12 +66,14 @@ test('first run without a lock: the set-up, then the shell unlocked; a reload me
   assert.equal(await lockScreen(page).count(), 0);
   assert.equal(await call(zantel, 'get_base_currency'), 'EUR');
   assert.equal(await page.getByTestId('sidebar-base-currency').textContent(), '€ EUR');
+  await assertNoWindowButtons(page, 'top bar');
 
   await page.reload();
   await lockScreen(page).getByText('App is locked. No security measures are configured.').waitFor();
   await lockScreen(page).getByText('Version 0.6.0').waitFor();
   const enter = lockScreen(page).getByRole('button', { name: 'Click to Enter' });
   assert.equal(await enter.evaluate((button) => button === document.activeElement), true);
+  await assertNoWindowButtons(page, 'lock screen');
   await enter.click();
   await lockScreen(page).waitFor({ state: 'detached' });
   await page.closeAll();

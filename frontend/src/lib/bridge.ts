@@ -169,6 +169,11 @@ export function isShellPresent(): boolean {
   return chosen.kind !== 'none';
 }
 
+// Whether the page runs in zantel's own window, the only place with a window to move or close.
+export function isInWindow(): boolean {
+  return chosen.kind === 'window';
+}
+
 // Calls a command (or a shell operation) with its argument object; resolves with its JSON result,
 // rejects with its error text.
 export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {

@@ -1,8 +1,9 @@
-// The drawn minimise, maximise and close buttons of the frameless window (inside zantel only).
+// The drawn minimise, maximise and close buttons of the frameless window; only in zantel's window,
+// since a browser tab has no window for them to act on.
 import { Minus, Square, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-import { isShellPresent } from '../../lib/bridge';
+import { isInWindow } from '../../lib/bridge';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { windowAction } from './windowActions';
 
@@ -17,7 +18,7 @@ const CONTROLS = [
 
 export function WindowControls() {
   const { t } = useTranslation();
-  if (!isShellPresent()) return null;
+  if (!isInWindow()) return null;
   return (
     <div className="flex items-center" data-testid="window-controls">
       {CONTROLS.map(({ label, action, icon, hover }) => (

@@ -13,7 +13,7 @@ document.body.innerHTML = `
 
 const on = (id: string) => document.getElementById(id);
 const press = (facts: Partial<PressFacts>) =>
-  pressStartsDrag({ button: 0, target: on('title'), now: 10_000, lastMaximizeAt: -Infinity, inShell: true, ...facts });
+  pressStartsDrag({ button: 0, target: on('title'), now: 10_000, lastMaximizeAt: -Infinity, inWindow: true, ...facts });
 
 describe('drag decision', () => {
   it.each([
@@ -29,7 +29,7 @@ describe('drag decision', () => {
     ['on a text area', { target: on('text') }, false],
     ['349 ms after a maximise', { lastMaximizeAt: 10_000 - 349 }, false],
     ['350 ms after a maximise', { lastMaximizeAt: 10_000 - 350 }, true],
-    ['outside zantel', { inShell: false }, false],
+    ['outside the window', { inWindow: false }, false],
   ])('%s', (_, facts, drags) => {
     expect(press(facts)).toBe(drags);
   });

@@ -1,16 +1,16 @@
 // The shell's operations on window "main", and the title-bar rule shared by the top bar and the
 // lock screen: a primary press outside any control drags the window, a double-click toggles
-// maximise, and a press within 350 ms of that maximise is ignored. Only inside zantel (window or
-// web bridge); a plain browser skips them. A failed operation is not shown: its rejection reaches
+// maximise, and a press within 350 ms of that maximise is ignored. Only in zantel's window; a browser
+// tab (web bridge or plain) skips them. A failed operation is not shown: its rejection reaches
 // the unhandled-rejection log.
 import type { MouseEvent } from 'react';
 
-import { invoke, isShellPresent } from '../../lib/bridge';
+import { invoke, isInWindow } from '../../lib/bridge';
 
 type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_dragging';
 
 export function windowAction(action: WindowAction): void {
-  if (isShellPresent()) void invoke(`shell:window.${action}`);
+  if (isInWindow()) void invoke(`shell:window.${action}`);
 }
 
 const MAXIMIZE_GUARD_MS = 350;
@@ -21,11 +21,11 @@ export interface PressFacts {
   target: Element | null;
   now: number;
   lastMaximizeAt: number;
-  inShell: boolean;
+  inWindow: boolean;
 }
 
-export function pressStartsDrag({ button, target, now, lastMaximizeAt, inShell }: PressFacts): boolean {
-  if (button !== 0 || !inShell) return false;
+export function pressStartsDrag({ button, target, now, lastMaximizeAt, inWindow }: PressFacts): boolean {
+  if (button !== 0 || !inWindow) return false;
   if (now - lastMaximizeAt < MAXIMIZE_GUARD_MS) return false;
   return target?.closest(CONTROLS) == null;
 }
@@ -35,11 +35,11 @@ let lastMaximizeAt = -Infinity;
 export const titleBarHandlers = {
   onMouseDown(event: MouseEvent) {
     const target = event.target instanceof Element ? event.target : null;
-    const facts = { button: event.button, target, now: performance.now(), lastMaximizeAt, inShell: isShellPresent() };
+    const facts = { button: event.button, target, now: performance.now(), lastMaximizeAt, inWindow: isInWindow() };
     if (pressStartsDrag(facts)) windowAction('start_dragging');
   },
   onDoubleClick() {
-    if (!isShellPresent()) return;
+    if (!isInWindow()) return;
     lastMaximizeAt = performance.now();
     windowAction('toggle_maximize');
   },
