@@ -93,6 +93,33 @@ test('a click on the chart adds an event on that point; privacy hides amounts an
   await page.closeAll();
 });
 
+test('a hovered marker still edits its event; the date axis spaces points by their dates', async () => {
+  const zantel = await flows.start();
+  const { events } = await seedPortfolio(callOn(zantel));
+  const page = await openDashboard(zantel);
+  const hero = page.getByTestId('net-worth-hero');
+  const marker = hero.locator(`[data-testid="event-marker"][data-event-id="${events.car.id}"]`);
+  await marker.waitFor();
+
+  // MAX: points two years ago, 60 and 30 days ago and today. On a time scale the car's point (60 days
+  // ago) lies 670/730 of the way across the plot, not a third of it as one step of four would put it.
+  const plot = await hero.locator('.recharts-cartesian-grid').boundingBox();
+  const spot = await marker.boundingBox();
+  const share = (spot.x + spot.width / 2 - plot.x) / plot.width;
+  assert.ok(Math.abs(share - 670 / 730) < 0.03, `marker at ${share.toFixed(3)} of the plot`);
+
+  // The pointer rests on the marker first (the chart's highlight dot comes to the same spot), then clicks.
+  await marker.hover();
+  await hero.getByTestId('chart-tooltip').filter({ hasText: 'Bought a car' }).waitFor();
+  await page.mouse.down();
+  await page.mouse.up();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByRole('heading', { name: 'Edit Life Event' }).waitFor();
+  assert.equal(await dialog.locator('#event-title').inputValue(), 'Bought a car');
+  assert.equal(await dialog.locator('#event-date').inputValue(), daysAgo(60));
+  await page.closeAll();
+});
+
 test('movers on the sandbox seed: twelve rows, show all, winners, density kept across a reload, a row opens its asset', async () => {
   const zantel = await flows.start();
   await call(zantel, 'set_base_currency', { currency: 'USD' });

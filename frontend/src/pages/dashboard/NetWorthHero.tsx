@@ -18,7 +18,18 @@ import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 import { debtRatio } from './dashboardFigures';
-import { axisLabel, placeLifeEvents, pointValue, RANGES, rangeChange, sliceTimelineRange, type TimelineRange, valueAxis } from './netWorthChart';
+import {
+  axisLabel,
+  dateTicks,
+  placeLifeEvents,
+  pointTime,
+  pointValue,
+  RANGES,
+  rangeChange,
+  sliceTimelineRange,
+  type TimelineRange,
+  valueAxis,
+} from './netWorthChart';
 
 interface NetWorthHeroProps {
   timeline: TimelinePoint[];
@@ -56,7 +67,8 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
   const [dialog, setDialog] = useState<DialogState>({ open: false, event: null });
 
   const ranged = useMemo(() => sliceTimelineRange(timeline, range), [timeline, range]);
-  const data = useMemo(() => ranged.map((point) => ({ date: point.date, value: pointValue(point) })), [ranged]);
+  const data = useMemo(() => ranged.map((point) => ({ date: point.date, time: pointTime(point.date), value: pointValue(point) })), [ranged]);
+  const ticks = useMemo(() => (data.length < 2 ? [] : dateTicks(data[0].time, data[data.length - 1].time)), [data]);
   const axis = useMemo(() => valueAxis(data.map((point) => point.value)), [data]);
   const placed = useMemo(() => placeLifeEvents(ranged, events), [ranged, events]);
   const change = rangeChange(ranged);
@@ -123,9 +135,14 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
               >
                 <FadeGradient id={gradientId} color="var(--color-primary)" top={['0%', 0.18]} bottom={['100%', 0.02]} />
                 <CartesianGrid vertical={false} strokeDasharray="3 3" stroke="var(--color-separator)" />
+                {/* a time scale: a gap of a year between two points takes a year's width */}
                 <XAxis
-                  dataKey="date"
-                  tickFormatter={(text: string) => dateLabel(text, 'MMM yy')}
+                  dataKey="time"
+                  type="number"
+                  scale="time"
+                  domain={['dataMin', 'dataMax']}
+                  ticks={ticks}
+                  tickFormatter={(time: number) => format(time, 'MMM yy')}
                   minTickGap={36}
                   tickMargin={8}
                   tickLine={false}
@@ -143,9 +160,9 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
                 />
                 <Tooltip
                   cursor={{ strokeDasharray: '4 4' }}
-                  content={({ active, label, payload }) => {
+                  content={({ active, payload }) => {
                     if (!active || !payload?.length) return null;
-                    const date = String(label);
+                    const date = String((payload[0].payload as { date: string }).date);
                     const value = Number(payload[0].value);
                     const onDate = placed.byDate.get(date) ?? [];
                     return (
@@ -177,12 +194,13 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
                   fill={`url(#${gradientId})`}
                   animationDuration={900}
                   dot={false}
-                  activeDot={{ r: 5, stroke: 'var(--color-background)', strokeWidth: 2 }}
+                  // the highlight dot lands on a hovered marker and must let its click through
+                  activeDot={{ r: 5, stroke: 'var(--color-background)', strokeWidth: 2, pointerEvents: 'none' }}
                 />
                 {placed.markers.map((marker) => (
                   <ReferenceDot
                     key={marker.event.id}
-                    x={marker.date}
+                    x={pointTime(marker.date)}
                     y={marker.value}
                     shape={(shape: { cx?: number; cy?: number }) => (
                       <circle

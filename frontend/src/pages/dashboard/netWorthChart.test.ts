@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import type { LifeEvent, TimelinePoint } from '../../api/types';
-import { axisLabel, placeLifeEvents, rangeChange, sliceTimelineRange, valueAxis } from './netWorthChart';
+import { axisLabel, dateTicks, placeLifeEvents, pointTime, rangeChange, sliceTimelineRange, valueAxis } from './netWorthChart';
 
 const point = (date: string, value: number): TimelinePoint => ({ date, total_amount: String(value), total_base_amount: String(value) });
 const event = (id: string, event_date: string): LifeEvent => ({ id, event_date, title: id, description: null, created_at: '', updated_at: '' });
@@ -111,5 +111,21 @@ describe('placeLifeEvents', () => {
       ['first', '2026-01-01'],
       ['last', '2026-03-01'],
     ]);
+  });
+});
+
+describe('dateTicks', () => {
+  const days = (ticks: number[]) => ticks.map((tick) => new Date(tick).toLocaleDateString('sv'));
+
+  it.each([
+    // month starts on the smallest step that gives at most six
+    ['2026-01-10', '2026-04-20', ['2026-02-01', '2026-03-01', '2026-04-01']],
+    ['2025-03-15', '2026-03-15', ['2025-05-01', '2025-07-01', '2025-09-01', '2025-11-01', '2026-01-01', '2026-03-01']],
+    ['2024-03-15', '2026-03-15', ['2024-07-01', '2025-01-01', '2025-07-01', '2026-01-01']],
+    ['2016-05-01', '2026-03-15', ['2018-01-01', '2020-01-01', '2022-01-01', '2024-01-01', '2026-01-01']],
+    // within one month: the two ends
+    ['2026-03-02', '2026-03-20', ['2026-03-02', '2026-03-20']],
+  ])('%s to %s', (first, last, expected) => {
+    expect(days(dateTicks(pointTime(first), pointTime(last)))).toEqual(expected);
   });
 });

@@ -1,7 +1,7 @@
 // The net-worth chart's rules: the range window, the change over it, the value axis and its
 // labels, and where the life events sit.
 import type { LifeEvent, TimelinePoint } from '../../api/types';
-import { shiftDateText } from '../../lib/dates';
+import { parseLocalDate, shiftDateText, shiftMonths } from '../../lib/dates';
 
 export const RANGES = ['1M', '6M', '1Y', '3Y', '5Y', 'MAX'] as const;
 export type TimelineRange = (typeof RANGES)[number];
@@ -63,6 +63,28 @@ export function axisLabel(value: number, symbol: string, privacy: boolean): stri
   if (magnitude >= 10_000) return `${symbol}${(value / 1000).toFixed(0)}k`;
   if (magnitude >= 1000) return `${symbol}${(value / 1000).toFixed(1)}k`;
   return `${symbol}${value.toFixed(0)}`;
+}
+
+// The instant of a point's day (local midnight), its place on the time-scaled date axis.
+export const pointTime = (date: string) => parseLocalDate(date)?.getTime() ?? Number.NaN;
+
+const TICK_MONTHS = [1, 2, 3, 6, 12, 24, 60, 120];
+
+// Month starts between `first` and `last` (instants), on the smallest step of months that gives at
+// most `most` of them; a range inside one month gets its two ends.
+export function dateTicks(first: number, last: number, most = 6): number[] {
+  const start = new Date(first);
+  const months = (new Date(last).getFullYear() - start.getFullYear()) * 12 + new Date(last).getMonth() - start.getMonth();
+  const step = TICK_MONTHS.find((candidate) => months / candidate <= most) ?? TICK_MONTHS[TICK_MONTHS.length - 1];
+  const ticks: number[] = [];
+  // month starts counted from January, so a yearly step falls on Januaries
+  const origin = new Date(start.getFullYear(), 0, 1);
+  for (let index = 0; ; index += step) {
+    const tick = shiftMonths(origin, index).getTime();
+    if (tick > last) break;
+    if (tick >= first) ticks.push(tick);
+  }
+  return ticks.length > 0 ? ticks : [first, last];
 }
 
 export interface EventMarker {
