@@ -116,6 +116,31 @@ test('a change above 30 % of the latest amount is flagged, 30 % is not; quantity
   await page.closeAll();
 });
 
+test('a position opened and sold out in one visit asks for the proceeds and records the sale', async () => {
+  const asset = await freshAsset('Short Trade');
+  const page = await openAsset(asset);
+  const form = page.getByTestId('snapshot-form');
+  await form.getByTestId('snapshot-date').fill(daysAgo(5));
+  await form.getByTestId('snapshot-quantity').fill('10');
+  await form.getByTestId('snapshot-unit-price').fill('50');
+  await form.getByTestId('snapshot-save').click();
+  await page.getByTestId('snapshot-history-row').first().waitFor();
+
+  await form.getByTestId('snapshot-date').fill(daysAgo(0));
+  await form.getByTestId('snapshot-quantity').fill('0');
+  await form.getByTestId('snapshot-save').click();
+  const dialog = page.getByTestId('liquidation-modal');
+  await dialog.locator('#liquidation-amount').fill('650');
+  await dialog.getByRole('button', { name: 'Confirm' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  const stored = await call('get_asset_snapshots', { assetId: asset.id });
+  assert.deepEqual(
+    stored.map((s) => [s.snapshot_date, Number(s.quantity), Number(s.unit_price)]),
+    [[daysAgo(0), 0, 65], [daysAgo(5), 10, 50]],
+  );
+  await page.closeAll();
+});
+
 test('Fetch Rate shows the failure while the rate service is down and the rate once it answers', async () => {
   const page = await openAsset(seeded.euro);
   const form = page.getByTestId('snapshot-form');

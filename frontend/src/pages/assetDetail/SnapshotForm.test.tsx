@@ -77,10 +77,29 @@ describe('SnapshotForm', () => {
     expect(field('snapshot-note').value).toBe('broker statement');
     fireEvent.change(field('snapshot-quantity'), { target: { value: '0' } });
     fireEvent.click(save());
-    fireEvent.change(screen.getByLabelText('Total Sale Amount'), { target: { value: '1000' } });
+    fireEvent.change(await screen.findByLabelText('Total Sale Amount'), { target: { value: '1000' } });
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
     await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalled());
     expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0][0]).toMatchObject({ quantity: '0', unit_price: '200', note: 'broker statement' });
+  });
+
+  it('asks for the proceeds of a position opened and closed in the same visit', async () => {
+    render(<SnapshotForm asset={holding} onSuccess={vi.fn()} />);
+    await waitFor(() => expect(commandApi.getLatestSnapshot).toHaveBeenCalled());
+    fireEvent.change(field('snapshot-quantity'), { target: { value: '10' } });
+    fireEvent.change(field('snapshot-unit-price'), { target: { value: '50' } });
+    // from the save on, the stored latest valuation is the one just made
+    vi.mocked(commandApi.getLatestSnapshot).mockResolvedValue({ ...latest, quantity: '10', unit_price: '50', amount: '500' });
+    fireEvent.click(save());
+    await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect(field('snapshot-quantity').value).toBe(''));
+
+    fireEvent.change(field('snapshot-quantity'), { target: { value: '0' } });
+    fireEvent.click(save());
+    fireEvent.change(await screen.findByLabelText('Total Sale Amount'), { target: { value: '650' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
+    await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalledTimes(2));
+    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[1][0]).toMatchObject({ quantity: '0', unit_price: '65' });
   });
 
   it('edits a valuation as stored, without taking over the latest one', async () => {

@@ -1,6 +1,7 @@
 // Records a valuation (or corrects one): any two of quantity, unit price and market value give the
 // third; typed sums are previewed; a large jump against the latest valuation is flagged; closing a
-// position to zero asks for the proceeds first.
+// position to zero asks for the proceeds first. The latest stored valuation is read again at every
+// save, so a position opened and closed in one visit still asks. Privacy mode masks every amount.
 import { Calculator } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -11,10 +12,12 @@ import type { Asset, AssetSnapshot, UpsertSnapshotInput } from '../../api/types'
 import { buttonClass, fieldClass, outlineButtonClass } from '../../components/assets/ModalDialog';
 import { LiquidationDialog } from '../../components/assets/LiquidationDialog';
 import { todayLocal } from '../../lib/dates';
-import { errorText } from '../../lib/errorText';
 import { evaluateArithmetic, numberText } from '../../lib/evaluateArithmetic';
 import { mergeClasses } from '../../lib/mergeClasses';
+import { refusalText } from '../../lib/refusalText';
 import { currencyStore } from '../../stores/currencyStore';
+import { privacyStore } from '../../stores/privacyStore';
+import { MASK, MASKED_FIELD } from '../assets/display';
 import {
   deriveTexts,
   derivedField,
@@ -37,15 +40,19 @@ interface SnapshotFormProps {
 
 const EMPTY_TEXTS: FieldTexts = { quantity: '', unitPrice: '1', marketValue: '' };
 
-const FIELD_LAYOUT: { field: ValueField; id: string; labelKey: string; placeholder: string }[] = [
-  { field: 'quantity', id: 'snapshot-quantity', labelKey: 'snapshots.quantity', placeholder: '0' },
-  { field: 'unitPrice', id: 'snapshot-unit-price', labelKey: 'snapshots.unitPrice', placeholder: '1.00' },
-  { field: 'marketValue', id: 'snapshot-market-value', labelKey: 'snapshots.marketValue', placeholder: '0' },
+// `money`: the field holds an amount, drawn masked in privacy mode (quantities stay visible).
+const FIELD_LAYOUT: { field: ValueField; id: string; labelKey: string; placeholder: string; money: boolean }[] = [
+  { field: 'quantity', id: 'snapshot-quantity', labelKey: 'snapshots.quantity', placeholder: '0', money: false },
+  { field: 'unitPrice', id: 'snapshot-unit-price', labelKey: 'snapshots.unitPrice', placeholder: '1.00', money: true },
+  { field: 'marketValue', id: 'snapshot-market-value', labelKey: 'snapshots.marketValue', placeholder: '0', money: true },
 ];
+
+const amountText = (value: number, privacy: boolean) => (privacy ? MASK : value.toLocaleString());
 
 export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, initialSnapshot }: SnapshotFormProps) {
   const { t } = useTranslation();
   const baseCurrency = currencyStore((state) => state.baseCurrency);
+  const privacy = privacyStore((state) => state.privacyMode);
   const editing = initialSnapshot !== undefined;
   const currency = initialSnapshot?.currency ?? asset.currency;
   const [date, setDate] = useState(() => initialSnapshot?.snapshot_date ?? todayLocal());
@@ -61,7 +68,8 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   const [message, setMessage] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [fetchingRate, setFetchingRate] = useState(false);
-  const [liquidating, setLiquidating] = useState(false);
+  // the quantity the position held before this close; set while the proceeds are asked for
+  const [closing, setClosing] = useState<number | null>(null);
 
   useEffect(() => {
     let fresh = true;
@@ -92,12 +100,12 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
       anomaly
         ? t('snapshots.anomalyWarning', {
             change: anomaly.change.toFixed(1),
-            prev: anomaly.previous.toLocaleString(),
-            curr: anomaly.current.toLocaleString(),
+            prev: amountText(anomaly.previous, privacy),
+            curr: amountText(anomaly.current, privacy),
           })
         : null,
     );
-  }, [product, latest, t]);
+  }, [product, latest, t, privacy]);
 
   const edit = (field: ValueField, text: string) => {
     const movedPair = nextPair(pair, field);
@@ -106,7 +114,18 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   };
   const derived = derivedField(pair);
   const showsRate = baseCurrency !== null && baseCurrency !== currency;
-  const latestQuantity = latest ? Number.parseFloat(latest.quantity) : Number.NaN;
+
+  // The latest stored valuation as it is now; the one held when the read fails.
+  const readLatest = async (): Promise<AssetSnapshot | null> => {
+    try {
+      const found = await getLatestSnapshot(asset.id);
+      setLatest(found);
+      return found;
+    } catch (error) {
+      console.error('Failed to fetch latest snapshot:', error);
+      return latest;
+    }
+  };
 
   const save = async (savedQuantity: number, savedPrice: number): Promise<boolean> => {
     setSaving(true);
@@ -122,6 +141,7 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
     if (note !== '') input.note = note;
     try {
       await upsertSnapshot(input);
+      void readLatest();
       onSuccess();
       if (!editing) {
         setTexts(EMPTY_TEXTS);
@@ -131,17 +151,24 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
       return true;
     } catch (error) {
       console.error('Failed to upsert snapshot:', error);
-      setMessage(errorText(error));
+      setMessage(refusalText(error));
       throw error;
     } finally {
       setSaving(false);
     }
   };
 
-  const pressSave = () => {
+  const pressSave = async () => {
     if (quantity === null || unitPrice === null) return;
-    if (quantity === 0 && latestQuantity > 0) setLiquidating(true);
-    else void save(quantity, unitPrice).catch(() => undefined);
+    setSaving(true);
+    const previous = await readLatest();
+    const previousQuantity = previous ? Number.parseFloat(previous.quantity) : Number.NaN;
+    if (quantity === 0 && previousQuantity > 0) {
+      setSaving(false);
+      setClosing(previousQuantity);
+    } else {
+      void save(quantity, unitPrice).catch(() => undefined);
+    }
   };
 
   const fetchRate = async () => {
@@ -178,7 +205,7 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
         </label>
       </div>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
-        {FIELD_LAYOUT.map(({ field, id, labelKey, placeholder }) => {
+        {FIELD_LAYOUT.map(({ field, id, labelKey, placeholder, money }) => {
           const isDerived = field === derived;
           const value = showsPreview(texts[field]) ? evaluateArithmetic(texts[field]) : null;
           return (
@@ -195,14 +222,19 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
                   data-derived={isDerived}
                   inputMode="decimal"
                   placeholder={placeholder}
-                  className={mergeClasses(fieldClass, 'pl-8 font-mono', isDerived && 'bg-primary/10 border-primary ring-primary/40 border ring-1')}
+                  className={mergeClasses(
+                    fieldClass,
+                    'pl-8 font-mono',
+                    isDerived && 'bg-primary/10 border-primary ring-primary/40 border ring-1',
+                    money && privacy && MASKED_FIELD,
+                  )}
                   value={texts[field]}
                   onChange={(e) => edit(field, e.target.value)}
                 />
               </div>
               {value !== null && (
                 <span data-testid={`${id}-preview`} className="text-muted-foreground font-mono text-xs">
-                  = {value.toLocaleString()}
+                  = {money ? amountText(value, privacy) : value.toLocaleString()}
                 </span>
               )}
             </div>
@@ -240,7 +272,7 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
         <div data-testid="snapshot-previous-value" className="text-muted-foreground flex justify-between text-xs">
           <span>
             {t('snapshots.previousValue')}: {symbol}
-            {Number.parseFloat(latest.amount).toLocaleString()}
+            {amountText(Number.parseFloat(latest.amount), privacy)}
           </span>
           <span className="font-mono">{latest.snapshot_date}</span>
         </div>
@@ -251,17 +283,17 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
             {t('common.cancel', '取消')}
           </button>
         )}
-        <button type="button" data-testid="snapshot-save" className={mergeClasses(buttonClass, 'flex-1')} disabled={saving || quantity === null} onClick={pressSave}>
+        <button type="button" data-testid="snapshot-save" className={mergeClasses(buttonClass, 'flex-1')} disabled={saving || quantity === null} onClick={() => void pressSave()}>
           {saving ? t('snapshots.saving') : t('snapshots.save')}
         </button>
       </div>
       <LiquidationDialog
-        isOpen={liquidating}
-        onClose={() => setLiquidating(false)}
+        isOpen={closing !== null}
+        onClose={() => setClosing(null)}
         currency={currency}
         onSubmit={async (amount) => {
-          await save(0, amount / latestQuantity);
-          setLiquidating(false);
+          await save(0, amount / closing!);
+          setClosing(null);
         }}
       />
     </section>

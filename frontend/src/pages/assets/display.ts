@@ -5,6 +5,9 @@ import { parseLocalDate } from '../../lib/dates';
 
 export const MASK = '****';
 
+// A field whose characters are hidden in privacy mode while it stays editable.
+export const MASKED_FIELD = '[-webkit-text-security:disc]';
+
 // The rounded value with digit grouping, or the mask; no symbol.
 export function wholeNumber(value: number, privacy: boolean, locale?: string): string {
   if (privacy) return value < 0 ? `-${MASK}` : MASK;
