@@ -61,7 +61,9 @@ export function AssetsToolbar({ filteredCount, totalCount, archivedCount }: Asse
   const chips = useChips(activeScope);
 
   return (
-    <div data-testid="assets-toolbar" className="bg-background/80 sticky top-11 z-20 -mx-1 px-1 py-2 backdrop-blur-md">
+    // Sticks at the scrolling area's top edge (-top-6 takes back its top padding); at rest it keeps
+    // its place in the flow, so it never lies over the summary below.
+    <div data-testid="assets-toolbar" className="bg-background/80 sticky -top-6 z-20 -mx-1 px-1 py-2 backdrop-blur-md">
       <div className="flex flex-wrap items-center gap-2">
         <div className="relative min-w-40 flex-1 sm:max-w-xs">
           <input
