@@ -40,11 +40,11 @@ async function seedTree(zantel, { institution = 'Harbour Bank', categories = [['
     const category = { id: randomUUID(), institution_id: inst.id, name, sort_order: index };
     await call(zantel, 'create_category', { category });
     made.categories.push(category);
-    for (const { name: assetName, value = 100, risk = 'low', quantity = 1 } of assets) {
+    for (const { name: assetName, value = 100, risk = 'low', quantity = 1, nature = 'asset' } of assets) {
       const asset = {
         id: randomUUID(), category_id: category.id, name: assetName, currency: 'CHF',
         current_quantity: quantity, current_unit_price: value, current_market_value: value * quantity,
-        current_base_market_value: value * quantity, status: 'active', nature: 'asset', liquidity: 'high', risk,
+        current_base_market_value: value * quantity, status: 'active', nature, liquidity: 'high', risk,
         tags: [], adjusted_cost_basis: value * quantity, adjusted_cost_basis_base: value * quantity,
       };
       await call(zantel, 'create_asset', { asset });
@@ -116,7 +116,7 @@ test('from the empty page: an institution, its first category and an asset in CH
   await page.closeAll();
 });
 
-test('refusals show their text and stop the action', async () => {
+test('refusals show in the user\'s language and stop the action', async () => {
   const zantel = await startFlow();
   const { institution, assets } = await seedTree(zantel, {
     categories: [['Cash', [{ name: 'Wallet' }, { name: 'Spare', value: 0, quantity: 0 }, { name: 'Purse', value: 0, quantity: 0 }]]],
@@ -126,7 +126,7 @@ test('refusals show their text and stop the action', async () => {
   await page.getByTestId('toolbar-add-asset').click();
   await page.getByTestId('asset-name-input').fill('Wallet');
   await page.getByTestId('asset-submit').click();
-  await toast(page, '同一类别下已存在名为 "Wallet" 的资产').waitFor();
+  await toast(page, 'An asset named "Wallet" already exists in this category').waitFor();
   assert.equal(await page.getByTestId('asset-name-input').inputValue(), 'Wallet');
   assert.equal(await toast(page, 'Asset created').count(), 0);
   await page.keyboard.press('Escape');
@@ -134,7 +134,7 @@ test('refusals show their text and stop the action', async () => {
   const tile = page.locator('[data-testid="institution-card"][data-institution="Harbour Bank"]');
   await hoverAction(page, tile, 'card-delete');
   await page.getByTestId('confirm-submit').click();
-  await toast(page, '请先移除或归档该机构下的所有类别后，再删除该机构').waitFor();
+  await toast(page, 'Remove or archive every category of this institution before deleting it').waitFor();
 
   await tile.click();
   await page.getByTestId('institution-page').waitFor();
@@ -142,14 +142,14 @@ test('refusals show their text and stop the action', async () => {
   const header = page.locator('[data-testid="category-header"][data-cat="Cash"]');
   await hoverAction(page, header, 'category-delete');
   await page.getByTestId('confirm-submit').click();
-  await toast(page, '请先移除或归档该类别下的所有资产后，再删除该类别').waitFor();
+  await toast(page, 'Remove or archive every asset of this category before deleting it').waitFor();
 
   // A batch delete in holdings order: the assets before Wallet (valued) go, Wallet refuses, the rest stay.
   await page.getByTestId('institution-batch-toggle').click();
   for (const name of ['Spare', 'Wallet', 'Purse']) await page.getByRole('checkbox', { name, exact: true }).check();
   await page.getByTestId('batch-delete').click();
   await page.getByTestId('confirm-submit').click();
-  await toast(page, '该资产已有历史快照记录，无法删除。请改为归档操作').waitFor();
+  await toast(page, 'This asset has recorded snapshots and cannot be deleted. Archive it instead').waitFor();
   const tried = page.sent('delete_asset').map((body) => body.id);
   assert.equal(tried.at(-1), assets.Wallet.id);
   assert.equal(await toast(page, 'Asset deleted').count(), tried.length - 1);
@@ -319,6 +319,20 @@ test('address parameters wait until the lock is passed', async () => {
   await page.keyboard.press('Escape');
   await page.locator('[data-institution="Low Bank"]').waitFor({ state: 'detached' });
   assert.deepEqual(await page.getByTestId('filter-chip').allTextContents(), ['Risk:Low', 'Risk:Medium']);
+  await page.closeAll();
+});
+
+test('a negative amount reads with its sign first on the tiles and in the table', async () => {
+  const zantel = await startFlow();
+  await seedTree(zantel, { institution: 'Debt Bank', categories: [['Loans', [{ name: 'Loan', value: 2000, nature: 'liability' }]]] });
+  const page = await openPage(zantel);
+  const tile = page.locator('[data-testid="institution-card"][data-institution="Debt Bank"]');
+  await tile.getByText('-CHF2,000', { exact: true }).waitFor();
+  await page.getByTestId('view-table').click();
+  const table = page.getByTestId('asset-table');
+  await table.locator('[data-asset="Loan"]').waitFor();
+  const written = await table.textContent();
+  assert.ok(written.includes('-CHF2,000') && !/CHF-\d/.test(written), written);
   await page.closeAll();
 });
 

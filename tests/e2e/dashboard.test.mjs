@@ -38,6 +38,7 @@ test('net worth, debt ratio and the high-risk alert; the high slice opens the as
   const page = await openDashboard(zantel);
 
   await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor();
+  assert.match(await text(page.getByTestId('greeting')), /^(Burning the midnight oil|Good (morning|afternoon|evening)), User$/);
   assert.equal(await page.getByTestId('ring-gauge').getAttribute('aria-label'), `Debt Ratio: ${EXPECTED.debtRatio}`);
   await page.getByTestId('high-risk-alert').filter({ hasText: 'High Risk Exposure' }).waitFor();
   // MAX: from 2,500 two years ago to 9,100 today
@@ -124,6 +125,10 @@ test('movers on the sandbox seed: twelve rows, show all, winners, density kept a
   const zantel = await flows.start();
   await call(zantel, 'set_base_currency', { currency: 'USD' });
   const page = await openDashboard(zantel);
+  // the empty panel points at its buttons where they are: below its text
+  const said = await page.getByText('No institutions added yet. Click the button below to get started.').boundingBox();
+  const button = await page.getByTestId('try-sandbox').boundingBox();
+  assert.ok(button.y > said.y + said.height);
   await page.getByTestId('try-sandbox').click();
   await page.waitForEvent('load');
   await enter(page);
@@ -148,6 +153,11 @@ test('movers on the sandbox seed: twelve rows, show all, winners, density kept a
   assert.equal(await toggle.count(), 0);
   const deltas = await rows.getByTestId('mover-pnl').allTextContents();
   assert.ok(deltas.every((delta) => delta.startsWith('+')), deltas.join('|'));
+  // a loss reads as every negative amount of the page: the sign before the symbol
+  await movers.getByRole('tab', { name: 'Top 5 Losers' }).click();
+  const losses = await rows.getByTestId('mover-pnl').allTextContents();
+  assert.ok(losses.length > 0 && losses.every((delta) => /^-[^\d-]+\d/.test(delta)), losses.join('|'));
+  await movers.getByRole('tab', { name: 'Top 5 Winners' }).click();
 
   await movers.getByTestId('movers-density').click();
   assert.equal(await movers.getByTestId('movers-density').getAttribute('data-density'), 'compact');

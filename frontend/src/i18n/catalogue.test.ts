@@ -1,8 +1,8 @@
 // The five tables hold the same keys with the same placeholders, no empty text, and every key the
-// page's sources ask for by a literal.
+// page's sources ask for by a literal; plural forms only where the language has them.
 import { describe, expect, it } from 'vitest';
 
-import { catalogue } from '.';
+import i18n, { catalogue } from '.';
 
 type Table = { [key: string]: string | Table | unknown[] };
 
@@ -23,6 +23,11 @@ const placeholders = (text: string) => [...text.matchAll(/\{\{\s*(\w+)\s*\}\}/g)
 const tables = Object.entries(catalogue).map(([code, table]) => [code, flatten(table as Table)] as const);
 const [, zh] = tables[0];
 
+// A key's plural form ("assetCount_one") and the key it belongs to.
+const PLURAL = /^(.*)_(zero|one|two|few|many|other)$/;
+const pluralForms = (table: Map<string, string>) => [...table.keys()].filter((key) => PLURAL.test(key));
+const withoutPluralForms = (table: Map<string, string>) => [...table.keys()].filter((key) => !PLURAL.test(key));
+
 // Every source file of the page (tests aside) as text.
 const sources = Object.entries(
   import.meta.glob<string>(['../**/*.{ts,tsx}', '!../**/*.test.{ts,tsx}'], { query: '?raw', import: 'default', eager: true }),
@@ -30,10 +35,29 @@ const sources = Object.entries(
 
 describe('translation catalogue', () => {
   it.each(tables)('%s has the keys and placeholders of zh and no empty text', (_, table) => {
-    expect([...table.keys()].sort()).toEqual([...zh.keys()].sort());
+    expect(withoutPluralForms(table).sort()).toEqual([...zh.keys()].sort());
     for (const [key, text] of table) {
+      const base = PLURAL.exec(key)?.[1] ?? key;
       expect(text.trim(), key).not.toBe('');
-      expect(placeholders(text), key).toEqual(placeholders(zh.get(key)!));
+      expect(placeholders(text), key).toEqual(placeholders(zh.get(base)!));
+    }
+  });
+
+  it.each(tables)('%s gives plural forms only to counted texts and only in its own categories', (code, table) => {
+    const categories = new Intl.PluralRules(code).resolvedOptions().pluralCategories as string[];
+    for (const key of pluralForms(table)) {
+      const [, base, form] = PLURAL.exec(key)!;
+      expect(placeholders(zh.get(base) ?? ''), key).toContain('count');
+      expect(categories, key).toContain(form);
+    }
+  });
+
+  it('agrees in number in English: a count of one never reads "1 … assets"', () => {
+    const counted = [...new Map(tables).get('en')!].filter(([key, text]) => !PLURAL.test(key) && placeholders(text).includes('count'));
+    expect(counted.length).toBeGreaterThan(0);
+    for (const [key] of counted) {
+      const one = i18n.t(key, { lng: 'en', count: 1, matched: 1, total: 1, query: 'x' });
+      expect(one, key).not.toMatch(/\b1 (\w+ ){0,2}\w+s\b/);
     }
   });
 

@@ -4,7 +4,11 @@ import { useEffect, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 
+import { mergeClasses } from '../../lib/mergeClasses';
+import { refusalText } from '../../lib/refusalText';
+import { MASKED_FIELD } from '../../pages/assets/display';
 import { currencyStore } from '../../stores/currencyStore';
+import { privacyStore } from '../../stores/privacyStore';
 import { buttonClass, fieldClass, outlineButtonClass } from './ModalDialog';
 
 interface LiquidationDialogProps {
@@ -26,6 +30,7 @@ export function parseAmount(text: string): number | null {
 
 export function LiquidationDialog(props: LiquidationDialogProps) {
   const { t } = useTranslation();
+  const privacy = privacyStore((state) => state.privacyMode);
   const { isOpen, onClose, currency, onSubmit, initialAmount } = props;
   const [text, setText] = useState('');
   const [busy, setBusy] = useState(false);
@@ -50,7 +55,7 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
     try {
       await onSubmit(amount);
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(refusalText(failure));
       setBusy(false);
     }
   };
@@ -79,7 +84,7 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
             step="any"
             autoFocus
             placeholder="0.00"
-            className={fieldClass}
+            className={mergeClasses(fieldClass, privacy && MASKED_FIELD)}
             value={text}
             onChange={(event) => setText(event.target.value)}
           />

@@ -1,6 +1,6 @@
 // The actions that change the institution, category and asset tree: their commands one after the
 // other, then the portfolio queries marked stale and a success toast. A refused command is shown
-// as an error toast with its text and logged; the action then stops there and yields false (or
+// as an error toast in the user's language and logged with its own text; the action then stops there and yields false (or
 // null for a creation), so a dialog keeps its input and a batch its selection.
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -12,6 +12,7 @@ import { useInvalidatePortfolio, usePortfolioOverview } from '../../api/portfoli
 import type { Asset, AssetLiquidity, AssetNature, AssetRisk, PortfolioOverview } from '../../api/types';
 import { errorText } from '../../lib/errorText';
 import { newId } from '../../lib/newId';
+import { refusalText } from '../../lib/refusalText';
 import type { InstitutionRecord } from '../../stores/assetDialogStore';
 import { currencyStore } from '../../stores/currencyStore';
 
@@ -45,9 +46,8 @@ export function newAssetRecord(id: string, form: NewAssetForm): Asset {
 }
 
 function reportFailure(error: unknown): void {
-  const text = errorText(error);
-  toast.error(text);
-  void pageLog.error(text);
+  toast.error(refusalText(error));
+  void pageLog.error(errorText(error));
 }
 
 export function buildAssetActions(

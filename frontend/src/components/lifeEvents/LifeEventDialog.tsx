@@ -7,7 +7,7 @@ import { toast } from 'sonner';
 import { useAddLifeEvent, useUpdateLifeEvent } from '../../api/timelineQueries';
 import type { LifeEvent } from '../../api/types';
 import { todayLocal } from '../../lib/dates';
-import { errorText } from '../../lib/errorText';
+import { refusalText } from '../../lib/refusalText';
 import { buttonClass, Field, fieldClass, ModalDialog, outlineButtonClass } from '../assets/ModalDialog';
 
 interface LifeEventDialogProps {
@@ -42,7 +42,7 @@ export function LifeEventDialog({ isOpen, onClose, eventToEdit, initialDate }: L
       onClose();
     } catch (error) {
       console.error('Failed to save life event:', error);
-      toast.error(errorText(error));
+      toast.error(refusalText(error));
     }
   };
 

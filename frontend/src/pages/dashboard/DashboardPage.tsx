@@ -104,7 +104,7 @@ export function DashboardPage() {
   return (
     <div data-testid="dashboard" className="flex flex-col gap-5">
       <h1 className="sr-only">{t('dashboard.title')}</h1>
-      <h2 data-testid="greeting" className="text-title1">{`${t(greetingKey(new Date().getHours()))}，${t('dashboard.defaultName')}`}</h2>
+      <h2 data-testid="greeting" className="text-title1">{t('dashboard.greeting', { greeting: t(greetingKey(new Date().getHours())), name: t('dashboard.defaultName') })}</h2>
       {treeError && (
         <div data-testid="dashboard-error" className="bg-warning/10 rounded-2xl border px-4 py-3 text-sm">
           <LoadFailed onRetry={() => window.location.reload()} />
