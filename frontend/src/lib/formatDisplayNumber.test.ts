@@ -17,6 +17,11 @@ describe('formatDisplayNumber', () => {
     [5, { format: 'percent', decimals: 1, suffix: ' p.a.', locale: 'en' }, '5.0% p.a.'],
     [1234.5, { locale: 'de' }, '1.234,50'],
     [7, { decimals: 0, prefix: '#', suffix: ' items', locale: 'en' }, '#7 items'],
+    // a negative value that shows as zero is zero: no "$-0", "-$0.00" or "-0.00%"
+    [-0.004, { format: 'currency', currencySymbol: '$', locale: 'en' }, '$0.00'],
+    [-0.4, { format: 'compact', currencySymbol: '$', locale: 'en' }, '$0'],
+    [-0.001, { format: 'percent', locale: 'en' }, '0.00%'],
+    [-0.001, { decimals: 1, locale: 'en' }, '0.0'],
   ];
   it.each(cases)('%d with %o reads %s', (value, options, text) => {
     expect(formatDisplayNumber(value, options)).toBe(text);

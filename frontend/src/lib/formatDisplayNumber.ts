@@ -1,4 +1,6 @@
-// The text of one displayed number (what AnimatedNumber shows for a value).
+// The text of one displayed number (what AnimatedNumber shows for a value), and the page's one
+// form of a signed amount: the minus sign before everything else ("-$1,234"), and none on a value
+// that shows as zero ("$0", never "$-0" or "-0.00%").
 
 export type NumberFormat = 'number' | 'currency' | 'percent' | 'compact';
 
@@ -30,18 +32,31 @@ function compactDigits(magnitude: number, locale?: string): string {
   return fixed(Math.round(magnitude), 0, locale, false);
 }
 
+// "-" when `value` is negative and its written `digits` are not all zero.
+export const minusSign = (value: number, digits: string) => (value < 0 && /[1-9]/.test(digits) ? '-' : '');
+
+// `value.toFixed(decimals)` without a "-0": a negative value that shows as zero is zero.
+export function fixedText(value: number, decimals: number): string {
+  const digits = Math.abs(value).toFixed(decimals);
+  return `${minusSign(value, digits)}${digits}`;
+}
+
+// The sign, then the symbol and the digits ("-$188,130"); under privacy the digits are masked and the sign stays.
+export const signedMoney = (value: number, symbol: string, digits: string, privacy = false) =>
+  `${minusSign(value, digits)}${symbol}${privacy ? '****' : digits}`;
+
 export function formatDisplayNumber(value: number, options: DisplayNumberOptions = {}): string {
   const { format = 'number', decimals = 2, currencySymbol = '', prefix = '', suffix = '', locale } = options;
-  const sign = value < 0 ? '-' : '';
+  const digits = format === 'compact' ? compactDigits(Math.abs(value), locale) : fixed(Math.abs(value), decimals, locale);
+  const sign = minusSign(value, digits);
   switch (format) {
     case 'currency':
-      // The minus sign comes before the prefix and the symbol.
-      return `${sign}${prefix}${currencySymbol}${fixed(Math.abs(value), decimals, locale)}${suffix}`;
     case 'compact':
-      return `${sign}${prefix}${currencySymbol}${compactDigits(Math.abs(value), locale)}${suffix}`;
+      // The minus sign comes before the prefix and the symbol.
+      return `${sign}${prefix}${currencySymbol}${digits}${suffix}`;
     case 'percent':
-      return `${prefix}${fixed(value, decimals, locale)}%${suffix}`;
+      return `${prefix}${sign}${digits}%${suffix}`;
     case 'number':
-      return `${prefix}${fixed(value, decimals, locale)}${suffix}`;
+      return `${prefix}${sign}${digits}${suffix}`;
   }
 }

@@ -9,6 +9,7 @@ import { useNavigate } from 'react-router';
 
 import { useDarkLook } from '../../hooks/useDarkLook';
 import { digitPath } from '../../hooks/useGlobalShortcuts';
+import { formatAmount } from '../../pages/assets/display';
 import { appSessionStore } from '../../stores/appSessionStore';
 import { assetTreeStore } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
@@ -162,10 +163,7 @@ export function CommandPalette() {
                       <Wallet className="size-4 shrink-0" aria-hidden />
                       <span className="min-w-0 flex-1 truncate">{asset.name}</span>
                       <span className="text-footnote text-muted-foreground font-mono tabular-nums">
-                        {symbol}
-                        {privacyMode
-                          ? '****'
-                          : assetValue(asset).toLocaleString(i18n.language, { maximumFractionDigits: 0 })}
+                        {formatAmount(assetValue(asset), symbol, privacyMode, i18n.language)}
                       </span>
                     </Command.Item>
                   ))}

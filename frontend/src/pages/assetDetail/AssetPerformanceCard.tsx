@@ -9,6 +9,7 @@ import { LiquidationDialog } from '../../components/assets/LiquidationDialog';
 import { outlineButtonClass } from '../../components/assets/ModalDialog';
 import { MetricTile } from '../../components/MetricTile';
 import { numberText } from '../../lib/evaluateArithmetic';
+import { fixedText } from '../../lib/formatDisplayNumber';
 import { currencyStore } from '../../stores/currencyStore';
 import { AssetTrendChart } from './AssetTrendChart';
 import {
@@ -129,7 +130,7 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
           {...money}
           valueClassName={pnlClass}
           tooltip={t('asset.performance.floatingPnLTooltip')}
-          accessory={<span className={pnlClass}>{`${figures.pnlPct > 0 ? '+' : ''}${figures.pnlPct.toFixed(2)}%`}</span>}
+          accessory={<span className={pnlClass}>{`${figures.pnlPct > 0 ? '+' : ''}${fixedText(figures.pnlPct, 2)}%`}</span>}
         />
         <MetricTile label={t('asset.performance.xirr', 'XIRR')} tooltip={t('asset.performance.xirrTooltip')} testId="xirr-tile">
           {loading ? (
@@ -137,7 +138,7 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
           ) : xirr === null ? (
             <span className="text-muted-foreground">{t('common.notApplicable')}</span>
           ) : (
-            <span className={xirrClass}>{`${xirr > 0 ? '+' : ''}${(xirr * 100).toFixed(2)}%`}</span>
+            <span className={xirrClass}>{`${xirr > 0 ? '+' : ''}${fixedText(xirr * 100, 2)}%`}</span>
           )}
         </MetricTile>
         <MetricTile

@@ -13,6 +13,7 @@ import { buttonClass, fieldClass, outlineButtonClass } from '../../components/as
 import { LiquidationDialog } from '../../components/assets/LiquidationDialog';
 import { todayLocal } from '../../lib/dates';
 import { evaluateArithmetic, numberText } from '../../lib/evaluateArithmetic';
+import { signedMoney } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { refusalText } from '../../lib/refusalText';
 import { currencyStore } from '../../stores/currencyStore';
@@ -189,6 +190,7 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   };
 
   const symbol = currencyStore.getState().getSymbolByCode(currency);
+  const previousAmount = latest ? Number.parseFloat(latest.amount) : Number.NaN;
   return (
     <section data-testid="snapshot-form" className="bg-background-elevated flex flex-col gap-4 rounded-2xl border p-5">
       {showHeading && (
@@ -271,8 +273,7 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
       {latest && (
         <div data-testid="snapshot-previous-value" className="text-muted-foreground flex justify-between text-xs">
           <span>
-            {t('snapshots.previousValue')}: {symbol}
-            {amountText(Number.parseFloat(latest.amount), privacy)}
+            {t('snapshots.previousValue')}: {signedMoney(previousAmount, symbol, Math.abs(previousAmount).toLocaleString(), privacy)}
           </span>
           <span className="font-mono">{latest.snapshot_date}</span>
         </div>

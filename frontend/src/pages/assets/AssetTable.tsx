@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
 import { useMediaQuery } from '../../hooks/useMediaQuery';
+import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
 import { assetsViewStore } from '../../stores/assetsViewStore';
@@ -213,7 +214,7 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
         {wide && <span />}
         <span data-testid="table-total" className="text-right font-mono">{money.amount(totals.netWorth)}</span>
         <span className={mergeClasses('text-right font-mono', totalPnlColor)}>{money.whole(totals.pnl)}</span>
-        <span className="text-right font-mono">{(totals.weightedXirr * 100).toFixed(1)}%</span>
+        <span className="text-right font-mono">{fixedText(totals.weightedXirr * 100, 1)}%</span>
         {widest && <span />}
         {widest && <span />}
       </div>

@@ -7,6 +7,7 @@ import { usePortfolioOverview } from '../../api/portfolioQueries';
 import { useAssetActions } from '../../components/assets/useAssetActions';
 import { MiniSparkline } from '../../components/MiniSparkline';
 import { HintTooltip } from '../../components/shell/HintTooltip';
+import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
 import { assetDialogStore } from '../../stores/assetDialogStore';
@@ -77,7 +78,7 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
           <div>
             <div className="font-mono text-2xl font-semibold">{money.amount(card.netWorth)}</div>
             <div className={mergeClasses('font-mono text-xs', color)}>
-              {money.signedPnl(card.pnl)} ({card.pnlPct.toFixed(1)}%)
+              {money.signedPnl(card.pnl)} ({fixedText(card.pnlPct, 1)}%)
             </div>
           </div>
           <MiniSparkline data={values} width={88} height={30} positive={values.length < 2 || values[values.length - 1] >= values[0]} />

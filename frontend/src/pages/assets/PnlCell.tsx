@@ -1,6 +1,7 @@
 // A P&L figure: trend glyph, the unsigned rounded amount and the percentage, coloured by its sign.
 import { Minus, TrendingDown, TrendingUp } from 'lucide-react';
 
+import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
 import type { HoldingItem } from './holdings';
@@ -15,7 +16,7 @@ export function PnlCell({ item, className }: { item: Pick<HoldingItem, 'pnl' | '
     <span className={mergeClasses('inline-flex items-center gap-1 font-mono whitespace-nowrap', color, className)}>
       <Glyph className="size-3.5" />
       {money.whole(Math.abs(item.pnl))}
-      <span className="text-[11px] opacity-80">({item.pnlPct.toFixed(1)}%)</span>
+      <span className="text-[11px] opacity-80">({fixedText(item.pnlPct, 1)}%)</span>
     </span>
   );
 }

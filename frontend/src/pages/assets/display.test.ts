@@ -5,15 +5,19 @@ import { dialogCurrencies, drawnSegments, formatAmount, formatSignedPnl, formatS
 describe('money and XIRR', () => {
   it.each([
     [12345.6, false, '¥12,346'],
-    [-5000, false, '¥-5,000'],
+    [-5000, false, '-¥5,000'],
     [12345, true, '¥****'],
-    [-5000, true, '¥-****'],
+    [-5000, true, '-¥****'],
+    // what rounds to zero has no sign, masked or not
+    [-0.4, false, '¥0'],
+    [-0.4, true, '¥****'],
   ])('amount %d privacy=%s', (value, privacy, text) => {
     expect(formatAmount(value, '¥', privacy, 'en')).toBe(text);
   });
   it('signs the P&L and writes XIRR × 100', () => {
-    expect([formatSignedPnl(0, false, 'en'), formatSignedPnl(-1234.4, false, 'en'), formatSignedPnl(7, true, 'en')]).toEqual(['+0', '-1,234', '+****']);
-    expect([formatXirr(0.12345), formatXirr(-0.5), formatXirr(null)]).toEqual(['12.3%', '-50.0%', '—']);
+    expect([0, -1234.4, -0.3].map((pnl) => formatSignedPnl(pnl, false, 'en'))).toEqual(['+0', '-1,234', '+0']);
+    expect([7, -7].map((pnl) => formatSignedPnl(pnl, true, 'en'))).toEqual(['+****', '-****']);
+    expect([0.12345, -0.5, -0.0004, null].map(formatXirr)).toEqual(['12.3%', '-50.0%', '0.0%', '—']);
   });
 });
 

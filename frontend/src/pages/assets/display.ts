@@ -2,31 +2,37 @@
 // asset dialog offers.
 import type { AssetLiquidity } from '../../api/types';
 import { parseLocalDate } from '../../lib/dates';
+import { fixedText, minusSign, signedMoney } from '../../lib/formatDisplayNumber';
 
 export const MASK = '****';
 
 // A field whose characters are hidden in privacy mode while it stays editable.
 export const MASKED_FIELD = '[-webkit-text-security:disc]';
 
-// The rounded value with digit grouping, or the mask; no symbol.
+const wholeDigits = (value: number, locale?: string) =>
+  Math.round(Math.abs(value)).toLocaleString(locale, { maximumFractionDigits: 0 });
+
+// The rounded value with digit grouping, or the mask; no symbol. The sign stays under the mask; a
+// value that rounds to 0 has none.
 export function wholeNumber(value: number, privacy: boolean, locale?: string): string {
-  if (privacy) return value < 0 ? `-${MASK}` : MASK;
-  return Math.round(value).toLocaleString(locale, { maximumFractionDigits: 0 });
+  const digits = wholeDigits(value, locale);
+  return `${minusSign(value, digits)}${privacy ? MASK : digits}`;
 }
 
-// The symbol directly followed by the value (¥12,345, ¥-5,000, ¥****).
+// The symbol and the rounded value, the sign first ($12,345, -$5,000, $****, -$****).
 export function formatAmount(value: number, symbol: string, privacy: boolean, locale?: string): string {
-  return `${symbol}${wholeNumber(value, privacy, locale)}`;
+  return signedMoney(value, symbol, wholeDigits(value, locale), privacy);
 }
 
-// "+1,234" for a gain, "-56" for a loss; amounts are masked, the sign stays.
+// "+1,234" for a gain (and for what rounds to 0), "-56" for a loss; amounts are masked, the sign stays.
 export function formatSignedPnl(pnl: number, privacy: boolean, locale?: string): string {
-  return `${pnl >= 0 ? '+' : ''}${wholeNumber(pnl, privacy, locale)}`;
+  const digits = wholeDigits(pnl, locale);
+  return `${minusSign(pnl, digits) || '+'}${privacy ? MASK : digits}`;
 }
 
 // A yearly fraction as a percentage with one decimal, "—" when there is none.
 export function formatXirr(xirr: number | null | undefined): string {
-  return xirr === null || xirr === undefined || !Number.isFinite(xirr) ? '—' : `${(xirr * 100).toFixed(1)}%`;
+  return xirr === null || xirr === undefined || !Number.isFinite(xirr) ? '—' : `${fixedText(xirr * 100, 1)}%`;
 }
 
 // "Mar 5, 2026" in English; "—" without a date; a text that is no date shows unchanged.

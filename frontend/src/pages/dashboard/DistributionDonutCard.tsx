@@ -8,7 +8,7 @@ import { Cell, Pie, PieChart, Sector, type PieSectorDataItem, Tooltip } from 're
 
 import type { Asset } from '../../api/types';
 import { mergeClasses } from '../../lib/mergeClasses';
-import { wholeNumber } from '../assets/display';
+import { formatAmount } from '../assets/display';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
 import { donutSegments, type DonutSegment, highRiskAlert, segmentShare, segmentTotal } from './dashboardFigures';
@@ -72,7 +72,7 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
                   return (
                     <div className="glass-panel rounded-lg px-2.5 py-1.5 text-xs whitespace-nowrap">
                       <div>{t(segment.labelKey)}</div>
-                      <div className="font-mono font-semibold">{`${symbol} ${wholeNumber(segment.value, privacy, i18n.language)}`}</div>
+                      <div className="font-mono font-semibold">{formatAmount(segment.value, symbol, privacy, i18n.language)}</div>
                     </div>
                   );
                 }}

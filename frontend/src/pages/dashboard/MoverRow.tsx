@@ -4,8 +4,9 @@ import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { MiniSparkline } from '../../components/MiniSparkline';
+import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
-import { wholeNumber } from '../assets/display';
+import { formatAmount } from '../assets/display';
 import type { MoverRow as MoverRecord } from './movers';
 
 export type Density = 'comfortable' | 'compact';
@@ -27,7 +28,6 @@ export const MoverRow = memo(function MoverRow({ row, rank, trend, density, symb
   const { t } = useTranslation();
   const tone = row.delta > 0 ? 'text-up' : row.delta < 0 ? 'text-down' : 'text-muted-foreground';
   const Glyph = row.delta > 0 ? TrendingUp : row.delta < 0 ? TrendingDown : Equal;
-  const sign = row.delta > 0 ? '+' : row.delta < 0 ? '-' : '';
   return (
     <div
       role="button"
@@ -52,17 +52,16 @@ export const MoverRow = memo(function MoverRow({ row, rank, trend, density, symb
         </span>
       )}
       <span data-testid="mover-value" className="w-[8.5rem] shrink-0 text-right font-mono">
-        {symbol}
-        {wholeNumber(row.current, privacy, locale)}
+        {formatAmount(row.current, symbol, privacy, locale)}
       </span>
       <span className="text-muted-foreground w-20 shrink-0 text-right font-mono">{`${row.volatility.toFixed(1)}%`}</span>
       <span className="flex w-44 shrink-0 items-center justify-end gap-2">
         <span data-testid="mover-pnl" className={mergeClasses('font-mono font-semibold', tone)}>
-          {`${sign}${symbol}${wholeNumber(Math.abs(row.delta), privacy, locale)}`}
+          {`${row.delta > 0 ? '+' : ''}${formatAmount(row.delta, symbol, privacy, locale)}`}
         </span>
         <span className={mergeClasses('flex w-16 items-center justify-end gap-0.5 font-mono text-xs', tone)}>
           <Glyph className="size-3" />
-          {`${row.delta > 0 ? '+' : ''}${row.pct.toFixed(1)}%`}
+          {`${row.delta > 0 ? '+' : ''}${fixedText(row.pct, 1)}%`}
         </span>
       </span>
     </div>

@@ -13,6 +13,7 @@ import { FadeGradient } from '../../components/FadeGradient';
 import { LifeEventDialog } from '../../components/lifeEvents/LifeEventDialog';
 import { RingGauge } from '../../components/RingGauge';
 import { parseLocalDate } from '../../lib/dates';
+import { fixedText, formatDisplayNumber } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -29,6 +30,7 @@ import {
   sliceTimelineRange,
   type TimelineRange,
   valueAxis,
+  valueAxisWidth,
 } from './netWorthChart';
 
 interface NetWorthHeroProps {
@@ -70,6 +72,7 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
   const data = useMemo(() => ranged.map((point) => ({ date: point.date, time: pointTime(point.date), value: pointValue(point) })), [ranged]);
   const ticks = useMemo(() => (data.length < 2 ? [] : dateTicks(data[0].time, data[data.length - 1].time)), [data]);
   const axis = useMemo(() => valueAxis(data.map((point) => point.value)), [data]);
+  const axisWidth = valueAxisWidth(axis ? axis.ticks.map((tick) => axisLabel(tick, symbol, privacy)) : []);
   const placed = useMemo(() => placeLifeEvents(ranged, events), [ranged, events]);
   const change = rangeChange(ranged);
   const pill = PILL_STYLES[change.direction];
@@ -91,7 +94,7 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
             <div data-testid="change-pill" data-direction={change.direction} className={mergeClasses('mt-2 inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium', pill.className)}>
               <pill.Icon className="size-3.5" />
               <AnimatedNumber value={change.change} format="currency" currencySymbol={symbol} decimals={2} prefix={change.change > 0 ? '+' : ''} />
-              <span className="font-mono">{`(${change.pct > 0 ? '+' : ''}${change.pct.toFixed(2)}%)`}</span>
+              <span className="font-mono">{`(${change.pct > 0 ? '+' : ''}${fixedText(change.pct, 2)}%)`}</span>
             </div>
           </div>
           <div className="flex flex-col items-center gap-1">
@@ -150,7 +153,7 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
                   tick={{ fontSize: 11, fill: 'var(--color-muted-foreground)' }}
                 />
                 <YAxis
-                  width={56}
+                  width={axisWidth}
                   domain={axis.domain}
                   ticks={axis.ticks}
                   axisLine={false}
@@ -169,8 +172,9 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
                       <div data-testid="chart-tooltip" className="glass-panel max-w-[220px] rounded-xl px-3 py-2 text-xs">
                         <div className="text-muted-foreground">{dateLabel(date, 'yyyy-MM-dd')}</div>
                         <div className="font-mono text-sm font-semibold">
-                          {symbol}
-                          {privacy ? MASK : value.toLocaleString(i18n.language, { minimumFractionDigits: 2, maximumFractionDigits: 2 })}
+                          {privacy
+                            ? `${symbol}${MASK}`
+                            : formatDisplayNumber(value, { format: 'currency', decimals: 2, currencySymbol: symbol, locale: i18n.language })}
                         </div>
                         {onDate.length > 0 && (
                           <div className="mt-1.5 border-t pt-1.5">

@@ -78,7 +78,9 @@ describe('axisLabel', () => {
     [1_500, '$1.5k'],
     [999, '$999'],
     [0, '$0'],
-    [-5_000, '$-5.0k'],
+    [-5_000, '-$5.0k'],
+    [-1_200_000, '-$1.2M'],
+    [-0.4, '$0'],
   ])('%d reads %j', (value, label) => {
     expect(axisLabel(value, '$', false)).toBe(label);
   });

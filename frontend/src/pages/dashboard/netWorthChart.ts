@@ -2,6 +2,7 @@
 // labels, and where the life events sit.
 import type { LifeEvent, TimelinePoint } from '../../api/types';
 import { parseLocalDate, shiftDateText, shiftMonths } from '../../lib/dates';
+import { signedMoney } from '../../lib/formatDisplayNumber';
 
 export const RANGES = ['1M', '6M', '1Y', '3Y', '5Y', 'MAX'] as const;
 export type TimelineRange = (typeof RANGES)[number];
@@ -56,13 +57,16 @@ export function valueAxis(values: number[]): ValueAxis | null {
   return { domain: [lower, upper], ticks: Array.from({ length: count }, (_, index) => lower + index * step) };
 }
 
+// The minus sign goes before the symbol, as on every amount of the page.
 export function axisLabel(value: number, symbol: string, privacy: boolean): string {
   if (privacy) return '';
   const magnitude = Math.abs(value);
-  if (magnitude >= 1_000_000) return `${symbol}${(value / 1_000_000).toFixed(1)}M`;
-  if (magnitude >= 10_000) return `${symbol}${(value / 1000).toFixed(0)}k`;
-  if (magnitude >= 1000) return `${symbol}${(value / 1000).toFixed(1)}k`;
-  return `${symbol}${value.toFixed(0)}`;
+  let digits: string;
+  if (magnitude >= 1_000_000) digits = `${(magnitude / 1_000_000).toFixed(1)}M`;
+  else if (magnitude >= 10_000) digits = `${(magnitude / 1000).toFixed(0)}k`;
+  else if (magnitude >= 1000) digits = `${(magnitude / 1000).toFixed(1)}k`;
+  else digits = magnitude.toFixed(0);
+  return signedMoney(value, symbol, digits);
 }
 
 // The instant of a point's day (local midnight), its place on the time-scaled date axis.
@@ -85,6 +89,12 @@ export function dateTicks(first: number, last: number, most = 6): number[] {
     if (tick >= first) ticks.push(tick);
   }
   return ticks.length > 0 ? ticks : [first, last];
+}
+
+// Wide enough for the longest label (a symbol like "NT$" or "MOP$" takes room), 56 px at least.
+export function valueAxisWidth(labels: string[]): number {
+  const longest = Math.max(0, ...labels.map((label) => label.length));
+  return Math.max(56, longest * 7 + 10);
 }
 
 export interface EventMarker {
