@@ -27,6 +27,17 @@ async function openSnapshots() {
   return page;
 }
 
+// The colour `token` resolves to on the page, as the browser writes colours.
+const tokenColour = (page, token) =>
+  page.evaluate((name) => {
+    const probe = document.createElement('span');
+    probe.style.color = `var(${name})`;
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  }, token);
+
 const text = async (locator) => (await locator.textContent()).replace(/\s+/g, ' ').trim();
 const rowOf = (page, name) => page.getByTestId('snapshot-row').filter({ hasText: name });
 
@@ -101,4 +112,17 @@ test('a life event is added, edited and deleted on the events tab', async () => 
   const titles = (await call('list_life_events')).map((event) => event.title);
   assert.deepEqual(titles.sort(), ['Moved house', 'Promotion']);
   await page.closeAll();
+});
+
+test('the date picker marks its day in the page\'s primary colour, light and dark', async () => {
+  for (const theme of ['light', 'dark']) {
+    const page = await flows.open(zantel, { stored: { 'zantel-theme': theme } });
+    await clickToEnter(page);
+    await page.getByTestId('range-end').click();
+    const selected = page.locator('.rdp-selected .rdp-day_button');
+    await selected.waitFor();
+    const border = await selected.evaluate((button) => getComputedStyle(button).borderTopColor);
+    assert.equal(border, await tokenColour(page, '--color-primary'), theme);
+    await page.closeAll();
+  }
 });

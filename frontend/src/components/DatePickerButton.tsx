@@ -30,6 +30,7 @@ export function DatePickerButton({ date, setDate, placeholder, testId }: DatePic
       <Popover.Portal>
         <Popover.Content align="start" sideOffset={6} className="bg-background-elevated z-60 rounded-xl border p-2 shadow-xl">
           <DayPicker
+            className="day-picker"
             mode="single"
             autoFocus
             showOutsideDays
