@@ -1,6 +1,7 @@
 // The sidebar's net worth from the loaded asset tree.
 import { useEffect, useMemo } from 'react';
 
+import { assetValue, isLiability } from '../api/assetValue';
 import type { Asset, Institution } from '../api/types';
 import { assetTreeStore, fetchWholeTree } from './assetTreeStore';
 
@@ -18,8 +19,8 @@ export function summarizeNetWorth(assets: Asset[], institutions: Institution[]):
   let totalLiabilities = 0;
   let assetCount = 0;
   for (const asset of assets) {
-    const value = asset.current_base_market_value || asset.current_market_value || 0;
-    if (asset.nature === 'liability') {
+    const value = assetValue(asset);
+    if (isLiability(asset)) {
       totalLiabilities += value;
     } else {
       totalAssets += value;

@@ -7,6 +7,7 @@ import { type KeyboardEvent, useEffect, useMemo, useState, useTransition } from 
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
+import { assetValue } from '../../api/assetValue';
 import { useDarkLook } from '../../hooks/useDarkLook';
 import { digitPath } from '../../hooks/useGlobalShortcuts';
 import { formatAmount } from '../../pages/assets/display';
@@ -17,7 +18,7 @@ import { lockStore } from '../../stores/lockStore';
 import { privacyStore } from '../../stores/privacyStore';
 import { shellStore } from '../../stores/shellStore';
 import { navigationItems } from '../shell/navigation';
-import { assetValue, offeredAssets, paletteAssets } from './paletteAssets';
+import { offeredAssets, paletteAssets } from './paletteAssets';
 
 // Items are told apart by a unique value; the matching runs on their search text (`keywords`).
 const matchKeywords = (_value: string, search: string, keywords?: string[]) =>

@@ -23,4 +23,3 @@ export function offeredAssets(list: Asset[], query: string): { items: Asset[]; h
   return { items, hintCount: list.length > ASSETS_SHOWN_WHILE_EMPTY ? list.length : null };
 }
 
-export const assetValue = (asset: Asset): number => asset.current_base_market_value || asset.current_market_value || 0;

@@ -6,6 +6,7 @@ import { Calculator } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { isLiability } from '../../api/assetValue';
 import { getExchangeRate, getLatestSnapshot, upsertSnapshot } from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import type { Asset, AssetSnapshot, UpsertSnapshotInput } from '../../api/types';
@@ -265,7 +266,7 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
           ⚠️ {message}
         </div>
       )}
-      {product !== null && product < 0 && asset.nature !== 'liability' && (
+      {product !== null && product < 0 && !isLiability(asset) && (
         <div data-testid="snapshot-negative-warning" className="bg-destructive/10 text-destructive rounded-lg px-3 py-2 text-sm">
           ⚠️ {t('snapshots.negativeWarning')}
         </div>

@@ -1,4 +1,5 @@
 // What an asset earned, as the performance card shows it in the original or the base currency.
+import { assetValue, isLiability } from '../../api/assetValue';
 import type { Asset, AssetSnapshot } from '../../api/types';
 
 export type CurrencyView = 'original' | 'base';
@@ -16,13 +17,12 @@ export interface PerformanceFigures {
 }
 
 export function performanceFigures(asset: Asset, view: CurrencyView): PerformanceFigures {
-  const marketValue =
-    view === 'base' ? (asset.current_base_market_value ?? asset.current_market_value ?? 0) : (asset.current_market_value ?? 0);
+  const marketValue = view === 'base' ? assetValue(asset, 'unset') : (asset.current_market_value ?? 0);
   const baseCost = asset.adjusted_cost_basis_base ?? 0;
   const cost = view === 'base' && baseCost > 0 ? baseCost : (asset.adjusted_cost_basis ?? 0);
   const pnl = marketValue - cost;
   const quantity = asset.current_quantity ?? 0;
-  const good = (pnl >= 0) !== (asset.nature === 'liability');
+  const good = (pnl >= 0) !== isLiability(asset);
   return {
     marketValue,
     cost,
@@ -36,7 +36,7 @@ export function performanceFigures(asset: Asset, view: CurrencyView): Performanc
 
 export function xirrTone(xirr: number | null, nature: Asset['nature']): Tone {
   if (xirr === null || Math.abs(xirr) < 0.0001) return 'muted';
-  return (xirr > 0) !== (nature === 'liability') ? 'up' : 'down';
+  return (xirr > 0) !== isLiability({ nature }) ? 'up' : 'down';
 }
 
 export interface LiquidationFigures {

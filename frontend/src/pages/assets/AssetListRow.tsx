@@ -4,6 +4,7 @@ import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
+import { isLiability } from '../../api/assetValue';
 import { useAssetActions } from '../../components/assets/useAssetActions';
 import { HintTooltip } from '../../components/shell/HintTooltip';
 import { mergeClasses } from '../../lib/mergeClasses';
@@ -73,7 +74,7 @@ export const AssetListRow = memo(function AssetListRow({ holding: item, compact 
           {archived ? <Badge>{t('assets.archived')}</Badge> : <SnapshotBadge item={item} />}
           <RiskBadge risk={item.risk} />
           <LiquidityBadge liquidity={item.liquidity} className="hidden sm:inline-flex" />
-          {item.nature === 'liability' && <LiabilityBadge />}
+          {isLiability(item) && <LiabilityBadge />}
         </span>
         <span className="text-muted-foreground flex max-w-full items-center gap-1.5 truncate text-[11px]">
           {item.ticker && <span className="font-mono">{item.ticker}</span>}

@@ -5,6 +5,7 @@ import { memo, type KeyboardEvent, useEffect, useMemo, useRef, useState } from '
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
+import { isLiability } from '../../api/assetValue';
 import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
@@ -93,7 +94,7 @@ const TableRow = memo(function TableRow({ item, columns, batch, wide, widest, hi
       <span role="cell" className="bg-background/0 sticky left-0 flex min-w-0 items-center gap-1.5">
         <span className="truncate font-medium">{item.name}</span>
         {item.ticker && <span className="text-muted-foreground font-mono text-[11px]">{item.ticker}</span>}
-        {item.nature === 'liability' && <LiabilityBadge />}
+        {isLiability(item) && <LiabilityBadge />}
       </span>
       {wide && <span role="cell" className="text-muted-foreground truncate">{item.instName}</span>}
       <span role="cell" className="text-right font-mono">{money.amount(signedValue(item))}</span>

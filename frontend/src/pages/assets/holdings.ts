@@ -1,5 +1,6 @@
 // The assets screens' view of the overview's holdings: one item per holding, the filters, the
 // totals, the liquidity shares, the institution tiles and the table order.
+import { isLiability } from '../../api/assetValue';
 import type { AssetLiquidity, AssetNature, AssetRisk, CategoryRef, Holding, InstitutionCard } from '../../api/types';
 import { ALL_LIQUIDITIES, ALL_NATURES, ALL_RISKS } from '../../stores/filterStore';
 
@@ -40,7 +41,7 @@ function itemStatus(status: string): HoldingItem['status'] {
 
 export function toHoldingItem(holding: Holding): HoldingItem {
   const nature = snakeCase(holding.nature) as AssetNature;
-  const sign = nature === 'liability' ? -1 : 1;
+  const sign = isLiability({ nature }) ? -1 : 1;
   return {
     id: holding.id,
     name: holding.name,
@@ -69,7 +70,7 @@ export function toHoldingItem(holding: Holding): HoldingItem {
 
 // A liability counts negative wherever net worth is summed.
 export const signedValue = (item: HoldingItem) =>
-  item.nature === 'liability' ? -item.baseMarketValue : item.baseMarketValue;
+  isLiability(item) ? -item.baseMarketValue : item.baseMarketValue;
 
 export function matchesSearch(item: HoldingItem, search: string): boolean {
   const needle = search.trim().toLowerCase();
@@ -133,7 +134,7 @@ export function summarizeHoldings(items: HoldingItem[]): HoldingTotals {
   let totalLiabilities = 0;
   let pnl = 0;
   for (const item of items) {
-    if (item.nature === 'liability') totalLiabilities += item.baseMarketValue;
+    if (isLiability(item)) totalLiabilities += item.baseMarketValue;
     else totalAssets += item.baseMarketValue;
     pnl += item.pnl;
   }
@@ -154,7 +155,7 @@ export interface LiquidityBucket {
 }
 
 export function liquidityBuckets(items: HoldingItem[]): LiquidityBucket[] {
-  const assets = items.filter((item) => item.nature !== 'liability');
+  const assets = items.filter((item) => !isLiability(item));
   const values = ALL_LIQUIDITIES.map((liquidity) =>
     assets.filter((item) => item.liquidity === liquidity).reduce((sum, item) => sum + item.baseMarketValue, 0),
   );

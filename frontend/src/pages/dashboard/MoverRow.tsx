@@ -3,6 +3,7 @@ import { Equal, TrendingDown, TrendingUp } from 'lucide-react';
 import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { isLiability } from '../../api/assetValue';
 import { MiniSparkline } from '../../components/MiniSparkline';
 import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
@@ -44,7 +45,7 @@ export const MoverRow = memo(function MoverRow({ row, rank, trend, density, symb
           {row.name}
         </span>
         {row.status === 'archived' && <span className="text-muted-foreground shrink-0 rounded border px-1 text-[10px]">{t('assets.archived')}</span>}
-        {row.nature === 'liability' && <span className="bg-destructive/10 text-destructive shrink-0 rounded px-1 text-[10px]">{t('assets.liability')}</span>}
+        {isLiability(row) && <span className="bg-destructive/10 text-destructive shrink-0 rounded px-1 text-[10px]">{t('assets.liability')}</span>}
       </span>
       {density === 'comfortable' && (
         <span className="flex w-20 shrink-0 justify-center">

@@ -1,12 +1,12 @@
 // The dashboard's figures from the asset tree: the filter result, the greeting, the debt ratio and
 // the two distributions.
+import { assetValue, isLiability } from '../../api/assetValue';
 import type { Asset, AssetCategory, AssetLiquidity, AssetNature, AssetRisk, Institution } from '../../api/types';
 import { LIQUIDITY_CHOICES, RISK_CHOICES } from '../../components/assets/choices';
 import { ALL_LIQUIDITIES, ALL_NATURES, ALL_RISKS } from '../../stores/filterStore';
 import { LIQUIDITY_STYLES } from '../assets/display';
 
 // Base value, else own market value (an absent, null or 0 base value counts as none).
-export const assetValue = (asset: Asset): number => asset.current_base_market_value || asset.current_market_value || 0;
 
 export interface CategoryNames {
   institution: string;
@@ -103,7 +103,7 @@ const SEGMENT_LAYOUTS = {
 export function donutSegments(assets: Asset[], tag: 'risk' | 'liquidity'): DonutSegment[] {
   const sums = new Map<string, number>();
   for (const asset of assets) {
-    if (asset.nature === 'liability') continue;
+    if (isLiability(asset)) continue;
     sums.set(asset[tag], (sums.get(asset[tag]) ?? 0) + assetValue(asset));
   }
   return SEGMENT_LAYOUTS[tag].map((segment) => ({ ...segment, value: sums.get(segment.key) ?? 0 }));

@@ -1,5 +1,6 @@
 // The top movers: price points, profit and loss per asset, the lifecycle volatility and the list
 // as the card shows it.
+import { assetValue, isLiability } from '../../api/assetValue';
 import type { Asset, AssetSnapshot } from '../../api/types';
 
 export interface PricePoint {
@@ -49,10 +50,7 @@ const percentOf = (delta: number, of: number) => (of !== 0 ? (delta / of) * 100 
 
 export function buildMoverRows(assets: Asset[], pricePoints: Map<string, PricePoint[]>): MoverRow[] {
   return assets.map((asset) => {
-    // A record that carries the base value uses it, a null as 0.
-    let current = Object.hasOwn(asset, 'current_base_market_value')
-      ? (asset.current_base_market_value ?? 0)
-      : (asset.current_market_value ?? 0);
+    let current = assetValue(asset, 'absent');
     const cost = present(asset.adjusted_cost_basis_base) ? asset.adjusted_cost_basis_base : (asset.adjusted_cost_basis ?? 0);
     let delta = current - cost;
     let pct = percentOf(delta, cost);
@@ -60,7 +58,7 @@ export function buildMoverRows(assets: Asset[], pricePoints: Map<string, PricePo
       delta = firstNonZero(asset.realized_pnl_base, asset.realized_pnl);
       pct = percentOf(delta, firstNonZero(asset.cumulative_invested_base, asset.cumulative_invested));
       current = 0;
-    } else if (asset.nature === 'liability') {
+    } else if (isLiability(asset)) {
       delta = -(current - cost);
       pct = percentOf(delta, cost);
     }

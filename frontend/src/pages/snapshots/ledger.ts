@@ -1,5 +1,6 @@
 // The snapshots page's rules: quick ranges, filtering and ordering of valuations and life events,
 // the statistics strip and the asset paths.
+import { isLiability } from '../../api/assetValue';
 import type { Asset, AssetCategory, AssetSnapshot, Institution, LifeEvent } from '../../api/types';
 import { parseLocalDate, parseUtcDateTime, shiftMonths, todayLocal } from '../../lib/dates';
 import { snapshotRate } from '../assetDetail/performance';
@@ -88,7 +89,7 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
     }
     const amount = Number.parseFloat(snapshot.amount);
     const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
-    latestValue.set(snapshot.asset_id, assets[snapshot.asset_id]?.nature === 'liability' ? -value : value);
+    latestValue.set(snapshot.asset_id, assets[snapshot.asset_id] && isLiability(assets[snapshot.asset_id]) ? -value : value);
   }
   close();
   const latest = monthly.at(-1) ?? 0;
