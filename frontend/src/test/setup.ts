@@ -2,7 +2,8 @@
 // global test functions, which these tests do not use). Waits for the page are generous: the
 // machine running the tests may be busy.
 import { cleanup, configure } from '@testing-library/react';
-import { afterEach } from 'vitest';
+import { afterEach, vi } from 'vitest';
 
 configure({ asyncUtilTimeout: 10_000 });
+vi.setConfig({ testTimeout: 30_000 });
 afterEach(cleanup);
