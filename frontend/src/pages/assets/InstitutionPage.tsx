@@ -1,164 +1,26 @@
 // One institution: its header card, then its categories and archived assets in one virtualised list.
 import { defaultRangeExtractor, type Range, useVirtualizer } from '@tanstack/react-virtual';
-import { Archive, ChevronDown, ChevronRight, FolderPlus, Pencil, Plus, SquareCheck, Trash2, X } from 'lucide-react';
+import { Archive, ChevronDown, ChevronRight, Plus } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
 
 import { usePortfolioOverview } from '../../api/portfolioQueries';
-import type { InstitutionCard } from '../../api/types';
 import { AssetDialogs } from '../../components/assets/AssetDialogs';
 import { ConfirmDialog } from '../../components/assets/ConfirmDialog';
-import { buttonClass, outlineButtonClass } from '../../components/assets/ModalDialog';
+import { buttonClass } from '../../components/assets/ModalDialog';
 import { useAssetActions } from '../../components/assets/useAssetActions';
 import { EmptyState } from '../../components/EmptyState';
-import { MiniSparkline } from '../../components/MiniSparkline';
 import { MAIN_SCROLL_ID } from '../../components/shell/AppLayout';
-import { mergeClasses } from '../../lib/mergeClasses';
-import { pnlColors } from '../../lib/pnlColors';
 import { assetDialogStore, type CategoryRecord } from '../../stores/assetDialogStore';
 import { assetsViewStore } from '../../stores/assetsViewStore';
 import { filterStore } from '../../stores/filterStore';
 import { AssetListRow } from './AssetListRow';
 import { BatchActionBar } from './BatchActionBar';
-import { formatXirr } from './display';
+import { CategoryHeader } from './CategoryHeader';
 import { ARCHIVED_KEY, buildFlatList, buildInstitutionGroups, type FlatEntry, matchesSearch } from './holdings';
-import { HoverAction, HoverActions } from './HoverActions';
-import { editableInstitution, sparklineValues } from './institutionCard';
-import { institutionTypeIcon, institutionTypeKey } from './institutionTypes';
+import { InstitutionHeaderCard } from './InstitutionHeaderCard';
 import { useHoldingItems } from './useHoldingItems';
-import { useMoney } from './useMoney';
-
-function HeaderCard({ card, firstCategoryId, matched, total, filtered }: {
-  card: InstitutionCard;
-  firstCategoryId: string | null;
-  matched: number;
-  total: number;
-  filtered: boolean;
-}) {
-  const { t } = useTranslation();
-  const money = useMoney();
-  const batchMode = assetsViewStore((state) => state.batchMode);
-  const Icon = institutionTypeIcon(card.institutionType);
-  const pnl = card.pnl ?? 0;
-  const values = sparklineValues(card);
-  return (
-    <section className="bg-background-elevated rounded-2xl border p-5">
-      <div className="flex items-start gap-3">
-        <span className="bg-primary/10 text-primary flex size-11 items-center justify-center rounded-xl">
-          <Icon className="size-5" />
-        </span>
-        <div className="min-w-0 flex-1">
-          <h1 className="truncate text-xl font-semibold">{card.name}</h1>
-          <div className="text-muted-foreground text-sm">
-            {t(institutionTypeKey(card.institutionType))} · {t('assets.overview.assetCount', { count: card.assetCount })}
-          </div>
-        </div>
-        <button type="button" className={outlineButtonClass} onClick={() => assetDialogStore.getState().openEditInstitution(editableInstitution(card))}>
-          <Pencil className="size-3.5" />
-          <span className="hidden sm:inline">{t('assets.sheet.editInstitution', '编辑机构')}</span>
-        </button>
-      </div>
-      <div className="mt-4 flex items-end justify-between gap-4">
-        <div>
-          <div className="font-mono text-3xl font-semibold">{money.amount(card.netWorth ?? 0)}</div>
-          <div className="mt-1 flex gap-4 text-sm">
-            <span className={mergeClasses('font-mono', pnlColors()(pnl >= 0).text)}>{money.signedPnl(pnl)}</span>
-            <span className="text-muted-foreground">
-              {t('assets.sheet.xirr')} {formatXirr(card.xirr)}
-            </span>
-          </div>
-        </div>
-        <MiniSparkline data={values} width={72} height={22} positive={values.length < 2 || values[values.length - 1] >= values[0]} />
-      </div>
-      <div className="mt-4 flex items-center gap-2">
-        <button type="button" data-testid="institution-add-asset" className={buttonClass} onClick={() => assetDialogStore.getState().openAddAsset(firstCategoryId)}>
-          <Plus className="size-4" />
-          {t('assets.addAsset')}
-        </button>
-        <button type="button" data-testid="institution-add-category" className={outlineButtonClass} onClick={() => assetDialogStore.getState().openAddCategory(card.id)}>
-          <FolderPlus className="size-4" />
-          <span className="hidden sm:inline">{t('assets.addCategory')}</span>
-        </button>
-        <button
-          type="button"
-          data-testid="institution-batch-toggle"
-          aria-pressed={batchMode}
-          className={mergeClasses(outlineButtonClass, 'ml-auto', batchMode && 'bg-primary text-primary-foreground border-primary')}
-          onClick={() => assetsViewStore.getState().setBatchMode(!batchMode)}
-        >
-          <SquareCheck className="size-4" />
-          {t('assets.batch.manage')}
-        </button>
-      </div>
-      {filtered && (
-        <div className="bg-muted mt-3 flex items-center justify-between rounded-full px-3 py-1 text-xs">
-          <span>{t('assets.sheet.filteredCount', { matched, total })}</span>
-          <button type="button" data-testid="institution-clear-filters" className="flex items-center gap-1" onClick={() => filterStore.getState().resetFiltersAndSearch()}>
-            <X className="size-3" />
-            {t('assets.sheet.clearFilters', '清除筛选')}
-          </button>
-        </div>
-      )}
-    </section>
-  );
-}
-
-function CategoryHeader({ entry, collapsed, filtered, category, rowIds, onToggle, onDelete }: {
-  entry: Extract<FlatEntry, { kind: 'category' }>;
-  collapsed: boolean;
-  filtered: boolean;
-  category: CategoryRecord;
-  rowIds: string[];
-  onToggle(): void;
-  onDelete(): void;
-}) {
-  const { t } = useTranslation();
-  const money = useMoney();
-  const batchMode = assetsViewStore((state) => state.batchMode);
-  const selectedIds = assetsViewStore((state) => state.selectedIds);
-  const allSelected = rowIds.length > 0 && rowIds.every((id) => selectedIds.includes(id));
-  const Chevron = collapsed ? ChevronRight : ChevronDown;
-  return (
-    <div
-      role="button"
-      tabIndex={0}
-      data-testid="category-header"
-      data-cat={entry.catName}
-      aria-expanded={!collapsed}
-      className="group bg-background relative flex h-10 cursor-pointer items-center gap-2 px-2 text-sm font-medium"
-      onClick={onToggle}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter' || event.key === ' ') {
-          event.preventDefault();
-          onToggle();
-        }
-      }}
-    >
-      <Chevron className="text-muted-foreground size-4" />
-      {batchMode && (
-        <input
-          type="checkbox"
-          aria-label={entry.catName}
-          checked={allSelected}
-          onClick={(event) => event.stopPropagation()}
-          onChange={() => assetsViewStore.getState().selectMany(rowIds, !allSelected)}
-        />
-      )}
-      <span className="truncate">{entry.catName}</span>
-      <span data-testid="category-count" className="bg-muted rounded-full px-2 text-[11px]">
-        {filtered ? `${entry.matched}/${entry.total}` : entry.total}
-      </span>
-      {entry.matched > 0 && <span className="ml-auto pr-2 font-mono text-xs">{money.amount(entry.totalValue)}</span>}
-      <HoverActions className="top-1/2 right-2 -translate-y-1/2">
-        <HoverAction icon={Plus} label={t('assets.addAsset')} onPress={() => assetDialogStore.getState().openAddAsset(category.id)} />
-        <HoverAction icon={Pencil} label={t('assets.category.editTooltip')} onPress={() => assetDialogStore.getState().openEditCategory(category)} />
-        <HoverAction testId="category-move" icon={FolderPlus} label={t('assets.category.moveTooltip')} onPress={() => assetDialogStore.getState().openMoveCategory(category)} />
-        <HoverAction testId="category-delete" icon={Trash2} destructive label={t('assets.category.deleteTooltip')} onPress={onDelete} />
-      </HoverActions>
-    </div>
-  );
-}
 
 export function InstitutionPage() {
   const { t } = useTranslation();
@@ -289,7 +151,7 @@ export function InstitutionPage() {
 
   return (
     <div data-testid="institution-page" className="mx-auto flex max-w-5xl flex-col gap-4 px-4 pb-8 sm:px-6">
-      <HeaderCard
+      <InstitutionHeaderCard
         card={card}
         firstCategoryId={mine.groups[0]?.catId ?? null}
         matched={mine.shownCount}
