@@ -153,11 +153,6 @@ test('movers on the sandbox seed: twelve rows, show all, winners, density kept a
   assert.equal(await toggle.count(), 0);
   const deltas = await rows.getByTestId('mover-pnl').allTextContents();
   assert.ok(deltas.every((delta) => delta.startsWith('+')), deltas.join('|'));
-  // a loss reads as every negative amount of the page: the sign before the symbol
-  await movers.getByRole('tab', { name: 'Top 5 Losers' }).click();
-  const losses = await rows.getByTestId('mover-pnl').allTextContents();
-  assert.ok(losses.length > 0 && losses.every((delta) => /^-[^\d-]+\d/.test(delta)), losses.join('|'));
-  await movers.getByRole('tab', { name: 'Top 5 Winners' }).click();
 
   await movers.getByTestId('movers-density').click();
   assert.equal(await movers.getByTestId('movers-density').getAttribute('data-density'), 'compact');

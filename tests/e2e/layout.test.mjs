@@ -63,6 +63,15 @@ for (const { code, currency } of LANGUAGES) {
       const toolbar = await settledBox(page.getByTestId('assets-toolbar'));
       const strip = await settledBox(page.getByTestId('summary-strip'));
       assert.ok(!intersect(toolbar, strip), `${viewport.width}x${viewport.height}: toolbar ${JSON.stringify(toolbar)}, strip ${JSON.stringify(strip)}`);
+      // the top bar's search hint (shown from 1024 px) is whole in English, or its full text is the tooltip
+      const hint = page.getByTestId('command-palette-trigger');
+      if (viewport.width >= 1024) {
+        const { cut, title, text } = await hint.evaluate((button) => {
+          const span = button.querySelector('span');
+          return { cut: span.scrollWidth > span.clientWidth, title: button.title, text: span.textContent };
+        });
+        assert.ok(code === 'en' ? !cut : !cut || title === text, `${viewport.width}: search hint "${text}" is cut`);
+      }
       await page.closeAll();
     }
   });

@@ -92,7 +92,9 @@ export function TopBar() {
           data-testid="command-palette-trigger"
           aria-label={t('shell.topbar.search')}
           onClick={() => shellStore.getState().setPaletteOpen(true)}
-          className={mergeClasses(BAR_BUTTON, wide && 'bg-fill-tertiary w-64 justify-start')}
+          // wide enough for the English hint; a longer one is cut, and its full text is the tooltip
+          title={wide ? t('shell.topbar.searchPlaceholder') : undefined}
+          className={mergeClasses(BAR_BUTTON, wide && 'bg-fill-tertiary w-72 justify-start')}
         >
           <Search className="size-4" aria-hidden />
           {wide && (
