@@ -65,7 +65,8 @@ describe('LifeEventDialog', () => {
     const { onClose } = open({ eventToEdit: move });
     fireEvent.change(input('event-title'), { target: { value: 'Moved again' } });
     fireEvent.click(saveButton());
-    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Life event not found'));
+    // the native refusal, in the user's language
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('This life event no longer exists'));
     expect(onClose).not.toHaveBeenCalled();
     expect(input('event-title').value).toBe('Moved again');
   });
