@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/decimal/decimal.h"
 #include "platform/decimal/decimal_internal.h"
@@ -9,9 +10,7 @@ namespace zantel_lib::platform {
 
 using decimal_detail::Access;
 using decimal_detail::kMaxMagnitude;
-using decimal_detail::kPow10;
 using decimal_detail::u128;
-using decimal_detail::Wide;
 
 namespace {
 
@@ -58,7 +57,7 @@ Result<Decimal> round_tail(u128 magnitude, std::uint32_t scale, bool negative, c
   return Access::make(magnitude, scale, negative);
 }
 
-// An optional sign and decimal digits; values beyond any useful exponent saturate.
+// An optional sign and decimal digits; values beyond any text's length saturate.
 bool parse_exponent(std::string_view text, std::int64_t& out) {
   std::size_t i = 0;
   bool negative = false;
@@ -68,10 +67,42 @@ bool parse_exponent(std::string_view text, std::int64_t& out) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') return false;
-    value = std::min<std::int64_t>(value * 10 + (c - '0'), 1'000'000);
+    value = std::min<std::int64_t>(value * 10 + (c - '0'), 1'000'000'000'000'000);
   }
   out = negative ? -value : value;
   return true;
+}
+
+// A mantissa's digits without separators, and how many of them stand before its point.
+struct Mantissa {
+  bool negative = false;
+  std::string digits;
+  std::int64_t integer_digits = 0;
+};
+
+// The faults are the plain reader's, so both readings name a bad mantissa alike.
+Result<Mantissa> scan_mantissa(std::string_view text) {
+  if (text.empty()) return fault(kEmpty);
+  Mantissa m;
+  std::size_t i = 0;
+  if (text[0] == '-' || text[0] == '+') m.negative = text[i++] == '-';
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      m.digits.push_back(c);
+      m.integer_digits += point ? 0 : 1;
+    } else if (c == '.') {
+      if (point) return fault(kTwoPoints);
+      point = true;
+    } else if (c == '_') {
+      if (m.digits.empty()) return fault(kLeadingSeparator);
+    } else {
+      return fault(kUnknownCharacter);
+    }
+  }
+  if (m.digits.empty()) return fault(kNoDigits);
+  return m;
 }
 
 }  // namespace
@@ -112,28 +143,41 @@ Result<Decimal> Decimal::parse(std::string_view text) {
   return Access::make(magnitude, scale, negative);
 }
 
+// The exponent moves the point within the exact digits; the plain reader then rounds them once, as it
+// rounds the same value written without an exponent.
 Result<Decimal> Decimal::parse_scientific(std::string_view text) {
   const std::size_t marker = text.find_first_of("eE");
   if (marker == std::string_view::npos) return fault(kNoExponent);
-  auto mantissa = parse(text.substr(0, marker));
-  if (!mantissa) return mantissa;
+  auto mantissa = scan_mantissa(text.substr(0, marker));
+  if (!mantissa) return fwd(mantissa);
   std::int64_t exponent = 0;
   if (!parse_exponent(text.substr(marker + 1), exponent)) return fault(kBadExponent);
 
-  const u128 magnitude = Access::magnitude(*mantissa);
-  const bool negative = mantissa->is_negative();
-  const std::int64_t scale = static_cast<std::int64_t>(mantissa->scale()) - exponent;
-  if (scale >= 0) {
-    // Past scale 60 even the largest mantissa rounds to zero at scale 28, so the cap changes nothing.
-    return decimal_detail::fit(Wide(magnitude), static_cast<std::uint32_t>(std::min<std::int64_t>(scale, 60)),
-                               negative);
+  const std::string& digits = mantissa->digits;
+  const std::size_t leading_zeros = std::min(digits.find_first_not_of('0'), digits.size());
+  const std::int64_t fraction_digits =
+      static_cast<std::int64_t>(digits.size()) - mantissa->integer_digits - exponent;
+  if (leading_zeros == digits.size()) {
+    return Access::make(
+        0, static_cast<std::uint32_t>(std::clamp<std::int64_t>(fraction_digits, 0, kMaxScale)), false);
   }
-  if (magnitude == 0) return Decimal();
+  const std::string_view significant = std::string_view(digits).substr(leading_zeros);
+  const std::int64_t integer = static_cast<std::int64_t>(significant.size()) - fraction_digits;
   // 10^29 already exceeds the 96-bit range.
-  if (-scale > static_cast<std::int64_t>(kMaxScale)) return fault(kTooManyDigits);
-  const Wide scaled = Wide::mul(magnitude, kPow10[static_cast<std::size_t>(-scale)]);
-  if (!scaled.fits_magnitude()) return fault(kTooManyDigits);
-  return Access::make(scaled.low128(), 0, negative);
+  if (integer > 29) return fault(kTooManyDigits);
+
+  std::string plain = mantissa->negative ? "-" : "";
+  if (integer <= 0) {
+    // From the 30th place on, a digit can no longer round the 28th.
+    plain.append("0.").append(static_cast<std::size_t>(std::min<std::int64_t>(-integer, 29)), '0');
+    plain.append(significant);
+  } else if (integer < static_cast<std::int64_t>(significant.size())) {
+    const auto split = static_cast<std::size_t>(integer);
+    plain.append(significant.substr(0, split)).append(".").append(significant.substr(split));
+  } else {
+    plain.append(significant).append(static_cast<std::size_t>(integer) - significant.size(), '0');
+  }
+  return parse(plain);
 }
 
 Result<Decimal> Decimal::from_json_string(std::string_view text) {
