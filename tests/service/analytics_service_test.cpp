@@ -220,20 +220,15 @@ TEST_F(WealthTimelineTest, RunningTotalsEqualSummingAfreshOnStaggeredDates) {
   EXPECT_EQ(timeline(), timeline_summed_afresh(db_.db()));
 }
 
-// Years before 0 or past 9999 are written signed; such a text is as much the day's only spelling as the
-// everyday form, and another spelling of that day still gives way to the later text.
-TEST_F(WealthTimelineTest, SignedYearsKeepCalendarOrderAndTheLaterSpellingWins) {
+// Only an older build could have stored a year before 0 or past 9999: the date reader refuses such a
+// day, so its valuations are left out like those of any other date that does not read.
+TEST_F(WealthTimelineTest, DaysOutsideTheTextYearsAreLeftOut) {
   const auto a = db_.add_asset("A"), b = db_.add_asset("B");
   valuation(a, "-0712-03-04", "100");
   valuation(b, "+10000-01-01", "5");
   valuation(a, "1999-12-31", "7");
-  valuation(b, "-0001-03-01", "2");
-  EXPECT_EQ(timeline(), (Points{"-0712-03-04=100", "-0001-03-01=102", "1999-12-31=9", "+10000-01-01=12"}));
-
-  // Stored after the signed form but earlier in text order, so it must give way.
-  valuation(a, "-00712-03-04", "1");
-  EXPECT_EQ(timeline(), timeline_summed_afresh(db_.db()));
-  EXPECT_EQ(timeline().front(), "-0712-03-04=100");
+  valuation(b, "0000-01-01", "2");
+  EXPECT_EQ(timeline(), (Points{"0000-01-01=2", "1999-12-31=9"}));
 }
 
 }  // namespace

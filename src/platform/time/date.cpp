@@ -1,7 +1,5 @@
 #include "platform/time/date.h"
 
-#include <algorithm>
-
 #include "platform/time/scanner.h"
 
 namespace zantel_lib::platform::time {
@@ -88,20 +86,6 @@ bool Date::has_fixed_form(std::string_view text) {
   return true;
 }
 
-bool Date::has_written_form(std::string_view text) {
-  if (has_fixed_form(text)) return true;
-  constexpr std::size_t kMonthDay = 6;  // "-MM-DD"
-  if (text.size() < 1 + 4 + kMonthDay || (text[0] != '+' && text[0] != '-')) return false;
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  const std::string_view year = text.substr(1, text.size() - 1 - kMonthDay);
-  if (!std::all_of(year.begin(), year.end(), digit)) return false;
-  // Four digits are a year before 0 (from -0001); more are a year without a zero in front.
-  if (year.size() == 4 ? text[0] == '+' || year == "0000" : year[0] == '0') return false;
-  const std::string_view month_day = text.substr(text.size() - kMonthDay);
-  return month_day[0] == '-' && digit(month_day[1]) && digit(month_day[2]) && month_day[3] == '-' &&
-         digit(month_day[4]) && digit(month_day[5]);
-}
-
 Result<Date> Date::parse(std::string_view text) {
   // The everyday form, read without the scanner: its only possible fault is a field out of range.
   if (has_fixed_form(text)) {
@@ -113,6 +97,9 @@ Result<Date> Date::parse(std::string_view text) {
   const detail::DateFields fields = scanner.date(detail::Width::Flexible);
   scanner.expect_end();
   if (scanner.failed()) return fail(std::string(scanner.fault()));
+  if (fields.year < kFirstTextYear || fields.year > kLastTextYear) {
+    return fail(detail::outside_text_years(text, detail::kDateInTextYears));
+  }
   if (auto date = from_ymd(fields.year, fields.month, fields.day)) return *date;
   return fail(std::string(detail::kOutOfRange));
 }

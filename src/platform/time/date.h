@@ -17,6 +17,10 @@ class Date {
  public:
   static constexpr std::int32_t kMinYear = -262143;
   static constexpr std::int32_t kMaxYear = 262143;
+  // The years of the four-digit text form. The readers refuse a day or an instant outside them, so
+  // whatever they give can be stored and read back.
+  static constexpr std::int32_t kFirstTextYear = 0;
+  static constexpr std::int32_t kLastTextYear = 9999;
 
   // 1970-01-01.
   constexpr Date() = default;
@@ -28,15 +32,14 @@ class Date {
 
   // "%Y-%m-%d" with nothing after the day: a year of one to four digits (or a sign and digits),
   // month and day of one or two digits. Faults: "premature end of input", "input contains invalid
-  // characters", "trailing input", "input is out of range" (a field or the day outside its range).
+  // characters", "trailing input", "input is out of range" (a field or the day outside its range),
+  // and for a day outside the text years the invalid-value error of the record readers
+  // ("invalid value: string \"+10000-01-01\", expected a date in the years 0000 to 9999").
   static Result<Date> parse(std::string_view text);
   // True when `text` is laid out as "YYYY-MM-DD" in digits, as to_string() writes the years 0 to 9999;
-  // whether that day exists is parse()'s to say.
+  // whether that day exists is parse()'s to say. A text of this form that parses is the date's only
+  // spelling.
   static bool has_fixed_form(std::string_view text);
-  // True when `text` is laid out as to_string() writes some date: the fixed form, or for a year beyond
-  // 0 to 9999 its sign, at least four digits (a fifth without a zero in front) and "-MM-DD". A text of
-  // this form that parses is the date's only spelling.
-  static bool has_written_form(std::string_view text);
 
   std::int32_t year() const { return year_; }
   unsigned month() const { return month_; }

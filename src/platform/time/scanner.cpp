@@ -14,6 +14,10 @@ bool is_digit(char c) {
 
 }  // namespace
 
+std::string outside_text_years(std::string_view text, std::string_view expected) {
+  return "invalid value: string \"" + std::string(text) + "\", expected " + std::string(expected);
+}
+
 bool Scanner::starts_with_ignoring_case(std::string_view word) const {
   return !failed() && text::starts_with_ignoring_case(rest_, word);
 }

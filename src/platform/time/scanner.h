@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zantel_lib::platform::time::detail {
@@ -14,6 +15,13 @@ inline constexpr std::string_view kOutOfRange = "input is out of range";
 inline constexpr std::string_view kInvalid = "input contains invalid characters";
 inline constexpr std::string_view kTooShort = "premature end of input";
 inline constexpr std::string_view kTrailing = "trailing input";
+
+// What a reader wants instead of a day or an instant outside the text years.
+inline constexpr std::string_view kDateInTextYears = "a date in the years 0000 to 9999";
+inline constexpr std::string_view kInstantInTextYears = "a date and time in UTC in the years 0000 to 9999";
+// The invalid-value error of the record readers, so the refusal reads alike wherever it is met. A
+// text that got this far holds nothing that would need escaping.
+std::string outside_text_years(std::string_view text, std::string_view expected);
 
 // Flexible: a year of one to four digits (or a sign and digits), other fields of one or two digits.
 // Fixed: a four-digit year and two-digit fields.

@@ -50,8 +50,9 @@ std::string offset_text(std::int32_t offset_seconds) {
 }
 
 // The instant named by a scanned local date and time at `offset_seconds` east of UTC.
-Result<Timestamp> to_instant(const detail::Scanner& scanner, const detail::DateFields& date,
-                             const detail::TimeFields& time, std::int32_t offset_seconds) {
+Result<Timestamp> to_instant(std::string_view text, const detail::Scanner& scanner,
+                             const detail::DateFields& date, const detail::TimeFields& time,
+                             std::int32_t offset_seconds) {
   if (scanner.failed()) return fail(std::string(scanner.fault()));
   const auto day = Date::from_ymd(date.year, date.month, date.day);
   if (!day || offset_seconds <= -kSecondsPerDay || offset_seconds >= kSecondsPerDay) {
@@ -59,13 +60,14 @@ Result<Timestamp> to_instant(const detail::Scanner& scanner, const detail::DateF
   }
   const std::int64_t local =
       day->days_since_epoch() * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
-  // The offset may carry a local time at the calendar's ends past them; such an instant could not
-  // be written as a date that reads back.
-  static const std::int64_t first = Date::from_ymd(Date::kMinYear, 1, 1)->days_since_epoch() * kSecondsPerDay;
+  // The UTC instant is what gets written, so its date must have a four-digit year, whatever the
+  // local one.
+  static const std::int64_t first =
+      Date::from_ymd(Date::kFirstTextYear, 1, 1)->days_since_epoch() * kSecondsPerDay;
   static const std::int64_t last =
-      (Date::from_ymd(Date::kMaxYear, 12, 31)->days_since_epoch() + 1) * kSecondsPerDay - 1;
+      (Date::from_ymd(Date::kLastTextYear, 12, 31)->days_since_epoch() + 1) * kSecondsPerDay - 1;
   const std::int64_t utc = local - offset_seconds;
-  if (utc < first || utc > last) return fail(std::string(detail::kOutOfRange));
+  if (utc < first || utc > last) return fail(detail::outside_text_years(text, detail::kInstantInTextYears));
   return Timestamp::from_unix(utc, time.nanosecond);
 }
 
@@ -92,7 +94,7 @@ Result<Timestamp> Timestamp::parse_rfc3339(std::string_view text) {
     offset = scanner.utc_offset_seconds(/*colon_required=*/false);
   }
   scanner.expect_end();
-  return to_instant(scanner, date, time, offset);
+  return to_instant(text, scanner, date, time, offset);
 }
 
 Result<Timestamp> Timestamp::parse_rfc3339_strict(std::string_view text) {
@@ -104,7 +106,7 @@ Result<Timestamp> Timestamp::parse_rfc3339_strict(std::string_view text) {
   const std::int32_t offset = scanner.utc_offset_seconds(/*colon_required=*/true);
   if (offset < -kLargestOffset || offset > kLargestOffset) scanner.set_fault(detail::kOutOfRange);
   scanner.expect_end();
-  return to_instant(scanner, date, time, offset);
+  return to_instant(text, scanner, date, time, offset);
 }
 
 Date Timestamp::utc_date() const {
@@ -120,16 +122,23 @@ std::string Timestamp::to_rfc3339_utc_offset() const {
 }
 
 std::string Timestamp::to_rfc3339_local() const {
-  const LocalDateTime local = to_local(*this);
-  return rfc3339({local.date, local.hour, local.minute, local.second}, local.nanosecond,
-                 offset_text(local.utc_offset_seconds));
+  // The text's offset holds whole minutes, so a zone whose offset had seconds (local mean time, in
+  // many zones before the 1970s) is shown at the nearest minute, the clock shifted by that same
+  // offset: the text names this very instant.
+  const std::int32_t offset = local_offset_seconds(*this);
+  const std::int32_t minutes = (offset < 0 ? offset - 30 : offset + 30) / 60;
+  return rfc3339(civil_from_seconds(seconds_ + minutes * 60), nanosecond_, offset_text(minutes * 60));
+}
+
+std::int32_t local_offset_seconds(Timestamp instant) {
+  const auto seconds = static_cast<std::time_t>(instant.seconds_since_epoch());
+  std::tm fields{};
+  if (localtime_r(&seconds, &fields) == nullptr) return 0;
+  return static_cast<std::int32_t>(fields.tm_gmtoff);
 }
 
 LocalDateTime to_local(Timestamp instant) {
-  std::int32_t offset = 0;
-  const auto seconds = static_cast<std::time_t>(instant.seconds_since_epoch());
-  std::tm fields{};
-  if (localtime_r(&seconds, &fields) != nullptr) offset = static_cast<std::int32_t>(fields.tm_gmtoff);
+  const std::int32_t offset = local_offset_seconds(instant);
   const Civil civil = civil_from_seconds(instant.seconds_since_epoch() + offset);
   return {civil.date, civil.hour, civil.minute, civil.second, instant.nanosecond(), offset};
 }

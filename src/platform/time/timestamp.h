@@ -20,10 +20,12 @@ class Timestamp {
   // `nanosecond` must be below one second.
   static Timestamp from_unix(std::int64_t seconds, std::uint32_t nanosecond = 0);
 
-  // The lenient reading of typed date-times: a date as Date::parse reads it, "T", "t" or a blank,
-  // hh:mm:ss (fields of one or two digits) with an optional fraction, optional blanks, then "Z",
-  // "z", "UTC" in any case, or a numeric offset (+08:00 or +0800), converted to UTC. Faults are
-  // those of Date::parse; a text without an offset is cut short.
+  // The lenient reading of typed date-times: a date laid out as Date::parse reads it, "T", "t" or a
+  // blank, hh:mm:ss (fields of one or two digits) with an optional fraction, optional blanks, then
+  // "Z", "z", "UTC" in any case, or a numeric offset (+08:00 or +0800), converted to UTC. Faults are
+  // those of Date::parse; a text without an offset is cut short. Both readers refuse an instant whose
+  // UTC date lies outside the text years of Date with the invalid-value error ("... expected a date
+  // and time in UTC in the years 0000 to 9999"), as its text could not be read back.
   static Result<Timestamp> parse_rfc3339(std::string_view text);
   // The strict reading of stored time stamps: four-digit year, two-digit fields, "T", "t" or a
   // blank, an optional fraction, then "Z", "z" or a signed hh:mm offset; nothing else.
@@ -39,7 +41,8 @@ class Timestamp {
   std::string to_rfc3339_z() const;
   // "2024-05-01T08:30:00.250+00:00"
   std::string to_rfc3339_utc_offset() const;
-  // "2024-05-01T16:30:00.250+08:00": local time with its offset, "+00:00" when it is unknown.
+  // "2024-05-01T16:30:00.250+08:00": local time with its offset, "+00:00" when it is unknown. An
+  // offset with seconds is written at the nearest minute, and the clock time with it.
   std::string to_rfc3339_local() const;
 
   friend constexpr auto operator<=>(const Timestamp&, const Timestamp&) = default;
@@ -59,6 +62,8 @@ struct LocalDateTime {
   std::int32_t utc_offset_seconds = 0;  // 0 when the zone cannot be determined
 };
 
+// Seconds east of UTC in the machine's time zone at `instant`; 0 when the zone cannot be determined.
+std::int32_t local_offset_seconds(Timestamp instant);
 LocalDateTime to_local(Timestamp instant);
 
 }  // namespace zantel_lib::platform::time

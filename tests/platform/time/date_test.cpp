@@ -15,9 +15,9 @@ TEST(Date, ParsesYearMonthDayAndWritesItZeroPadded) {
     std::string written;
   };
   const Case cases[] = {
-      {"2024-02-05", "2024-02-05"},     {"2024-2-5", "2024-02-05"},  {"2024-02-29", "2024-02-29"},
-      {"2000-02-29", "2000-02-29"},     {"0-1-1", "0000-01-01"},     {"99-12-31", "0099-12-31"},
-      {"+10000-01-01", "+10000-01-01"}, {"-1-03-01", "-0001-03-01"}, {"+2024-1-9", "2024-01-09"},
+      {"2024-02-05", "2024-02-05"}, {"2024-2-5", "2024-02-05"},   {"2024-02-29", "2024-02-29"},
+      {"2000-02-29", "2000-02-29"}, {"0-1-1", "0000-01-01"},      {"99-12-31", "0099-12-31"},
+      {"+2024-1-9", "2024-01-09"},  {"9999-12-31", "9999-12-31"}, {"+0-1-1", "0000-01-01"},
   };
   for (const auto& c : cases) {
     auto date = Date::parse(c.text);
@@ -62,7 +62,13 @@ TEST(Date, ParseFaultsNameWhatWentWrong) {
       {"2023-02-29", "input is out of range"},
       {"1900-02-29", "input is out of range"},
       {"2024-04-31", "input is out of range"},
-      {"+300000-01-01", "input is out of range"},
+      // A day the four-digit form cannot write could be stored but not read back.
+      {"+10000-01-01", R"(invalid value: string "+10000-01-01", expected a date in the years 0000 to 9999)"},
+      {"-1-03-01", R"(invalid value: string "-1-03-01", expected a date in the years 0000 to 9999)"},
+      {"-0001-01-01", R"(invalid value: string "-0001-01-01", expected a date in the years 0000 to 9999)"},
+      {"+300000-01-01",
+       R"(invalid value: string "+300000-01-01", expected a date in the years 0000 to 9999)"},
+      // A year beyond any integer is out of range before it is a year.
       {"+99999999999999999999-01-01", "input is out of range"},
   };
   for (const auto& c : cases) {
@@ -88,40 +94,6 @@ TEST(Date, FixedFormIsExactlyTheFourTwoTwoDigitLayout) {
     auto date = Date::parse(c.text);
     if (c.fixed && date) {
       EXPECT_EQ(date->to_string(), c.text);
-    }
-  }
-}
-
-// The written form is what to_string() gives back for the day the text parses to, in every era.
-TEST(Date, WrittenFormIsExactlyWhatToStringWrites) {
-  struct Case {
-    std::string_view text;
-    bool written;
-  };
-  const Case cases[] = {
-      {"2024-02-05", true},
-      {"-0712-03-04", true},
-      {"-0001-03-01", true},
-      {"+10000-01-01", true},
-      {"-262143-12-31", true},
-      {"+2024-01-09", false},
-      {"-0000-01-01", false},
-      {"+0712-03-04", false},
-      {"-00712-03-04", false},
-      {"+010000-01-01", false},
-      {"-712-03-04", false},
-      {"-0712-3-04", false},
-      {"-0712-03-4", false},
-      {"-07x2-03-04", false},
-      {"-0712-03-04 ", false},
-      {"-0712/03/04", false},
-      {"+", false},
-      {"2024-2-5", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Date::has_written_form(c.text), c.written) << c.text;
-    if (auto date = Date::parse(c.text)) {
-      EXPECT_EQ(date->to_string() == c.text, c.written) << c.text;
     }
   }
 }

@@ -15,8 +15,13 @@ namespace {
 struct ReadCase {
   std::string_view text;
   std::string_view utc;  // written back with Z, or empty when the text must fail
-  std::string_view fault = {};
+  std::string fault = {};
 };
+
+std::string outside_years(std::string_view text) {
+  return "invalid value: string \"" + std::string(text) +
+         "\", expected a date and time in UTC in the years 0000 to 9999";
+}
 
 void expect_reads(Result<Timestamp> (*read)(std::string_view), const ReadCase& c) {
   auto instant = read(c.text);
@@ -63,11 +68,15 @@ TEST(Timestamp, LenientReadingConvertsToUtc) {
       {"2024-05-01T08:30:00+08:60", "", "input is out of range"},
       {"2024-05-01T08:30:00+24:00", "", "input is out of range"},
       {"2024-02-30T08:30:00Z", "", "input is out of range"},
-      // An offset must not carry the instant past the calendar's ends, where it could not be written back.
-      {"-262143-01-01T00:00:00Z", "-262143-01-01T00:00:00Z"},
-      {"+262143-12-31T23:59:59.5Z", "+262143-12-31T23:59:59.500Z"},
-      {"-262143-01-01T00:00:00+23:59", "", "input is out of range"},
-      {"+262143-12-31T23:59:59-00:01", "", "input is out of range"},
+      // The UTC instant must lie in the years its text can be read back in, whatever the local date.
+      {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
+      {"9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999Z"},
+      {"+10000-01-01T00:30:00+01:00", "9999-12-31T23:30:00Z"},
+      {"-1-12-31T23:30:00-01:00", "0000-01-01T00:30:00Z"},
+      {"9999-12-31T23:59:59-01:00", "", outside_years("9999-12-31T23:59:59-01:00")},
+      {"0000-01-01T00:00:00+01:00", "", outside_years("0000-01-01T00:00:00+01:00")},
+      {"+10000-01-01T00:00:00Z", "", outside_years("+10000-01-01T00:00:00Z")},
+      {"-262143-01-01T00:00:00Z", "", outside_years("-262143-01-01T00:00:00Z")},
   };
   for (const auto& c : cases) expect_reads(&Timestamp::parse_rfc3339, c);
 }
@@ -90,6 +99,9 @@ TEST(Timestamp, StrictReadingTakesOnlyTheStoredForm) {
       {"2024-05-01T08:30:00+24:00", "", "input is out of range"},
       {"2024-05-01T08:30:00+24:00x", "", "input is out of range"},
       {"2023-02-29T08:30:00Z", "", "input is out of range"},
+      {"9999-12-31T23:59:59.999+00:00", "9999-12-31T23:59:59.999Z"},
+      {"9999-12-31T23:59:59-01:00", "", outside_years("9999-12-31T23:59:59-01:00")},
+      {"0000-01-01T00:00:00+01:00", "", outside_years("0000-01-01T00:00:00+01:00")},
   };
   for (const auto& c : cases) expect_reads(&Timestamp::parse_rfc3339_strict, c);
 }
@@ -163,6 +175,37 @@ TEST_F(LocalZone, LocalFormsCarryTheNumericOffset) {
   EXPECT_EQ(local.date.to_string(), "2024-04-30");
   EXPECT_EQ(local.hour, 22u);
   EXPECT_EQ(local.utc_offset_seconds, -36000);
+}
+
+// Zones once kept local mean time, with offsets in seconds; RFC 3339 offsets have whole minutes.
+TEST_F(LocalZone, LocalFormsReadBackToTheSameInstantWhenTheOffsetHasSeconds) {
+  struct Case {
+    const char* zone;
+    std::int64_t seconds;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      // +00:19:32 until mid-1937
+      {"Europe/Amsterdam", -1041336000, "1937-01-01T12:20:00+00:20"},
+      // -00:44:30 until 1972
+      {"Africa/Monrovia", -315576000, "1960-01-01T11:15:00-00:45"},
+      {"<+0019>-0:19:29", 0, "1970-01-01T00:19:00+00:19"},
+      {"<-0044>0:44:31", 0, "1969-12-31T23:15:00-00:45"},
+  };
+  for (const auto& c : cases) {
+    use(c.zone);
+    const Timestamp instant = Timestamp::from_unix(c.seconds, 500'000'000);
+    ASSERT_NE(local_offset_seconds(instant) % 60, 0) << c.zone;
+    const std::string text = instant.to_rfc3339_local();
+    EXPECT_EQ(text, std::string(c.text).insert(19, ".500")) << c.zone;
+    EXPECT_EQ(Timestamp::parse_rfc3339(text), instant) << c.zone << " " << text;
+    // Every day of the years around the changes reads back as well.
+    for (std::int64_t day = -25000; day < 1000; day += 7) {
+      const Timestamp other = Timestamp::from_unix(day * 86400 + 3600 * (day % 24));
+      ASSERT_EQ(Timestamp::parse_rfc3339(other.to_rfc3339_local()), other)
+          << c.zone << " " << other.to_rfc3339_z();
+    }
+  }
 }
 
 TEST_F(LocalZone, TodayFollowsTheClockInEachZone) {

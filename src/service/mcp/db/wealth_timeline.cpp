@@ -99,7 +99,7 @@ class EntryReader {
     } else {
       entries_.rows.push_back(Entry{date_key(*date), asset.slot, asset.liability ? -*value : *value});
     }
-    return asset.canonical_id && Date::has_written_form(*date_text);
+    return asset.canonical_id && Date::has_fixed_form(*date_text);
   }
 
   Entries take() { return std::move(entries_); }
