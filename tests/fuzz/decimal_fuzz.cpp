@@ -1,33 +1,29 @@
 // The exact decimal: both text readers and the JSON string reading on each of the input's first two
-// lines, then the arithmetic on the two values read. Promises checked beyond not crashing:
-//   - a rejected text gets one of the parser's "Invalid decimal: ..." texts;
+// lines, then the arithmetic on the two values read, all against an exact model on arbitrary-precision
+// integers (decimal_oracle.h). Promises checked beyond not crashing:
+//   - each reader accepts exactly the texts the model reads, and gives the model's value and scale;
+//     a rejected text gets one of the parser's "Invalid decimal: ..." texts;
 //   - parse(to_string(x)) gives x with the same written form, and to_double(x) is x's nearest double;
 //   - a double taken back through from_double stays the same double;
-//   - sum, difference, product and quotient agree with double arithmetic within rounding, never wrap,
-//     and fail with "Decimal overflow" only when the exact result is beyond the range;
-//   - the comparison agrees with the sign of the difference and with the order of the doubles.
+//   - sum, difference, product and quotient are the model's, digit for digit, and fail with
+//     "Decimal overflow" exactly when the model's result is beyond the range;
+//   - the comparison is the model's.
 #include <cmath>
 #include <compare>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "decimal_oracle.h"
 #include "fuzz_check.h"
 #include "platform/decimal/decimal.h"
 
 namespace {
 
+namespace oracle = zantel_fuzz::decimal_oracle;
 using zantel_fuzz::check;
 using zantel_lib::platform::Decimal;
 using zantel_lib::platform::Result;
-
-// 2^96 - 1, the largest magnitude.
-constexpr double kLargest = 79228162514264337593543950335.0;
-constexpr double kRelative = 1e-12;
-
-double ulp_of_scale(std::uint32_t scale) {
-  return std::pow(10.0, -static_cast<double>(scale));
-}
 
 void check_value(const Decimal& x) {
   const std::string text = x.to_string();
@@ -44,72 +40,66 @@ void check_value(const Decimal& x) {
   }
 }
 
-// `got` is the checked operation's outcome, `expected` the double result of the same operation and
-// `size` the magnitude its rounding errors scale with (for sums the operands', as they may cancel).
-void check_result(const Result<Decimal>& got, double expected, double size, const std::string& about) {
-  if (!got) {
-    check(got.error().message() == "Decimal overflow", "only overflow fails", about);
-    check(std::fabs(expected) >= kLargest * (1 - kRelative), "overflow only beyond the range", about);
+void check_outcome(const Result<Decimal>& got, const std::optional<std::string>& expected,
+                   std::string_view failure, const std::string& about) {
+  if (!expected) {
+    check(!got, "a result beyond the range fails", about + " = " + (got ? got->to_string() : ""));
+    check(got.error().message().starts_with(failure), "the failure is the expected one",
+          got.error().message());
     return;
   }
-  const double tolerance = kRelative * size + ulp_of_scale(got->scale());
-  check(std::fabs(got->to_double() - expected) <= tolerance, "the result agrees with double arithmetic",
-        about + " = " + got->to_string());
+  check(got.has_value(), "a result in range succeeds", about + ": " + (got ? "" : got.error().message()));
+  check(got->to_string() == *expected, "the result is the exact model's",
+        about + " = " + got->to_string() + ", not " + *expected);
+}
+
+oracle::Exact exact_of(const Decimal& x) {
+  const auto m = oracle::mantissa_of(x.to_string());
+  check(m.has_value(), "a decimal's text is plain", x.to_string());
+  const oracle::Int digits = oracle::integer_of(m->digits);
+  return {m->negative ? oracle::Int(-digits) : digits, m->fraction_digits};
 }
 
 void check_pair(const Decimal& a, const Decimal& b) {
-  const double da = a.to_double(), db = b.to_double();
   const std::string about = a.to_string() + " , " + b.to_string();
+  const oracle::Exact ea = exact_of(a), eb = exact_of(b);
+  const oracle::Exact negated_b{-eb.digits, eb.scale};
 
-  const auto sum = a.checked_add(b);
-  check_result(sum, da + db, std::fabs(da) + std::fabs(db), "add " + about);
-  const auto swapped = b.checked_add(a);
-  check(sum.has_value() == swapped.has_value() && (!sum || sum->to_string() == swapped->to_string()),
-        "addition commutes", about);
-
-  const auto difference = a.checked_sub(b);
-  check_result(difference, da - db, std::fabs(da) + std::fabs(db), "sub " + about);
-  const auto negated = a.checked_add(-b);
-  check(difference.has_value() == negated.has_value() &&
-            (!difference || difference->to_string() == negated->to_string()),
-        "a - b is a + (-b)", about);
-
-  const auto product = a.checked_mul(b);
-  check_result(product, da * db, std::fabs(da * db), "mul " + about);
-  const auto product_swapped = b.checked_mul(a);
-  check(product.has_value() == product_swapped.has_value() &&
-            (!product || product->to_string() == product_swapped->to_string()),
-        "multiplication commutes", about);
-
-  const auto quotient = a.checked_div(b);
+  check_outcome(a.checked_add(b), oracle::sum(ea, eb), "Decimal overflow", "add " + about);
+  check_outcome(a.checked_sub(b), oracle::sum(ea, negated_b), "Decimal overflow", "sub " + about);
+  check_outcome(a.checked_mul(b), oracle::product(ea, eb), "Decimal overflow", "mul " + about);
   if (b.is_zero()) {
+    const auto quotient = a.checked_div(b);
     check(!quotient && quotient.error().message() == "Division by zero", "division by zero fails", about);
   } else {
-    check_result(quotient, da / db, std::fabs(da / db), "div " + about);
+    check_outcome(a.checked_div(b), oracle::quotient(ea, eb), "Decimal overflow", "div " + about);
   }
 
-  const auto order = a <=> b;
-  check((b <=> a) == (0 <=> order), "comparison is antisymmetric", about);
-  check((a == b) == (order == 0), "equality agrees with the comparison", about);
-  if (difference) {
-    const auto sign = difference->is_zero()       ? std::weak_ordering::equivalent
-                      : difference->is_negative() ? std::weak_ordering::less
-                                                  : std::weak_ordering::greater;
-    check(order == sign, "the comparison is the sign of the difference", about);
-  }
-  if (da < db) check(order < 0, "the comparison agrees with the doubles", about);
+  const oracle::Int left = ea.digits * oracle::pow10(eb.scale), right = eb.digits * oracle::pow10(ea.scale);
+  const auto expected = left < right   ? std::weak_ordering::less
+                        : left > right ? std::weak_ordering::greater
+                                       : std::weak_ordering::equivalent;
+  check((a <=> b) == expected, "the comparison is the exact model's", about);
+  check((a == b) == (expected == 0), "equality is the exact model's", about);
 }
 
-// Every reading of one text; the first value accepted, if any.
+// Every reading of one text against the model's; the first value accepted, if any.
 std::optional<Decimal> read_all(std::string_view text) {
+  const std::string about(text);
+  const auto plain = oracle::read_plain(text);
+  const auto scientific = oracle::read_scientific(text);
+  const bool json_plain = oracle::mantissa_of(text).has_value();
+  const auto json = json_plain ? plain : scientific;
+  struct Reading {
+    Result<Decimal> (*read)(std::string_view);
+    const std::optional<std::string>& expected;
+  };
   std::optional<Decimal> first;
-  for (auto read : {&Decimal::parse, &Decimal::parse_scientific, &Decimal::from_json_string}) {
-    auto x = read(text);
-    if (!x) {
-      check(x.error().message().starts_with("Invalid decimal: "), "a rejected text gets the parser's fault",
-            x.error().message());
-      continue;
-    }
+  for (const Reading& r : {Reading{&Decimal::parse, plain}, Reading{&Decimal::parse_scientific, scientific},
+                           Reading{&Decimal::from_json_string, json}}) {
+    const auto x = r.read(text);
+    check_outcome(x, r.expected, "Invalid decimal: ", about);
+    if (!x) continue;
     check_value(*x);
     if (!first) first = *x;
   }
