@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { createHash, randomUUID } from 'node:crypto';
 import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -277,10 +278,22 @@ test('factory reset: only the exact word confirms, the field starts empty, onboa
   await page.closeAll();
 });
 
-// The answer of GET /health on the MCP server's fixed address, or the connection's error code.
-function mcpHealth() {
+// A loopback port free at the moment of asking.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The answer of GET /health on the MCP server's address, or the connection's error code.
+function mcpHealth(port) {
   return new Promise((resolve) => {
-    const request = http.get({ host: '127.0.0.1', port: 3100, path: '/health' }, (response) => {
+    const request = http.get({ host: '127.0.0.1', port, path: '/health' }, (response) => {
       response.resume();
       resolve(response.statusCode);
     });
@@ -288,30 +301,31 @@ function mcpHealth() {
   });
 }
 
-test('MCP server: started with another port typed, it runs on 3100 with the status address; stopped, the port closes', async () => {
+test('MCP server: started on the port typed, it runs there with the status address; stopped, the port closes', async () => {
   const zantel = await startFlow();
   const page = await openSettings(zantel, '?tab=advanced');
   const panel = page.getByTestId('mcp-panel');
   await panel.getByTestId('mcp-status').getByText('Service Stopped').waitFor();
 
-  await panel.locator('#mcp-port').fill('4000');
+  const port = await freePort();
+  await panel.locator('#mcp-port').fill(String(port));
   await panel.locator('#mcp-switch').click();
   await panel.getByTestId('mcp-status').getByText('Service Running').waitFor();
   const { pid } = await call(zantel, 'get_mcp_status');
-  await panel.getByTestId('mcp-status-detail').getByText(`Port 3100 · PID ${pid}`).waitFor();
-  assert.equal(await panel.getByTestId('mcp-url').textContent(), 'http://127.0.0.1:3100/mcp');
+  await panel.getByTestId('mcp-status-detail').getByText(`Port ${port} · PID ${pid}`).waitFor();
+  assert.equal(await panel.getByTestId('mcp-url').textContent(), `http://127.0.0.1:${port}/mcp`);
   await panel.getByText('opencode configuration reference').click();
   assert.equal(
     await panel.getByTestId('mcp-config').textContent(),
-    '"zantel": {\n  "type": "remote",\n  "url": "http://127.0.0.1:3100/mcp"\n}',
+    `"zantel": {\n  "type": "remote",\n  "url": "http://127.0.0.1:${port}/mcp"\n}`,
   );
   assert.equal(await panel.locator('#mcp-port').isDisabled(), true);
-  assert.equal(await mcpHealth(), 200);
+  assert.equal(await mcpHealth(port), 200);
 
   await panel.locator('#mcp-switch').click();
   await panel.getByTestId('mcp-status').getByText('Service Stopped').waitFor();
   await panel.getByTestId('mcp-success').getByText('MCP Server Stopped').waitFor();
   assert.equal(await panel.getByTestId('mcp-connection').count(), 0);
-  assert.equal(await mcpHealth(), 'ECONNREFUSED');
+  assert.equal(await mcpHealth(port), 'ECONNREFUSED');
   await page.closeAll();
 });

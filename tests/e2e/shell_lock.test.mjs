@@ -143,11 +143,21 @@ async function heldManifest() {
     response.end(JSON.stringify({ version: '0.7.0', url: 'http://127.0.0.1:9/download' }));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/latest.json`, release, close: () => server.close() };
+  let open = true;
+  // Idempotent, and ends a held answer too: a failed test must not keep the process alive.
+  const close = () => {
+    if (!open) return;
+    open = false;
+    release();
+    server.closeAllConnections();
+    server.close();
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/latest.json`, release, close };
 }
 
-test('shell: active items, titles, narrow windows, the net-worth card and the update dot', async () => {
+test('shell: active items, titles, narrow windows, the net-worth card and the update dot', async (t) => {
   const manifest = await heldManifest();
+  t.after(manifest.close);
   const zantel = await startFlow({ baseCurrency: 'USD', env: { ZANTEL_UPDATE_MANIFEST_URL: manifest.url } });
   const first = await seedHolding(zantel, { institutionName: 'Harbour Bank', assetName: 'Savings', value: 1000 });
   const page = await flows.open(zantel, { stored: { 'zantel-shell-storage': JSON.stringify({ state: { sidebarCollapsed: false }, version: 0 }) } });
