@@ -150,7 +150,7 @@ Outcome update_asset(const AppHandle& app, model::Asset asset) {
                           auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更");
                           if (!valued) {
                             platform::log::error(kTarget, "Failed to generate snapshot on update: {}",
-                                                 platform::log::chain(valued.error()));
+                                                 valued.error().full());
                             return fwd(valued);
                           }
                           auto reread = asset_repo::get_asset(connection, asset.id);

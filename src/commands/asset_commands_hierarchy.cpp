@@ -48,8 +48,7 @@ Outcome create_institution(const AppHandle& app, model::Institution institution)
     if (id) {
       platform::log::info(kTarget, "Command: create_institution success, id: {}", id->to_string());
     } else {
-      platform::log::error(kTarget, "Command: create_institution failed: {}",
-                           platform::log::chain(id.error()));
+      platform::log::error(kTarget, "Command: create_institution failed: {}", id.error().full());
     }
     return id_text(std::move(id));
   });

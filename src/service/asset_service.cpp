@@ -32,7 +32,7 @@ std::optional<platform::Decimal> conversion_rate(const model::Asset& asset, infr
       exchange_rate_provider::ExchangeRateProvider(connection).lookup_rate(asset.currency, base_currency);
   if (!looked_up) {
     platform::log::warn(kConversionLogTarget, "Failed to fetch exchange rate for {}->{}: {}", asset.currency,
-                        base_currency, platform::log::chain(looked_up.error()));
+                        base_currency, looked_up.error().full());
     return std::nullopt;
   }
   return *looked_up;

@@ -87,7 +87,7 @@ BlockingSection enter_blocking(std::string_view name, const MonotonicClock& cloc
   // The blocking pool is where such work belongs; only a worker that blocks stalls the runtime.
   if (Runtime::on_worker() && log::enabled(log::Level::Error))
     log::error(kTarget, "BLOCKING CALL ON ASIO WORKER at {} (will stall the async runtime)\n{}", name,
-               log::Verbatim{capture_backtrace()});
+               capture_backtrace());
   return {name, clock.now(), &clock};
 }
 

@@ -161,7 +161,7 @@ TEST_F(HierarchyCommandsTest, CreateInstitutionAllowsRepeatedNamesButNotRepeated
   const bool logged_chain = std::ranges::any_of(records, [](const platform::log::Record& r) {
     return r.level == platform::log::Level::Error && r.target == "zantel_lib::commands::asset_commands" &&
            r.message.starts_with(
-               "Command: create_institution failed: Failed to create institution\n\nCaused by:");
+               "Command: create_institution failed: Failed to create institution\\n\\nCaused by:");
   });
   EXPECT_TRUE(logged_chain);
   EXPECT_EQ(value(get_institutions(app())).size(), 2u);

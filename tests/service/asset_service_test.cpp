@@ -163,7 +163,7 @@ TEST_F(BaseConversionTest, AFailedLookupLogsTheChainAndKeepsFactorOne) {
   });
   ASSERT_NE(warning, records.end());
   EXPECT_TRUE(warning->message.starts_with(
-      "Failed to fetch exchange rate for usd->USD: Failed to fetch live exchange rate\n\nCaused by:"))
+      "Failed to fetch exchange rate for usd->USD: Failed to fetch live exchange rate\\n\\nCaused by:"))
       << warning->message;
   EXPECT_NE(warning->message.find("Failed to request exchange rate from http://127.0.0.1:"),
             std::string::npos);

@@ -171,10 +171,10 @@ TEST(BlockingSection, EnteringOnAWorkerLogsAnErrorWithABacktraceAndOnTheBlocking
   const std::string& text = records[0].message;
   const std::string head =
       "BLOCKING CALL ON ASIO WORKER at exchange_rate_provider::fetch_exchange_rate (will stall the async "
-      "runtime)\n";
+      "runtime)\\n";
   ASSERT_TRUE(text.starts_with(head)) << text;
   EXPECT_GT(text.size(), head.size()) << "a backtrace follows";
-  EXPECT_NE(text.find("\n   1: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\\n   1: "), std::string::npos) << text;
 }
 
 TEST(BlockingSection, WarnsWhenItLastedOver1sNamingTheThreadKindAtExit) {

@@ -1,9 +1,11 @@
 #include "platform/log/log.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/log/log_capture.h"
 
@@ -25,6 +27,49 @@ struct State {
 State& state() {
   static State* const s = new State;
   return *s;
+}
+
+struct Control {
+  std::size_t length;  // in bytes
+  std::uint32_t code_point;
+};
+
+// The control character or line separator that starts at `text[i]`: a C0 control or DEL, a C1 control
+// (U+0080..U+009F), U+2028 or U+2029. Terminals and editors break lines or act on all of them.
+std::optional<Control> control_at(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) -> std::uint32_t {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+  };
+  const std::uint32_t c = byte(i);
+  if (c < 0x20 || c == 0x7F) return Control{1, c};
+  if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) return Control{2, byte(i + 1)};
+  if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9))
+    return Control{3, 0x2000 | (byte(i + 2) & 0x3F)};
+  return std::nullopt;
+}
+
+// `text` as one line; untouched (and not copied) when it holds nothing to escape.
+std::string_view one_line(std::string_view text, std::string& escaped) {
+  std::size_t i = 0;
+  while (i < text.size() && !control_at(text, i)) ++i;
+  if (i == text.size()) return text;
+  escaped.assign(text.substr(0, i));
+  while (i < text.size()) {
+    const auto control = control_at(text, i);
+    if (!control) {
+      escaped += text[i++];
+    } else {
+      if (control->code_point == '\n') {
+        escaped += "\\n";
+      } else if (control->code_point == '\r') {
+        escaped += "\\r";
+      } else {
+        escaped += fmt::format("\\u{:04x}", control->code_point);
+      }
+      i += control->length;
+    }
+  }
+  return escaped;
 }
 
 }  // namespace
@@ -54,45 +99,15 @@ std::string_view level_name(Level level) {
 
 void write(Level level, std::string_view target, std::string_view message) {
   if (!enabled(level)) return;
+  std::string escaped_target, escaped_message;
+  const std::string_view safe_target = one_line(target, escaped_target);
+  const std::string_view safe_message = one_line(message, escaped_message);
   std::shared_ptr<const Sink> sink;
   {
     std::lock_guard lock(state().mutex);
     sink = state().sink;
   }
-  (*sink)(level, target, message);
-}
-
-std::string escape_control(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += fmt::format("\\u{:04x}", c);
-    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // C1 controls, U+0080..U+009F, which terminals act on as well
-      out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-Verbatim chain(const Error& error) {
-  const auto causes = error.causes();
-  Error escaped(escape_control(causes.empty() ? error.message() : causes.back()));
-  if (!causes.empty()) {
-    for (auto cause = causes.rbegin() + 1; cause != causes.rend(); ++cause)
-      escaped = std::move(escaped).context(escape_control(*cause));
-    escaped = std::move(escaped).context(escape_control(error.message()));
-  }
-  return {escaped.full()};
+  (*sink)(level, safe_target, safe_message);
 }
 
 Capture::Capture(Filter filter) : previous_filter_(log::filter()) {

@@ -2,9 +2,8 @@
 // The program installs the real sink at start (stdout + rotating file); until then records go to
 // standard error. Safe to call from any thread.
 //
-// A record is one line: every text argument is taken for caller text (names, dates, notes, messages
-// that quote them) and has its control characters escaped, so no input can forge a record. Text the
-// program itself lays out over several lines goes in as Verbatim.
+// A record is one line: write() escapes every control character and line separator of the target and
+// the message before any sink sees them, whoever calls it, so no input can forge a record.
 #pragma once
 
 #include <fmt/format.h>
@@ -12,10 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
-
-#include "platform/error/error.h"
 
 namespace zantel_lib::platform::log {
 
@@ -34,37 +30,14 @@ bool enabled(Level level);
 // "ERROR", "WARN", "INFO", "DEBUG", "TRACE".
 std::string_view level_name(Level level);
 
+// The sink receives `target` and `message` with line feed and carriage return as \n and \r, and every
+// other control character (C0, DEL, C1) and the line and paragraph separators U+2028 and U+2029 as a
+// \u escape of its code point.
 void write(Level level, std::string_view target, std::string_view message);
-
-// `text` with line feed and carriage return as \n and \r, and every other control character (C0, DEL,
-// C1) as a \u escape of its code point.
-std::string escape_control(std::string_view text);
-
-// Program-made text that keeps its line breaks in a record.
-struct Verbatim {
-  std::string text;
-};
-// The error with its chain of causes (Error::full), each message escaped, the layout kept.
-Verbatim chain(const Error& error);
-
-namespace detail {
-template <class T>
-decltype(auto) guard(const T& arg) {
-  if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-    return escape_control(std::string_view(arg));
-  } else {
-    return (arg);
-  }
-}
-template <class... Guarded>
-std::string format_guarded(fmt::string_view format, const Guarded&... args) {
-  return fmt::vformat(format, fmt::make_format_args(args...));
-}
-}  // namespace detail
 
 template <class... Args>
 void at(Level level, std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
-  if (enabled(level)) write(level, target, detail::format_guarded(format, detail::guard(args)...));
+  if (enabled(level)) write(level, target, fmt::format(format, std::forward<Args>(args)...));
 }
 template <class... Args>
 void error(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
@@ -88,11 +61,3 @@ void trace(std::string_view target, fmt::format_string<Args...> format, Args&&..
 }
 
 }  // namespace zantel_lib::platform::log
-
-template <>
-struct fmt::formatter<zantel_lib::platform::log::Verbatim> : fmt::formatter<fmt::string_view> {
-  template <class Context>
-  auto format(const zantel_lib::platform::log::Verbatim& verbatim, Context& context) const {
-    return fmt::formatter<fmt::string_view>::format(verbatim.text, context);
-  }
-};

@@ -26,7 +26,7 @@ TEST(Log, OffLetsNothingThrough) {
   EXPECT_FALSE(enabled(Level::Error));
 }
 
-TEST(Log, CallerTextCannotForgeARecord) {
+TEST(Log, NoTextCanForgeARecordWhicheverWayItIsWritten) {
   const struct {
     std::string text;
     std::string logged;
@@ -38,29 +38,23 @@ TEST(Log, CallerTextCannotForgeARecord) {
       {"tab\tbell\a esc\x1b[2J del\x7f", "tab\\u0009bell\\u0007 esc\\u001b[2J del\\u007f"},
       {"c1 \xc2\x85 \xc2\x9b kept: \xc2\xa0 \xe2\x82\xac 资产",
        "c1 \\u0085 \\u009b kept: \xc2\xa0 \xe2\x82\xac 资产"},
+      {"line\xe2\x80\xa8para\xe2\x80\xa9 kept: \xe2\x80\xa7\xe2\x80\xaa",
+       "line\\u2028para\\u2029 kept: \xe2\x80\xa7\xe2\x80\xaa"},
+      {"cut at the end \xe2\x80", "cut at the end \xe2\x80"},
   };
   for (const auto& c : cases) {
     Capture log;
+    write(Level::Info, "page", c.text);
+    write(Level::Info, c.text, "target");
     info("t", "name: {}", c.text);
     warn("t", "view: {} char: {}", std::string_view(c.text), c.text.c_str());
     const auto records = log.records();
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].message, "name: " + c.logged);
-    EXPECT_EQ(records[1].message.substr(0, 6 + c.logged.size()), "view: " + c.logged);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].message, c.logged);
+    EXPECT_EQ(records[1].target, c.logged);
+    EXPECT_EQ(records[2].message, "name: " + c.logged);
+    EXPECT_EQ(records[3].message.substr(0, 6 + c.logged.size()), "view: " + c.logged);
   }
-}
-
-TEST(Log, ProgramLayoutKeepsItsLinesWhileTheMessagesInItAreEscaped) {
-  Capture log;
-  error("t", "at {}\n{}", "here", Verbatim{"frame 0\nframe 1"});
-  const Error chained = Error("disk full\nINFO forged").context("Failed to write").context("Outer\r");
-  error("t", "{}", chain(chained));
-  const auto records = log.records();
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].message, "at here\nframe 0\nframe 1");
-  EXPECT_EQ(records[1].message,
-            "Outer\\r\n\nCaused by:\n    0: Failed to write\n    1: disk full\\nINFO forged");
-  EXPECT_EQ(chain(Error("alone")).text, "alone");
 }
 
 }  // namespace

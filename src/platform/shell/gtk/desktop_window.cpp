@@ -234,7 +234,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case NavigationVerdict::open_externally:
       webkit_policy_decision_ignore(decision);
       if (auto opened = open_with_system_handler(request.url); !opened) {
-        log::warn(kTarget, "{}", log::chain(opened.error()));
+        log::warn(kTarget, "{}", opened.error().full());
       }
       break;
     case NavigationVerdict::block:

@@ -162,6 +162,12 @@ TEST_F(AppTest, PageLogRecordsReachTheProgramLog) {
   log::Capture capture(log::Filter::Info);
   EXPECT_EQ(call("shell:log.write", {{"level", 3}, {"message", "Application started"}}).get().text, "null");
   EXPECT_EQ(call("shell:log.write", {{"level", 5}, {"message", "Uncaught error: x"}}).get().text, "null");
+  // The page logs texts built from errors, so data the page shows must not forge a record of its own.
+  call("shell:log.write", {{"level", 4},
+                           {"message",
+                            "page says\n[2026-12-15][07:00:00][app][ERROR] FORGED\r\x1b[2J"
+                            "\u0085\u2028\u2029"}})
+      .get();
   call("shell:log.write", {{"level", 2}, {"message", "below the level"}}).get();
   for (const nlohmann::json& bad :
        {nlohmann::json{{"level", 0}, {"message", "m"}}, nlohmann::json{{"level", "info"}, {"message", "m"}},
@@ -169,11 +175,13 @@ TEST_F(AppTest, PageLogRecordsReachTheProgramLog) {
     EXPECT_EQ(call("shell:log.write", bad).get().kind, AnswerKind::rejected) << bad.dump();
   }
   const auto records = capture.records();
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].target, "page");
   EXPECT_EQ(records[0].level, log::Level::Info);
   EXPECT_EQ(records[0].message, "Application started");
   EXPECT_EQ(records[1].level, log::Level::Error);
+  EXPECT_EQ(records[2].message,
+            "page says\\n[2026-12-15][07:00:00][app][ERROR] FORGED\\r\\u001b[2J\\u0085\\u2028\\u2029");
 }
 
 TEST_F(AppTest, ShellOperationsAreCheckedAgainstTheGrants) {
