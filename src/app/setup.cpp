@@ -2,9 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <system_error>
-
 #include "app/app_paths.h"
+#include "app/data_folder.h"
 #include "app/log_setup.h"
 #include "commands/app_state.h"
 #include "commands/update_commands.h"
@@ -27,27 +26,20 @@ platform::Result<void> fatal(std::string_view what, const platform::Error& error
   return platform::fail(fmt::format("{}: {}", what, error.full()));
 }
 
-// Files of a demonstration database older versions kept beside the user's data.
-void remove_legacy_demo_files(const fs::path& folder) {
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    const fs::path file = folder / fmt::format("demo_data.db{}", suffix);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(file, ec))) fs::remove(file, ec);
-  }
-}
-
 }  // namespace
 
 platform::Result<void> setup(const platform::shell::AppHandle& app) {
   auto folder = app_data_dir();
   if (!folder) return fatal("failed to get app data dir", folder.error());
   const fs::path db_path = *folder / "zantel.db";
+  const fs::path settings_path = *folder / "settings.json";
 
   platform::log::info("app", "zantel v{} starting (platform: {}, build: {}, log level: {})", kVersion,
                       "linux", "release", log_setup::filter_name(log_setup::log_level_from_env()));
 
+  // Before the database opens: SQLite gives its journals the database file's mode.
+  tidy_data_folder(*folder, db_path, settings_path);
   if (auto ready = infra::db::init_db(db_path); !ready) return fatal("failed to init db", ready.error());
-  remove_legacy_demo_files(*folder);
 
   if (auto metrics = service::ipc_metrics::init(*folder / "ipc-metrics.jsonl"); !metrics) {
     platform::log::warn("app", "IPC metrics are off: {}", metrics.error().message());
@@ -55,8 +47,7 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   service::async_guard::watch_global_runtime_lag();
 
   app.manage<commands::AppState>(db_path, *folder / "sandbox_data.db");
-  app.manage<service::settings_service::SettingsService>(*folder / "settings.json");
-  app.state<service::settings_service::SettingsService>().remove_interrupted_saves();
+  app.manage<service::settings_service::SettingsService>(settings_path);
   app.manage<service::mcp_service::McpService>();
 
   // Outside the async runtime: the check blocks up to its time-out.

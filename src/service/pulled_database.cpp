@@ -75,7 +75,7 @@ PulledDatabase::~PulledDatabase() {
 bool PulledDatabase::open_temporary() {
   std::error_code ec;
   if (const auto folder = local_.parent_path(); !folder.empty()) fs::create_directories(folder, ec);
-  std::string pattern = (local_.parent_path() / ("." + local_.filename().string() + ".pull-XXXXXX")).string();
+  std::string pattern = (local_.parent_path() / (pull_file_prefix(local_) + "XXXXXX")).string();
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 0600
   if (fd_ < 0) return false;
   temporary_ = pattern;

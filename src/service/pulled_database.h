@@ -59,4 +59,9 @@ class PulledDatabase final : public platform::http::BodyReader {
   bool local_failure_ = false;
 };
 
+// What the temporary files of a pull into `local` are named with: ".zantel.db.pull-" for zantel.db.
+inline std::string pull_file_prefix(const std::filesystem::path& local) {
+  return "." + local.filename().string() + ".pull-";
+}
+
 }  // namespace zantel_lib::service::webdav_service

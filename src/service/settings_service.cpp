@@ -1,17 +1,10 @@
 #include "service/settings_service.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "model/settings_json.h"
-#include "platform/fs/os_error.h"
 #include "platform/fs/private_files.h"
 #include "platform/fs/read_file.h"
 #include "platform/log/log.h"
@@ -22,8 +15,6 @@ namespace zantel_lib::service::settings_service {
 
 namespace {
 
-using platform::fs::os_error;
-
 constexpr std::string_view kTarget = "zantel_lib::service::settings_service";
 
 platform::Result<std::string> read_text(const std::filesystem::path& path) {
@@ -33,46 +24,10 @@ platform::Result<std::string> read_text(const std::filesystem::path& path) {
   return text;
 }
 
-// Writes `text` beside `path` in a private temporary file, syncs it and renames it over `path`, so a
-// reader sees the old file or the new one, never a part.
+// A missing folder is the data folder: private. Failing here shows in the write's error.
 platform::Result<void> replace_file(const std::filesystem::path& path, std::string_view text) {
-  // A missing folder is the data folder: private. Failing here shows in mkstemp's error below.
   if (!path.parent_path().empty()) (void)platform::fs::create_private_folders(path.parent_path());
-  std::string temp = path.string() + ".tmp-XXXXXX";
-  const int fd = mkstemp(temp.data());  // created with mode 0600
-  if (fd < 0) return std::unexpected(os_error("cannot create a temporary file beside", path, errno));
-  auto abandon = [&](std::string_view what) {
-    const int error = errno;
-    close(fd);
-    unlink(temp.c_str());
-    return std::unexpected(os_error(what, temp, error));
-  };
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("cannot write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (fsync(fd) != 0) return abandon("cannot sync");
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    return std::unexpected(os_error("cannot close", temp, error));
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temp.c_str());
-    return std::unexpected(os_error("cannot rename over", path, error));
-  }
-  // The rename lasts only once the folder's entry is on disk.
-  const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
-  if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return {};
+  return platform::fs::replace_private_file(path, text);
 }
 
 platform::secret::WebDavAccount account_of(const model::WebDavSettings& webdav) {
@@ -80,21 +35,6 @@ platform::secret::WebDavAccount account_of(const model::WebDavSettings& webdav) 
 }
 
 }  // namespace
-
-void SettingsService::remove_interrupted_saves() const {
-  const std::string prefix = path_.filename().string() + ".tmp-";
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(path_.parent_path(), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (!it->path().filename().string().starts_with(prefix)) continue;
-    std::error_code removed;
-    std::filesystem::remove(it->path(), removed);
-    if (removed) {
-      platform::log::warn(kTarget, "cannot remove the leftover {}: {}", it->path().string(),
-                          removed.message());
-    }
-  }
-}
 
 platform::Result<model::AppSettings> SettingsService::load() const {
   std::error_code ec;

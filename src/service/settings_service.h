@@ -17,9 +17,6 @@ class SettingsService {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Removes the temporary files that a save cut short left beside settings.json. For the start.
-  void remove_interrupted_saves() const;
-
   // The stored settings with the WebDAV password from the Secret Service. No file gives the defaults;
   // content that does not parse gives the defaults and a warning. Fails with "Failed to read settings
   // file" when the file cannot be read or is not UTF-8, and with "The Secret Service did not answer"

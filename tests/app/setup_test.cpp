@@ -90,7 +90,7 @@ unsigned mode_of(const fs::path& path) {
   return info.st_mode & 0777;
 }
 
-TEST_F(SetupTest, TheDataIsPrivateAndInterruptedSettingsSavesAreCleared) {
+TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
   const mode_t previous = umask(022);
   {
     const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "fresh").string());
@@ -101,24 +101,48 @@ TEST_F(SetupTest, TheDataIsPrivateAndInterruptedSettingsSavesAreCleared) {
   EXPECT_EQ(mode_of(fresh), 0700u);
   EXPECT_EQ(mode_of(fresh / "zantel.db"), 0600u);
 
-  // A folder of the user's own making keeps its mode; the leftovers of a cut-short save go.
-  const fs::path kept = dir_.path() / "kept" / "app.zantel";
-  fs::create_directories(kept);
-  fs::permissions(kept, fs::perms(0755));
+  // A folder an older version made open to all, with the leftovers of a cut-short save and pull.
+  const fs::path old = dir_.path() / "old" / "app.zantel";
+  fs::create_directories(old / "logs");
   for (const char* name :
-       {"settings.json", "settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", "notes.tmp-1"})
-    std::ofstream(kept / name) << "{}";
-  platform::shell::App second{platform::shell::AppConfig{}, main_thread_,
-                              std::make_shared<platform::shell::DetachedWindow>("main")};
-  const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "kept").string());
-  ASSERT_TRUE(setup(second.handle()));
-  second.handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+       {"settings.json", "settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", "notes.tmp-1",
+        ".zantel.db.pull-Q1w2E3", ".zantel.db.pull-Q1w2E3-journal", "logs/zantel.log", "logs/zantel.1.log"})
+    std::ofstream(old / name) << "{}";
+  fs::copy_file(fresh / "zantel.db", old / "zantel.db");
+  for (const char* name : {"", "logs"}) fs::permissions(old / name, fs::perms(0755));
+  for (const char* name : {"zantel.db", "settings.json", "logs/zantel.log"})
+    fs::permissions(old / name, fs::perms(0644));
+  fs::permissions(old / "logs/zantel.1.log", fs::perms(0640));
+  fs::permissions(old / "notes.tmp-1", fs::perms(0400));
+  platform::log::Capture log;
+  for (int start = 0; start < 2; ++start) {
+    platform::shell::App app{platform::shell::AppConfig{}, main_thread_,
+                             std::make_shared<platform::shell::DetachedWindow>("main")};
+    const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "old").string());
+    ASSERT_TRUE(setup(app.handle()));
+    app.handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+  }
   umask(previous);
-  EXPECT_EQ(mode_of(kept), 0755u);
-  EXPECT_TRUE(fs::exists(kept / "settings.json"));
-  EXPECT_FALSE(fs::exists(kept / "settings.json.tmp-a1B2c3"));
-  EXPECT_FALSE(fs::exists(kept / "settings.json.tmp-Zz9yY8"));
-  EXPECT_TRUE(fs::exists(kept / "notes.tmp-1"));
+  for (const char* name : {"", "logs"}) EXPECT_EQ(mode_of(old / name), 0700u) << name;
+  for (const char* name : {"zantel.db", "settings.json", "logs/zantel.log"})
+    EXPECT_EQ(mode_of(old / name), 0600u) << name;
+  EXPECT_EQ(mode_of(old / "logs/zantel.1.log"), 0600u);
+  EXPECT_EQ(mode_of(old / "notes.tmp-1"), 0400u);  // never more open than it was
+  EXPECT_TRUE(fs::exists(old / "settings.json"));
+  for (const char* name : {"settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", ".zantel.db.pull-Q1w2E3",
+                           ".zantel.db.pull-Q1w2E3-journal"})
+    EXPECT_FALSE(fs::exists(old / name)) << name;
+  EXPECT_TRUE(fs::exists(old / "notes.tmp-1"));
+
+  std::vector<std::string> changes;
+  for (const auto& record : log.records())
+    if (record.message.find("now private") != std::string::npos) changes.push_back(record.message);
+  ASSERT_EQ(changes.size(), 1u);  // the second start found nothing to change
+  EXPECT_EQ(changes[0],
+            "the data folder " + old.string() +
+                " was open to other users; now private: . 0755 -> 0700, settings.json 0644 -> 0600, "
+                "zantel.db 0644 -> 0600, logs 0755 -> 0700, "
+                "logs/zantel.1.log 0640 -> 0600, logs/zantel.log 0644 -> 0600");
 }
 
 TEST(AppPaths, ARelativeXdgDataHomeIsIgnored) {

@@ -69,5 +69,76 @@ TEST_F(FsTest, CreatedFoldersAndFilesArePrivateWhateverTheUmaskAndExistingOnesKe
   EXPECT_EQ(blocked.error().message(), "Not a directory");
 }
 
+TEST_F(FsTest, AReplacedFileIsPrivateWholeAndNeverWrittenThroughALink) {
+  const mode_t previous = umask(022);
+  { std::ofstream(dir_ / "settings.json") << "old"; }
+  chmod((dir_ / "settings.json").c_str(), 0644);
+  ASSERT_TRUE(replace_private_file(dir_ / "settings.json", "new"));
+  ASSERT_TRUE(replace_private_file(dir_ / "fresh.json", ""));
+  // A link at the name is replaced by the file, and what it pointed at keeps its contents.
+  { std::ofstream(dir_ / "outside") << "kept"; }
+  std::filesystem::create_symlink(dir_ / "outside", dir_ / "linked.json");
+  ASSERT_TRUE(replace_private_file(dir_ / "linked.json", "written"));
+  umask(previous);
+
+  EXPECT_EQ(read_file(dir_ / "settings.json"), "new");
+  EXPECT_EQ(mode_of(dir_ / "settings.json"), 0600u);
+  EXPECT_EQ(read_file(dir_ / "fresh.json"), "");
+  EXPECT_EQ(mode_of(dir_ / "fresh.json"), 0600u);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "linked.json"));
+  EXPECT_EQ(read_file(dir_ / "linked.json"), "written");
+  EXPECT_EQ(read_file(dir_ / "outside"), "kept");
+  EXPECT_EQ(remove_leftovers(dir_, "settings.json.tmp-"), 0u);  // no temporary file stays
+
+  const auto missing = replace_private_file(dir_ / "no-folder" / "x.json", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "cannot create a temporary file beside " +
+                                           (dir_ / "no-folder" / "x.json").string() +
+                                           ": No such file or directory");
+}
+
+TEST_F(FsTest, MakingPrivateTakesOnlyTheGroupsAndOthersPermissions) {
+  std::filesystem::create_directory(dir_ / "logs");
+  const struct {
+    const char* name;
+    unsigned mode;
+    std::optional<ModeChange> change;
+  } cases[] = {
+      {"logs", 0755, ModeChange{0755, 0700}},
+      {"zantel.db", 0644, ModeChange{0644, 0600}},
+      {"read-only.db", 0444, ModeChange{0444, 0400}},
+      {"settings.json", 0600, std::nullopt},
+      {"owner-only", 0400, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    if (!std::filesystem::exists(dir_ / c.name)) std::ofstream(dir_ / c.name) << "x";
+    chmod((dir_ / c.name).c_str(), c.mode);
+    const auto made = make_private(dir_ / c.name);
+    ASSERT_TRUE(made) << c.name << ": " << made.error().message();
+    EXPECT_EQ(*made, c.change) << c.name;
+    EXPECT_EQ(mode_of(dir_ / c.name), c.change ? c.change->after : c.mode) << c.name;
+  }
+  // A link is left alone and so is what it names; a missing name is nothing to do.
+  std::filesystem::create_symlink(dir_ / "zantel.db", dir_ / "link");
+  chmod((dir_ / "zantel.db").c_str(), 0644);
+  const Result<std::optional<ModeChange>> nothing = std::nullopt;
+  EXPECT_EQ(make_private(dir_ / "link"), nothing);
+  EXPECT_EQ(mode_of(dir_ / "zantel.db"), 0644u);
+  EXPECT_EQ(make_private(dir_ / "missing"), nothing);
+}
+
+TEST_F(FsTest, LeftoversAreRemovedByTheirPrefixLinksWithoutWhatTheyName) {
+  { std::ofstream(dir_ / "keep") << "x"; }
+  for (const char* name : {".zantel.db.pull-a1B2c3", ".zantel.db.pull-a1B2c3-journal", ".zantel.db"})
+    std::ofstream(dir_ / name) << "x";
+  std::filesystem::create_symlink(dir_ / "keep", dir_ / ".zantel.db.pull-link");
+  EXPECT_EQ(remove_leftovers(dir_, ".zantel.db.pull-"), 3u);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "keep"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / ".zantel.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / ".zantel.db.pull-a1B2c3"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / ".zantel.db.pull-link"));
+  EXPECT_EQ(remove_leftovers(dir_ / "missing", "x"), 0u);
+}
+
 }  // namespace
 }  // namespace zantel_lib::platform::fs

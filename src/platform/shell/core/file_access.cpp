@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
+#include "platform/fs/private_files.h"
 #include "platform/fs/read_file.h"
 
 namespace zantel_lib::platform::shell {
@@ -35,27 +33,11 @@ Result<std::string> read_text_file(const FileScope& scope, const fs::path& path)
 Result<void> write_text_file(const FileScope& scope, const fs::path& path, std::string_view contents) {
   auto target = scoped(scope, path);
   if (!target) return std::unexpected(target.error());
-  fs::path partial = *target;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(fmt::format("failed to create {}: {}", partial.string(), std::strerror(errno)));
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(partial, ignored);
-      return fail(fmt::format("failed to write {}", partial.string()));
-    }
-  }
+  // The scope judged where a link at the name leads, but a write replaces the name itself: refused.
   std::error_code error;
-  fs::rename(partial, *target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return fail(fmt::format("failed to replace {}: {}", target->string(), error.message()));
-  }
-  return {};
+  if (fs::is_symlink(fs::symlink_status(path, error)))
+    return fail(fmt::format("path {} is a symbolic link", path.string()));
+  return platform::fs::replace_private_file(*target, contents);
 }
 
 }  // namespace zantel_lib::platform::shell

@@ -13,8 +13,8 @@ namespace zantel_lib::platform::shell {
 
 Result<std::string> read_text_file(const FileScope& scope, const std::filesystem::path& path);
 
-// Replaces the file's contents as a whole: written beside it and renamed over it, so a failed
-// write never leaves half a file.
+// Replaces the file's contents as a whole and privately (platform::fs::replace_private_file), so a
+// failed write never leaves half a file. A symbolic link at `path` is refused, not followed.
 Result<void> write_text_file(const FileScope& scope, const std::filesystem::path& path,
                              std::string_view contents);
 

@@ -106,13 +106,39 @@ TEST_F(ShellOperationsTest, TextFilesAreReadAndWrittenOnlyWithinTheScope) {
     }
   }
   EXPECT_FALSE(fs::exists(outside_ / "backup.json"));
-  EXPECT_FALSE(fs::exists(home_ / "backup.json.partial"));
 
   // A folder where a file was expected is an answer, not an exception that ends the call.
   fs::create_directory(home_ / "folder.json");
   const Answer folder = call("fs.read_text_file", {{"path", (home_ / "folder.json").string()}});
   EXPECT_EQ(folder.kind, AnswerKind::rejected);
   EXPECT_EQ(folder.text, "cannot read " + (home_ / "folder.json").string() + ": Is a directory");
+}
+
+TEST_F(ShellOperationsTest, AWriteNeverFollowsALinkPlantedInTheFolder) {
+  // Links planted at the target and at names a write could take for its temporary file.
+  const fs::path victim = outside_ / "victim";
+  std::ofstream(victim) << "untouched";
+  for (const char* name : {"backup.json.partial", "backup.json.tmp", "linked.json"})
+    fs::create_symlink(victim, home_ / name);
+  fs::create_symlink(home_ / "backup.json", home_ / "inside-link.json");
+
+  EXPECT_EQ(
+      call("fs.write_text_file", {{"path", (home_ / "backup.json").string()}, {"contents", "new"}}).kind,
+      AnswerKind::resolved);
+  EXPECT_EQ(contents_of(home_ / "backup.json"), "new");
+  EXPECT_FALSE(fs::is_symlink(home_ / "backup.json"));
+  EXPECT_EQ(fs::status(home_ / "backup.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const Answer outside =
+      call("fs.write_text_file", {{"path", (home_ / "linked.json").string()}, {"contents", "x"}});
+  EXPECT_EQ(outside.kind, AnswerKind::rejected);
+  const Answer inside =
+      call("fs.write_text_file", {{"path", (home_ / "inside-link.json").string()}, {"contents", "x"}});
+  EXPECT_EQ(inside.text, "path " + (home_ / "inside-link.json").string() + " is a symbolic link");
+  EXPECT_EQ(contents_of(victim), "untouched");
+  EXPECT_EQ(contents_of(home_ / "backup.json"), "new");
+  for (const auto& entry : fs::directory_iterator(home_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("backup.json.tmp-")) << entry.path();
 }
 
 TEST_F(ShellOperationsTest, APathPickedInADialogIsAdmittedAndNothingElse) {

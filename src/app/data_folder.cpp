@@ -1,0 +1,71 @@
+#include "app/data_folder.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "platform/fs/private_files.h"
+#include "platform/log/log.h"
+#include "service/pulled_database.h"
+
+namespace zantel_lib::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTarget = "app";
+
+// Files of a demonstration database older versions kept beside the user's data.
+void remove_legacy_demo_files(const fs::path& folder) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path file = folder / fmt::format("demo_data.db{}", suffix);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) fs::remove(file, ec);
+  }
+}
+
+// Makes `folder` and the files directly in it private; notes each change as "name 0644 -> 0600", with
+// the names below `shown_as`.
+void take_others_permissions(const fs::path& folder, const fs::path& shown_as,
+                             std::vector<std::string>& changes) {
+  std::vector<fs::path> paths{folder};
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (std::error_code unknown; it->symlink_status(unknown).type() == fs::file_type::regular)
+      paths.push_back(it->path());
+  std::sort(paths.begin() + 1, paths.end());
+  for (const fs::path& path : paths) {
+    auto changed = platform::fs::make_private(path);
+    const fs::path name = path != folder ? shown_as / path.filename() : shown_as.empty() ? "." : shown_as;
+    if (!changed) {
+      platform::log::warn(kTarget, "cannot make {} private: {}", name.string(), changed.error().message());
+    } else if (*changed) {
+      changes.push_back(
+          fmt::format("{} {:04o} -> {:04o}", name.string(), (*changed)->before, (*changed)->after));
+    }
+  }
+}
+
+}  // namespace
+
+void tidy_data_folder(const fs::path& folder, const fs::path& db_path, const fs::path& settings_path) {
+  remove_legacy_demo_files(folder);
+  platform::fs::remove_leftovers(folder, platform::fs::temporary_prefix(settings_path));
+  platform::fs::remove_leftovers(folder, service::webdav_service::pull_file_prefix(db_path));
+
+  std::vector<std::string> changes;
+  take_others_permissions(folder, "", changes);
+  take_others_permissions(log_dir(folder), log_dir(""), changes);
+  if (!changes.empty()) {
+    platform::log::info(kTarget, "the data folder {} was open to other users; now private: {}",
+                        folder.string(), fmt::join(changes, ", "));
+  }
+}
+
+}  // namespace zantel_lib::app
