@@ -14,7 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/asset_service.h"
-#include "service/currency_service.h"
+#include "service/mcp/db/asset_queries.h"
 #include "service/snapshot_service.h"
 
 namespace zantel_lib::commands::asset_commands {
@@ -79,7 +79,7 @@ template <class Read>
 auto converted(Connection& connection, Read read) -> decltype(read()) {
   auto assets = read();
   if (!assets) return assets;
-  const std::string base = service::currency_service::read_base_currency(connection);
+  const std::string base = service::mcp::db::get_base_currency(connection);
   if constexpr (requires { assets->has_value(); }) {
     if (*assets) service::asset_service::convert_to_base_currency(**assets, connection, base);
   } else {

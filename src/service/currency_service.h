@@ -1,5 +1,6 @@
 // The base currency: the one currency every total is shown in, stored in the database's app_metadata
-// and set once. Reads and the single write run on the calling command's thread and connection.
+// and set once (the conversions read it with its fallback through mcp::db::get_base_currency). Reads and the
+// single write run on the calling command's thread and connection.
 #pragma once
 
 #include <optional>
@@ -10,8 +11,6 @@
 
 namespace zantel_lib::service::currency_service {
 
-// Assumed wherever a reader needs a currency and none is stored.
-inline constexpr std::string_view kFallbackBaseCurrency = "CNY";
 inline constexpr std::string_view kAlreadySet = "Base currency has already been set and cannot be changed.";
 
 // The stored code exactly as set; none when the row is missing or its value is NULL.
@@ -27,8 +26,5 @@ platform::Result<void> replace_base_currency(infra::db::Connection& connection,
                                              const std::optional<std::string>& currency);
 // Leaves the database without a base currency (the row's value NULL, a missing row stays missing).
 platform::Result<void> unset_base_currency(infra::db::Connection& connection);
-
-// The base currency as the conversions use it: the stored code, else "CNY" (also on a database error).
-std::string read_base_currency(infra::db::Connection& connection);
 
 }  // namespace zantel_lib::service::currency_service

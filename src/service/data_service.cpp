@@ -6,6 +6,7 @@
 #include "infra/repo/life_event_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "model/backup_json.h"
+#include "model/currency_rules.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/currency_service.h"
@@ -117,7 +118,7 @@ Result<void> in_transaction(const std::filesystem::path& db_path, Work&& work) {
 }  // namespace
 
 std::string_view default_base_currency() {
-  return mcp::db::kDefaultBaseCurrency;
+  return model::kFallbackBaseCurrency;
 }
 
 Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {

@@ -12,14 +12,15 @@
 #include <utility>
 
 #include "infra/db/sqlite.h"
+#include "model/currency_rules.h"
 #include "platform/decimal/decimal.h"
 #include "platform/http/http_client.h"
 #include "platform/time/date.h"
 
 namespace zantel_lib::service::exchange_rate_provider {
 
-// The only target whose rates are stored (the table has no target column).
-inline constexpr std::string_view kStoredTarget = "CNY";
+// The only target whose rates are stored (the table has no target column): the pivot.
+inline constexpr std::string_view kStoredTarget = model::kPivotCurrency;
 inline constexpr std::array<std::string_view, 9> kSupportedCurrencies{"CNY", "USD", "HKD", "EUR", "JPY",
                                                                       "GBP", "AUD", "CAD", "SGD"};
 // The client's limit over the whole request; the HTTP layer has no separate connect limit.

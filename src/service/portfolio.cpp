@@ -39,6 +39,34 @@ double signed_value(const AssetRow& a) {
   return model::is_liability(mdb::parse_nature(a.nature)) ? -value : value;
 }
 
+// XIRRs weighted by the magnitude of each asset's base cost basis: one sum, read over two weights. A card
+// divides by every asset's weight (an asset without an XIRR still weighs); the portfolio's figure by the
+// weight of the assets that have one.
+class WeightedXirr {
+ public:
+  void add(const AssetRow& asset, const std::unordered_map<std::string, std::optional<double>>& rates) {
+    const double weight = std::abs(asset.adjusted_cost_basis_base);
+    every_weight_ += weight;
+    if (const auto rate = rates.find(asset.id); rate != rates.end() && rate->second) {
+      weighted_ += *rate->second * weight;
+      rated_weight_ += weight;
+    }
+  }
+  double every_weight() const { return every_weight_; }
+  // None without weight.
+  std::optional<double> over_every_weight() const {
+    if (every_weight_ > 0) return mdb::round4(weighted_ / every_weight_);
+    return std::nullopt;
+  }
+  // 0 without weight.
+  double over_rated_weight() const { return rated_weight_ > 0 ? mdb::round4(weighted_ / rated_weight_) : 0; }
+
+ private:
+  double weighted_ = 0;
+  double every_weight_ = 0;
+  double rated_weight_ = 0;
+};
+
 struct Sparklines {
   std::unordered_map<std::string, std::vector<model::SparklinePoint>> by_institution;
 };
@@ -137,7 +165,8 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
   card.icon = institution.icon;
   card.sort_order = institution.sort_order;
   card.is_visible = institution.is_visible;
-  double net_worth = 0, pnl = 0, weight = 0, weighted_xirr = 0;
+  double net_worth = 0, pnl = 0;
+  WeightedXirr xirr;
   for (const auto& asset : assets) {
     const auto category = categories.find(asset.category_id);
     if (category == categories.end() || category->second.institution_id != institution.id) continue;
@@ -147,10 +176,7 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     ++card.asset_count;
     net_worth += signed_value(asset);
     pnl += asset.current_base_market_value - asset.adjusted_cost_basis_base;
-    const double w = std::abs(asset.adjusted_cost_basis_base);
-    weight += w;
-    if (const auto x = lookups.xirr.find(asset.id); x != lookups.xirr.end() && x->second)
-      weighted_xirr += *x->second * w;
+    xirr.add(asset, lookups.xirr);
 
     std::optional<std::string> latest;
     if (const auto newest = lookups.latest_snapshots.find(asset.id);
@@ -162,10 +188,10 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     const std::int64_t age = latest ? days_since(*latest, today) : -1;
     if (age < 0 || age > stale_days) ++card.stale_count;
   }
-  if (weight > 0) card.xirr = mdb::round4(weighted_xirr / weight);
+  card.xirr = xirr.over_every_weight();
   card.net_worth = mdb::round2(net_worth);
   card.pnl = mdb::round2(pnl);
-  card.pnl_pct = weight != 0 ? mdb::percent2(pnl, weight) : 0;
+  card.pnl_pct = xirr.every_weight() != 0 ? mdb::percent2(pnl, xirr.every_weight()) : 0;
   card.allocation_pct = grand_total > 0 ? mdb::percent2(net_worth, grand_total) : 0;
   return card;
 }
@@ -246,15 +272,9 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   for (const auto& asset : assets)
     if (is_active(asset)) active.push_back(asset);
   out.summary = mdb::compute_portfolio_summary(active);
-  double weighted_xirr = 0, weight = 0;
-  for (const auto& asset : active) {
-    const auto x = lookups.xirr.find(asset.id);
-    if (x == lookups.xirr.end() || !x->second) continue;
-    const double w = std::abs(asset.adjusted_cost_basis_base);
-    weighted_xirr += *x->second * w;
-    weight += w;
-  }
-  out.summary.overall_xirr = weight > 0 ? mdb::round4(weighted_xirr / weight) : 0;
+  WeightedXirr overall;
+  for (const auto& asset : active) overall.add(asset, lookups.xirr);
+  out.summary.overall_xirr = overall.over_rated_weight();
 
   // Only assets of categories under a listed institution count towards the allocation total.
   std::unordered_set<std::string> listed;

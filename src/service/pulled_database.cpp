@@ -127,8 +127,7 @@ Result<void> PulledDatabase::check_and_migrate() {
                            [](const infra::db::Row& row) { return row.get_int64(0); });
   if (!has_migrations) return fail_with(kNotADatabase, has_migrations.error());
   if (!*has_migrations) return platform::fail(std::string(kNotADatabase));
-  auto version = copy->query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
-                                 [](const infra::db::Row& row) { return row.get_int64(0); });
+  auto version = infra::db::schema_version(*copy);
   if (!version) return fail_with(kNotADatabase, version.error());
   if (*version > infra::db::latest_schema_version()) return platform::fail(std::string(kNewerSchema));
   if (auto migrated = infra::db::run_migrations(*copy); !migrated)

@@ -2,15 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "infra/db/transaction.h"
-#include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
-#include "model/asset.h"
-#include "model/enums.h"
-#include "model/position_walk.h"
 
 namespace zantel_lib::service::snapshot_service {
 
@@ -19,42 +12,7 @@ namespace {
 using platform::Decimal;
 using platform::Result;
 using platform::uuid::Uuid;
-namespace asset_repo = infra::repo::asset_repo;
 namespace snapshot_repo = infra::repo::snapshot_repo;
-
-// An asset whose final quantity is at most this is emptied.
-constexpr double kEmptied = 0.00001;
-
-model::AssetStatus derived_status(model::AssetStatus before, double final_quantity) {
-  if (before == model::AssetStatus::Hidden) return before;
-  return final_quantity <= kEmptied ? model::AssetStatus::Archived : model::AssetStatus::Active;
-}
-
-using Walk = model::PositionWalk<platform::time::Date>;
-
-// The asset's valuations replayed oldest first. They come in the order of their date texts, which is the
-// calendar's for every date written in the everyday form; only when a date does not follow the one
-// before (a date of another form) are they read again and sorted, newest text first, then stably by date.
-Result<Walk> position_walk(infra::db::Connection& connection, const Uuid& asset_id) {
-  Walk walk;
-  std::optional<platform::time::Date> last;
-  bool in_order = true;
-  auto read = snapshot_repo::for_each_valuation_point(connection, asset_id, [&](const auto& point) {
-    in_order = in_order && (!last || *last < point.date);
-    last = point.date;
-    if (in_order) walk.add(point.date, point.quantity, point.unit_price);
-  });
-  if (!read) return fwd(read);
-  if (in_order) return walk;
-  auto points = snapshot_repo::get_asset_valuation_points(connection, asset_id);
-  if (!points) return fwd(points);
-  std::reverse(points->begin(), points->end());
-  std::stable_sort(points->begin(), points->end(),
-                   [](const auto& a, const auto& b) { return a.date < b.date; });
-  walk = Walk();
-  for (const auto& point : *points) walk.add(point.date, point.quantity, point.unit_price);
-  return walk;
-}
 
 }  // namespace
 
@@ -121,24 +79,6 @@ Result<model::AssetSnapshot> upsert_snapshot(infra::db::Connection& connection, 
   if (!read_back) return fwd(read_back);
   if (auto committed = scope->commit(); !committed) return fwd(committed);
   return read_back->has_value() ? std::move(**read_back) : std::move(*record);
-}
-
-Result<void> recompute_asset_position(infra::db::Connection& connection, const Uuid& asset_id) {
-  // One scope over the reads and the write, so the position matches the valuations it was derived from.
-  auto scope = infra::db::Transaction::begin(connection);
-  if (!scope) return fwd(scope);
-  auto asset = asset_repo::get_asset(connection, asset_id);
-  if (!asset) return fwd(asset);
-  if (!*asset) return scope->commit();
-
-  auto walk = position_walk(connection, asset_id);
-  if (!walk) return fwd(walk);
-  const auto& pos = walk->position();
-  if (auto written = asset_repo::update_asset_position(connection, asset_id, pos,
-                                                       derived_status((*asset)->status, pos.quantity));
-      !written)
-    return written;
-  return scope->commit();
 }
 
 }  // namespace zantel_lib::service::snapshot_service

@@ -1,7 +1,7 @@
-// Dated valuations of one asset and the asset's current position derived from all of them: the one place
-// on the UI side where an asset's position fields and its automatic archiving are set. Plain functions on
-// the caller's connection and thread; each write is all-or-nothing (its own transaction, or a savepoint
-// inside the caller's).
+// Dated valuations of one asset and the asset's current position derived from all of them (the
+// recomputation itself, with the automatic archiving, lives in service/mcp/db/position_update.h). Plain
+// functions on the caller's connection and thread; each write is all-or-nothing (its own transaction, or a
+// savepoint inside the caller's).
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@
 #include "platform/decimal/decimal.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
+#include "service/mcp/db/position_update.h"
 
 namespace zantel_lib::service::snapshot_service {
 
@@ -59,10 +60,7 @@ platform::Result<model::AssetSnapshot> to_record(const Valuation& valuation);
 platform::Result<model::AssetSnapshot> store_valuation(infra::db::Connection& connection,
                                                        const Valuation& valuation);
 
-// Derives the asset's position from all its valuations, oldest first, and writes back only the position
-// fields and the status (archived when emptied, active again when holding). An unknown asset is no error
-// and writes nothing.
-platform::Result<void> recompute_asset_position(infra::db::Connection& connection,
-                                                const platform::uuid::Uuid& asset_id);
+// The recomputation every writer of valuations runs (the MCP writes too), owned by the read model.
+using mcp::db::recompute_asset_position;
 
 }  // namespace zantel_lib::service::snapshot_service

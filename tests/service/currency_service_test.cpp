@@ -2,23 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "service/mcp/db/asset_queries.h"
 #include "service/portfolio_db.h"
 
 namespace zantel_test {
 namespace {
 
 namespace currency_service = zl::service::currency_service;
+// The read every conversion makes, with its fallback.
+const auto read_base_currency = zl::service::mcp::db::get_base_currency;
 
 TEST(BaseCurrency, IsSetOnceAndKeptAsGiven) {
   PortfolioDb db;
   auto fresh = currency_service::get_base_currency(db.db());
   ASSERT_TRUE(fresh);
   EXPECT_EQ(*fresh, std::nullopt);
-  EXPECT_EQ(currency_service::read_base_currency(db.db()), "CNY");
+  EXPECT_EQ(read_base_currency(db.db()), "CNY");
 
   ASSERT_TRUE(currency_service::set_base_currency(db.db(), "usd"));
   EXPECT_EQ(currency_service::get_base_currency(db.db()).value(), "usd");
-  EXPECT_EQ(currency_service::read_base_currency(db.db()), "usd");
+  EXPECT_EQ(read_base_currency(db.db()), "usd");
 
   for (const char* again : {"usd", "EUR"}) {
     auto refused = currency_service::set_base_currency(db.db(), again);
@@ -45,7 +48,7 @@ TEST(BaseCurrency, StoredStatesOfTheRow) {
     PortfolioDb db;
     ASSERT_TRUE(db.db().execute_batch(c.setup));
     EXPECT_EQ(currency_service::get_base_currency(db.db()).value(), c.read);
-    EXPECT_EQ(currency_service::read_base_currency(db.db()), c.fallback_read);
+    EXPECT_EQ(read_base_currency(db.db()), c.fallback_read);
     EXPECT_EQ(currency_service::set_base_currency(db.db(), "XYZ").has_value(), c.can_set);
   }
 }
@@ -57,7 +60,7 @@ TEST(BaseCurrency, ADatabaseErrorIsPassedOnButReadingFallsBack) {
   ASSERT_FALSE(read);
   EXPECT_NE(read.error().message().find("no such table"), std::string::npos);
   EXPECT_FALSE(currency_service::set_base_currency(db.db(), "USD"));
-  EXPECT_EQ(currency_service::read_base_currency(db.db()), "CNY");
+  EXPECT_EQ(read_base_currency(db.db()), "CNY");
   EXPECT_TRUE(db.db().is_autocommit());
 }
 

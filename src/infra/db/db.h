@@ -30,4 +30,8 @@ Result<void> run_migrations(Connection& connection);
 // The schema version run_migrations brings a file to.
 int latest_schema_version();
 
+// The version of the connection's file: its highest applied step, 0 before any (the migrations table
+// must exist).
+Result<int> schema_version(Connection& connection);
+
 }  // namespace zantel_lib::infra::db

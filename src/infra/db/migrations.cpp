@@ -276,6 +276,11 @@ int latest_schema_version() {
   return std::ranges::max(kSteps, {}, &Step::version).version;
 }
 
+Result<int> schema_version(Connection& connection) {
+  return connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
+                              [](const Row& row) { return row.get_int32(0); });
+}
+
 Result<void> run_migrations(Connection& connection) {
   if (auto on = connection.execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
   // The version table and every pending step in one transaction with their version rows: a new file
@@ -283,8 +288,7 @@ Result<void> run_migrations(Connection& connection) {
   // part-way still leaves nothing behind, so the steps run whole next time.
   return in_transaction(connection, [&]() -> Result<void> {
     if (auto made = connection.execute(kCreateMigrations); !made) return fwd(made);
-    auto version = connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
-                                        [](const Row& row) { return row.get_int32(0); });
+    auto version = schema_version(connection);
     if (!version) return fwd(version);
     platform::log::info(kTarget, "DB Init: Current version: {}", *version);
     if (*version <= 1) {

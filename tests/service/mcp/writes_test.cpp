@@ -38,6 +38,12 @@ class McpWrites : public ::testing::Test {
                                     double amount) {
     return {std::move(asset), std::move(date), amount, "CNY", "1", std::move(q), std::move(p), std::nullopt};
   }
+  std::optional<double> scalar_real(const std::string& column) {
+    auto value = db_.conn().query_one("SELECT " + column + " FROM assets", {},
+                                      [](const infra::db::Row& row) { return row.get_double(0); });
+    EXPECT_TRUE(value) << (value ? "" : value.error().message());
+    return value ? std::optional(*value) : std::nullopt;
+  }
   McpDb db_;
 };
 
@@ -84,7 +90,9 @@ TEST_F(McpWrites, CreateAssetDefaultsAndFirstValuation) {
   }
 }
 
-TEST_F(McpWrites, UpsertReplaysThePositionFromAllValuations) {
+// The page's recomputation: (10 at 100), (15 at 120) buys 5 at 120, (5 at 130) sells 10 at 130: cost
+// 1600 × 5 / 15, money in 1600, out 1300, realised 1300 − 10 / 15 × 1600.
+TEST_F(McpWrites, UpsertRecomputesThePositionAsThePageDoes) {
   auto id = db::create_asset(db_.conn(), input(0, 1, std::nullopt));
   ASSERT_TRUE(id);
   db_.sql("UPDATE assets SET realized_pnl = 7, cumulative_invested = 8 WHERE id = ?1", {*id});
@@ -104,8 +112,9 @@ TEST_F(McpWrites, UpsertReplaysThePositionFromAllValuations) {
   EXPECT_EQ((*row)->last_snapshot_value, 1800);
   EXPECT_EQ((*row)->last_snapshot_time, "2024-02-01");
   EXPECT_EQ((*row)->latest_snapshot_time, "2024-03-01");
-  EXPECT_EQ(rows(db_.conn(), "SELECT realized_pnl, cumulative_invested, status FROM assets"),
-            std::vector<std::string>{"7|8|active"});
+  EXPECT_DOUBLE_EQ(*scalar_real("realized_pnl"), 1300 - 10.0 / 15 * 1600);
+  EXPECT_EQ(rows(db_.conn(), "SELECT cumulative_invested, cumulative_withdrawn, status FROM assets"),
+            std::vector<std::string>{"1600|1300|active"});
 
   // The same day again updates the row in place.
   const auto created =
@@ -119,8 +128,12 @@ TEST_F(McpWrites, UpsertReplaysThePositionFromAllValuations) {
             std::vector<std::string>{created + "|0"});
   EXPECT_TRUE(created.ends_with("+00:00"));
 
-  // Emptying leaves the asset active; a change within the threshold keeps the cost basis.
+  // Selling the last 5 at 130 books 650 − 533.33 more and archives the asset; a holding above the
+  // emptied threshold is active again, and a change within the quantity threshold keeps the cost basis.
   ASSERT_TRUE(db::upsert_snapshot(db_.conn(), valuation(*id, "2024-04-01", "0", "130", 0)));
+  EXPECT_DOUBLE_EQ(*scalar_real("realized_pnl"), 1300 - 10.0 / 15 * 1600 + 650 - 1600.0 * 5 / 15);
+  EXPECT_EQ(rows(db_.conn(), "SELECT cumulative_withdrawn, status, adjusted_cost_basis FROM assets"),
+            std::vector<std::string>{"1950|archived|0"});
   ASSERT_TRUE(db::upsert_snapshot(db_.conn(), valuation(*id, "2024-05-01", "0.00005", "130", 0)));
   EXPECT_EQ(rows(db_.conn(), "SELECT status, adjusted_cost_basis FROM assets"),
             std::vector<std::string>{"active|0"});
@@ -199,8 +212,10 @@ TEST_F(McpWrites, EachWriteIsAllOrNothing) {
   ASSERT_TRUE(id);
   db_.sql(
       "CREATE TRIGGER refuse_position BEFORE UPDATE ON assets BEGIN SELECT RAISE(ABORT, 'no update'); END");
-  EXPECT_EQ(db::upsert_snapshot(db_.conn(), valuation(*id, "2024-01-01", "1", "2", 2)).error().message(),
-            "no update");
+  const auto refused = db::upsert_snapshot(db_.conn(), valuation(*id, "2024-01-01", "1", "2", 2));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "Failed to update asset");
+  EXPECT_NE(refused.error().full().find("no update"), std::string::npos) << refused.error().full();
   EXPECT_EQ(scalar(db_.conn(), "SELECT COUNT(*) FROM asset_snapshots"), "0");
   EXPECT_TRUE(db_.conn().is_autocommit());
 }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "model/mcp_rows_json.h"
+#include "infra/repo/metadata_repo.h"
+#include "model/currency_rules.h"
 #include "service/mcp/db/row_mapping.h"
 
 namespace zantel_lib::service::mcp::db {
@@ -23,7 +24,6 @@ constexpr std::string_view kListCategoriesOf =
     "SELECT * FROM asset_categories WHERE institution_id = ?1 ORDER BY sort_order ASC";
 constexpr std::string_view kListCategories = "SELECT * FROM asset_categories ORDER BY sort_order ASC";
 constexpr std::string_view kLoadMetadata = "SELECT key, value FROM app_metadata";
-constexpr std::string_view kBaseCurrency = "SELECT value FROM app_metadata WHERE key = 'base_currency'";
 constexpr std::string_view kRateCurrencies =
     "SELECT DISTINCT currency_code FROM exchange_rates ORDER BY currency_code";
 
@@ -89,10 +89,9 @@ Result<std::unordered_map<std::string, std::string>> load_app_metadata(Connectio
 }
 
 std::string get_base_currency(Connection& connection) {
-  auto value = connection.query_optional(kBaseCurrency, {},
-                                         [](const infra::db::Row& row) { return row.get_optional_text(0); });
-  if (value && *value && **value) return ***value;
-  return std::string(kDefaultBaseCurrency);
+  auto stored = infra::repo::metadata_repo::get_base_currency(connection);
+  if (stored && *stored) return std::move(**stored);
+  return std::string(model::kFallbackBaseCurrency);
 }
 
 Result<std::vector<std::string>> list_currencies(Connection& connection) {

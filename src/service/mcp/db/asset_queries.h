@@ -19,9 +19,6 @@ namespace zantel_lib::service::mcp::db {
 using infra::db::Connection;
 using platform::Result;
 
-// The base currency assumed wherever none is stored (also by the backup export).
-inline constexpr std::string_view kDefaultBaseCurrency = "CNY";
-
 // Each present field must hold: ids and codes compare exactly with the stored text, the levels with the
 // text the row reads back as, so every stored spelling of a level matches it ("fixed" and "low" are both
 // Low, "fluid" and "very_high" both VeryHigh).
@@ -49,7 +46,8 @@ Result<std::vector<model::CategoryRow>> list_categories(Connection& connection,
                                                         const std::optional<std::string>& institution_id);
 // Keys with a NULL value are left out.
 Result<std::unordered_map<std::string, std::string>> load_app_metadata(Connection& connection);
-// The stored base currency, or kDefaultBaseCurrency on any failure or absence.
+// The base currency as every conversion reads it: the stored code, else model::kFallbackBaseCurrency
+// (also on a database error).
 std::string get_base_currency(Connection& connection);
 // Distinct stored rate currencies ascending, with the base currency first when it is not among them.
 Result<std::vector<std::string>> list_currencies(Connection& connection);

@@ -1,5 +1,6 @@
 #include "service/mcp/db/export.h"
 
+#include "model/currency_rules.h"
 #include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "platform/time/clock.h"
@@ -52,7 +53,7 @@ platform::Result<nlohmann::json> export_all_data(infra::db::Connection& connecti
   document["lifeEvents"] = array_of(*life_events);
   document["settings"] = {
       {"baseCurrency",
-       stored_base != metadata->end() ? stored_base->second : std::string(kDefaultBaseCurrency)},
+       stored_base != metadata->end() ? stored_base->second : std::string(model::kFallbackBaseCurrency)},
       {"currencies", *currencies}};
   document["snapshots"] = array_of(snapshots);
   document["version"] = "1.0";

@@ -7,14 +7,11 @@
 
 #include "infra/db/transaction.h"
 #include "model/enums_json.h"
-#include "model/position_walk.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
-#include "platform/text/number.h"
 #include "platform/time/clock.h"
 #include "platform/uuid/uuid.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "service/mcp/db/position_update.h"
 #include "service/mcp/db/write_checks.h"
 
 namespace zantel_lib::service::mcp::db {
@@ -52,16 +49,6 @@ constexpr std::string_view kInsertSnapshot =
     "quantity, "
     "unit_price, created_at, updated_at)\n"
     "                 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
-constexpr std::string_view kUpdatePosition =
-    "UPDATE assets SET\n"
-    "            current_quantity = ?1,\n"
-    "            current_unit_price = ?2,\n"
-    "            current_market_value = ?3,\n"
-    "            adjusted_cost_basis = ?4,\n"
-    "            last_snapshot_value = ?5,\n"
-    "            last_snapshot_time = ?6,\n"
-    "            latest_snapshot_time = ?7\n"
-    "        WHERE id = ?8";
 constexpr std::string_view kInsertLifeEvent =
     "INSERT INTO life_events (id, event_date, title, description, created_at, updated_at)\n"
     "         VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
@@ -71,10 +58,6 @@ std::string new_id() {
 }
 std::string now_text() {
   return platform::time::now_utc().to_rfc3339_utc_offset();
-}
-
-double parse_or_zero(std::string_view text) {
-  return platform::text::parse_double(text).value_or(0);
 }
 
 std::string tags_text(const std::vector<std::string>& tags) {
@@ -90,30 +73,6 @@ Result<void> check_attributes(const std::optional<nlohmann::json>& attributes) {
   if (attributes && !attributes->is_object())
     return platform::fail("Invalid attributes: expected a JSON object");
   return {};
-}
-
-Result<void> ok(Result<std::int64_t> changed) {
-  if (!changed) return fwd(changed);
-  return {};
-}
-
-// Replays the asset's valuations in date order into its position.
-Result<void> update_position(Connection& connection, const std::string& asset_id) {
-  auto asset = get_asset(connection, asset_id);
-  if (!asset) return fwd(asset);
-  if (!*asset) return {};
-  auto snapshots = list_snapshots(connection, asset_id, std::nullopt);
-  if (!snapshots) return fwd(snapshots);
-
-  model::PositionWalk<std::string> walk;
-  for (const auto& s : *snapshots)
-    walk.add(s.snapshot_date, parse_or_zero(s.quantity), parse_or_zero(s.unit_price));
-  const auto& pos = walk.position();
-  // Fork: only the seven price fields; status, gains and money in and out stay as the app derived them.
-  return ok(connection.execute(
-      kUpdatePosition,
-      {pos.quantity, pos.unit_price, pos.market_value, pos.cost_basis, pos.last_snapshot_value,
-       pos.last_snapshot_time, pos.latest_snapshot_time, asset_id}));
 }
 
 }  // namespace
@@ -208,7 +167,11 @@ Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshot
         !inserted)
       return fwd(inserted);
   }
-  if (auto updated = update_position(connection, input.asset_id); !updated) return fwd(updated);
+  // The page's recomputation, in the same transaction: position, realised gain, money in and out, and
+  // the archiving of an asset sold to zero. Only an id the repositories can name has a position to keep.
+  if (const auto id = platform::uuid::Uuid::parse(input.asset_id)) {
+    if (auto updated = recompute_asset_position(connection, *id); !updated) return fwd(updated);
+  }
   if (auto committed = tx->commit(); !committed) return fwd(committed);
   return result_id;
 }

@@ -1,7 +1,7 @@
-// The MCP side's own writes: a new asset with its first valuation, a valuation with the asset's position
-// update, a change of an asset's name, tags, attributes or status, and a new life event. Inputs are
-// checked first (zero-padded dates, plain decimal texts, finite numbers); each write is all or nothing.
-// The caller's connection and thread.
+// The MCP side's own writes: a new asset with its first valuation, a valuation with the page's
+// recomputation of the asset's position (position_update.h), a change of an asset's name, tags, attributes or
+// status, and a new life event. Inputs are checked first (zero-padded dates, plain decimal texts, finite
+// numbers); each write is all or nothing. The caller's connection and thread.
 #pragma once
 
 #include <nlohmann/json.hpp>

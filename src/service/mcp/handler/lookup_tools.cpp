@@ -65,6 +65,7 @@ ToolAnswer list_assets(const McpHandler& handler, ListAssetsArgs args) {
   if (!connection) return std::unexpected(connection.error());
   db::AssetFilter filter;
   filter.category_id = args.category_id;
+  filter.status = model::AssetStatus::Active;  // as the tool's description says
   if (args.status) {
     auto status = parse_status(*args.status);
     if (!status) return std::unexpected(status.error());

@@ -129,6 +129,40 @@ TEST_F(ToolsTest, LookupsAnswerTheStoredRowsOrTheFailureToRead) {
   EXPECT_EQ(snapshots[0]["snapshot_date"], "2024-01-01");
 }
 
+TEST_F(ToolsTest, ListAssetsListsActiveAssetsUnlessAskedForAnotherStatus) {
+  db_.sql("UPDATE assets SET status = 'archived' WHERE id = ?1", {loan_});
+  const McpHandler reader = handler(false);
+  auto names = [&](const json& arguments) {
+    std::vector<std::string> out;
+    for (const auto& row : json::parse(call(reader, "list_assets", arguments).text))
+      out.push_back(row["name"]);
+    return out;
+  };
+  EXPECT_EQ(names(json::object()), std::vector<std::string>{"Index fund"});
+  EXPECT_EQ(names({{"status", "Archived"}}), std::vector<std::string>{"Car loan"});
+  EXPECT_EQ(names({{"status", "Active"}, {"liquidity", "High"}}), std::vector<std::string>{"Index fund"});
+}
+
+TEST_F(ToolsTest, ASaleThroughTheToolBooksItsGainAndArchivesTheEmptiedAsset) {
+  const McpHandler writer = handler(true);
+  // 10 bought at 100 (2024), valued at 110 (2025), all 10 sold at 120: gain 1200 − 1000, out 1200.
+  const Outcome sold = call(writer, "upsert_snapshot",
+                            {{"assetId", fund_},
+                             {"snapshotDate", "2025-06-01"},
+                             {"amount", 0},
+                             {"currency", "CNY"},
+                             {"exchangeRate", "1"},
+                             {"quantity", "0"},
+                             {"unitPrice", "120"}});
+  ASSERT_EQ(sold.code, 0) << sold;
+  EXPECT_EQ(announced_, 1);
+  EXPECT_EQ(
+      infra::test::rows(
+          db_.conn(), "SELECT realized_pnl, cumulative_withdrawn, status FROM assets WHERE id = ?1", {fund_}),
+      std::vector<std::string>{"200|1200|archived"});
+  EXPECT_EQ(json::parse(call(writer, "list_assets").text).size(), 1u);  // the loan alone is active
+}
+
 TEST_F(ToolsTest, AnalysisAnswersAndTheirFailures) {
   const McpHandler reader = handler(false);
   EXPECT_EQ(
