@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import net from 'node:net';
 import { performance } from 'node:perf_hooks';
 import { after, before, test } from 'node:test';
-import { startZantel } from './bridge_harness.mjs';
+import { freePort, startZantel } from './bridge_harness.mjs';
 import { sampleHierarchy } from './sample_records.mjs';
 
 const kSilent = 500;
@@ -17,15 +17,6 @@ const kStreams = 200;
 let zantel;
 let mcpPort;
 const sockets = [];
-
-function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer().listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 function connect(port) {
   return new Promise((resolve, reject) => {

@@ -7,12 +7,25 @@ import { randomBytes } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import http from 'node:http';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const zantelPath = path.join(process.env.ZANTEL_BUILD_DIR ?? path.join(repo, 'build'), 'zantel');
+
+// A loopback port free at the moment of asking.
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
 
 // Starts zantel and resolves once it printed the bridge address. `env` adds to (or overrides) the
 // environment; by default the update check and the rate service point at a closed loopback port.

@@ -7,6 +7,8 @@ import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
+import { freePort } from '../app/bridge_harness.mjs';
+
 const config = (prefix, port) => `daemon off;
 master_process off;
 worker_processes 1;
@@ -33,17 +35,6 @@ http {
   }
 }
 `;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 const accepts = (port) =>
   new Promise((resolve) => {

@@ -5,11 +5,11 @@ import assert from 'node:assert/strict';
 import { createHash, randomUUID } from 'node:crypto';
 import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import http from 'node:http';
-import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { freePort } from '../app/bridge_harness.mjs';
 import { waitForApplication } from './browser.mjs';
 import { browserFlows, call, clickToEnter, lockScreen } from './harness.mjs';
 
@@ -277,18 +277,6 @@ test('factory reset: only the exact word confirms, the field starts empty, onboa
   assert.deepEqual(await institutionNames(zantel), []);
   await page.closeAll();
 });
-
-// A loopback port free at the moment of asking.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 // The answer of GET /health on the MCP server's address, or the connection's error code.
 function mcpHealth(port) {
