@@ -16,7 +16,7 @@
 #include "service/mcp_service.h"
 #include "service/scoped_env.h"
 #include "service/settings_service.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 #include "support/loopback_http_server.h"
 
 namespace zantel_lib::app {

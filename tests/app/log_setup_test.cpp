@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::app::log_setup {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "service/scoped_env.h"
 #include "service/settings_service.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::app {
 namespace {

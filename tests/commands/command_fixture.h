@@ -20,7 +20,7 @@
 #include "platform/log/log_capture.h"
 #include "platform/shell/core/app.h"
 #include "platform/shell/core/dedicated_main_thread.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_test {
 

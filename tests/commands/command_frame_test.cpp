@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/command_fixture.h"
+#include "platform/json/record.h"
 #include "platform/log/log_capture.h"
 
 namespace zantel_lib::commands {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "kronbel/stop.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kronbel {
 namespace {

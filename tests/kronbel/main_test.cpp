@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/log/log_capture.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kronbel {
 namespace {

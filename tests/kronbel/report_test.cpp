@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "kronbel/stop.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kronbel {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/db/db.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kronbel {
 namespace {

@@ -15,7 +15,7 @@
 #include "model/backup_json.h"
 #include "platform/decimal/decimal_test_support.h"
 #include "platform/log/log_capture.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_test {
 namespace {

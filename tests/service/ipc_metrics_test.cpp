@@ -10,7 +10,7 @@
 #include "platform/runtime/runtime.h"
 #include "service/fake_clock.h"
 #include "service/scoped_env.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::service::ipc_metrics {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/log/log_capture.h"
 #include "support/held_port.h"
 #include "support/http_client.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::service::mcp_service {
 namespace {

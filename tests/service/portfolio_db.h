@@ -16,7 +16,7 @@
 #include "platform/log/log_capture.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_test {
 

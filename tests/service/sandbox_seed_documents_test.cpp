@@ -17,7 +17,7 @@
 #include "service/analytics_service.h"
 #include "service/data_service.h"
 #include "service/portfolio.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::service::sandbox_seeds {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/log/log_capture.h"
 #include "platform/secret/credential_store.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 #include "support/isolated_run.h"
 
 namespace zantel_lib::service::settings_service {

@@ -11,7 +11,7 @@
 #include "model/settings.h"
 #include "platform/log/log_capture.h"
 #include "service/pulled_database.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 #include "support/loopback_http_server.h"
 #include "support/nginx_dav_server.h"
 

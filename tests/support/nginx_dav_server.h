@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace zantel_test {
 
