@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "commands/asset_commands.h"
+#include "commands/command_frame.h"
 #include "commands/guarded_delete.h"
 #include "commands/parsed_args.h"
 #include "infra/db/transaction.h"

@@ -1,6 +1,8 @@
 #include "commands/asset_xirr_command.h"
 
+#include "commands/command_frame.h"
 #include "commands/parsed_args.h"
+#include "platform/json/record.h"
 #include "service/analytics_service.h"
 
 namespace zantel_lib::commands::asset_commands {

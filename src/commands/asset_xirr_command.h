@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::asset_commands {

@@ -11,9 +11,10 @@
 #include <utility>
 
 #include "commands/app_state.h"
+#include "commands/outcome.h"
 #include "infra/db/connection_lease.h"
 #include "platform/error/error.h"
-#include "platform/json/record.h"
+#include "platform/json/to_text.h"
 #include "platform/shell/core/app.h"
 #include "platform/time/monotonic_clock.h"
 #include "service/change_events.h"
@@ -21,11 +22,8 @@
 
 namespace zantel_lib::commands {
 
-// What answers a call: the JSON text of the body's value, or the error text the page shows.
-using Outcome = std::expected<std::string, std::string>;
-
 // The value as JSON in its record form ("null" for a body without a value), or the error's outermost
-// message without its causes.
+// message without its causes. The file that instantiates it includes the value's JSON header.
 template <class T>
 Outcome to_outcome(platform::Result<T> result) {
   if (!result) return std::unexpected(result.error().message());

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 
 namespace zantel_lib::commands {
 

@@ -3,7 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_frame.h"
 #include "commands/parsed_args.h"
+#include "platform/json/record.h"
 #include "service/currency_service.h"
 #include "service/exchange_rate_provider.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/decimal/decimal.h"
 #include "platform/shell/core/app.h"
 

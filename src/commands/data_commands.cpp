@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/command_frame.h"
 #include "model/backup_json.h"
 #include "service/data_service.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/app_state.h"
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::data_commands {

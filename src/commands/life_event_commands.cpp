@@ -1,5 +1,6 @@
 #include "commands/life_event_commands.h"
 
+#include "commands/command_frame.h"
 #include "commands/parsed_args.h"
 #include "infra/repo/life_event_repo.h"
 #include "model/life_event_json.h"

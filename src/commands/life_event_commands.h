@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "model/life_event.h"
 #include "platform/shell/core/app.h"
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "commands/command_frame.h"
 #include "platform/json/record.h"
 #include "platform/log/log.h"
 

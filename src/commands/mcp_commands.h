@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/app_state.h"
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 #include "service/mcp_service.h"
 

@@ -1,5 +1,6 @@
 #include "commands/portfolio_overview_command.h"
 
+#include "commands/command_frame.h"
 #include "model/analysis_json.h"
 #include "service/portfolio.h"
 

@@ -3,7 +3,7 @@
 // of the page's calls.
 #pragma once
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::asset_commands {

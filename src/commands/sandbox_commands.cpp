@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "commands/command_frame.h"
 #include "infra/db/db.h"
 #include "model/backup.h"
 #include "platform/log/log.h"

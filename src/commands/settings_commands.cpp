@@ -1,5 +1,6 @@
 #include "commands/settings_commands.h"
 
+#include "commands/command_frame.h"
 #include "model/settings_json.h"
 
 namespace zantel_lib::commands::settings_commands {

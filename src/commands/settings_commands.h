@@ -2,7 +2,7 @@
 // command without database work. Synchronous: the dispatcher runs them on the main thread.
 #pragma once
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "model/settings.h"
 #include "service/settings_service.h"
 

@@ -1,5 +1,6 @@
 #include "commands/snapshot_commands.h"
 
+#include "commands/command_frame.h"
 #include "commands/parsed_args.h"
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"

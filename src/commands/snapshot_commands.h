@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "model/snapshot.h"
 #include "model/valuation_input.h"
 #include "platform/shell/core/app.h"

@@ -1,5 +1,6 @@
 #include "commands/timeline_commands.h"
 
+#include "commands/command_frame.h"
 #include "model/analysis_json.h"
 #include "service/analytics_service.h"
 

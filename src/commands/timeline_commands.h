@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::timeline_commands {

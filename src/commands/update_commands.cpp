@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/command_frame.h"
 #include "model/service_replies_json.h"
 #include "platform/log/log.h"
 #include "service/update_service.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::update_commands {

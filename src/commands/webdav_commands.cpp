@@ -1,5 +1,6 @@
 #include "commands/webdav_commands.h"
 
+#include "commands/command_frame.h"
 #include "platform/runtime/runtime.h"
 #include "service/change_events.h"
 #include "service/webdav_service.h"

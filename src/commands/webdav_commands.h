@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commands/app_state.h"
-#include "commands/command_frame.h"
+#include "commands/outcome.h"
 #include "platform/shell/core/app.h"
 #include "service/settings_service.h"
 

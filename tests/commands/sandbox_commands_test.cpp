@@ -13,7 +13,6 @@
 #include "infra/db/db.h"
 #include "model/backup.h"
 #include "service/data_service.h"
-#include "service/temp_dir.h"
 
 namespace zantel_lib::commands::sandbox_commands {
 namespace {

@@ -37,6 +37,7 @@
 #include "platform/json/decimal_codec.h"
 #include "platform/json/generic.h"
 #include "platform/json/time_codec.h"
+#include "platform/json/to_text.h"
 #include "platform/json/uuid_codec.h"
 
 namespace zantel_lib::platform::json {

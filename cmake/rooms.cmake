@@ -1,0 +1,66 @@
+# The rooms of the source tree and what each may include: the one declaration of the table in
+# docs/architecture.md. A file of src/<room> may include, besides its own room, only the rooms after MAY;
+# a test in tests/<room> may include what src/<room> may, from src/ and from tests/. `<dir>/*` stands for
+# each folder below <dir> that is not a room of its own. TESTS marks a room found only under tests/, and
+# every test may include a SHARED one.
+#
+# zantel_room_check (tools/room_check.cpp) checks every `#include "..."` of src/ and tests/ and the page's
+# table against this at each build.
+#
+# zantel_room(<room> [TESTS] [SHARED] [MAY <room>...])
+set(ZANTEL_ROOM_RULES "")
+function(zantel_room name)
+  cmake_parse_arguments(R "TESTS;SHARED" "" "MAY" ${ARGN})
+  set(line "${name}")
+  if(R_TESTS)
+    string(APPEND line " tests")
+  endif()
+  if(R_SHARED)
+    string(APPEND line " shared")
+  endif()
+  list(JOIN R_MAY " " may)
+  set(ZANTEL_ROOM_RULES "${ZANTEL_ROOM_RULES}${line} : ${may}\n" PARENT_SCOPE)
+endfunction()
+
+zantel_room(platform/* MAY platform/*)
+zantel_room(platform/shell/core MAY platform/*)
+zantel_room(platform/shell/gtk MAY platform/shell/core platform/*)
+zantel_room(platform/shell/bridge MAY platform/shell/core platform/*)
+zantel_room(platform/shell MAY platform/shell/core platform/shell/gtk platform/shell/bridge platform/*)
+zantel_room(model MAY platform/decimal platform/error platform/json platform/time platform/uuid platform/xirr)
+zantel_room(infra MAY model platform/*)
+zantel_room(service/mcp MAY infra model platform/*)
+zantel_room(service MAY service/mcp infra model platform/*)
+zantel_room(commands MAY service service/mcp infra model platform/shell/core platform/*)
+zantel_room(app MAY commands service service/mcp infra model platform/shell platform/shell/core platform/*)
+zantel_room(kronbel MAY service service/mcp infra model platform/*)
+zantel_room(bin MAY kronbel)
+zantel_room(main.cpp MAY app)
+zantel_room(support TESTS SHARED)
+zantel_room(fuzz TESTS MAY service service/mcp infra model platform/*)
+zantel_room(tools TESTS)
+
+set(ZANTEL_ROOM_RULES_FILE ${CMAKE_BINARY_DIR}/generated/rooms.txt)
+file(CONFIGURE OUTPUT ${ZANTEL_ROOM_RULES_FILE} CONTENT "${ZANTEL_ROOM_RULES}")
+
+add_library(zantel_room_rules STATIC ${CMAKE_SOURCE_DIR}/tools/room_rules.cpp)
+target_include_directories(zantel_room_rules PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+add_executable(zantel_room_check ${CMAKE_SOURCE_DIR}/tools/room_check.cpp)
+target_link_libraries(zantel_room_check PRIVATE zantel_room_rules)
+
+# The check reruns when a source, a test, the page or the rules change.
+file(GLOB_RECURSE room_checked_files CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.h
+     ${CMAKE_SOURCE_DIR}/tests/*.hpp ${CMAKE_SOURCE_DIR}/tests/*.cpp ${CMAKE_SOURCE_DIR}/tests/*.cc)
+set(room_check_stamp ${CMAKE_BINARY_DIR}/generated/rooms.checked)
+add_custom_command(
+  OUTPUT ${room_check_stamp}
+  COMMAND zantel_room_check ${ZANTEL_ROOM_RULES_FILE} ${CMAKE_SOURCE_DIR} ${room_check_stamp}
+  DEPENDS zantel_room_check ${ZANTEL_ROOM_RULES_FILE} ${room_checked_files} ${CMAKE_SOURCE_DIR}/docs/architecture.md
+  COMMENT "Checking the includes against the room rules"
+  VERBATIM)
+add_custom_target(zantel_rooms ALL DEPENDS ${room_check_stamp})
+
+add_executable(test_room_rules ${CMAKE_SOURCE_DIR}/tests/tools/room_rules_test.cpp)
+target_link_libraries(test_room_rules PRIVATE zantel_room_rules zantel_test_support GTest::gtest_main)
+gtest_discover_tests(test_room_rules DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
