@@ -39,6 +39,7 @@ zantel_room(main.cpp MAY app)
 zantel_room(support TESTS SHARED)
 zantel_room(fuzz TESTS MAY service service/mcp infra model platform/*)
 zantel_room(tools TESTS)
+zantel_room(bench TESTS MAY service service/mcp infra model platform/*)
 
 set(ZANTEL_ROOM_RULES_FILE ${CMAKE_BINARY_DIR}/generated/rooms.txt)
 file(CONFIGURE OUTPUT ${ZANTEL_ROOM_RULES_FILE} CONTENT "${ZANTEL_ROOM_RULES}")

@@ -11,7 +11,7 @@
 #include "service/adjustment_session.h"
 #include "service/analytics_service.h"
 #include "service/portfolio.h"
-#include "service/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
