@@ -5,7 +5,6 @@
 
 #include "commands/asset_commands.h"
 #include "commands/command_frame.h"
-#include "commands/guarded_delete.h"
 #include "commands/parsed_args.h"
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
@@ -15,6 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/asset_service.h"
+#include "service/guarded_delete.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/snapshot_service.h"
 
@@ -31,7 +31,6 @@ using platform::Result;
 using platform::uuid::Uuid;
 
 constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
-constexpr std::string_view kAssetHasSnapshots = "该资产已有历史快照记录，无法删除。请改为归档操作";
 Decimal exact_or(double value, std::int64_t fallback) {
   auto exact = Decimal::from_double(value);
   return exact ? *exact : Decimal::from_json_integer(fallback);
@@ -166,8 +165,9 @@ Outcome update_asset(const AppHandle& app, model::Asset asset) {
 
 Outcome delete_asset(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_asset", app, DataChange::on_success, [&](Connection& connection) {
-    return delete_without_dependants(connection, id, asset_repo::asset_has_snapshots,
-                                     asset_repo::delete_asset, kAssetHasSnapshots);
+    const auto parsed = parse_id(id);
+    if (!parsed) return Result<void>(std::unexpected(parsed.error()));
+    return service::guarded_delete::delete_asset(connection, *parsed);
   });
 }
 

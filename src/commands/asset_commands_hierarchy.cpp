@@ -3,12 +3,12 @@
 
 #include "commands/asset_commands.h"
 #include "commands/command_frame.h"
-#include "commands/guarded_delete.h"
 #include "commands/parsed_args.h"
 #include "infra/repo/asset_repo.h"
 #include "model/institution_json.h"
 #include "platform/log/log.h"
 #include "service/asset_service.h"
+#include "service/guarded_delete.h"
 
 namespace zantel_lib::commands::asset_commands {
 
@@ -20,16 +20,6 @@ using platform::Result;
 using platform::uuid::Uuid;
 
 constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
-constexpr std::string_view kCategoryHasAssets = "请先移除或归档该类别下的所有资产后，再删除该类别";
-constexpr std::string_view kInstitutionHasCategories = "请先移除或归档该机构下的所有类别后，再删除该机构";
-
-// Any dependant counts.
-template <auto count>
-Result<bool> counted(Connection& connection, const Uuid& id) {
-  const auto found = count(connection, id);
-  if (!found) return std::unexpected(found.error());
-  return *found > 0;
-}
 
 Result<std::string> id_text(Result<Uuid> id) {
   if (!id) return std::unexpected(id.error());
@@ -63,8 +53,9 @@ Outcome update_institution(const AppHandle& app, model::Institution institution)
 
 Outcome delete_institution(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_institution", app, DataChange::on_success, [&](Connection& connection) {
-    return delete_without_dependants(connection, id, counted<asset_repo::count_categories_in_institution>,
-                                     asset_repo::delete_institution, kInstitutionHasCategories);
+    const auto parsed = parse_id(id);
+    if (!parsed) return Result<void>(std::unexpected(parsed.error()));
+    return service::guarded_delete::delete_institution(connection, *parsed);
   });
 }
 
@@ -91,8 +82,9 @@ Outcome update_category(const AppHandle& app, model::AssetCategory category) {
 
 Outcome delete_category(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_category", app, DataChange::on_success, [&](Connection& connection) {
-    return delete_without_dependants(connection, id, counted<asset_repo::count_assets_in_category>,
-                                     asset_repo::delete_category, kCategoryHasAssets);
+    const auto parsed = parse_id(id);
+    if (!parsed) return Result<void>(std::unexpected(parsed.error()));
+    return service::guarded_delete::delete_category(connection, *parsed);
   });
 }
 
