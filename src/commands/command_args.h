@@ -146,16 +146,4 @@ Outcome with_args(const Call& call, Body&& body, const Readers&... readers) {
   return detail::read_then_call(call, body, none, readers...);
 }
 
-// The body of a command whose body is not built yet: "Command {} is not available yet".
-struct NotAvailable {
-  std::string_view command;
-  template <class... Values>
-  Outcome operator()(Values&&...) const {
-    return std::unexpected(fmt::format("Command {} is not available yet", command));
-  }
-};
-inline NotAvailable not_available(const Call& call) {
-  return {call.command};
-}
-
 }  // namespace zantel_lib::commands::args

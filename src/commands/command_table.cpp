@@ -132,10 +132,6 @@ static_assert(kCommands.size() == 49);
 
 }  // namespace
 
-std::span<const Command> command_set() {
-  return kCommands;
-}
-
 const Command* find_command(std::string_view name) {
   const auto it = std::ranges::find(kCommands, name, &Command::name);
   return it == kCommands.end() ? nullptr : &*it;

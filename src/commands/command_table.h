@@ -1,9 +1,7 @@
 // The command set of the page: the 49 commands with where each runs and how its arguments reach its
 // body. The table is constant; find_command may be called from any thread.
-// A body lands in one place: its row in command_table.cpp, in place of args::not_available(call).
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "commands/outcome.h"
@@ -25,8 +23,6 @@ struct Command {
   // Reads the arguments in table order and runs the body; an argument error is the outcome.
   Outcome (*invoke)(const args::Call& call);
 };
-
-std::span<const Command> command_set();
 
 // The command with exactly this name (case-sensitive), or nullptr.
 const Command* find_command(std::string_view name);

@@ -26,8 +26,4 @@ platform::Result<platform::time::Date> parse_date(std::string_view text, std::st
   return prefixed(platform::time::Date::parse(text), prefix);
 }
 
-platform::Result<platform::Decimal> parse_decimal(std::string_view text, std::string_view prefix) {
-  return prefixed(platform::Decimal::parse(text), prefix);
-}
-
 }  // namespace zantel_lib::commands

@@ -130,10 +130,6 @@ Result<void> AppHandle::emit(std::string_view event, const nlohmann::json& paylo
   return core_->emit(event, payload);
 }
 
-void AppHandle::post_to_main(Task task) const {
-  core_->main_thread().post(std::move(task));
-}
-
 bool AppHandle::on_main_thread() const {
   return core_->main_thread().is_current();
 }

@@ -52,7 +52,6 @@ class AppHandle final : public events::EventSink {
   // Returns once the listeners have taken it; fails for a name unfit for the wire.
   Result<void> emit(std::string_view event, const nlohmann::json& payload) const override;
 
-  void post_to_main(Task task) const;
   bool on_main_thread() const;
   // The window with this label, or nullptr. Main thread only.
   Window* window(std::string_view label) const;
