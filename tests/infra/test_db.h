@@ -10,31 +10,11 @@
 #include <vector>
 
 #include "infra/db/sqlite.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::infra::test {
 
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zantel-infra-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using zantel_test::TempDir;
 
 // Every row of a query, its columns joined by '|' (NULL as "NULL").
 inline std::vector<std::string> rows(db::Connection& connection, std::string_view sql,

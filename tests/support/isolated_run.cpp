@@ -123,26 +123,17 @@ bool in_isolated_child() {
 }
 
 IsolatedRun::IsolatedRun(Session session) {
-  std::string pattern = (fs::temp_directory_path() / "zantel-secret-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  home_ = pattern;
-  fs::create_directory(home_ / "runtime");
-  fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  const int silent = session == Session::silent_bus ? listen_silently(home_ / "runtime/silent-bus") : -1;
+  if (home_.path().empty()) return;
+  const fs::path& home = home_.path();
+  fs::create_directory(home / "runtime");
+  fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const int silent = session == Session::silent_bus ? listen_silently(home / "runtime/silent-bus") : -1;
   if (session == Session::silent_bus && silent < 0) {
     ADD_FAILURE() << "cannot listen on the silent bus socket: " << std::strerror(errno);
     return;
   }
-  succeeded_ = run(child_command(session), child_environment(home_, session));
+  succeeded_ = run(child_command(session), child_environment(home, session));
   if (silent >= 0) close(silent);
-}
-
-IsolatedRun::~IsolatedRun() {
-  std::error_code ignored;
-  if (!home_.empty()) fs::remove_all(home_, ignored);
 }
 
 }  // namespace zantel_lib::platform::secret::test_support

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace zantel_lib::platform::secret::test_support {
 
 enum class Session {
@@ -30,14 +32,13 @@ class IsolatedRun {
   explicit IsolatedRun(Session session);
   IsolatedRun(const IsolatedRun&) = delete;
   IsolatedRun& operator=(const IsolatedRun&) = delete;
-  ~IsolatedRun();  // removes the child's folders
 
   bool succeeded() const { return succeeded_; }
   // The child's HOME; its XDG folders lie beneath it.
-  const std::filesystem::path& home() const { return home_; }
+  const std::filesystem::path& home() const { return home_.path(); }
 
  private:
-  std::filesystem::path home_;
+  zantel_test::TempDir home_;  // the child's folders, removed at the end
   bool succeeded_ = false;
 };
 

@@ -7,26 +7,21 @@
 
 #include "platform/fs/private_files.h"
 #include "platform/fs/read_file.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::platform::fs {
 namespace {
 
 class FsTest : public ::testing::Test {
  protected:
-  FsTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zantel-fs-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  ~FsTest() override { std::filesystem::remove_all(dir_); }
-
   static unsigned mode_of(const std::filesystem::path& path) {
     struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
   }
 
-  std::filesystem::path dir_;
+  zantel_test::TempDir temp_;
+  std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(FsTest, ReadingGivesTheBytesOrAnErrorNeverAnException) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace zantel_lib::platform::shell {
 namespace {
 
@@ -55,18 +57,15 @@ TEST(Grants, OpenerTakesOnlyMailTelephoneAndWebAddresses) {
 class FileScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("zantel-scope-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(home_ / "docs");
     fs::create_directories(root_ / "elsewhere");
     std::ofstream(root_ / "elsewhere" / "secret.txt") << "x";
     fs::create_symlink(root_ / "elsewhere" / "secret.txt", home_ / "link.txt");
     fs::create_directory_symlink(root_ / "elsewhere", home_ / "linkdir");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
-  fs::path root_;
-  fs::path home_ = fs::temp_directory_path() / ("zantel-scope-" + std::to_string(::getpid())) / "home";
+  zantel_test::TempDir root_dir_;
+  fs::path root_ = root_dir_.path();
+  fs::path home_ = root_ / "home";
 };
 
 TEST_F(FileScopeTest, HomeAndItsDirectEntriesAfterResolvingThePath) {

@@ -9,6 +9,7 @@
 
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "platform/shell/core/grants.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::platform::shell {
 namespace {
@@ -41,10 +42,7 @@ class ScriptedWindow final : public Window {
 class ShellOperationsTest : public ::testing::Test {
  protected:
   ShellOperationsTest() {
-    home_ = fs::temp_directory_path() / ("zantel-shell-ops-" + std::to_string(::getpid()));
-    fs::remove_all(home_);
     fs::create_directories(home_ / "deeper");
-    outside_ = home_.parent_path() / ("zantel-shell-ops-outside-" + std::to_string(::getpid()));
     fs::create_directories(outside_);
     app_ = std::make_unique<App>(AppConfig{}, main_thread_, window_);
     app_->handle().manage<FileScope>(home_);
@@ -52,11 +50,7 @@ class ShellOperationsTest : public ::testing::Test {
     app_->start([&started](Result<void>) { started.set_value(); });
     started.get_future().get();
   }
-  ~ShellOperationsTest() override {
-    main_thread_->stop();
-    fs::remove_all(home_);
-    fs::remove_all(outside_);
-  }
+  ~ShellOperationsTest() override { main_thread_->stop(); }
 
   Answer call(std::string operation, nlohmann::json args = nlohmann::json::object()) {
     auto answer = std::make_shared<std::promise<Answer>>();
@@ -65,13 +59,10 @@ class ShellOperationsTest : public ::testing::Test {
                                       [answer](Answer a) { answer->set_value(std::move(a)); }));
     return future.get();
   }
-  static std::string contents_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
 
-  fs::path home_;
-  fs::path outside_;
+  zantel_test::TempDir root_;
+  fs::path home_ = root_.path() / "home";
+  fs::path outside_ = root_.path() / "outside";
   std::shared_ptr<DedicatedMainThread> main_thread_ = std::make_shared<DedicatedMainThread>();
   std::shared_ptr<ScriptedWindow> window_ = std::make_shared<ScriptedWindow>();
   std::unique_ptr<App> app_;
@@ -125,7 +116,7 @@ TEST_F(ShellOperationsTest, AWriteNeverFollowsALinkPlantedInTheFolder) {
   EXPECT_EQ(
       call("fs.write_text_file", {{"path", (home_ / "backup.json").string()}, {"contents", "new"}}).kind,
       AnswerKind::resolved);
-  EXPECT_EQ(contents_of(home_ / "backup.json"), "new");
+  EXPECT_EQ(zantel_test::read_file(home_ / "backup.json"), "new");
   EXPECT_FALSE(fs::is_symlink(home_ / "backup.json"));
   EXPECT_EQ(fs::status(home_ / "backup.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
@@ -135,8 +126,8 @@ TEST_F(ShellOperationsTest, AWriteNeverFollowsALinkPlantedInTheFolder) {
   const Answer inside =
       call("fs.write_text_file", {{"path", (home_ / "inside-link.json").string()}, {"contents", "x"}});
   EXPECT_EQ(inside.text, "path " + (home_ / "inside-link.json").string() + " is a symbolic link");
-  EXPECT_EQ(contents_of(victim), "untouched");
-  EXPECT_EQ(contents_of(home_ / "backup.json"), "new");
+  EXPECT_EQ(zantel_test::read_file(victim), "untouched");
+  EXPECT_EQ(zantel_test::read_file(home_ / "backup.json"), "new");
   for (const auto& entry : fs::directory_iterator(home_))
     EXPECT_FALSE(entry.path().filename().string().starts_with("backup.json.tmp-")) << entry.path();
 }
@@ -153,7 +144,7 @@ TEST_F(ShellOperationsTest, APathPickedInADialogIsAdmittedAndNothingElse) {
 
   EXPECT_EQ(call("fs.write_text_file", {{"path", picked.string()}, {"contents", "saved"}}).kind,
             AnswerKind::resolved);
-  EXPECT_EQ(contents_of(picked), "saved");
+  EXPECT_EQ(zantel_test::read_file(picked), "saved");
   EXPECT_EQ(call("fs.read_text_file", {{"path", picked.string()}}).text, R"("saved")");
   // The dialog admits the one file, not its folder.
   EXPECT_EQ(
