@@ -112,86 +112,96 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
       pos_ = i + 1;
       return std::unexpected(here("control character (\\u0000-\\u001F) found while parsing a string"));
     }
+    // From the first escape on, the string is built in the scratch buffer.
     if (!copied) {
       scratch_.clear();
       copied = true;
     }
     scratch_.append(p_ + run, i - run);
-    if (++i >= n_) {
-      pos_ = n_;
-      return std::unexpected(here("EOF while parsing a string"));
-    }
-    switch (p_[i++]) {
-      case '"':
-        scratch_ += '"';
-        break;
-      case '\\':
-        scratch_ += '\\';
-        break;
-      case '/':
-        scratch_ += '/';
-        break;
-      case 'b':
-        scratch_ += '\b';
-        break;
-      case 'f':
-        scratch_ += '\f';
-        break;
-      case 'n':
-        scratch_ += '\n';
-        break;
-      case 'r':
-        scratch_ += '\r';
-        break;
-      case 't':
-        scratch_ += '\t';
-        break;
-      case 'u': {
-        // Four hexadecimal digits; a leading surrogate must be followed by an escaped trailing one.
-        auto hex4 = [&]() -> Result<uint32_t> {
-          if (i + 4 > n_) {
-            pos_ = n_;
-            return std::unexpected(here("EOF while parsing a string"));
-          }
-          uint32_t v = 0;
-          for (int k = 0; k < 4; ++k) {
-            const int h = text::hex_value(p_[i++]);
-            if (h < 0) {
-              pos_ = i;
-              return std::unexpected(here("invalid escape"));
-            }
-            v = (v << 4) | static_cast<uint32_t>(h);
-          }
-          return v;
-        };
-        auto lone_surrogate = [&]() {
-          pos_ = i;
-          return std::unexpected(here("invalid unicode code point"));
-        };
-        auto cp = hex4();
-        if (!cp) return fwd(cp);
-        if (*cp >= 0xDC00 && *cp <= 0xDFFF) return lone_surrogate();
-        if (*cp >= 0xD800 && *cp <= 0xDBFF) {
-          if (i >= n_ || (p_[i] == '\\' && i + 1 >= n_)) {
-            pos_ = n_;
-            return std::unexpected(here("EOF while parsing a string"));
-          }
-          if (p_[i] != '\\' || p_[i + 1] != 'u') return lone_surrogate();
-          i += 2;
-          auto low = hex4();
-          if (!low) return fwd(low);
-          if (*low < 0xDC00 || *low > 0xDFFF) return lone_surrogate();
-          *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
-        }
-        append_utf8(scratch_, *cp);
-        break;
-      }
-      default:
-        pos_ = i;
-        return std::unexpected(here("invalid escape"));
-    }
+    if (auto escaped = read_escape(++i); !escaped) return fwd(escaped);
     run = i;
   }
+}
+
+Result<void> TextReader::read_escape(std::size_t& i) {
+  if (i >= n_) {
+    pos_ = n_;
+    return std::unexpected(here("EOF while parsing a string"));
+  }
+  switch (p_[i++]) {
+    case '"':
+      scratch_ += '"';
+      return {};
+    case '\\':
+      scratch_ += '\\';
+      return {};
+    case '/':
+      scratch_ += '/';
+      return {};
+    case 'b':
+      scratch_ += '\b';
+      return {};
+    case 'f':
+      scratch_ += '\f';
+      return {};
+    case 'n':
+      scratch_ += '\n';
+      return {};
+    case 'r':
+      scratch_ += '\r';
+      return {};
+    case 't':
+      scratch_ += '\t';
+      return {};
+    case 'u': {
+      auto cp = read_unicode_escape(i);
+      if (!cp) return fwd(cp);
+      append_utf8(scratch_, *cp);
+      return {};
+    }
+    default:
+      pos_ = i;
+      return std::unexpected(here("invalid escape"));
+  }
+}
+
+Result<uint32_t> TextReader::read_unicode_escape(std::size_t& i) {
+  const auto lone_surrogate = [&]() {
+    pos_ = i;
+    return std::unexpected(here("invalid unicode code point"));
+  };
+  auto cp = read_hex4(i);
+  if (!cp) return cp;
+  if (*cp >= 0xDC00 && *cp <= 0xDFFF) return lone_surrogate();
+  if (*cp < 0xD800 || *cp > 0xDBFF) return cp;
+  // A leading surrogate must be followed by an escaped trailing one.
+  if (i >= n_ || (p_[i] == '\\' && i + 1 >= n_)) {
+    pos_ = n_;
+    return std::unexpected(here("EOF while parsing a string"));
+  }
+  if (p_[i] != '\\' || p_[i + 1] != 'u') return lone_surrogate();
+  i += 2;
+  auto low = read_hex4(i);
+  if (!low) return low;
+  if (*low < 0xDC00 || *low > 0xDFFF) return lone_surrogate();
+  return 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+}
+
+Result<uint32_t> TextReader::read_hex4(std::size_t& i) {
+  if (i + 4 > n_) {
+    pos_ = n_;
+    return std::unexpected(here("EOF while parsing a string"));
+  }
+  uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int h = text::hex_value(p_[i++]);
+    if (h < 0) {
+      pos_ = i;
+      return std::unexpected(here("invalid escape"));
+    }
+    v = (v << 4) | static_cast<uint32_t>(h);
+  }
+  return v;
 }
 
 Result<bool> TextReader::scan_number() {

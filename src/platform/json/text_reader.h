@@ -68,7 +68,13 @@ class TextReader {
   Error peeked(std::string_view message) const { return error_at(message, pos_ < n_ ? pos_ + 1 : n_); }
   Result<void> open();
   Result<void> literal(std::string_view word);
+  // The string from `start`, its text from `at` on not yet looked at: escapes, UTF-8 checks, errors.
   Result<std::string_view> read_string_slow(std::size_t start, std::size_t at);
+  // One escape, `i` just past its backslash, appended to the scratch buffer; `i` moves past it.
+  Result<void> read_escape(std::size_t& i);
+  // The code point of a \u escape (a surrogate pair as one), `i` just past the "u".
+  Result<uint32_t> read_unicode_escape(std::size_t& i);
+  Result<uint32_t> read_hex4(std::size_t& i);
   Result<Number> read_number_slow(std::size_t start);
   Result<bool> scan_number();  // true when the number has integer form
 
