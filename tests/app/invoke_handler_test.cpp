@@ -16,8 +16,8 @@
 #include "service/mcp_service.h"
 #include "service/scoped_env.h"
 #include "service/settings_service.h"
-#include "support/temp_dir.h"
 #include "support/loopback_http_server.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::app {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "platform/log/log_capture.h"
 #include "platform/secret/credential_store.h"
-#include "support/temp_dir.h"
 #include "support/isolated_run.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::service::settings_service {
 namespace {

@@ -11,9 +11,9 @@
 #include "model/settings.h"
 #include "platform/log/log_capture.h"
 #include "service/pulled_database.h"
-#include "support/temp_dir.h"
 #include "support/loopback_http_server.h"
 #include "support/nginx_dav_server.h"
+#include "support/temp_dir.h"
 
 namespace zantel_lib::service::webdav_service {
 namespace {

@@ -295,8 +295,9 @@ Result<void> run_migrations(Connection& connection) {
       // Below version 2 these names belong to the first data model; the steps below create their
       // successors.
       platform::log::warn(kTarget, "DB Init: Cleaning up old schema tables...");
-      auto dropped = run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
-                                          "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
+      auto dropped =
+          run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
+                               "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
       if (!dropped) return dropped;
     }
     for (const Step& step : kSteps) {

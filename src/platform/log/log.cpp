@@ -82,17 +82,28 @@ Sink set_sink(Sink sink) {
   return previous;
 }
 
-void set_filter(Filter filter) { state().filter.store(filter); }
-Filter filter() { return state().filter.load(); }
-bool enabled(Level level) { return static_cast<int>(level) <= static_cast<int>(state().filter.load()); }
+void set_filter(Filter filter) {
+  state().filter.store(filter);
+}
+Filter filter() {
+  return state().filter.load();
+}
+bool enabled(Level level) {
+  return static_cast<int>(level) <= static_cast<int>(state().filter.load());
+}
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN";
-    case Level::Info: return "INFO";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN";
+    case Level::Info:
+      return "INFO";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Trace:
+      return "TRACE";
   }
   return "INFO";
 }
