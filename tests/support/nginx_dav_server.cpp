@@ -95,7 +95,8 @@ NginxDav::NginxDav(const std::string& user, const std::string& password) {
     ADD_FAILURE() << "cannot start nginx";
     return;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a busy machine starts it late
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a busy machine starts it late
   while (!accepts_connections(port_)) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {

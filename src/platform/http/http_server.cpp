@@ -166,7 +166,8 @@ std::size_t HttpServer::Core::counted() const {
 std::map<Connection*, HttpServer::Core::Entry>::iterator HttpServer::Core::oldest(Standing standing) {
   auto found = connections.end();
   for (auto it = connections.begin(); it != connections.end(); ++it) {
-    if (it->second.standing == standing && (found == connections.end() || it->second.since < found->second.since))
+    if (it->second.standing == standing &&
+        (found == connections.end() || it->second.since < found->second.since))
       found = it;
   }
   return found;

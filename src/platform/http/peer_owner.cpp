@@ -57,7 +57,8 @@ std::optional<unsigned> ask_kernel(int family, const SocketAddress& local, const
       static_cast<ssize_t>(sizeof request)) {
     const ssize_t got = ::recv(fd, answer, sizeof answer, 0);
     const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
-    if (got > 0 && NLMSG_OK(header, static_cast<unsigned>(got)) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+    if (got > 0 && NLMSG_OK(header, static_cast<unsigned>(got)) &&
+        header->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
         header->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
       const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
       // A socket in TIME_WAIT has no owner left (uid 0, inode 0); a listener is no peer.

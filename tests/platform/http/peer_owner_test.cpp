@@ -49,8 +49,8 @@ TEST(PeerOwnerTest, TheOwnerIsTheUidOfTheLiveSocketWithThoseExactEnds) {
   };
   const Case cases[] = {
       {"the client's end", ipv4_socket_address(kLoopback, client_port), server, ::geteuid()},
-      {"no socket with those ends", ipv4_socket_address(kLoopback, client_port), ipv4_socket_address(kLoopback, 9),
-       std::nullopt},
+      {"no socket with those ends", ipv4_socket_address(kLoopback, client_port),
+       ipv4_socket_address(kLoopback, 9), std::nullopt},
       {"another address, same ports", ipv4_socket_address({127, 0, 0, 2}, client_port), server, std::nullopt},
       {"a listener is no peer", server, ipv4_socket_address({0, 0, 0, 0}, 0), std::nullopt},
   };
