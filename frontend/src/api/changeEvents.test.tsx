@@ -77,7 +77,11 @@ describe('useUpdateListener', () => {
   beforeEach(() => updateStore.setState({ update: null }));
 
   it.each([
-    ['version and url', { version: '0.7.0', url: 'https://mirror.test/0.7.0' }, { version: '0.7.0', url: 'https://mirror.test/0.7.0' }],
+    [
+      'version and url',
+      { version: '0.7.0', url: 'https://mirror.test/0.7.0' },
+      { version: '0.7.0', url: 'https://mirror.test/0.7.0' },
+    ],
     ['no url: the site address', { version: '0.7.0' }, { version: '0.7.0', url: __ZANTEL_SITE_URL__ }],
     ['no version', { url: 'https://mirror.test/x' }, null],
     ['an empty version', { version: '', url: 'https://mirror.test/x' }, null],

@@ -10,7 +10,9 @@ const NATIVE_LEVEL: Partial<Record<Channel, number>> = { info: 3, warn: 4, error
 // "function@file:line:column" of the code that called pageLog, from the call stack.
 function callerLocation(): string {
   const frames = (new Error().stack ?? '').split('\n').map((line) => line.trim());
-  const frame = frames.find((line, index) => index > 0 && !line.includes('pageLog') && !line.includes('callerLocation'));
+  const frame = frames.find(
+    (line, index) => index > 0 && !line.includes('pageLog') && !line.includes('callerLocation'),
+  );
   return frame ?? '';
 }
 

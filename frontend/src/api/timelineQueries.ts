@@ -40,7 +40,8 @@ function useLifeEventMutation<Variables, Result>(mutationFn: (variables: Variabl
   });
 }
 
-export const useAddLifeEvent = () => useLifeEventMutation((params: CreateLifeEventParams) => timelineApi.addLifeEvent(params));
+export const useAddLifeEvent = () =>
+  useLifeEventMutation((params: CreateLifeEventParams) => timelineApi.addLifeEvent(params));
 
 export const useUpdateLifeEvent = () =>
   useLifeEventMutation(({ id, params }: { id: string; params: UpdateLifeEventParams }) =>

@@ -11,7 +11,9 @@ const SIZE = {
 export function BrandWordmark({ variant = 'sidebar' }: { variant?: keyof typeof SIZE }) {
   const { t } = useTranslation();
   return (
-    <span className={mergeClasses('brand-wordmark inline-flex items-center gap-1 font-bold leading-none', SIZE[variant])}>
+    <span
+      className={mergeClasses('brand-wordmark inline-flex items-center gap-1 font-bold leading-none', SIZE[variant])}
+    >
       <span className="brand-wordmark-name">{t('common.appName')}</span>
       <svg
         className="brand-wordmark-mark"

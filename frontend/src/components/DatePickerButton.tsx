@@ -24,11 +24,19 @@ export function DatePickerButton({ date, setDate, placeholder, testId }: DatePic
           className="hover:bg-muted inline-flex h-9 w-[140px] items-center gap-2 rounded-lg border px-3 text-sm"
         >
           <CalendarDays className="text-muted-foreground size-4 shrink-0" />
-          {date ? <span className="font-mono">{format(date, 'yyyy/MM/dd')}</span> : <span className="text-muted-foreground truncate">{placeholder ?? t('common.selectDate', '选择日期')}</span>}
+          {date ? (
+            <span className="font-mono">{format(date, 'yyyy/MM/dd')}</span>
+          ) : (
+            <span className="text-muted-foreground truncate">{placeholder ?? t('common.selectDate', '选择日期')}</span>
+          )}
         </button>
       </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content align="start" sideOffset={6} className="bg-background-elevated z-60 rounded-xl border p-2 shadow-xl">
+        <Popover.Content
+          align="start"
+          sideOffset={6}
+          className="bg-background-elevated z-60 rounded-xl border p-2 shadow-xl"
+        >
           <DayPicker
             className="day-picker"
             mode="single"

@@ -14,7 +14,10 @@ interface EmptyStateProps {
 
 export function EmptyState({ icon: Icon, title, description, action, className }: EmptyStateProps) {
   return (
-    <div data-testid="empty-state" className={mergeClasses('flex flex-col items-center px-6 py-12 text-center', className)}>
+    <div
+      data-testid="empty-state"
+      className={mergeClasses('flex flex-col items-center px-6 py-12 text-center', className)}
+    >
       <div className="bg-fill flex size-16 items-center justify-center rounded-[20px]">
         <Icon className="text-muted-foreground size-7" strokeWidth={1.5} />
       </div>

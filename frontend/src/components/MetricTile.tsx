@@ -23,7 +23,18 @@ interface MetricTileProps {
 }
 
 export function MetricTile(props: MetricTileProps) {
-  const { label, value = 0, format = 'number', currencySymbol, decimals = 2, suffix, valueClassName, accessory, tooltip, children } = props;
+  const {
+    label,
+    value = 0,
+    format = 'number',
+    currencySymbol,
+    decimals = 2,
+    suffix,
+    valueClassName,
+    accessory,
+    tooltip,
+    children,
+  } = props;
   return (
     <div data-testid={props.testId ?? 'metric-tile'} className="bg-background-elevated min-w-0 rounded-2xl border p-4">
       <div className="flex items-center gap-1">
@@ -31,12 +42,19 @@ export function MetricTile(props: MetricTileProps) {
         {tooltip && (
           <Tooltip.Root delayDuration={300}>
             <Tooltip.Trigger asChild>
-              <button type="button" aria-label={tooltip} className="text-muted-foreground hover:text-foreground shrink-0">
+              <button
+                type="button"
+                aria-label={tooltip}
+                className="text-muted-foreground hover:text-foreground shrink-0"
+              >
                 <Info className="size-3.5" />
               </button>
             </Tooltip.Trigger>
             <Tooltip.Portal>
-              <Tooltip.Content sideOffset={6} className="glass-panel text-footnote z-60 max-w-[240px] rounded-lg px-2.5 py-1.5">
+              <Tooltip.Content
+                sideOffset={6}
+                className="glass-panel text-footnote z-60 max-w-[240px] rounded-lg px-2.5 py-1.5"
+              >
                 {tooltip}
               </Tooltip.Content>
             </Tooltip.Portal>
@@ -44,9 +62,18 @@ export function MetricTile(props: MetricTileProps) {
         )}
       </div>
       <div className="mt-1 flex items-baseline justify-between gap-2">
-        <div data-testid="metric-value" className={mergeClasses('min-w-0 truncate text-lg font-semibold', valueClassName)}>
+        <div
+          data-testid="metric-value"
+          className={mergeClasses('min-w-0 truncate text-lg font-semibold', valueClassName)}
+        >
           {children ?? (
-            <AnimatedNumber value={value} format={format} currencySymbol={currencySymbol} decimals={decimals} suffix={suffix} />
+            <AnimatedNumber
+              value={value}
+              format={format}
+              currencySymbol={currencySymbol}
+              decimals={decimals}
+              suffix={suffix}
+            />
           )}
         </div>
         {accessory && <div className="shrink-0 text-xs font-medium">{accessory}</div>}

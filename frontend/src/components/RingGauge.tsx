@@ -11,7 +11,15 @@ interface RingGaugeProps {
 }
 
 export function RingGauge(props: RingGaugeProps) {
-  const { size = 64, strokeWidth = 6, color = 'var(--color-primary)', trackColor = 'var(--color-fill)', label, showValue = true, decimals = 0 } = props;
+  const {
+    size = 64,
+    strokeWidth = 6,
+    color = 'var(--color-primary)',
+    trackColor = 'var(--color-fill)',
+    label,
+    showValue = true,
+    decimals = 0,
+  } = props;
   const value = Math.min(100, Math.max(0, Number.isFinite(props.value) ? props.value : 0));
   const radius = (size - strokeWidth) / 2;
   const circumference = 2 * Math.PI * radius;

@@ -9,9 +9,12 @@ describe('useFreshLoad', () => {
     const replies = [deferred<string>(), deferred<string>()];
     const onReply = vi.fn();
     const onFailure = vi.fn();
-    const { rerender } = renderHook(({ version }) => useFreshLoad(() => replies[version].promise, onReply, onFailure, [version]), {
-      initialProps: { version: 0 },
-    });
+    const { rerender } = renderHook(
+      ({ version }) => useFreshLoad(() => replies[version].promise, onReply, onFailure, [version]),
+      {
+        initialProps: { version: 0 },
+      },
+    );
     rerender({ version: 1 });
     replies[1].resolve('new');
     await waitFor(() => expect(onReply).toHaveBeenCalledWith('new'));

@@ -3,7 +3,8 @@
 // when it ends the focus goes back to where it was. The library dialogs do the same themselves.
 import { useEffect, useRef } from 'react';
 
-const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
 
 export function useModalFocus<T extends HTMLElement>(active = true, focusKey: unknown = null) {
   const ref = useRef<T>(null);

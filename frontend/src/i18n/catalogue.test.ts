@@ -30,7 +30,11 @@ const withoutPluralForms = (table: Map<string, string>) => [...table.keys()].fil
 
 // Every source file of the page (tests aside) as text.
 const sources = Object.entries(
-  import.meta.glob<string>(['../**/*.{ts,tsx}', '!../**/*.test.{ts,tsx}'], { query: '?raw', import: 'default', eager: true }),
+  import.meta.glob<string>(['../**/*.{ts,tsx}', '!../**/*.test.{ts,tsx}'], {
+    query: '?raw',
+    import: 'default',
+    eager: true,
+  }),
 );
 
 describe('translation catalogue', () => {
@@ -53,7 +57,9 @@ describe('translation catalogue', () => {
   });
 
   it('agrees in number in English: a count of one never reads "1 … assets"', () => {
-    const counted = [...new Map(tables).get('en')!].filter(([key, text]) => !PLURAL.test(key) && placeholders(text).includes('count'));
+    const counted = [...new Map(tables).get('en')!].filter(
+      ([key, text]) => !PLURAL.test(key) && placeholders(text).includes('count'),
+    );
     expect(counted.length).toBeGreaterThan(0);
     for (const [key] of counted) {
       const one = i18n.t(key, { lng: 'en', count: 1, matched: 1, total: 1, query: 'x' });
@@ -80,7 +86,13 @@ describe('translation catalogue', () => {
     const shape = (table: Map<string, string>) =>
       [...table]
         .filter(([key]) => key.endsWith('.sections'))
-        .map(([key, text]) => [key, (JSON.parse(text) as { content?: string; items: unknown[] }[]).map((s) => [s.content !== undefined, s.items.length])]);
+        .map(([key, text]) => [
+          key,
+          (JSON.parse(text) as { content?: string; items: unknown[] }[]).map((s) => [
+            s.content !== undefined,
+            s.items.length,
+          ]),
+        ]);
     for (const [, table] of tables) expect(shape(table)).toEqual(shape(zh));
   });
 

@@ -4,12 +4,7 @@
 import i18n from 'i18next';
 import { initReactI18next } from 'react-i18next';
 
-import {
-  applyDocumentLanguage,
-  FALLBACK_LANGUAGE,
-  LANGUAGE_STORAGE_KEY,
-  readStoredLanguage,
-} from './languages';
+import { applyDocumentLanguage, FALLBACK_LANGUAGE, LANGUAGE_STORAGE_KEY, readStoredLanguage } from './languages';
 import en from './locales/en.json';
 import ja from './locales/ja.json';
 import ko from './locales/ko.json';
@@ -18,9 +13,7 @@ import zh from './locales/zh.json';
 
 export const catalogue = { zh, en, 'zh-TW': zhTW, ja, ko } as const;
 
-const resources = Object.fromEntries(
-  Object.entries(catalogue).map(([code, table]) => [code, { translation: table }]),
-);
+const resources = Object.fromEntries(Object.entries(catalogue).map(([code, table]) => [code, { translation: table }]));
 
 void i18n.use(initReactI18next).init({
   resources,

@@ -47,7 +47,8 @@ export const signedMoney = (value: number, symbol: string, digits: string, priva
 
 export function formatDisplayNumber(value: number, options: DisplayNumberOptions = {}): string {
   const { format = 'number', decimals = 2, currencySymbol = '', prefix = '', suffix = '', locale } = options;
-  const digits = format === 'compact' ? compactDigits(Math.abs(value), locale) : fixed(Math.abs(value), decimals, locale);
+  const digits =
+    format === 'compact' ? compactDigits(Math.abs(value), locale) : fixed(Math.abs(value), decimals, locale);
   const sign = minusSign(value, digits);
   switch (format) {
     case 'currency':

@@ -19,7 +19,11 @@ describe('fetchAllAssets', () => {
   it('merges the answer by category and keeps lists the answer lacks', async () => {
     const kept = asset({ id: 'old', category_id: 'c-gone' });
     assetTreeStore.setState({ assets: { 'c-gone': [kept], c1: [asset({ id: 'stale', category_id: 'c1' })] } });
-    const answer = [asset({ id: 'a1', category_id: 'c1' }), asset({ id: 'a2', category_id: 'c2' }), asset({ id: 'a3', category_id: 'c1' })];
+    const answer = [
+      asset({ id: 'a1', category_id: 'c1' }),
+      asset({ id: 'a2', category_id: 'c2' }),
+      asset({ id: 'a3', category_id: 'c1' }),
+    ];
     vi.mocked(commandApi.getAllAssets).mockResolvedValue(answer);
 
     expect(await state().fetchAllAssets()).toEqual(answer);

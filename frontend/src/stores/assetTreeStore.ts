@@ -95,13 +95,19 @@ export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
   },
 
   fetchCategories: (institutionId) =>
-    loadList(`categories:${institutionId}`, () => getCategories(institutionId), 'Failed to fetch categories', (list) =>
-      set((state) => ({ categories: { ...state.categories, [institutionId]: list } })),
+    loadList(
+      `categories:${institutionId}`,
+      () => getCategories(institutionId),
+      'Failed to fetch categories',
+      (list) => set((state) => ({ categories: { ...state.categories, [institutionId]: list } })),
     ),
 
   fetchAssets: (categoryId) =>
-    loadList(`assets:${categoryId}`, () => getAssetsByCategory(categoryId), 'Failed to fetch assets', (list) =>
-      set((state) => ({ assets: { ...state.assets, [categoryId]: list } })),
+    loadList(
+      `assets:${categoryId}`,
+      () => getAssetsByCategory(categoryId),
+      'Failed to fetch assets',
+      (list) => set((state) => ({ assets: { ...state.assets, [categoryId]: list } })),
     ),
 
   async fetchInstitutionTree(institutionId) {

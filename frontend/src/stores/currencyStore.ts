@@ -4,9 +4,30 @@ import { create } from 'zustand';
 import { getBaseCurrency } from '../api/commandApi';
 
 const SYMBOLS: Readonly<Record<string, string>> = {
-  USD: '$', EUR: '€', CNY: '¥', JPY: '¥', GBP: '£', HKD: 'HK$', AUD: 'A$', CAD: 'C$',
-  CHF: 'CHF', NZD: 'NZ$', KRW: '₩', SGD: 'S$', TWD: 'NT$', THB: '฿', PHP: '₱', IDR: 'Rp',
-  VND: '₫', INR: '₹', RUB: '₽', BRL: 'R$', TRY: '₺', ZAR: 'R', MOP: 'MOP$', MYR: 'RM',
+  USD: '$',
+  EUR: '€',
+  CNY: '¥',
+  JPY: '¥',
+  GBP: '£',
+  HKD: 'HK$',
+  AUD: 'A$',
+  CAD: 'C$',
+  CHF: 'CHF',
+  NZD: 'NZ$',
+  KRW: '₩',
+  SGD: 'S$',
+  TWD: 'NT$',
+  THB: '฿',
+  PHP: '₱',
+  IDR: 'Rp',
+  VND: '₫',
+  INR: '₹',
+  RUB: '₽',
+  BRL: 'R$',
+  TRY: '₺',
+  ZAR: 'R',
+  MOP: 'MOP$',
+  MYR: 'RM',
 };
 
 interface CurrencyState {

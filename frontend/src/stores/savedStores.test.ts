@@ -53,7 +53,12 @@ describe('filterStore loading', () => {
     store.getState().setSearchQuery('bank');
     expect(store.getState().filterNature).toEqual([]);
     expect(JSON.parse(localStorage.getItem('zantel-filter-storage')!)).toEqual({
-      state: { filterNature: [], filterRisk: FULL.filterRisk, filterLiquidity: FULL.filterLiquidity, assetSortOrder: 'none' },
+      state: {
+        filterNature: [],
+        filterRisk: FULL.filterRisk,
+        filterLiquidity: FULL.filterLiquidity,
+        assetSortOrder: 'none',
+      },
       version: 0,
     });
     store = await loadFilterStore();

@@ -85,7 +85,13 @@ export function AssetDialog() {
       title={editing ? t('assets.asset.editTitle') : t('assets.asset.createTitle')}
     >
       <div className="flex flex-col gap-4">
-        <NameField id="asset-name" testId="asset-name-input" placeholder={t('assets.asset.placeholder')} value={name} onChange={setName} />
+        <NameField
+          id="asset-name"
+          testId="asset-name-input"
+          placeholder={t('assets.asset.placeholder')}
+          value={name}
+          onChange={setName}
+        />
         {!editing && (
           <SelectField
             prompted
@@ -126,7 +132,13 @@ export function AssetDialog() {
             {t('assets.form.assetProperties')}
           </p>
           <div className="grid grid-cols-3 gap-2">
-            <ChoiceSelect<AssetNature> id="asset-nature" label={t('assets.form.nature')} value={nature} choices={NATURE_CHOICES} onChange={setNature} />
+            <ChoiceSelect<AssetNature>
+              id="asset-nature"
+              label={t('assets.form.nature')}
+              value={nature}
+              choices={NATURE_CHOICES}
+              onChange={setNature}
+            />
             <ChoiceSelect<AssetLiquidity>
               id="asset-liquidity"
               label={t('assets.form.liquidity')}
@@ -134,7 +146,13 @@ export function AssetDialog() {
               choices={LIQUIDITY_CHOICES}
               onChange={setLiquidity}
             />
-            <ChoiceSelect<AssetRisk> id="asset-risk" label={t('assets.form.risk')} value={risk} choices={RISK_CHOICES} onChange={setRisk} />
+            <ChoiceSelect<AssetRisk>
+              id="asset-risk"
+              label={t('assets.form.risk')}
+              value={risk}
+              choices={RISK_CHOICES}
+              onChange={setRisk}
+            />
           </div>
         </div>
         <SubmitButton testId="asset-submit" busy={busy} incomplete={incomplete} onSubmit={submit}>

@@ -40,7 +40,13 @@ export function CategoryDialog() {
       title={editing ? t('assets.category.editTitle') : t('assets.category.createTitle')}
     >
       <div className="flex flex-col gap-4">
-        <NameField id="cat-name" testId="cat-name-input" placeholder={t('assets.category.placeholder')} value={name} onChange={setName} />
+        <NameField
+          id="cat-name"
+          testId="cat-name-input"
+          placeholder={t('assets.category.placeholder')}
+          value={name}
+          onChange={setName}
+        />
         <SubmitButton testId="cat-submit" busy={busy} incomplete={name.trim() === ''} onSubmit={submit}>
           {editing ? t('common.saveChanges') : t('assets.category.createButton')}
         </SubmitButton>

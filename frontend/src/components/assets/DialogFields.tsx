@@ -5,7 +5,13 @@ import { useTranslation } from 'react-i18next';
 import { buttonClass, Field, fieldClass } from './ModalDialog';
 
 // Focused when the dialog opens.
-export function NameField({ id, testId, placeholder, value, onChange }: {
+export function NameField({
+  id,
+  testId,
+  placeholder,
+  value,
+  onChange,
+}: {
   id: string;
   testId: string;
   placeholder: string;
@@ -29,7 +35,16 @@ export function NameField({ id, testId, placeholder, value, onChange }: {
 }
 
 // A labelled select; a prompted one starts empty, with its label as a choice that cannot be made again.
-export function SelectField({ id, testId, label, value, prompted, disabled, onChange, children }: {
+export function SelectField({
+  id,
+  testId,
+  label,
+  value,
+  prompted,
+  disabled,
+  onChange,
+  children,
+}: {
   id: string;
   testId?: string;
   label: string;
@@ -61,7 +76,13 @@ export function SelectField({ id, testId, label, value, prompted, disabled, onCh
 }
 
 // Disabled while the dialog's action runs (a double press starts it once) and while the form is incomplete.
-export function SubmitButton({ testId, busy, incomplete, onSubmit, children }: {
+export function SubmitButton({
+  testId,
+  busy,
+  incomplete,
+  onSubmit,
+  children,
+}: {
   testId: string;
   busy: boolean;
   incomplete: boolean;
@@ -69,7 +90,13 @@ export function SubmitButton({ testId, busy, incomplete, onSubmit, children }: {
   children: ReactNode;
 }) {
   return (
-    <button type="button" data-testid={testId} className={buttonClass} disabled={busy || incomplete} onClick={() => void onSubmit()}>
+    <button
+      type="button"
+      data-testid={testId}
+      className={buttonClass}
+      disabled={busy || incomplete}
+      onClick={() => void onSubmit()}
+    >
       {children}
     </button>
   );

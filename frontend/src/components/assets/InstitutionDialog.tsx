@@ -41,7 +41,13 @@ export function InstitutionDialog() {
       title={editing ? t('assets.institution.editTitle') : t('assets.institution.createTitle')}
     >
       <div className="flex flex-col gap-4">
-        <NameField id="inst-name" testId="inst-name-input" placeholder={t('assets.institution.placeholder')} value={name} onChange={setName} />
+        <NameField
+          id="inst-name"
+          testId="inst-name-input"
+          placeholder={t('assets.institution.placeholder')}
+          value={name}
+          onChange={setName}
+        />
         <SelectField id="inst-type" testId="inst-type-select" label={t('common.type')} value={type} onChange={setType}>
           {INSTITUTION_TYPES.map((value) => (
             <option key={value} value={value}>

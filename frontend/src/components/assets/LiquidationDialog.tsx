@@ -63,7 +63,12 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
   return createPortal(
     <div data-testid="liquidation-modal" className="fixed inset-0 z-[70] flex items-center justify-center">
       <div data-testid="liquidation-backdrop" className="absolute inset-0 bg-black/50" onClick={close} />
-      <div role="dialog" aria-modal="true" aria-labelledby="liquidation-title" className="bg-background relative w-[calc(100%-2rem)] max-w-sm rounded-[20px] border p-5 shadow-xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="liquidation-title"
+        className="bg-background relative w-[calc(100%-2rem)] max-w-sm rounded-[20px] border p-5 shadow-xl"
+      >
         <div className="flex items-center justify-between">
           <h2 id="liquidation-title" className="font-semibold">
             {t(props.titleKey ?? 'assets.liquidation.title')}
@@ -77,7 +82,9 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
           {t('assets.liquidation.sellAmount')}
         </label>
         <div className="mt-1.5 flex items-center gap-2">
-          <span className="text-muted-foreground w-[5ch] shrink-0 text-right font-mono text-sm">{currencyStore.getState().getSymbolByCode(currency)}</span>
+          <span className="text-muted-foreground w-[5ch] shrink-0 text-right font-mono text-sm">
+            {currencyStore.getState().getSymbolByCode(currency)}
+          </span>
           <input
             id="liquidation-amount"
             type="number"
@@ -89,12 +96,21 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
             onChange={(event) => setText(event.target.value)}
           />
         </div>
-        {error && <div role="alert" className="bg-destructive/10 text-destructive mt-3 rounded-lg px-3 py-2 text-sm">{error}</div>}
+        {error && (
+          <div role="alert" className="bg-destructive/10 text-destructive mt-3 rounded-lg px-3 py-2 text-sm">
+            {error}
+          </div>
+        )}
         <div className="mt-4 grid grid-cols-2 gap-2">
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={onClose}>
             {t('common.cancel')}
           </button>
-          <button type="button" className={buttonClass} disabled={busy || amount === null} onClick={() => void confirm()}>
+          <button
+            type="button"
+            className={buttonClass}
+            disabled={busy || amount === null}
+            onClick={() => void confirm()}
+          >
             {busy ? t('snapshots.saving') : t('common.confirm')}
           </button>
         </div>

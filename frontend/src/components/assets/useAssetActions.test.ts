@@ -18,7 +18,14 @@ const OVERVIEW = {
   ],
 } as unknown as PortfolioOverview;
 
-const FORM = { categoryId: 'cash', name: 'Savings', currency: 'EUR', nature: 'asset', liquidity: 'high', risk: 'low' } as const;
+const FORM = {
+  categoryId: 'cash',
+  name: 'Savings',
+  currency: 'EUR',
+  nature: 'asset',
+  liquidity: 'high',
+  risk: 'low',
+} as const;
 const STORED: Asset = { ...newAssetRecord('a1', FORM), current_quantity: 3 };
 
 function build() {
@@ -38,17 +45,65 @@ const CASES: [string, (actions: AssetActions) => Promise<unknown>, Command, unkn
     { id: 'ID', name: 'Harbour Bank', institution_type: 'bank', sort_order: 2, is_visible: true },
     'assets.institution.createSuccess',
   ],
-  ['saveInstitution', (a) => a.saveInstitution({ id: 'bank', name: 'B' } as never), 'updateInstitution', { id: 'bank', name: 'B' }, 'assets.institution.updateSuccess'],
-  ['removeInstitution', (a) => a.removeInstitution('bank'), 'deleteInstitution', 'bank', 'assets.institution.deleteSuccess'],
-  ['createCategory', (a) => a.createCategory('bank', 'Bonds'), 'createCategory', { id: 'ID', institution_id: 'bank', name: 'Bonds', sort_order: 2 }, 'assets.category.createSuccess'],
-  ['saveCategory', (a) => a.saveCategory({ id: 'cash', institution_id: 'bank', name: 'C', sort_order: 0 }), 'updateCategory', { id: 'cash', institution_id: 'bank', name: 'C', sort_order: 0 }, 'assets.category.updateSuccess'],
+  [
+    'saveInstitution',
+    (a) => a.saveInstitution({ id: 'bank', name: 'B' } as never),
+    'updateInstitution',
+    { id: 'bank', name: 'B' },
+    'assets.institution.updateSuccess',
+  ],
+  [
+    'removeInstitution',
+    (a) => a.removeInstitution('bank'),
+    'deleteInstitution',
+    'bank',
+    'assets.institution.deleteSuccess',
+  ],
+  [
+    'createCategory',
+    (a) => a.createCategory('bank', 'Bonds'),
+    'createCategory',
+    { id: 'ID', institution_id: 'bank', name: 'Bonds', sort_order: 2 },
+    'assets.category.createSuccess',
+  ],
+  [
+    'saveCategory',
+    (a) => a.saveCategory({ id: 'cash', institution_id: 'bank', name: 'C', sort_order: 0 }),
+    'updateCategory',
+    { id: 'cash', institution_id: 'bank', name: 'C', sort_order: 0 },
+    'assets.category.updateSuccess',
+  ],
   ['removeCategory', (a) => a.removeCategory('cash'), 'deleteCategory', 'cash', 'assets.category.deleteSuccess'],
-  ['moveCategory', (a) => a.moveCategory('funds', 'broker'), 'updateCategory', { id: 'funds', institution_id: 'broker', name: 'Funds', sort_order: 1 }, 'assets.category.moveSuccess'],
+  [
+    'moveCategory',
+    (a) => a.moveCategory('funds', 'broker'),
+    'updateCategory',
+    { id: 'funds', institution_id: 'broker', name: 'Funds', sort_order: 1 },
+    'assets.category.moveSuccess',
+  ],
   ['createAsset', (a) => a.createAsset(FORM), 'createAsset', newAssetRecord('ID', FORM), 'assets.asset.createSuccess'],
   ['patchAsset', (a) => a.patchAsset('a1', { name: 'Renamed' }), 'updateAsset', { ...STORED, name: 'Renamed' }, null],
-  ['setAssetStatus', (a) => a.setAssetStatus('a1', 'archived'), 'updateAsset', { ...STORED, status: 'archived' }, 'assets.asset.archivedSuccess'],
-  ['setAssetStatus', (a) => a.setAssetStatus('a1', 'active'), 'updateAsset', { ...STORED, status: 'active' }, 'assets.asset.restoredSuccess'],
-  ['moveAsset', (a) => a.moveAsset('a1', 'funds'), 'updateAsset', { ...STORED, category_id: 'funds' }, 'assets.asset.moveSuccess'],
+  [
+    'setAssetStatus',
+    (a) => a.setAssetStatus('a1', 'archived'),
+    'updateAsset',
+    { ...STORED, status: 'archived' },
+    'assets.asset.archivedSuccess',
+  ],
+  [
+    'setAssetStatus',
+    (a) => a.setAssetStatus('a1', 'active'),
+    'updateAsset',
+    { ...STORED, status: 'active' },
+    'assets.asset.restoredSuccess',
+  ],
+  [
+    'moveAsset',
+    (a) => a.moveAsset('a1', 'funds'),
+    'updateAsset',
+    { ...STORED, category_id: 'funds' },
+    'assets.asset.moveSuccess',
+  ],
   ['removeAsset', (a) => a.removeAsset('a1'), 'deleteAsset', 'a1', 'assets.asset.deleteSuccess'],
 ];
 
@@ -63,32 +118,38 @@ describe('asset actions', () => {
     currencyStore.setState({ baseCurrency: null });
   });
 
-  it.each(CASES)('%s: runs its command, marks the portfolio stale and shows its toast', async (name, run, command, given, key) => {
-    currencyStore.setState({ baseCurrency: 'CHF' });
-    vi.mocked(commandApi.getAsset).mockResolvedValue(STORED);
-    const { actions, invalidate, success } = build();
+  it.each(CASES)(
+    '%s: runs its command, marks the portfolio stale and shows its toast',
+    async (name, run, command, given, key) => {
+      currencyStore.setState({ baseCurrency: 'CHF' });
+      vi.mocked(commandApi.getAsset).mockResolvedValue(STORED);
+      const { actions, invalidate, success } = build();
 
-    const result = await run(actions);
+      const result = await run(actions);
 
-    if (creates(name)) expect(result).toMatch(/^[0-9a-f-]{36}$/);
-    else expect(result).toBe(true);
-    expect(vi.mocked(commandApi[command])).toHaveBeenCalledExactlyOnceWith(withId(given, result));
-    expect(invalidate).toHaveBeenCalledOnce();
-    if (key) expect(success).toHaveBeenCalledExactlyOnceWith(key);
-    else expect(success).not.toHaveBeenCalled();
-    expect(toast.error).not.toHaveBeenCalled();
-  });
+      if (creates(name)) expect(result).toMatch(/^[0-9a-f-]{36}$/);
+      else expect(result).toBe(true);
+      expect(vi.mocked(commandApi[command])).toHaveBeenCalledExactlyOnceWith(withId(given, result));
+      expect(invalidate).toHaveBeenCalledOnce();
+      if (key) expect(success).toHaveBeenCalledExactlyOnceWith(key);
+      else expect(success).not.toHaveBeenCalled();
+      expect(toast.error).not.toHaveBeenCalled();
+    },
+  );
 
-  it.each(CASES)('%s: a refusal is shown and logged, the result says so, nothing is marked stale', async (name, run, command) => {
-    vi.mocked(commandApi.getAsset).mockResolvedValue(STORED);
-    vi.mocked(commandApi[command]).mockRejectedValue('database is locked');
-    const { actions, invalidate, success } = build();
+  it.each(CASES)(
+    '%s: a refusal is shown and logged, the result says so, nothing is marked stale',
+    async (name, run, command) => {
+      vi.mocked(commandApi.getAsset).mockResolvedValue(STORED);
+      vi.mocked(commandApi[command]).mockRejectedValue('database is locked');
+      const { actions, invalidate, success } = build();
 
-    expect(await run(actions)).toBe(creates(name) ? null : false);
-    expect(toast.error).toHaveBeenCalledExactlyOnceWith('database is locked');
-    expect(invalidate).not.toHaveBeenCalled();
-    expect(success).not.toHaveBeenCalled();
-  });
+      expect(await run(actions)).toBe(creates(name) ? null : false);
+      expect(toast.error).toHaveBeenCalledExactlyOnceWith('database is locked');
+      expect(invalidate).not.toHaveBeenCalled();
+      expect(success).not.toHaveBeenCalled();
+    },
+  );
 
   it('an asset that is gone is refused with "asset not found"; an unknown category moves nowhere, silently', async () => {
     vi.mocked(commandApi.getAsset).mockResolvedValue(null);

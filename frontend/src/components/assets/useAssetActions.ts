@@ -94,11 +94,14 @@ export function buildAssetActions(
           }),
         'assets.institution.createSuccess',
       ),
-    saveInstitution: (record: InstitutionRecord) => change(() => commandApi.updateInstitution(record), 'assets.institution.updateSuccess'),
-    removeInstitution: (id: string) => change(() => commandApi.deleteInstitution(id), 'assets.institution.deleteSuccess'),
+    saveInstitution: (record: InstitutionRecord) =>
+      change(() => commandApi.updateInstitution(record), 'assets.institution.updateSuccess'),
+    removeInstitution: (id: string) =>
+      change(() => commandApi.deleteInstitution(id), 'assets.institution.deleteSuccess'),
     createCategory: (institutionId: string, name: string) =>
       creation((id) => {
-        const siblings = overview?.categories.filter((category) => category.institutionId === institutionId).length ?? 0;
+        const siblings =
+          overview?.categories.filter((category) => category.institutionId === institutionId).length ?? 0;
         return commandApi.createCategory({ id, institution_id: institutionId, name, sort_order: siblings });
       }, 'assets.category.createSuccess'),
     saveCategory: (category: { id: string; institution_id: string; name: string; sort_order: number }) =>
@@ -108,7 +111,13 @@ export function buildAssetActions(
       const category = overview?.categories.find((candidate) => candidate.id === categoryId);
       if (!category) return false;
       return change(
-        () => commandApi.updateCategory({ id: category.id, institution_id: institutionId, name: category.name, sort_order: category.sortOrder }),
+        () =>
+          commandApi.updateCategory({
+            id: category.id,
+            institution_id: institutionId,
+            name: category.name,
+            sort_order: category.sortOrder,
+          }),
         'assets.category.moveSuccess',
       );
     },
@@ -122,8 +131,12 @@ export function buildAssetActions(
       }, 'assets.asset.createSuccess'),
     patchAsset: (id: string, changes: Partial<Asset>) => change(() => patch(id, changes), null),
     setAssetStatus: (id: string, status: 'active' | 'archived') =>
-      change(() => patch(id, { status }), status === 'archived' ? 'assets.asset.archivedSuccess' : 'assets.asset.restoredSuccess'),
-    moveAsset: (id: string, categoryId: string) => change(() => patch(id, { category_id: categoryId }), 'assets.asset.moveSuccess'),
+      change(
+        () => patch(id, { status }),
+        status === 'archived' ? 'assets.asset.archivedSuccess' : 'assets.asset.restoredSuccess',
+      ),
+    moveAsset: (id: string, categoryId: string) =>
+      change(() => patch(id, { category_id: categoryId }), 'assets.asset.moveSuccess'),
     removeAsset: (id: string) => change(() => commandApi.deleteAsset(id), 'assets.asset.deleteSuccess'),
   };
   return actions;
@@ -135,5 +148,8 @@ export function useAssetActions(): AssetActions {
   const { t } = useTranslation();
   const { data: overview } = usePortfolioOverview();
   const invalidate = useInvalidatePortfolio();
-  return useMemo(() => buildAssetActions(overview, invalidate, (key) => toast.success(t(key))), [overview, invalidate, t]);
+  return useMemo(
+    () => buildAssetActions(overview, invalidate, (key) => toast.success(t(key))),
+    [overview, invalidate, t],
+  );
 }

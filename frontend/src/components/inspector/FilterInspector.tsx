@@ -35,7 +35,10 @@ export function FilterInspector() {
     return (
       <Drawer.Root open={open} onOpenChange={setInspectorOpen}>
         <Drawer.Portal>
-          <Drawer.Overlay data-testid="inspector-backdrop" className="fixed inset-0 z-50 bg-black/40 backdrop-blur-sm" />
+          <Drawer.Overlay
+            data-testid="inspector-backdrop"
+            className="fixed inset-0 z-50 bg-black/40 backdrop-blur-sm"
+          />
           <Drawer.Content
             data-testid="inspector-sheet"
             aria-describedby={undefined}

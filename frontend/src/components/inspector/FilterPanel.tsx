@@ -118,7 +118,12 @@ export function FilterPanel() {
           ))}
         </span>
       </div>
-      <PillGroup<AssetNature> group="nature" values={ALL_NATURES} selected={filters.filterNature} toggle={filters.toggleNature} />
+      <PillGroup<AssetNature>
+        group="nature"
+        values={ALL_NATURES}
+        selected={filters.filterNature}
+        toggle={filters.toggleNature}
+      />
       <PillGroup<AssetRisk> group="risk" values={ALL_RISKS} selected={filters.filterRisk} toggle={filters.toggleRisk} />
       <PillGroup<AssetLiquidity>
         group="liquidity"

@@ -14,7 +14,14 @@ vi.mock('../../api/timelineApi', () => ({
 }));
 vi.mock('sonner', () => ({ toast: { error: vi.fn() } }));
 
-const move: LifeEvent = { id: 'e1', event_date: '2025-04-01', title: 'Moved', description: 'to the coast', created_at: '', updated_at: '' };
+const move: LifeEvent = {
+  id: 'e1',
+  event_date: '2025-04-01',
+  title: 'Moved',
+  description: 'to the coast',
+  created_at: '',
+  updated_at: '',
+};
 const input = (id: string) => document.getElementById(id) as HTMLInputElement;
 const saveButton = () => screen.getByTestId('life-event-save');
 
@@ -53,11 +60,19 @@ describe('LifeEventDialog', () => {
   it('changes an event, an emptied description sent as empty text', async () => {
     vi.mocked(timelineApi.updateLifeEvent).mockResolvedValue(move);
     const { onClose } = open({ eventToEdit: move });
-    expect([input('event-date').value, input('event-title').value, input('event-desc').value]).toEqual(['2025-04-01', 'Moved', 'to the coast']);
+    expect([input('event-date').value, input('event-title').value, input('event-desc').value]).toEqual([
+      '2025-04-01',
+      'Moved',
+      'to the coast',
+    ]);
     fireEvent.change(input('event-desc'), { target: { value: '' } });
     fireEvent.click(saveButton());
     await waitFor(() => expect(onClose).toHaveBeenCalled());
-    expect(timelineApi.updateLifeEvent).toHaveBeenCalledWith('e1', { event_date: '2025-04-01', title: 'Moved', description: '' });
+    expect(timelineApi.updateLifeEvent).toHaveBeenCalledWith('e1', {
+      event_date: '2025-04-01',
+      title: 'Moved',
+      description: '',
+    });
   });
 
   it('shows a refused change in a toast and stays open with the typed values', async () => {
@@ -76,7 +91,11 @@ describe('LifeEventDialog', () => {
     fireEvent.change(input('event-title'), { target: { value: 'typed over' } });
     view.rerender(
       <QueryClientProvider client={new QueryClient()}>
-        <LifeEventDialog isOpen onClose={onClose} eventToEdit={{ ...move, id: 'e2', title: 'Promotion', description: null }} />
+        <LifeEventDialog
+          isOpen
+          onClose={onClose}
+          eventToEdit={{ ...move, id: 'e2', title: 'Promotion', description: null }}
+        />
       </QueryClientProvider>,
     );
     expect([input('event-title').value, input('event-desc').value]).toEqual(['Promotion', '']);

@@ -52,9 +52,20 @@ export function LifeEventDialog({ isOpen, onClose, eventToEdit, initialDate }: L
       onClose={onClose}
       title={eventToEdit ? t('timeline.editEvent', 'Edit Life Event') : t('timeline.addEvent', 'Add Life Event')}
     >
-      <form data-testid="life-event-form" className="bg-card flex flex-col gap-4 rounded-xl p-4" onSubmit={(event) => void submit(event)}>
+      <form
+        data-testid="life-event-form"
+        className="bg-card flex flex-col gap-4 rounded-xl p-4"
+        onSubmit={(event) => void submit(event)}
+      >
         <Field label={t('timeline.eventDate', 'Date')} htmlFor="event-date">
-          <input id="event-date" type="date" required className={`${fieldClass} rounded-[10px]`} value={date} onChange={(e) => setDate(e.target.value)} />
+          <input
+            id="event-date"
+            type="date"
+            required
+            className={`${fieldClass} rounded-[10px]`}
+            value={date}
+            onChange={(e) => setDate(e.target.value)}
+          />
         </Field>
         <Field label={t('timeline.eventTitle', 'Title')} htmlFor="event-title">
           <input
@@ -79,7 +90,12 @@ export function LifeEventDialog({ isOpen, onClose, eventToEdit, initialDate }: L
           <button type="button" className={`${outlineButtonClass} rounded-full`} onClick={onClose}>
             {t('common.cancel', '取消')}
           </button>
-          <button type="submit" data-testid="life-event-save" className={`${buttonClass} rounded-full`} disabled={saving}>
+          <button
+            type="submit"
+            data-testid="life-event-save"
+            className={`${buttonClass} rounded-full`}
+            disabled={saving}
+          >
             {t('common.save', '保存')}
           </button>
         </div>

@@ -17,7 +17,10 @@ export function MilestonesCard() {
   // Newest first; events of one day keep their order of arrival.
   const events = useMemo(() => visibleEvents(lifeEvents.data ?? [], ALL_DATES, 'desc'), [lifeEvents.data]);
   return (
-    <section data-testid="milestones-card" className="bg-background-elevated flex h-full flex-col rounded-2xl border p-5">
+    <section
+      data-testid="milestones-card"
+      className="bg-background-elevated flex h-full flex-col rounded-2xl border p-5"
+    >
       <h2 className="text-headline mb-3">{t('dashboard.lifeEvents', '人生大事')}</h2>
       <div className="min-h-0 flex-1 overflow-y-auto">
         {lifeEvents.isPending ? (
@@ -31,7 +34,9 @@ export function MilestonesCard() {
             ))}
           </div>
         ) : events.length === 0 ? (
-          <p className="text-muted-foreground py-6 text-center text-sm">{t('dashboard.noLifeEvents', '还没有里程碑，点击下方添加')}</p>
+          <p className="text-muted-foreground py-6 text-center text-sm">
+            {t('dashboard.noLifeEvents', '还没有里程碑，点击下方添加')}
+          </p>
         ) : (
           <ol className="relative">
             <span className="bg-separator absolute top-0 bottom-0 left-[5px] w-px" aria-hidden="true" />
@@ -47,7 +52,9 @@ export function MilestonesCard() {
                   <span className="min-w-0 flex-1">
                     <span className="text-muted-foreground block font-mono text-xs">{event.event_date}</span>
                     <span className="block truncate text-sm font-medium">{event.title}</span>
-                    {event.description && <span className="text-muted-foreground line-clamp-2 text-xs">{event.description}</span>}
+                    {event.description && (
+                      <span className="text-muted-foreground line-clamp-2 text-xs">{event.description}</span>
+                    )}
                   </span>
                 </button>
               </li>
@@ -64,7 +71,11 @@ export function MilestonesCard() {
         <Plus className="size-4" />
         {t('dashboard.addMilestone', '添加里程碑')}
       </button>
-      <LifeEventDialog isOpen={dialog.open} eventToEdit={dialog.event} onClose={() => setDialog({ open: false, event: null })} />
+      <LifeEventDialog
+        isOpen={dialog.open}
+        eventToEdit={dialog.event}
+        onClose={() => setDialog({ open: false, event: null })}
+      />
     </section>
   );
 }

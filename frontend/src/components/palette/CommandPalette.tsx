@@ -26,7 +26,8 @@ const matchKeywords = (_value: string, search: string, keywords?: string[]) =>
 
 const ITEM =
   'text-subhead flex h-10 cursor-pointer items-center gap-3 rounded-lg px-3 data-[selected=true]:bg-fill-secondary';
-const GROUP = '[&_[cmdk-group-heading]]:text-caption [&_[cmdk-group-heading]]:text-muted-foreground [&_[cmdk-group-heading]]:px-3 [&_[cmdk-group-heading]]:py-1.5';
+const GROUP =
+  '[&_[cmdk-group-heading]]:text-caption [&_[cmdk-group-heading]]:text-muted-foreground [&_[cmdk-group-heading]]:px-3 [&_[cmdk-group-heading]]:py-1.5';
 
 function useLoadedAssetsWhileOpen(open: boolean) {
   const assets = assetTreeStore((state) => state.assets);
@@ -60,7 +61,13 @@ export function CommandPalette() {
 
   // Their search texts are English words in every language, so "theme" or "lock" always finds them.
   const actions = [
-    { value: 'action:add', search: 'action add asset', label: 'shell.commandPalette.addAction', icon: <Plus className="size-4" aria-hidden />, run: () => goTo('/assets?new=1') },
+    {
+      value: 'action:add',
+      search: 'action add asset',
+      label: 'shell.commandPalette.addAction',
+      icon: <Plus className="size-4" aria-hidden />,
+      run: () => goTo('/assets?new=1'),
+    },
     {
       value: 'action:theme',
       search: 'action theme appearance',
@@ -101,7 +108,12 @@ export function CommandPalette() {
           className="glass-panel fixed top-[18vh] left-1/2 z-[71] flex max-h-[60vh] w-[min(560px,92vw)] -translate-x-1/2 flex-col overflow-hidden rounded-2xl"
         >
           <Dialog.Title className="sr-only">{t('shell.commandPalette.title')}</Dialog.Title>
-          <Command filter={matchKeywords} onKeyDown={onKeyDown} label={t('shell.commandPalette.title')} className="flex min-h-0 flex-col">
+          <Command
+            filter={matchKeywords}
+            onKeyDown={onKeyDown}
+            label={t('shell.commandPalette.title')}
+            className="flex min-h-0 flex-col"
+          >
             <div className="border-separator flex items-center gap-2 border-b px-4">
               <Search className="text-muted-foreground size-4" aria-hidden />
               <Command.Input

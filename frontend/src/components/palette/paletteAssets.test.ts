@@ -10,7 +10,11 @@ describe('palette assets', () => {
     const moved = asset({ id: 'moved', category_id: 'c2' });
     const tree = {
       c2: [asset({ id: 'b1', category_id: 'c2' }), moved],
-      c1: [asset({ id: 'a1', category_id: 'c1' }), { ...moved, category_id: 'c1' }, asset({ id: 'a2', category_id: 'c1' })],
+      c1: [
+        asset({ id: 'a1', category_id: 'c1' }),
+        { ...moved, category_id: 'c1' },
+        asset({ id: 'a2', category_id: 'c1' }),
+      ],
     };
     expect(ids(paletteAssets(tree))).toEqual(['b1', 'moved', 'a1', 'a2']);
   });

@@ -22,4 +22,3 @@ export function offeredAssets(list: Asset[], query: string): { items: Asset[]; h
   const items = list.slice(0, ASSETS_SHOWN_WHILE_EMPTY);
   return { items, hintCount: list.length > ASSETS_SHOWN_WHILE_EMPTY ? list.length : null };
 }
-

@@ -10,8 +10,15 @@ import { HintTooltip } from './HintTooltip';
 
 // The figure's type size by the length of its text, so that a long symbol ("NT$") or a large sum
 // stays inside the card: [most characters, class] from the largest size down.
-const EXPANDED_SIZES: [number, string][] = [[14, 'text-headline'], [17, 'text-subhead'], [Infinity, 'text-footnote']];
-const COLLAPSED_SIZES: [number, string][] = [[6, 'text-caption'], [Infinity, 'text-[10px]']];
+const EXPANDED_SIZES: [number, string][] = [
+  [14, 'text-headline'],
+  [17, 'text-subhead'],
+  [Infinity, 'text-footnote'],
+];
+const COLLAPSED_SIZES: [number, string][] = [
+  [6, 'text-caption'],
+  [Infinity, 'text-[10px]'],
+];
 const sizeFor = (text: string, sizes: [number, string][]) => sizes.find(([most]) => text.length <= most)![1];
 
 interface NetWorthCardProps {
@@ -48,10 +55,17 @@ export function NetWorthCard({ collapsed, netWorth, onOpen }: NetWorthCardProps)
             value={netWorth}
             format="compact"
             currencySymbol={symbol}
-            className={mergeClasses('font-semibold', sizeFor(formatDisplayNumber(netWorth, { format: 'compact', currencySymbol: symbol }), COLLAPSED_SIZES))}
+            className={mergeClasses(
+              'font-semibold',
+              sizeFor(formatDisplayNumber(netWorth, { format: 'compact', currencySymbol: symbol }), COLLAPSED_SIZES),
+            )}
           />
           {baseCurrency && (
-            <span data-testid="sidebar-base-currency" title={chipLabel} className="text-muted-foreground text-[10px] uppercase">
+            <span
+              data-testid="sidebar-base-currency"
+              title={chipLabel}
+              className="text-muted-foreground text-[10px] uppercase"
+            >
               {baseCurrency}
             </span>
           )}
@@ -78,7 +92,10 @@ export function NetWorthCard({ collapsed, netWorth, onOpen }: NetWorthCardProps)
             locale={i18n.language}
             className={mergeClasses(
               'block',
-              sizeFor(formatDisplayNumber(netWorth, { format: 'currency', currencySymbol: symbol, locale: i18n.language }), EXPANDED_SIZES),
+              sizeFor(
+                formatDisplayNumber(netWorth, { format: 'currency', currencySymbol: symbol, locale: i18n.language }),
+                EXPANDED_SIZES,
+              ),
             )}
           />
         </>

@@ -141,7 +141,11 @@ export function SidebarPanel({ collapsed, onNavigate, mobileSheet = false }: Sid
             onClick={() => shellStore.getState().toggleSidebar()}
             className={ROUND_BUTTON}
           >
-            {collapsed ? <PanelLeftOpen className="size-[18px]" aria-hidden /> : <PanelLeftClose className="size-[18px]" aria-hidden />}
+            {collapsed ? (
+              <PanelLeftOpen className="size-[18px]" aria-hidden />
+            ) : (
+              <PanelLeftClose className="size-[18px]" aria-hidden />
+            )}
           </button>
         )}
       </div>

@@ -55,7 +55,8 @@ function useScrolled(): boolean {
   return scrolled;
 }
 
-const BAR_BUTTON = 'flex h-8 items-center justify-center gap-2 rounded-lg px-2 text-foreground-secondary hover:bg-fill-secondary';
+const BAR_BUTTON =
+  'flex h-8 items-center justify-center gap-2 rounded-lg px-2 text-foreground-secondary hover:bg-fill-secondary';
 
 export function TopBar() {
   const { t } = useTranslation();

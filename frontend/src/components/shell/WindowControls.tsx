@@ -10,10 +10,25 @@ import { windowAction } from './windowActions';
 const BUTTON = 'flex h-8 w-10 items-center justify-center text-foreground-secondary transition-colors';
 
 const CONTROLS = [
-  { label: 'titlebar.minimize', action: 'minimize', icon: <Minus className="size-4" aria-hidden />, hover: 'hover:bg-fill-secondary' },
+  {
+    label: 'titlebar.minimize',
+    action: 'minimize',
+    icon: <Minus className="size-4" aria-hidden />,
+    hover: 'hover:bg-fill-secondary',
+  },
   // toggles, so it also restores; its label stays
-  { label: 'titlebar.maximize', action: 'toggle_maximize', icon: <Square className="size-3.5" aria-hidden />, hover: 'hover:bg-fill-secondary' },
-  { label: 'titlebar.close', action: 'close', icon: <X className="size-4" aria-hidden />, hover: 'hover:bg-[#e81123] hover:text-white' },
+  {
+    label: 'titlebar.maximize',
+    action: 'toggle_maximize',
+    icon: <Square className="size-3.5" aria-hidden />,
+    hover: 'hover:bg-fill-secondary',
+  },
+  {
+    label: 'titlebar.close',
+    action: 'close',
+    icon: <X className="size-4" aria-hidden />,
+    hover: 'hover:bg-[#e81123] hover:text-white',
+  },
 ] as const;
 
 export function WindowControls() {

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 
 import { isActivePath, navigationItems } from './navigation';
 
-const activeOn = (path: string) => navigationItems.filter((item) => isActivePath(item.path, path)).map((item) => item.id);
+const activeOn = (path: string) =>
+  navigationItems.filter((item) => isActivePath(item.path, path)).map((item) => item.id);
 
 describe('active navigation item', () => {
   it.each([

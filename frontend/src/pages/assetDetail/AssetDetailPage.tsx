@@ -25,7 +25,8 @@ export function AssetDetailPage() {
     if (asset === 'missing') void navigate('/assets');
   }, [asset, navigate]);
 
-  if (asset === null || asset === 'missing') return <div className="text-muted-foreground p-6">{t('common.loading')}</div>;
+  if (asset === null || asset === 'missing')
+    return <div className="text-muted-foreground p-6">{t('common.loading')}</div>;
 
   const back = () => {
     const holding = overview.data?.holdings.find((entry) => entry.id === asset.id);
@@ -34,7 +35,11 @@ export function AssetDetailPage() {
   return (
     <div data-testid="asset-detail" className="flex flex-col gap-6">
       <header className="flex flex-col gap-2">
-        <button type="button" className="text-muted-foreground hover:text-foreground inline-flex w-fit items-center gap-1 text-sm" onClick={back}>
+        <button
+          type="button"
+          className="text-muted-foreground hover:text-foreground inline-flex w-fit items-center gap-1 text-sm"
+          onClick={back}
+        >
           <ArrowLeft className="size-4" />
           {t('common.back')}
         </button>

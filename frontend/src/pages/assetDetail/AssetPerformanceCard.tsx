@@ -46,8 +46,15 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
   // money tiles show whole units of the shown currency
   const money = { format: 'currency', currencySymbol: symbol, decimals: 0 } as const;
   const toggle = canToggle && (
-    <button type="button" data-testid="currency-view-toggle" className={`${outlineButtonClass} px-3 py-1 text-xs`} onClick={() => setView(view === 'original' ? 'base' : 'original')}>
-      {view === 'original' ? t('assets.showBaseCurrency', '折算本位币') : t('assets.showOriginalCurrency', '显示原币种')}
+    <button
+      type="button"
+      data-testid="currency-view-toggle"
+      className={`${outlineButtonClass} px-3 py-1 text-xs`}
+      onClick={() => setView(view === 'original' ? 'base' : 'original')}
+    >
+      {view === 'original'
+        ? t('assets.showBaseCurrency', '折算本位币')
+        : t('assets.showOriginalCurrency', '显示原币种')}
     </button>
   );
 
@@ -91,8 +98,19 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
         <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
           <MetricTile label={t('asset.performance.invested')} value={figures.invested} {...money} />
           <MetricTile label={t('asset.performance.withdrawn')} value={figures.withdrawn} {...money} />
-          <MetricTile label={t('asset.performance.realizedPnL')} value={figures.realized} {...money} valueClassName={tone} />
-          <MetricTile label={t('asset.performance.lifecycleRoi')} value={figures.lifecycleRoi} format="percent" decimals={2} valueClassName={tone} />
+          <MetricTile
+            label={t('asset.performance.realizedPnL')}
+            value={figures.realized}
+            {...money}
+            valueClassName={tone}
+          />
+          <MetricTile
+            label={t('asset.performance.lifecycleRoi')}
+            value={figures.lifecycleRoi}
+            format="percent"
+            decimals={2}
+            valueClassName={tone}
+          />
         </div>
         {settlement && (
           <LiquidationDialog
@@ -130,9 +148,15 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
           {...money}
           valueClassName={pnlClass}
           tooltip={t('asset.performance.floatingPnLTooltip')}
-          accessory={<span className={pnlClass}>{`${figures.pnlPct > 0 ? '+' : ''}${fixedText(figures.pnlPct, 2)}%`}</span>}
+          accessory={
+            <span className={pnlClass}>{`${figures.pnlPct > 0 ? '+' : ''}${fixedText(figures.pnlPct, 2)}%`}</span>
+          }
         />
-        <MetricTile label={t('asset.performance.xirr', 'XIRR')} tooltip={t('asset.performance.xirrTooltip')} testId="xirr-tile">
+        <MetricTile
+          label={t('asset.performance.xirr', 'XIRR')}
+          tooltip={t('asset.performance.xirrTooltip')}
+          testId="xirr-tile"
+        >
           {loading ? (
             <span className="text-muted-foreground animate-pulse">{t('common.calculating', '计算中…')}</span>
           ) : xirr === null ? (
@@ -152,7 +176,9 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
       {snapshots.length >= 2 && (
         <div className="mt-5 border-t pt-4">
           <div className="mb-2 flex items-center justify-between">
-            <span className="text-sm font-medium">{t('asset.performance.trend', '市值趋势图 (Market Value Trend)')}</span>
+            <span className="text-sm font-medium">
+              {t('asset.performance.trend', '市值趋势图 (Market Value Trend)')}
+            </span>
             {toggle}
           </div>
           <AssetTrendChart points={trendPoints(snapshots, view)} good={figures.good} currency={shownCode} />

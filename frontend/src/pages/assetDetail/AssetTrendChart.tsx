@@ -45,7 +45,10 @@ export function AssetTrendChart({ points, good, currency }: AssetTrendChartProps
               boxShadow: '0 8px 24px rgb(0 0 0 / 0.12)',
             }}
             itemStyle={{ color, fontWeight: 600 }}
-            formatter={(value) => [`${privacy ? MASK : Number(value).toLocaleString(i18n.language)} ${currency}`, t('asset.performance.marketValue')]}
+            formatter={(value) => [
+              `${privacy ? MASK : Number(value).toLocaleString(i18n.language)} ${currency}`,
+              t('asset.performance.marketValue'),
+            ]}
           />
           <Area type="monotone" dataKey="value" stroke={color} strokeWidth={2} fill={`url(#${gradientId})`} />
         </AreaChart>

@@ -45,9 +45,20 @@ describe('SnapshotForm', () => {
     fireEvent.click(save());
     await waitFor(() => expect(onSuccess).toHaveBeenCalled());
     const [input] = vi.mocked(commandApi.upsertSnapshot).mock.calls[0];
-    expect(input).toEqual({ asset_id: holding.id, snapshot_date: field('snapshot-date').value, quantity: '3', unit_price: '0.1', currency: 'USD', exchange_rate: '1.0' });
+    expect(input).toEqual({
+      asset_id: holding.id,
+      snapshot_date: field('snapshot-date').value,
+      quantity: '3',
+      unit_price: '0.1',
+      currency: 'USD',
+      exchange_rate: '1.0',
+    });
     // create mode starts over, the date and rate kept
-    expect([field('snapshot-quantity').value, field('snapshot-unit-price').value, field('snapshot-market-value').value]).toEqual(['', '1', '']);
+    expect([
+      field('snapshot-quantity').value,
+      field('snapshot-unit-price').value,
+      field('snapshot-market-value').value,
+    ]).toEqual(['', '1', '']);
   });
 
   it.each([
@@ -80,7 +91,11 @@ describe('SnapshotForm', () => {
     fireEvent.change(await screen.findByLabelText('Total Sale Amount'), { target: { value: '1000' } });
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
     await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalled());
-    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0][0]).toMatchObject({ quantity: '0', unit_price: '200', note: 'broker statement' });
+    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0][0]).toMatchObject({
+      quantity: '0',
+      unit_price: '200',
+      note: 'broker statement',
+    });
   });
 
   it('asks for the proceeds of a position opened and closed in the same visit', async () => {
@@ -89,7 +104,12 @@ describe('SnapshotForm', () => {
     fireEvent.change(field('snapshot-quantity'), { target: { value: '10' } });
     fireEvent.change(field('snapshot-unit-price'), { target: { value: '50' } });
     // from the save on, the stored latest valuation is the one just made
-    vi.mocked(commandApi.getLatestSnapshot).mockResolvedValue({ ...latest, quantity: '10', unit_price: '50', amount: '500' });
+    vi.mocked(commandApi.getLatestSnapshot).mockResolvedValue({
+      ...latest,
+      quantity: '10',
+      unit_price: '50',
+      amount: '500',
+    });
     fireEvent.click(save());
     await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalledTimes(1));
     await waitFor(() => expect(field('snapshot-quantity').value).toBe(''));
@@ -104,8 +124,18 @@ describe('SnapshotForm', () => {
 
   it('edits a valuation as stored, without taking over the latest one', async () => {
     vi.mocked(commandApi.getLatestSnapshot).mockResolvedValue({ ...latest, quantity: '99' });
-    render(<SnapshotForm asset={holding} onSuccess={vi.fn()} initialSnapshot={{ ...latest, snapshot_date: '2025-12-01', quantity: '2' }} />);
+    render(
+      <SnapshotForm
+        asset={holding}
+        onSuccess={vi.fn()}
+        initialSnapshot={{ ...latest, snapshot_date: '2025-12-01', quantity: '2' }}
+      />,
+    );
     await waitFor(() => expect(commandApi.getLatestSnapshot).toHaveBeenCalled());
-    expect([field('snapshot-date').value, field('snapshot-quantity').value, field('snapshot-market-value').value]).toEqual(['2025-12-01', '2', '1000']);
+    expect([
+      field('snapshot-date').value,
+      field('snapshot-quantity').value,
+      field('snapshot-market-value').value,
+    ]).toEqual(['2025-12-01', '2', '1000']);
   });
 });

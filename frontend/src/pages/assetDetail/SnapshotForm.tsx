@@ -46,7 +46,13 @@ const EMPTY_TEXTS: FieldTexts = { quantity: '', unitPrice: '1', marketValue: '' 
 const FIELD_LAYOUT: { field: ValueField; id: string; labelKey: string; placeholder: string; money: boolean }[] = [
   { field: 'quantity', id: 'snapshot-quantity', labelKey: 'snapshots.quantity', placeholder: '0', money: false },
   { field: 'unitPrice', id: 'snapshot-unit-price', labelKey: 'snapshots.unitPrice', placeholder: '1.00', money: true },
-  { field: 'marketValue', id: 'snapshot-market-value', labelKey: 'snapshots.marketValue', placeholder: '0', money: true },
+  {
+    field: 'marketValue',
+    id: 'snapshot-market-value',
+    labelKey: 'snapshots.marketValue',
+    placeholder: '0',
+    money: true,
+  },
 ];
 
 const amountText = (value: number, privacy: boolean) => (privacy ? MASK : value.toLocaleString());
@@ -60,7 +66,11 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   const [date, setDate] = useState(() => initialSnapshot?.snapshot_date ?? todayLocal());
   const [texts, setTexts] = useState<FieldTexts>(() =>
     initialSnapshot
-      ? { quantity: initialSnapshot.quantity, unitPrice: initialSnapshot.unit_price, marketValue: initialSnapshot.amount }
+      ? {
+          quantity: initialSnapshot.quantity,
+          unitPrice: initialSnapshot.unit_price,
+          marketValue: initialSnapshot.amount,
+        }
       : EMPTY_TEXTS,
   );
   const [pair, setPair] = useState<EditedPair>(INITIAL_PAIR);
@@ -80,7 +90,12 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
         if (!fresh) return;
         setLatest(found);
         if (!found || editing) return;
-        setTexts(deriveTexts({ quantity: found.quantity, unitPrice: found.unit_price || '1', marketValue: found.amount }, pair));
+        setTexts(
+          deriveTexts(
+            { quantity: found.quantity, unitPrice: found.unit_price || '1', marketValue: found.amount },
+            pair,
+          ),
+        );
         if (found.note) setNote(found.note);
         if (found.exchange_rate) setRate(found.exchange_rate);
       },
@@ -200,11 +215,22 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
       <div className="grid grid-cols-2 gap-3">
         <label className="flex flex-col gap-1.5 text-sm font-medium">
           {t('snapshots.date')}
-          <input data-testid="snapshot-date" type="date" className={fieldClass} value={date} onChange={(e) => setDate(e.target.value)} />
+          <input
+            data-testid="snapshot-date"
+            type="date"
+            className={fieldClass}
+            value={date}
+            onChange={(e) => setDate(e.target.value)}
+          />
         </label>
         <label className="flex flex-col gap-1.5 text-sm font-medium">
           {t('snapshots.currency')}
-          <input data-testid="snapshot-currency" readOnly className={mergeClasses(fieldClass, 'opacity-70')} value={currency} />
+          <input
+            data-testid="snapshot-currency"
+            readOnly
+            className={mergeClasses(fieldClass, 'opacity-70')}
+            value={currency}
+          />
         </label>
       </div>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-3">
@@ -250,8 +276,20 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
             {t('snapshots.rate', 'Exchange Rate')} ({currency} → {baseCurrency})
           </label>
           <div className="flex gap-2">
-            <input id="snapshot-rate" data-testid="snapshot-rate" className={mergeClasses(fieldClass, 'font-mono')} value={rate} onChange={(e) => setRate(e.target.value)} />
-            <button type="button" data-testid="snapshot-fetch-rate" className={outlineButtonClass} disabled={fetchingRate} onClick={() => void fetchRate()}>
+            <input
+              id="snapshot-rate"
+              data-testid="snapshot-rate"
+              className={mergeClasses(fieldClass, 'font-mono')}
+              value={rate}
+              onChange={(e) => setRate(e.target.value)}
+            />
+            <button
+              type="button"
+              data-testid="snapshot-fetch-rate"
+              className={outlineButtonClass}
+              disabled={fetchingRate}
+              onClick={() => void fetchRate()}
+            >
               {fetchingRate ? t('snapshots.syncing') : t('snapshots.syncNow', 'Get Rate')}
             </button>
           </div>
@@ -259,22 +297,36 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
       )}
       <label className="flex flex-col gap-1.5 text-sm font-medium">
         {t('snapshots.note')}
-        <input data-testid="snapshot-note" className={fieldClass} placeholder={t('snapshots.notePlaceholder')} value={note} onChange={(e) => setNote(e.target.value)} />
+        <input
+          data-testid="snapshot-note"
+          className={fieldClass}
+          placeholder={t('snapshots.notePlaceholder')}
+          value={note}
+          onChange={(e) => setNote(e.target.value)}
+        />
       </label>
       {message && (
-        <div data-testid="snapshot-message" role="status" className="rounded-lg bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-400">
+        <div
+          data-testid="snapshot-message"
+          role="status"
+          className="rounded-lg bg-amber-500/10 px-3 py-2 text-sm text-amber-700 dark:text-amber-400"
+        >
           ⚠️ {message}
         </div>
       )}
       {product !== null && product < 0 && !isLiability(asset) && (
-        <div data-testid="snapshot-negative-warning" className="bg-destructive/10 text-destructive rounded-lg px-3 py-2 text-sm">
+        <div
+          data-testid="snapshot-negative-warning"
+          className="bg-destructive/10 text-destructive rounded-lg px-3 py-2 text-sm"
+        >
           ⚠️ {t('snapshots.negativeWarning')}
         </div>
       )}
       {latest && (
         <div data-testid="snapshot-previous-value" className="text-muted-foreground flex justify-between text-xs">
           <span>
-            {t('snapshots.previousValue')}: {signedMoney(previousAmount, symbol, Math.abs(previousAmount).toLocaleString(), privacy)}
+            {t('snapshots.previousValue')}:{' '}
+            {signedMoney(previousAmount, symbol, Math.abs(previousAmount).toLocaleString(), privacy)}
           </span>
           <span className="font-mono">{latest.snapshot_date}</span>
         </div>
@@ -285,7 +337,13 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
             {t('common.cancel', '取消')}
           </button>
         )}
-        <button type="button" data-testid="snapshot-save" className={mergeClasses(buttonClass, 'flex-1')} disabled={saving || quantity === null} onClick={() => void pressSave()}>
+        <button
+          type="button"
+          data-testid="snapshot-save"
+          className={mergeClasses(buttonClass, 'flex-1')}
+          disabled={saving || quantity === null}
+          onClick={() => void pressSave()}
+        >
           {saving ? t('snapshots.saving') : t('snapshots.save')}
         </button>
       </div>

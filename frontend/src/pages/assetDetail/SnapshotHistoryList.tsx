@@ -54,7 +54,11 @@ export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListPro
   };
 
   if (rows.length === 0) {
-    return <p data-testid="snapshot-history-empty" className="text-muted-foreground text-sm">{t('snapshots.noHistory')}</p>;
+    return (
+      <p data-testid="snapshot-history-empty" className="text-muted-foreground text-sm">
+        {t('snapshots.noHistory')}
+      </p>
+    );
   }
   const masked = (text: string) => (privacy ? MASK : text);
   const headers = [
@@ -73,9 +77,13 @@ export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListPro
           <thead>
             <tr className="text-muted-foreground text-caption text-left uppercase">
               {headers.map((header) => (
-                <th key={header} className="px-2 py-2 font-medium">{header}</th>
+                <th key={header} className="px-2 py-2 font-medium">
+                  {header}
+                </th>
               ))}
-              <th className="px-2 py-2 font-medium">{t('snapshots.baseColumn', { currency: baseCurrency ?? 'CNY' })}</th>
+              <th className="px-2 py-2 font-medium">
+                {t('snapshots.baseColumn', { currency: baseCurrency ?? 'CNY' })}
+              </th>
               <th className="px-2 py-2 font-medium">{t('snapshots.note')}</th>
               <th className="px-2 py-2 text-right font-medium">{t('common.actions')}</th>
             </tr>

@@ -2,9 +2,22 @@ import { describe, expect, it } from 'vitest';
 
 import type { AssetSnapshot } from '../../api/types';
 import { findSettlementSnapshot } from './settlement';
-import { deriveTexts, derivedField, findAnomaly, INITIAL_PAIR, nextPair, showsPreview, type EditedPair } from './snapshotFormRules';
+import {
+  deriveTexts,
+  derivedField,
+  findAnomaly,
+  INITIAL_PAIR,
+  nextPair,
+  showsPreview,
+  type EditedPair,
+} from './snapshotFormRules';
 
-const valuation = (snapshot_date: string, quantity: string, unit_price: string, extra: Partial<AssetSnapshot> = {}): AssetSnapshot => ({
+const valuation = (
+  snapshot_date: string,
+  quantity: string,
+  unit_price: string,
+  extra: Partial<AssetSnapshot> = {},
+): AssetSnapshot => ({
   id: `v-${snapshot_date}`,
   asset_id: 'a',
   snapshot_date,
@@ -40,7 +53,10 @@ describe('findSettlementSnapshot', () => {
   it.each([
     ['no valuations', []],
     ['no closing valuation', [valuation('2026-01-01', '3', '1')]],
-    ['a close after only zero and negative quantities', [valuation('2026-01-01', '0', '1'), valuation('2026-02-01', '-2', '1'), valuation('2026-03-01', '0', '5')]],
+    [
+      'a close after only zero and negative quantities',
+      [valuation('2026-01-01', '0', '1'), valuation('2026-02-01', '-2', '1'), valuation('2026-03-01', '0', '5')],
+    ],
     ['a close whose unit price does not read', [valuation('2026-01-01', '2', '1'), valuation('2026-02-01', '0', 'x')]],
   ])('none for %s', (_, snapshots) => {
     expect(findSettlementSnapshot(snapshots)).toBeNull();
@@ -71,7 +87,11 @@ describe('the two-of-three derivation', () => {
 
   it.each([
     [{ quantity: '', unitPrice: '1', marketValue: '500+300*2' }, ['unitPrice', 'marketValue'], { quantity: '1100' }],
-    [{ quantity: '3', unitPrice: '0.1', marketValue: '' }, ['quantity', 'unitPrice'], { marketValue: '0.30000000000000004' }],
+    [
+      { quantity: '3', unitPrice: '0.1', marketValue: '' },
+      ['quantity', 'unitPrice'],
+      { marketValue: '0.30000000000000004' },
+    ],
     [{ quantity: '4', unitPrice: '', marketValue: '10' }, ['quantity', 'marketValue'], { unitPrice: '2.5' }],
     // division by zero and unreadable inputs keep the derived text
     [{ quantity: '0', unitPrice: '7', marketValue: '10' }, ['quantity', 'marketValue'], { unitPrice: '7' }],

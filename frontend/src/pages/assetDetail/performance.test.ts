@@ -19,10 +19,27 @@ describe('performanceFigures', () => {
     ['original', foreign, { marketValue: 1000, cost: 800, pnl: 200, pnlPct: 25, breakEven: 200, pnlTone: 'up' }],
     ['base', foreign, { marketValue: 1100, cost: 880, pnl: 220, pnlPct: 25, breakEven: 220, pnlTone: 'up' }],
     // without a base cost above 0 the own cost is shown
-    ['base', holding({ current_base_market_value: null, current_market_value: 50, adjusted_cost_basis: 40, adjusted_cost_basis_base: 0 }), { marketValue: 50, cost: 40 }],
-    ['original', holding({ nature: 'liability', current_market_value: 1100, adjusted_cost_basis: 1000 }), { pnl: 100, good: false, pnlTone: 'down' }],
+    [
+      'base',
+      holding({
+        current_base_market_value: null,
+        current_market_value: 50,
+        adjusted_cost_basis: 40,
+        adjusted_cost_basis_base: 0,
+      }),
+      { marketValue: 50, cost: 40 },
+    ],
+    [
+      'original',
+      holding({ nature: 'liability', current_market_value: 1100, adjusted_cost_basis: 1000 }),
+      { pnl: 100, good: false, pnlTone: 'down' },
+    ],
     ['original', holding({ current_market_value: 100.004, adjusted_cost_basis: 100 }), { pnlTone: 'muted' }],
-    ['original', holding({ current_quantity: 0, current_market_value: 10, adjusted_cost_basis: 0 }), { pnlPct: 0, breakEven: 0 }],
+    [
+      'original',
+      holding({ current_quantity: 0, current_market_value: 10, adjusted_cost_basis: 0 }),
+      { pnlPct: 0, breakEven: 0 },
+    ],
   ] as const)('%s view of %#', (view, record, expected) => {
     expect(performanceFigures(record, view)).toMatchObject(expected);
   });
@@ -63,7 +80,16 @@ describe('liquidationFigures', () => {
 
 describe('the currency view', () => {
   it('converts each amount at its own rate, a rate of 0 or no rate counting 1', () => {
-    const base = { id: '', asset_id: 'a', quantity: '1', unit_price: '1', currency: 'EUR', note: null, created_at: '', updated_at: '' };
+    const base = {
+      id: '',
+      asset_id: 'a',
+      quantity: '1',
+      unit_price: '1',
+      currency: 'EUR',
+      note: null,
+      created_at: '',
+      updated_at: '',
+    };
     const points = trendPoints(
       [
         { ...base, snapshot_date: '2026-01-01', amount: '100', exchange_rate: '1.1' },

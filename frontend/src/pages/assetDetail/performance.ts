@@ -22,7 +22,7 @@ export function performanceFigures(asset: Asset, view: CurrencyView): Performanc
   const cost = view === 'base' && baseCost > 0 ? baseCost : (asset.adjusted_cost_basis ?? 0);
   const pnl = marketValue - cost;
   const quantity = asset.current_quantity ?? 0;
-  const good = (pnl >= 0) !== isLiability(asset);
+  const good = pnl >= 0 !== isLiability(asset);
   return {
     marketValue,
     cost,
@@ -36,7 +36,7 @@ export function performanceFigures(asset: Asset, view: CurrencyView): Performanc
 
 export function xirrTone(xirr: number | null, nature: Asset['nature']): Tone {
   if (xirr === null || Math.abs(xirr) < 0.0001) return 'muted';
-  return (xirr > 0) !== isLiability({ nature }) ? 'up' : 'down';
+  return xirr > 0 !== isLiability({ nature }) ? 'up' : 'down';
 }
 
 export interface LiquidationFigures {
@@ -47,7 +47,8 @@ export interface LiquidationFigures {
 }
 
 export function liquidationFigures(asset: Asset, view: CurrencyView): LiquidationFigures {
-  const pick = (base: number | null | undefined, own: number | null | undefined) => (view === 'base' ? (base ?? own ?? 0) : (own ?? 0));
+  const pick = (base: number | null | undefined, own: number | null | undefined) =>
+    view === 'base' ? (base ?? own ?? 0) : (own ?? 0);
   const invested = pick(asset.cumulative_invested_base, asset.cumulative_invested);
   const realized = pick(asset.realized_pnl_base, asset.realized_pnl);
   return {
@@ -74,7 +75,8 @@ export function trendPoints(snapshots: AssetSnapshot[], view: CurrencyView): { d
 
 // The currency toggle is offered for an asset in another currency than the base (every asset with a
 // currency while the base is unknown).
-export const offersCurrencyView = (currency: string, baseCurrency: string | null) => Boolean(currency) && currency !== baseCurrency;
+export const offersCurrencyView = (currency: string, baseCurrency: string | null) =>
+  Boolean(currency) && currency !== baseCurrency;
 
 // The symbol in the base view while the base currency is unknown.
 export const fallbackBaseCode = (language: string) => (language.startsWith('en') ? 'USD' : 'CNY');

@@ -15,7 +15,9 @@ const ZERO = 0.000001;
 
 // The newest valuation at quantity 0 that follows a held position, with the proceeds it records.
 export function findSettlementSnapshot(snapshots: AssetSnapshot[]): Settlement | null {
-  const sorted = [...snapshots].sort((a, b) => (a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0));
+  const sorted = [...snapshots].sort((a, b) =>
+    a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0,
+  );
   for (let index = sorted.length - 1; index >= 0; index -= 1) {
     const closing = sorted[index];
     const quantity = Number.parseFloat(closing.quantity);

@@ -27,8 +27,10 @@ export function deriveTexts(texts: FieldTexts, pair: EditedPair): FieldTexts {
   const derived = derivedField(pair);
   let value: number | null = null;
   if (derived === 'marketValue' && quantity !== null && unitPrice !== null) value = quantity * unitPrice;
-  if (derived === 'unitPrice' && marketValue !== null && quantity !== null && quantity !== 0) value = marketValue / quantity;
-  if (derived === 'quantity' && marketValue !== null && unitPrice !== null && unitPrice !== 0) value = marketValue / unitPrice;
+  if (derived === 'unitPrice' && marketValue !== null && quantity !== null && quantity !== 0)
+    value = marketValue / quantity;
+  if (derived === 'quantity' && marketValue !== null && unitPrice !== null && unitPrice !== 0)
+    value = marketValue / unitPrice;
   if (value === null || !Number.isFinite(value)) return texts;
   const text = numberText(value);
   return text === texts[derived] ? texts : { ...texts, [derived]: text };

@@ -7,7 +7,8 @@ import type { Asset, AssetSnapshot } from '../../api/types';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
 import { assetTreeStore } from '../../stores/assetTreeStore';
 
-const byDate = (a: AssetSnapshot, b: AssetSnapshot) => (a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0);
+const byDate = (a: AssetSnapshot, b: AssetSnapshot) =>
+  a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0;
 
 // The asset, or 'missing' when the call fails or finds none.
 export function useAsset(id: string, refresh: number): Asset | null | 'missing' {

@@ -15,7 +15,12 @@ export function AllocationBar({ segments, onSegmentClick, height = 12 }: Allocat
   const active = drawn.find((segment) => segment.id === hovered);
   return (
     <div className="relative">
-      <div role="img" aria-label="allocation" className="bg-fill flex w-full overflow-hidden rounded-full" style={{ height }}>
+      <div
+        role="img"
+        aria-label="allocation"
+        className="bg-fill flex w-full overflow-hidden rounded-full"
+        style={{ height }}
+      >
         {drawn.map((segment) => (
           <button
             key={segment.id}
@@ -23,7 +28,11 @@ export function AllocationBar({ segments, onSegmentClick, height = 12 }: Allocat
             data-testid="allocation-segment"
             aria-label={`${segment.label} ${segment.share.toFixed(1)}%`}
             className="h-full transition-opacity first:rounded-l-full last:rounded-r-full"
-            style={{ width: `${segment.share}%`, background: segment.color, opacity: hovered && hovered !== segment.id ? 0.45 : 1 }}
+            style={{
+              width: `${segment.share}%`,
+              background: segment.color,
+              opacity: hovered && hovered !== segment.id ? 0.45 : 1,
+            }}
             onMouseEnter={() => setHovered(segment.id)}
             onMouseLeave={() => setHovered(null)}
             onFocus={() => setHovered(segment.id)}
@@ -33,7 +42,10 @@ export function AllocationBar({ segments, onSegmentClick, height = 12 }: Allocat
         ))}
       </div>
       {active && (
-        <div role="tooltip" className="glass-panel absolute bottom-full left-1/2 mb-2 -translate-x-1/2 rounded-lg px-3 py-2 text-xs whitespace-nowrap">
+        <div
+          role="tooltip"
+          className="glass-panel absolute bottom-full left-1/2 mb-2 -translate-x-1/2 rounded-lg px-3 py-2 text-xs whitespace-nowrap"
+        >
           <div className="flex items-center gap-2">
             <span className="size-2 rounded-full" style={{ background: active.color }} />
             <span>{active.label}</span>

@@ -14,7 +14,10 @@ export function ArchivedAssetList({ assets }: { assets: HoldingItem[] }) {
   const ordered = useMemo(
     () =>
       [...assets].sort(
-        (a, b) => collator.compare(a.instName, b.instName) || collator.compare(a.catName, b.catName) || collator.compare(a.name, b.name),
+        (a, b) =>
+          collator.compare(a.instName, b.instName) ||
+          collator.compare(a.catName, b.catName) ||
+          collator.compare(a.name, b.name),
       ),
     [assets],
   );

@@ -31,7 +31,9 @@ function SnapshotBadge({ item }: { item: HoldingItem }) {
   const { t, i18n } = useTranslation();
   const stale = isStale(item);
   return (
-    <HintTooltip label={stale ? t('assets.sheet.staleData', '数据过期') : t('assets.sheet.snapshotDate', '最后快照日期')}>
+    <HintTooltip
+      label={stale ? t('assets.sheet.staleData', '数据过期') : t('assets.sheet.snapshotDate', '最后快照日期')}
+    >
       <span
         data-testid="snapshot-date-badge"
         data-stale={String(stale)}
@@ -43,7 +45,12 @@ function SnapshotBadge({ item }: { item: HoldingItem }) {
   );
 }
 
-export const AssetListRow = memo(function AssetListRow({ holding: item, compact = false, showInstitution = false, onOpen }: AssetListRowProps) {
+export const AssetListRow = memo(function AssetListRow({
+  holding: item,
+  compact = false,
+  showInstitution = false,
+  onOpen,
+}: AssetListRowProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const money = useMoney();
@@ -58,7 +65,10 @@ export const AssetListRow = memo(function AssetListRow({ holding: item, compact 
     <div
       data-testid="asset-row"
       data-asset={item.name}
-      className={mergeClasses('group hover:bg-muted/50 relative flex items-center gap-3 rounded-lg px-3', compact ? 'h-9' : 'h-11')}
+      className={mergeClasses(
+        'group hover:bg-muted/50 relative flex items-center gap-3 rounded-lg px-3',
+        compact ? 'h-9' : 'h-11',
+      )}
     >
       {batchMode && (
         <input
@@ -84,19 +94,31 @@ export const AssetListRow = memo(function AssetListRow({ holding: item, compact 
               {item.instName} · {item.catName}
             </span>
           )}
-          {item.tags.length > 0 && <span className="hidden sm:inline">{item.tags.map((tag) => `#${tag}`).join(' ')}</span>}
+          {item.tags.length > 0 && (
+            <span className="hidden sm:inline">{item.tags.map((tag) => `#${tag}`).join(' ')}</span>
+          )}
         </span>
       </button>
       <div className="flex shrink-0 items-center gap-4 font-mono text-sm">
         <span className="hidden sm:inline">{money.amount(signedValue(item))}</span>
         <PnlCell item={item} className="text-xs" />
         <span className="w-14 text-right text-xs">{formatXirr(item.xirr)}</span>
-        <span className="text-muted-foreground hidden w-10 text-right text-xs md:inline">{item.allocationPct.toFixed(0)}%</span>
+        <span className="text-muted-foreground hidden w-10 text-right text-xs md:inline">
+          {item.allocationPct.toFixed(0)}%
+        </span>
       </div>
       {!batchMode && (
         <HoverActions className="top-1/2 right-2 -translate-y-1/2">
-          <HoverAction icon={Pencil} label={t('assets.asset.editTooltip')} onPress={() => assetDialogStore.getState().openEditAsset(item)} />
-          <HoverAction icon={ArrowRightLeft} label={t('assets.asset.moveTooltip')} onPress={() => assetDialogStore.getState().openMoveAssets([item.id])} />
+          <HoverAction
+            icon={Pencil}
+            label={t('assets.asset.editTooltip')}
+            onPress={() => assetDialogStore.getState().openEditAsset(item)}
+          />
+          <HoverAction
+            icon={ArrowRightLeft}
+            label={t('assets.asset.moveTooltip')}
+            onPress={() => assetDialogStore.getState().openMoveAssets([item.id])}
+          />
           <HoverAction
             testId="row-status"
             icon={archived ? ArchiveRestore : Archive}

@@ -30,12 +30,27 @@ import { useMoney } from './useMoney';
 const GRID = 'grid items-center gap-3 px-3';
 
 function columnsFor(batch: boolean, wide: boolean, widest: boolean): string {
-  return [batch && '28px', 'minmax(10rem,2fr)', wide && 'minmax(6rem,1fr)', '8rem', '9rem', '5rem', widest && '5rem', widest && '6rem']
+  return [
+    batch && '28px',
+    'minmax(10rem,2fr)',
+    wide && 'minmax(6rem,1fr)',
+    '8rem',
+    '9rem',
+    '5rem',
+    widest && '5rem',
+    widest && '6rem',
+  ]
     .filter(Boolean)
     .join(' ');
 }
 
-function SortHeader({ column, sort, align, onSort, children }: {
+function SortHeader({
+  column,
+  sort,
+  align,
+  onSort,
+  children,
+}: {
   column: SortColumn;
   sort: TableSort;
   align: 'left' | 'right';
@@ -60,7 +75,15 @@ function SortHeader({ column, sort, align, onSort, children }: {
   );
 }
 
-const TableRow = memo(function TableRow({ item, columns, batch, wide, widest, highlighted, onOpen }: {
+const TableRow = memo(function TableRow({
+  item,
+  columns,
+  batch,
+  wide,
+  widest,
+  highlighted,
+  onOpen,
+}: {
   item: HoldingItem;
   columns: string;
   batch: boolean;
@@ -78,7 +101,11 @@ const TableRow = memo(function TableRow({ item, columns, batch, wide, widest, hi
       data-testid="asset-row"
       data-asset={item.name}
       data-highlighted={highlighted || undefined}
-      className={mergeClasses(GRID, 'hover:bg-muted/50 h-full cursor-pointer border-b text-sm', highlighted && 'bg-muted')}
+      className={mergeClasses(
+        GRID,
+        'hover:bg-muted/50 h-full cursor-pointer border-b text-sm',
+        highlighted && 'bg-muted',
+      )}
       style={{ gridTemplateColumns: columns }}
       onClick={onOpen}
     >
@@ -96,12 +123,30 @@ const TableRow = memo(function TableRow({ item, columns, batch, wide, widest, hi
         {item.ticker && <span className="text-muted-foreground font-mono text-[11px]">{item.ticker}</span>}
         {isLiability(item) && <LiabilityBadge />}
       </span>
-      {wide && <span role="cell" className="text-muted-foreground truncate">{item.instName}</span>}
-      <span role="cell" className="text-right font-mono">{money.amount(signedValue(item))}</span>
-      <span role="cell" className="text-right"><PnlCell item={item} /></span>
-      <span role="cell" className="text-right font-mono">{formatXirr(item.xirr)}</span>
-      {widest && <span role="cell" className="text-center"><RiskBadge risk={item.risk} /></span>}
-      {widest && <span role="cell" className="text-center"><LiquidityBadge liquidity={item.liquidity} short /></span>}
+      {wide && (
+        <span role="cell" className="text-muted-foreground truncate">
+          {item.instName}
+        </span>
+      )}
+      <span role="cell" className="text-right font-mono">
+        {money.amount(signedValue(item))}
+      </span>
+      <span role="cell" className="text-right">
+        <PnlCell item={item} />
+      </span>
+      <span role="cell" className="text-right font-mono">
+        {formatXirr(item.xirr)}
+      </span>
+      {widest && (
+        <span role="cell" className="text-center">
+          <RiskBadge risk={item.risk} />
+        </span>
+      )}
+      {widest && (
+        <span role="cell" className="text-center">
+          <LiquidityBadge liquidity={item.liquidity} short />
+        </span>
+      )}
       <span className="sr-only">{t('assets.view.table')}</span>
     </div>
   );
@@ -164,13 +209,22 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
       onKeyDown={onKeyDown}
       className="bg-background-elevated focus-visible:ring-primary/40 overflow-hidden rounded-2xl border outline-none focus-visible:ring-2"
     >
-      <div role="row" className={mergeClasses(GRID, 'text-muted-foreground h-10 border-b text-xs font-medium')} style={{ gridTemplateColumns: columns }}>
+      <div
+        role="row"
+        className={mergeClasses(GRID, 'text-muted-foreground h-10 border-b text-xs font-medium')}
+        style={{ gridTemplateColumns: columns }}
+      >
         {batch && (
           <input
             type="checkbox"
             aria-label="select all"
             checked={allSelected}
-            onChange={() => assetsViewStore.getState().selectMany(rows.map((item) => item.id), !allSelected)}
+            onChange={() =>
+              assetsViewStore.getState().selectMany(
+                rows.map((item) => item.id),
+                !allSelected,
+              )
+            }
           />
         )}
         <SortHeader column="name" sort={sort} align="left" onSort={(column) => setSort(nextSort(sort, column))}>
@@ -194,7 +248,14 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
           {virtualizer.getVirtualItems().map((virtual) => (
             <div
               key={rows[virtual.index].id}
-              style={{ position: 'absolute', top: 0, left: 0, right: 0, height: rowHeight, transform: `translateY(${virtual.start}px)` }}
+              style={{
+                position: 'absolute',
+                top: 0,
+                left: 0,
+                right: 0,
+                height: rowHeight,
+                transform: `translateY(${virtual.start}px)`,
+              }}
             >
               <TableRow
                 item={rows[virtual.index]}
@@ -209,11 +270,17 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
           ))}
         </div>
       </div>
-      <div role="row" className={mergeClasses(GRID, 'bg-muted/40 h-11 text-sm font-semibold')} style={{ gridTemplateColumns: columns }}>
+      <div
+        role="row"
+        className={mergeClasses(GRID, 'bg-muted/40 h-11 text-sm font-semibold')}
+        style={{ gridTemplateColumns: columns }}
+      >
         {batch && <span />}
         <span>{t('assets.view.total')}</span>
         {wide && <span />}
-        <span data-testid="table-total" className="text-right font-mono">{money.amount(totals.netWorth)}</span>
+        <span data-testid="table-total" className="text-right font-mono">
+          {money.amount(totals.netWorth)}
+        </span>
         <span className={mergeClasses('text-right font-mono', totalPnlColor)}>{money.whole(totals.pnl)}</span>
         <span className="text-right font-mono">{fixedText(totals.weightedXirr * 100, 1)}%</span>
         {widest && <span />}

@@ -46,7 +46,11 @@ function NoResults() {
       icon={Search}
       title={t('assets.searchNoResults')}
       action={
-        <button type="button" className={outlineButtonClass} onClick={() => filterStore.getState().resetFiltersAndSearch()}>
+        <button
+          type="button"
+          className={outlineButtonClass}
+          onClick={() => filterStore.getState().resetFiltersAndSearch()}
+        >
           {t('common.reset')}
         </button>
       }
@@ -100,7 +104,11 @@ export function AssetsPage() {
         icon={Building2}
         title={t('assets.emptyInstitutions')}
         action={
-          <button type="button" className={buttonClass} onClick={() => assetDialogStore.getState().openAddInstitution()}>
+          <button
+            type="button"
+            className={buttonClass}
+            onClick={() => assetDialogStore.getState().openAddInstitution()}
+          >
             {t('assets.addInstitution')}
           </button>
         }
@@ -108,7 +116,8 @@ export function AssetsPage() {
     );
   } else if (!activeScope) {
     bodyKey = `archived-${search.trim() !== '' && shownArchived.length === 0}`;
-    body = search.trim() !== '' && shownArchived.length === 0 ? <NoResults /> : <ArchivedAssetList assets={shownArchived} />;
+    body =
+      search.trim() !== '' && shownArchived.length === 0 ? <NoResults /> : <ArchivedAssetList assets={shownArchived} />;
   } else if (viewMode === 'table' && !narrow) {
     bodyKey = `table-${filtered}`;
     body = <AssetTable assets={shown} />;
@@ -117,13 +126,23 @@ export function AssetsPage() {
     body = <NoResults />;
   } else {
     bodyKey = `group-${filtered}`;
-    body = <InstitutionGrid cards={tiles} filtered={filtered} onOpenInstitution={(id) => navigate(`/assets/institutions/${id}`)} />;
+    body = (
+      <InstitutionGrid
+        cards={tiles}
+        filtered={filtered}
+        onOpenInstitution={(id) => navigate(`/assets/institutions/${id}`)}
+      />
+    );
   }
 
   return (
     <div data-testid="assets-page" className="mx-auto flex max-w-7xl flex-col gap-3 px-4 pb-8 sm:px-6">
       <h1 className="sr-only">{t('nav.assets')}</h1>
-      <AssetsToolbar filteredCount={visible.length} totalCount={activeScope ? active.length : archived.length} archivedCount={archived.length} />
+      <AssetsToolbar
+        filteredCount={visible.length}
+        totalCount={activeScope ? active.length : archived.length}
+        archivedCount={archived.length}
+      />
       {overview && overview.institutions.length > 0 && activeScope && (
         <AssetsSummaryStrip
           totals={totals}
@@ -132,7 +151,14 @@ export function AssetsPage() {
         />
       )}
       <AnimatePresence mode="wait">
-        <motion.div key={bodyKey} className="mt-2" initial={{ opacity: 0 }} animate={{ opacity: 1 }} exit={{ opacity: 0 }} transition={{ duration: 0.2 }}>
+        <motion.div
+          key={bodyKey}
+          className="mt-2"
+          initial={{ opacity: 0 }}
+          animate={{ opacity: 1 }}
+          exit={{ opacity: 0 }}
+          transition={{ duration: 0.2 }}
+        >
           {body}
         </motion.div>
       </AnimatePresence>

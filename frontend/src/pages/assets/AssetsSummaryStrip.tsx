@@ -32,7 +32,13 @@ export function AssetsSummaryStrip({ totals, holdings, onSelectLiquidity }: Asse
         {figures.map((figure) => (
           <div key={figure.key}>
             <div className="text-muted-foreground text-xs">{t(figure.key)}</div>
-            <AnimatedNumber value={figure.value} format="currency" decimals={0} currencySymbol={money.symbol} className={`font-mono text-lg font-semibold ${figure.className}`} />
+            <AnimatedNumber
+              value={figure.value}
+              format="currency"
+              decimals={0}
+              currencySymbol={money.symbol}
+              className={`font-mono text-lg font-semibold ${figure.className}`}
+            />
           </div>
         ))}
         <div>

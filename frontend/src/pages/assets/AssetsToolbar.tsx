@@ -31,7 +31,11 @@ function useChips(activeScope: boolean): Chip[] {
   if (!activeScope) return chips;
   for (const risk of ALL_RISKS)
     if (!filters.filterRisk.includes(risk))
-      chips.push({ key: `risk-${risk}`, label: `${t('assets.form.risk')}:${t(riskLabelKey(risk))}`, remove: () => filters.toggleRisk(risk) });
+      chips.push({
+        key: `risk-${risk}`,
+        label: `${t('assets.form.risk')}:${t(riskLabelKey(risk))}`,
+        remove: () => filters.toggleRisk(risk),
+      });
   for (const liquidity of ALL_LIQUIDITIES)
     if (!filters.filterLiquidity.includes(liquidity))
       chips.push({
@@ -50,7 +54,10 @@ function useChips(activeScope: boolean): Chip[] {
 }
 
 const segment = (on: boolean) =>
-  mergeClasses('flex items-center gap-1.5 rounded-md px-2.5 py-1 text-xs font-medium', on ? 'bg-background shadow-sm' : 'text-muted-foreground');
+  mergeClasses(
+    'flex items-center gap-1.5 rounded-md px-2.5 py-1 text-xs font-medium',
+    on ? 'bg-background shadow-sm' : 'text-muted-foreground',
+  );
 
 export function AssetsToolbar({ filteredCount, totalCount, archivedCount }: AssetsToolbarProps) {
   const { t } = useTranslation();
@@ -85,11 +92,23 @@ export function AssetsToolbar({ filteredCount, totalCount, archivedCount }: Asse
           )}
         </div>
         <div data-testid="asset-scope-switch" className="bg-muted flex rounded-lg p-0.5">
-          <button type="button" data-testid="scope-active" aria-pressed={activeScope} className={segment(activeScope)} onClick={() => view.setAssetScope('active')}>
+          <button
+            type="button"
+            data-testid="scope-active"
+            aria-pressed={activeScope}
+            className={segment(activeScope)}
+            onClick={() => view.setAssetScope('active')}
+          >
             <Wallet className="size-3.5" />
             {t('assets.scope.active')}
           </button>
-          <button type="button" data-testid="scope-archived" aria-pressed={!activeScope} className={segment(!activeScope)} onClick={() => view.setAssetScope('archived')}>
+          <button
+            type="button"
+            data-testid="scope-archived"
+            aria-pressed={!activeScope}
+            className={segment(!activeScope)}
+            onClick={() => view.setAssetScope('archived')}
+          >
             <Archive className="size-3.5" />
             {t('assets.scope.archived')}
             <span className="bg-fill rounded-full px-1.5 text-[10px]">{archivedCount}</span>
@@ -98,20 +117,36 @@ export function AssetsToolbar({ filteredCount, totalCount, archivedCount }: Asse
         {activeScope && (
           <>
             <div className="bg-muted flex rounded-lg p-0.5">
-              <button type="button" data-testid="view-group" aria-pressed={view.viewMode === 'group'} className={segment(view.viewMode === 'group')} onClick={() => view.setViewMode('group')}>
+              <button
+                type="button"
+                data-testid="view-group"
+                aria-pressed={view.viewMode === 'group'}
+                className={segment(view.viewMode === 'group')}
+                onClick={() => view.setViewMode('group')}
+              >
                 <LayoutGrid className="size-3.5" />
                 {t('assets.view.overview', '机构总览')}
               </button>
-              <button type="button" data-testid="view-table" aria-pressed={view.viewMode === 'table'} className={segment(view.viewMode === 'table')} onClick={() => view.setViewMode('table')}>
+              <button
+                type="button"
+                data-testid="view-table"
+                aria-pressed={view.viewMode === 'table'}
+                className={segment(view.viewMode === 'table')}
+                onClick={() => view.setViewMode('table')}
+              >
                 <Table2 className="size-3.5" />
                 {t('assets.view.table')}
               </button>
             </div>
-            <HintTooltip label={view.density === 'comfortable' ? t('dashboard.densityCompact') : t('dashboard.densityComfortable')}>
+            <HintTooltip
+              label={view.density === 'comfortable' ? t('dashboard.densityCompact') : t('dashboard.densityComfortable')}
+            >
               <button
                 type="button"
                 data-testid="density-toggle"
-                aria-label={view.density === 'comfortable' ? t('dashboard.densityCompact') : t('dashboard.densityComfortable')}
+                aria-label={
+                  view.density === 'comfortable' ? t('dashboard.densityCompact') : t('dashboard.densityComfortable')
+                }
                 className="hover:bg-muted rounded-lg border p-1.5"
                 onClick={() => view.setDensity(view.density === 'comfortable' ? 'compact' : 'comfortable')}
               >
@@ -147,14 +182,27 @@ export function AssetsToolbar({ filteredCount, totalCount, archivedCount }: Asse
       {chips.length > 0 && (
         <div className="mt-2 flex items-center gap-2 overflow-x-auto text-xs">
           {chips.map((chip) => (
-            <span key={chip.key} data-testid="filter-chip" className="bg-muted flex shrink-0 items-center gap-1 rounded-full py-0.5 pr-1 pl-2.5">
+            <span
+              key={chip.key}
+              data-testid="filter-chip"
+              className="bg-muted flex shrink-0 items-center gap-1 rounded-full py-0.5 pr-1 pl-2.5"
+            >
               {chip.label}
-              <button type="button" aria-label="Clear" className="hover:bg-fill rounded-full p-0.5" onClick={chip.remove}>
+              <button
+                type="button"
+                aria-label="Clear"
+                className="hover:bg-fill rounded-full p-0.5"
+                onClick={chip.remove}
+              >
                 <X className="size-3" />
               </button>
             </span>
           ))}
-          <button type="button" className="text-primary shrink-0" onClick={() => filterStore.getState().resetFiltersAndSearch()}>
+          <button
+            type="button"
+            className="text-primary shrink-0"
+            onClick={() => filterStore.getState().resetFiltersAndSearch()}
+          >
             {t('common.reset')}
           </button>
           <span data-testid="filter-count" className="text-muted-foreground ml-auto shrink-0 font-mono">

@@ -5,10 +5,21 @@ import type { AssetLiquidity, AssetRisk } from '../../api/types';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { LIQUIDITY_STYLES } from './display';
 
-export function Badge({ className, color, children }: { className?: string; color?: string; children: React.ReactNode }) {
+export function Badge({
+  className,
+  color,
+  children,
+}: {
+  className?: string;
+  color?: string;
+  children: React.ReactNode;
+}) {
   return (
     <span
-      className={mergeClasses('inline-flex items-center rounded-md px-1.5 py-0.5 text-[11px] leading-none font-medium whitespace-nowrap', className)}
+      className={mergeClasses(
+        'inline-flex items-center rounded-md px-1.5 py-0.5 text-[11px] leading-none font-medium whitespace-nowrap',
+        className,
+      )}
       style={color ? { color, background: `color-mix(in srgb, ${color} 14%, transparent)` } : undefined}
     >
       {children}
@@ -29,7 +40,15 @@ export function RiskBadge({ risk }: { risk: AssetRisk }) {
   return <Badge color={RISK_COLOR[risk] ?? 'var(--color-muted-foreground)'}>{t(riskLabelKey(risk))}</Badge>;
 }
 
-export function LiquidityBadge({ liquidity, short = false, className }: { liquidity: AssetLiquidity; short?: boolean; className?: string }) {
+export function LiquidityBadge({
+  liquidity,
+  short = false,
+  className,
+}: {
+  liquidity: AssetLiquidity;
+  short?: boolean;
+  className?: string;
+}) {
   const { t } = useTranslation();
   const style = LIQUIDITY_STYLES[liquidity];
   if (!style) return null;

@@ -13,9 +13,24 @@ import { assetsViewStore } from '../../stores/assetsViewStore';
 type Operation = 'archive' | 'restore' | 'delete';
 
 const TEXTS: Record<Operation, { title: string; confirm: string; label: string; done: string }> = {
-  archive: { title: 'assets.batch.archiveTitle', confirm: 'assets.batch.archiveConfirm', label: 'assets.archive', done: 'assets.batch.archived' },
-  restore: { title: 'assets.batch.restoreTitle', confirm: 'assets.batch.restoreConfirm', label: 'assets.batch.restore', done: 'assets.batch.restored' },
-  delete: { title: 'assets.batch.deleteTitle', confirm: 'assets.batch.deleteConfirm', label: 'common.delete', done: 'assets.batch.deleted' },
+  archive: {
+    title: 'assets.batch.archiveTitle',
+    confirm: 'assets.batch.archiveConfirm',
+    label: 'assets.archive',
+    done: 'assets.batch.archived',
+  },
+  restore: {
+    title: 'assets.batch.restoreTitle',
+    confirm: 'assets.batch.restoreConfirm',
+    label: 'assets.batch.restore',
+    done: 'assets.batch.restored',
+  },
+  delete: {
+    title: 'assets.batch.deleteTitle',
+    confirm: 'assets.batch.deleteConfirm',
+    label: 'common.delete',
+    done: 'assets.batch.deleted',
+  },
 };
 
 export function BatchActionBar() {
@@ -51,11 +66,19 @@ export function BatchActionBar() {
   const button = 'hover:bg-muted rounded-full px-3 py-1 text-xs font-medium';
   return (
     <div className="pointer-events-none sticky bottom-4 z-30 mt-4 flex justify-center">
-      <div data-testid="batch-bar" className="glass-panel pointer-events-auto flex items-center gap-1 rounded-full px-3 py-1.5">
+      <div
+        data-testid="batch-bar"
+        className="glass-panel pointer-events-auto flex items-center gap-1 rounded-full px-3 py-1.5"
+      >
         <span className="px-2 text-xs">
           <span className="font-mono font-semibold">{selectedIds.length}</span> {t('assets.batch.selected')}
         </span>
-        <button type="button" data-testid="batch-move" className={button} onClick={() => assetDialogStore.getState().openMoveAssets([...selectedIds])}>
+        <button
+          type="button"
+          data-testid="batch-move"
+          className={button}
+          onClick={() => assetDialogStore.getState().openMoveAssets([...selectedIds])}
+        >
           {t('assets.batch.move')}
         </button>
         {anyArchived && (
@@ -68,10 +91,20 @@ export function BatchActionBar() {
             {t('assets.archive')}
           </button>
         )}
-        <button type="button" data-testid="batch-delete" className={`${button} text-destructive`} onClick={() => setAsking('delete')}>
+        <button
+          type="button"
+          data-testid="batch-delete"
+          className={`${button} text-destructive`}
+          onClick={() => setAsking('delete')}
+        >
           {t('common.delete')}
         </button>
-        <button type="button" aria-label={t('common.cancel')} className="hover:bg-muted rounded-full p-1" onClick={() => assetsViewStore.getState().clearSelection()}>
+        <button
+          type="button"
+          aria-label={t('common.cancel')}
+          className="hover:bg-muted rounded-full p-1"
+          onClick={() => assetsViewStore.getState().clearSelection()}
+        >
           <X className="size-3.5" />
         </button>
       </div>

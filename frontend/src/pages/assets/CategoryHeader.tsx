@@ -9,7 +9,15 @@ import type { FlatEntry } from './holdings';
 import { HoverAction, HoverActions } from './HoverActions';
 import { useMoney } from './useMoney';
 
-export function CategoryHeader({ entry, collapsed, filtered, category, rowIds, onToggle, onDelete }: {
+export function CategoryHeader({
+  entry,
+  collapsed,
+  filtered,
+  category,
+  rowIds,
+  onToggle,
+  onDelete,
+}: {
   entry: Extract<FlatEntry, { kind: 'category' }>;
   collapsed: boolean;
   filtered: boolean;
@@ -56,10 +64,29 @@ export function CategoryHeader({ entry, collapsed, filtered, category, rowIds, o
       </span>
       {entry.matched > 0 && <span className="ml-auto pr-2 font-mono text-xs">{money.amount(entry.totalValue)}</span>}
       <HoverActions className="top-1/2 right-2 -translate-y-1/2">
-        <HoverAction icon={Plus} label={t('assets.addAsset')} onPress={() => assetDialogStore.getState().openAddAsset(category.id)} />
-        <HoverAction icon={Pencil} label={t('assets.category.editTooltip')} onPress={() => assetDialogStore.getState().openEditCategory(category)} />
-        <HoverAction testId="category-move" icon={FolderPlus} label={t('assets.category.moveTooltip')} onPress={() => assetDialogStore.getState().openMoveCategory(category)} />
-        <HoverAction testId="category-delete" icon={Trash2} destructive label={t('assets.category.deleteTooltip')} onPress={onDelete} />
+        <HoverAction
+          icon={Plus}
+          label={t('assets.addAsset')}
+          onPress={() => assetDialogStore.getState().openAddAsset(category.id)}
+        />
+        <HoverAction
+          icon={Pencil}
+          label={t('assets.category.editTooltip')}
+          onPress={() => assetDialogStore.getState().openEditCategory(category)}
+        />
+        <HoverAction
+          testId="category-move"
+          icon={FolderPlus}
+          label={t('assets.category.moveTooltip')}
+          onPress={() => assetDialogStore.getState().openMoveCategory(category)}
+        />
+        <HoverAction
+          testId="category-delete"
+          icon={Trash2}
+          destructive
+          label={t('assets.category.deleteTooltip')}
+          onPress={onDelete}
+        />
       </HoverActions>
     </div>
   );

@@ -15,7 +15,13 @@ import { editableInstitution, sparklineValues } from './institutionCard';
 import { institutionTypeIcon, institutionTypeKey } from './institutionTypes';
 import { useMoney } from './useMoney';
 
-export function InstitutionHeaderCard({ card, firstCategoryId, matched, total, filtered }: {
+export function InstitutionHeaderCard({
+  card,
+  firstCategoryId,
+  matched,
+  total,
+  filtered,
+}: {
   card: InstitutionCard;
   firstCategoryId: string | null;
   matched: number;
@@ -37,10 +43,15 @@ export function InstitutionHeaderCard({ card, firstCategoryId, matched, total, f
         <div className="min-w-0 flex-1">
           <h1 className="truncate text-xl font-semibold">{card.name}</h1>
           <div className="text-muted-foreground text-sm">
-            {t(institutionTypeKey(card.institutionType))} · {t('assets.overview.assetCount', { count: card.assetCount })}
+            {t(institutionTypeKey(card.institutionType))} ·{' '}
+            {t('assets.overview.assetCount', { count: card.assetCount })}
           </div>
         </div>
-        <button type="button" className={outlineButtonClass} onClick={() => assetDialogStore.getState().openEditInstitution(editableInstitution(card))}>
+        <button
+          type="button"
+          className={outlineButtonClass}
+          onClick={() => assetDialogStore.getState().openEditInstitution(editableInstitution(card))}
+        >
           <Pencil className="size-3.5" />
           <span className="hidden sm:inline">{t('assets.sheet.editInstitution', '编辑机构')}</span>
         </button>
@@ -55,14 +66,29 @@ export function InstitutionHeaderCard({ card, firstCategoryId, matched, total, f
             </span>
           </div>
         </div>
-        <MiniSparkline data={values} width={72} height={22} positive={values.length < 2 || values[values.length - 1] >= values[0]} />
+        <MiniSparkline
+          data={values}
+          width={72}
+          height={22}
+          positive={values.length < 2 || values[values.length - 1] >= values[0]}
+        />
       </div>
       <div className="mt-4 flex items-center gap-2">
-        <button type="button" data-testid="institution-add-asset" className={buttonClass} onClick={() => assetDialogStore.getState().openAddAsset(firstCategoryId)}>
+        <button
+          type="button"
+          data-testid="institution-add-asset"
+          className={buttonClass}
+          onClick={() => assetDialogStore.getState().openAddAsset(firstCategoryId)}
+        >
           <Plus className="size-4" />
           {t('assets.addAsset')}
         </button>
-        <button type="button" data-testid="institution-add-category" className={outlineButtonClass} onClick={() => assetDialogStore.getState().openAddCategory(card.id)}>
+        <button
+          type="button"
+          data-testid="institution-add-category"
+          className={outlineButtonClass}
+          onClick={() => assetDialogStore.getState().openAddCategory(card.id)}
+        >
           <FolderPlus className="size-4" />
           <span className="hidden sm:inline">{t('assets.addCategory')}</span>
         </button>
@@ -70,7 +96,11 @@ export function InstitutionHeaderCard({ card, firstCategoryId, matched, total, f
           type="button"
           data-testid="institution-batch-toggle"
           aria-pressed={batchMode}
-          className={mergeClasses(outlineButtonClass, 'ml-auto', batchMode && 'bg-primary text-primary-foreground border-primary')}
+          className={mergeClasses(
+            outlineButtonClass,
+            'ml-auto',
+            batchMode && 'bg-primary text-primary-foreground border-primary',
+          )}
           onClick={() => assetsViewStore.getState().setBatchMode(!batchMode)}
         >
           <SquareCheck className="size-4" />
@@ -80,7 +110,12 @@ export function InstitutionHeaderCard({ card, firstCategoryId, matched, total, f
       {filtered && (
         <div className="bg-muted mt-3 flex items-center justify-between rounded-full px-3 py-1 text-xs">
           <span>{t('assets.sheet.filteredCount', { matched, total })}</span>
-          <button type="button" data-testid="institution-clear-filters" className="flex items-center gap-1" onClick={() => filterStore.getState().resetFiltersAndSearch()}>
+          <button
+            type="button"
+            data-testid="institution-clear-filters"
+            className="flex items-center gap-1"
+            onClick={() => filterStore.getState().resetFiltersAndSearch()}
+          >
             <X className="size-3" />
             {t('assets.sheet.clearFilters', '清除筛选')}
           </button>

@@ -50,7 +50,8 @@ export function InstitutionPage() {
     const own = <T extends { instId: string }>(list: T[]) => list.filter((item) => item.instId === instId);
     const ownArchived = own(archived);
     const groups = buildInstitutionGroups(overview?.categories ?? [], instId, active, shown);
-    const shownArchived = search.trim() !== '' ? ownArchived.filter((item) => matchesSearch(item, search)) : ownArchived;
+    const shownArchived =
+      search.trim() !== '' ? ownArchived.filter((item) => matchesSearch(item, search)) : ownArchived;
     return {
       groups,
       activeCount: own(active).length,
@@ -70,7 +71,10 @@ export function InstitutionPage() {
     setScrollMargin(list.getBoundingClientRect().top - area.getBoundingClientRect().top + area.scrollTop);
   });
   // The header of the group at the top of the view is always drawn, and drawn sticking there.
-  const headerIndexes = useMemo(() => [...mine.flat.keys()].filter((index) => mine.flat[index].kind !== 'row'), [mine.flat]);
+  const headerIndexes = useMemo(
+    () => [...mine.flat.keys()].filter((index) => mine.flat[index].kind !== 'row'),
+    [mine.flat],
+  );
   const stickyIndex = useRef<number | null>(null);
   const rangeExtractor = useCallback(
     (range: Range) => {
@@ -163,7 +167,11 @@ export function InstitutionPage() {
           icon={Plus}
           title={t('assets.emptyAssets')}
           action={
-            <button type="button" className={buttonClass} onClick={() => assetDialogStore.getState().openAddAsset(null)}>
+            <button
+              type="button"
+              className={buttonClass}
+              onClick={() => assetDialogStore.getState().openAddAsset(null)}
+            >
               {t('assets.addAsset')}
             </button>
           }
@@ -182,7 +190,13 @@ export function InstitutionPage() {
                 style={
                   virtual.index === stickyIndex.current
                     ? undefined
-                    : { position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${virtual.start - scrollMargin}px)` }
+                    : {
+                        position: 'absolute',
+                        top: 0,
+                        left: 0,
+                        right: 0,
+                        transform: `translateY(${virtual.start - scrollMargin}px)`,
+                      }
                 }
               >
                 {renderEntry(mine.flat[virtual.index])}

@@ -81,7 +81,12 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
               {money.signedPnl(card.pnl)} ({fixedText(card.pnlPct, 1)}%)
             </div>
           </div>
-          <MiniSparkline data={values} width={88} height={30} positive={values.length < 2 || values[values.length - 1] >= values[0]} />
+          <MiniSparkline
+            data={values}
+            width={88}
+            height={30}
+            positive={values.length < 2 || values[values.length - 1] >= values[0]}
+          />
         </div>
         <div className="text-muted-foreground flex justify-between text-xs">
           <span>
@@ -92,7 +97,10 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
           </span>
         </div>
         <div className="bg-fill h-1 overflow-hidden rounded-full">
-          <div className="bg-primary h-full rounded-full" style={{ width: `${Math.min(100, Math.max(2, card.allocationPct))}%` }} />
+          <div
+            className="bg-primary h-full rounded-full"
+            style={{ width: `${Math.min(100, Math.max(2, card.allocationPct))}%` }}
+          />
         </div>
       </div>
       <HoverActions className="top-3 right-3">

@@ -17,7 +17,8 @@ export function readAddressParameters(params: URLSearchParams): AddressRequest |
   const category = params.get('category');
   const filters: AddressRequest['filters'] = {};
   if (risk && (ALL_RISKS as readonly string[]).includes(risk)) filters.filterRisk = [risk as AssetRisk];
-  if (liquidity && (ALL_LIQUIDITIES as readonly string[]).includes(liquidity)) filters.filterLiquidity = [liquidity as AssetLiquidity];
+  if (liquidity && (ALL_LIQUIDITIES as readonly string[]).includes(liquidity))
+    filters.filterLiquidity = [liquidity as AssetLiquidity];
   if (category !== null) filters.searchQuery = category;
   return { filters, openNewAsset: params.get('new') === '1' };
 }

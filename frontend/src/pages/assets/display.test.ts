@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 
-import { dialogCurrencies, drawnSegments, formatAmount, formatSignedPnl, formatSnapshotDate, formatXirr } from './display';
+import {
+  dialogCurrencies,
+  drawnSegments,
+  formatAmount,
+  formatSignedPnl,
+  formatSnapshotDate,
+  formatXirr,
+} from './display';
 
 describe('money and XIRR', () => {
   it.each([
@@ -37,7 +44,12 @@ describe('formatSnapshotDate', () => {
 describe('drawnSegments', () => {
   const seg = (id: string, value: number) => ({ id, label: id, value, color: 'red' });
   it('counts negatives as 0 and draws only positive segments', () => {
-    expect(drawnSegments([seg('a', 30), seg('b', -50), seg('c', 0), seg('d', 10)]).map((s) => [s.id, s.share])).toEqual([['a', 75], ['d', 25]]);
+    expect(drawnSegments([seg('a', 30), seg('b', -50), seg('c', 0), seg('d', 10)]).map((s) => [s.id, s.share])).toEqual(
+      [
+        ['a', 75],
+        ['d', 25],
+      ],
+    );
   });
   it('draws an empty track when nothing is above 0', () => {
     expect(drawnSegments([seg('a', -1), seg('b', 0)])).toEqual([]);

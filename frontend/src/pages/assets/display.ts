@@ -59,13 +59,27 @@ export interface DrawnSegment extends AllocationSegment {
 export function drawnSegments(segments: AllocationSegment[]): DrawnSegment[] {
   const total = segments.reduce((sum, segment) => sum + Math.max(segment.value, 0), 0);
   if (!(total > 0)) return [];
-  return segments.filter((segment) => segment.value > 0).map((segment) => ({ ...segment, share: (segment.value / total) * 100 }));
+  return segments
+    .filter((segment) => segment.value > 0)
+    .map((segment) => ({ ...segment, share: (segment.value / total) * 100 }));
 }
 
 export const LIQUIDITY_STYLES: Record<AssetLiquidity, { color: string; longKey: string; shortKey: string }> = {
-  very_high: { color: 'hsl(var(--chart-7))', longKey: 'assets.form.liquidityVeryHigh', shortKey: 'assets.form.liquidityVeryHighShort' },
-  high: { color: 'hsl(var(--chart-2))', longKey: 'assets.form.liquidityHigh', shortKey: 'assets.form.liquidityHighShort' },
-  medium: { color: 'hsl(var(--chart-6))', longKey: 'assets.form.liquidityMedium', shortKey: 'assets.form.liquidityMediumShort' },
+  very_high: {
+    color: 'hsl(var(--chart-7))',
+    longKey: 'assets.form.liquidityVeryHigh',
+    shortKey: 'assets.form.liquidityVeryHighShort',
+  },
+  high: {
+    color: 'hsl(var(--chart-2))',
+    longKey: 'assets.form.liquidityHigh',
+    shortKey: 'assets.form.liquidityHighShort',
+  },
+  medium: {
+    color: 'hsl(var(--chart-6))',
+    longKey: 'assets.form.liquidityMedium',
+    shortKey: 'assets.form.liquidityMediumShort',
+  },
   low: { color: 'hsl(var(--chart-8))', longKey: 'assets.form.liquidityLow', shortKey: 'assets.form.liquidityLowShort' },
 };
 

@@ -16,12 +16,37 @@ import {
 
 function holding(fields: Partial<Holding>): Holding {
   return {
-    id: 'h', name: 'Cash', institution: 'Bank A', category: 'Checking', fullPath: '', currency: 'CNY',
-    quantity: 1, unitPrice: 1, marketValue: 10, baseMarketValue: 10, portfolioAllocationPct: 1,
-    adjustedCostBasis: 8, adjustedCostBasisBase: 8, absolutePnl: 2, absolutePnlPct: 25, averageCostPerShare: 8,
-    xirr: null, nature: 'Asset', liquidity: 'High', risk: 'Low', tags: [], latestSnapshotDate: '2026-03-05',
-    latestSnapshotAge: 3, previousSnapshotDate: null, previousMarketValue: null, periodChange: null,
-    periodChangePct: null, institutionId: 'i1', categoryId: 'c1', status: 'Active', latestSnapshotTime: null,
+    id: 'h',
+    name: 'Cash',
+    institution: 'Bank A',
+    category: 'Checking',
+    fullPath: '',
+    currency: 'CNY',
+    quantity: 1,
+    unitPrice: 1,
+    marketValue: 10,
+    baseMarketValue: 10,
+    portfolioAllocationPct: 1,
+    adjustedCostBasis: 8,
+    adjustedCostBasisBase: 8,
+    absolutePnl: 2,
+    absolutePnlPct: 25,
+    averageCostPerShare: 8,
+    xirr: null,
+    nature: 'Asset',
+    liquidity: 'High',
+    risk: 'Low',
+    tags: [],
+    latestSnapshotDate: '2026-03-05',
+    latestSnapshotAge: 3,
+    previousSnapshotDate: null,
+    previousMarketValue: null,
+    periodChange: null,
+    periodChangePct: null,
+    institutionId: 'i1',
+    categoryId: 'c1',
+    status: 'Active',
+    latestSnapshotTime: null,
     ...fields,
   };
 }
@@ -30,30 +55,71 @@ const item = (fields: Partial<HoldingItem>): HoldingItem => ({ ...toHoldingItem(
 
 function card(id: string, fields: Partial<InstitutionCard> = {}): InstitutionCard {
   return {
-    id, name: id, institutionType: 'bank', sortOrder: 0, isVisible: true, assetCount: 1, archivedCount: 0,
-    netWorth: 0, pnl: 0, pnlPct: 0, xirr: null, allocationPct: 0, staleCount: 0, sparkline: [], ...fields,
+    id,
+    name: id,
+    institutionType: 'bank',
+    sortOrder: 0,
+    isVisible: true,
+    assetCount: 1,
+    archivedCount: 0,
+    netWorth: 0,
+    pnl: 0,
+    pnlPct: 0,
+    xirr: null,
+    allocationPct: 0,
+    staleCount: 0,
+    sparkline: [],
+    ...fields,
   };
 }
 
 describe('toHoldingItem', () => {
   it.each([
-    ['liability negates P&L', { nature: 'Liability', absolutePnl: 50, absolutePnlPct: 5 }, { nature: 'liability', pnl: -50, pnlPct: -5 }],
+    [
+      'liability negates P&L',
+      { nature: 'Liability', absolutePnl: 50, absolutePnlPct: 5 },
+      { nature: 'liability', pnl: -50, pnlPct: -5 },
+    ],
     ['snake-cases the liquidity', { liquidity: 'VeryHigh' }, { liquidity: 'very_high', risk: 'low' }],
     ['keeps hidden', { status: 'Hidden' }, { status: 'hidden' }],
     ['keeps archived', { status: 'Archived' }, { status: 'archived' }],
     ['unknown status is active', { status: 'Frozen' as Holding['status'] }, { status: 'active' }],
-    ['empty ticker is absent, tags default', { tickerSymbol: '', tags: undefined as unknown as string[] }, { ticker: undefined, tags: [] }],
+    [
+      'empty ticker is absent, tags default',
+      { tickerSymbol: '', tags: undefined as unknown as string[] },
+      { ticker: undefined, tags: [] },
+    ],
   ])('%s', (_name, fields, expected) => {
     expect(toHoldingItem(holding(fields as Partial<Holding>))).toMatchObject(expected);
   });
 });
 
 describe('filterHoldingItems', () => {
-  const full = { risks: ['low', 'medium', 'high'], liquidities: ['very_high', 'high', 'medium', 'low'], natures: ['asset', 'liability'] } as const;
-  const target = item({ name: 'Brokerage', instName: 'Fidelis', catName: 'Stocks', currency: 'USD', ticker: 'ABC', tags: ['long term'] });
+  const full = {
+    risks: ['low', 'medium', 'high'],
+    liquidities: ['very_high', 'high', 'medium', 'low'],
+    natures: ['asset', 'liability'],
+  } as const;
+  const target = item({
+    name: 'Brokerage',
+    instName: 'Fidelis',
+    catName: 'Stocks',
+    currency: 'USD',
+    ticker: 'ABC',
+    tags: ['long term'],
+  });
   it.each([
-    ['', true], ['  broker ', true], ['fidelis', true], ['stocks', true], ['usd', true], ['abc', true],
-    ['long term', true], ['term', true], ['cash', false], ['stocks usd', true], ['usd abc long', true],
+    ['', true],
+    ['  broker ', true],
+    ['fidelis', true],
+    ['stocks', true],
+    ['usd', true],
+    ['abc', true],
+    ['long term', true],
+    ['term', true],
+    ['cash', false],
+    ['stocks usd', true],
+    ['usd abc long', true],
   ])('search %j matches: %s', (search, kept) => {
     expect(filterHoldingItems([target], { ...full, search })).toHaveLength(kept ? 1 : 0);
   });
@@ -73,7 +139,10 @@ describe('summarizeHoldings', () => {
     expect(totals).toMatchObject({ totalAssets: 20000, totalLiabilities: 5000, netWorth: 15000, pnl: 20, count: 2 });
   });
   it('weighs XIRR by cost basis, a missing XIRR adding only weight', () => {
-    expect(summarizeHoldings([item({ costBasisBase: 100, xirr: 0.1 }), item({ costBasisBase: 300, xirr: null })]).weightedXirr).toBeCloseTo(0.025);
+    expect(
+      summarizeHoldings([item({ costBasisBase: 100, xirr: 0.1 }), item({ costBasisBase: 300, xirr: null })])
+        .weightedXirr,
+    ).toBeCloseTo(0.025);
     expect(summarizeHoldings([item({ costBasisBase: 0, xirr: 0.1 })]).weightedXirr).toBe(0);
   });
 });
@@ -86,7 +155,10 @@ describe('liquidityBuckets', () => {
       item({ liquidity: 'high', nature: 'liability', baseMarketValue: 999 }),
     ]);
     expect(buckets.map((b) => [b.liquidity, b.value, b.allocationPct])).toEqual([
-      ['very_high', 100, 25], ['high', 0, 0], ['medium', 0, 0], ['low', 300, 75],
+      ['very_high', 100, 25],
+      ['high', 0, 0],
+      ['medium', 0, 0],
+      ['low', 300, 75],
     ]);
     expect(liquidityBuckets([item({ nature: 'liability' })]).every((b) => b.allocationPct === 0)).toBe(true);
   });
@@ -95,7 +167,12 @@ describe('liquidityBuckets', () => {
 describe('buildInstitutionTiles', () => {
   it('drops an institution whose assets are all filtered out, keeps an empty one, orders and shares', () => {
     const tiles = buildInstitutionTiles(
-      [card('b', { sortOrder: 2 }), card('gone', { sortOrder: 0 }), card('empty', { sortOrder: 3, assetCount: 0 }), card('a', { sortOrder: 1 })],
+      [
+        card('b', { sortOrder: 2 }),
+        card('gone', { sortOrder: 0 }),
+        card('empty', { sortOrder: 3, assetCount: 0 }),
+        card('a', { sortOrder: 1 }),
+      ],
       [
         item({ instId: 'a', baseMarketValue: 300, pnl: 30, costBasisBase: 270, xirr: 0.1 }),
         item({ instId: 'b', baseMarketValue: 200 }),
@@ -110,7 +187,10 @@ describe('buildInstitutionTiles', () => {
     expect(empty).toMatchObject({ matchedCount: 0, netWorth: 0, pnlPct: 0, xirr: null, allocationPct: 0 });
   });
   it('gives no share when the grand total is not above 0', () => {
-    const [tile] = buildInstitutionTiles([card('a')], [item({ instId: 'a', nature: 'liability', baseMarketValue: 50 })]);
+    const [tile] = buildInstitutionTiles(
+      [card('a')],
+      [item({ instId: 'a', nature: 'liability', baseMarketValue: 50 })],
+    );
     expect(tile).toMatchObject({ netWorth: -50, allocationPct: 0 });
   });
 });
@@ -161,9 +241,27 @@ describe('institution flat list', () => {
     const groups = buildInstitutionGroups(categories, 'i1', active, active);
     const kinds = (list: ReturnType<typeof buildFlatList>) =>
       list.map((e) => (e.kind === 'row' ? e.item.id : e.kind === 'category' ? e.catId : `archived:${e.count}`));
-    expect(kinds(buildFlatList(groups, new Set(['c1', ARCHIVED_KEY]), [oldA, oldB], [oldA, oldB], ''))).toEqual(['c1', 'c2', 'archived:2']);
-    expect(kinds(buildFlatList(groups, new Set(['c1', ARCHIVED_KEY]), [oldA, oldB], [oldB], 'fund'))).toEqual(['c1', 'c2', 'archived:2', 'oldB']);
-    expect(kinds(buildFlatList(groups, new Set(['c1', ARCHIVED_KEY]), [oldA, oldB], [], 'zzz'))).toEqual(['c1', 'c2', 'archived:2']);
-    expect(kinds(buildFlatList(groups, new Set(['c1']), [oldA], [oldA], ''))).toEqual(['c1', 'c2', 'archived:1', 'oldA']);
+    expect(kinds(buildFlatList(groups, new Set(['c1', ARCHIVED_KEY]), [oldA, oldB], [oldA, oldB], ''))).toEqual([
+      'c1',
+      'c2',
+      'archived:2',
+    ]);
+    expect(kinds(buildFlatList(groups, new Set(['c1', ARCHIVED_KEY]), [oldA, oldB], [oldB], 'fund'))).toEqual([
+      'c1',
+      'c2',
+      'archived:2',
+      'oldB',
+    ]);
+    expect(kinds(buildFlatList(groups, new Set(['c1', ARCHIVED_KEY]), [oldA, oldB], [], 'zzz'))).toEqual([
+      'c1',
+      'c2',
+      'archived:2',
+    ]);
+    expect(kinds(buildFlatList(groups, new Set(['c1']), [oldA], [oldA], ''))).toEqual([
+      'c1',
+      'c2',
+      'archived:1',
+      'oldA',
+    ]);
   });
 });

@@ -69,8 +69,7 @@ export function toHoldingItem(holding: Holding): HoldingItem {
 }
 
 // A liability counts negative wherever net worth is summed.
-export const signedValue = (item: HoldingItem) =>
-  isLiability(item) ? -item.baseMarketValue : item.baseMarketValue;
+export const signedValue = (item: HoldingItem) => (isLiability(item) ? -item.baseMarketValue : item.baseMarketValue);
 
 export function matchesSearch(item: HoldingItem, search: string): boolean {
   const needle = search.trim().toLowerCase();
@@ -179,10 +178,7 @@ export interface InstitutionTileFigures {
 
 const sumSigned = (items: HoldingItem[]) => items.reduce((sum, item) => sum + signedValue(item), 0);
 
-export function buildInstitutionTiles(
-  institutions: InstitutionCard[],
-  shown: HoldingItem[],
-): InstitutionTileFigures[] {
+export function buildInstitutionTiles(institutions: InstitutionCard[], shown: HoldingItem[]): InstitutionTileFigures[] {
   const byInstitution = new Map<string, HoldingItem[]>();
   for (const item of shown) {
     const list = byInstitution.get(item.instId) ?? [];

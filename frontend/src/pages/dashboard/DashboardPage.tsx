@@ -25,7 +25,11 @@ const SPRING = { type: 'spring', stiffness: 260, damping: 30, mass: 0.9 } as con
 
 function Section({ index, children }: { index: number; children: ReactNode }) {
   return (
-    <motion.div initial={{ opacity: 0, y: 16 }} animate={{ opacity: 1, y: 0 }} transition={{ ...SPRING, delay: 0.05 + index * 0.04 }}>
+    <motion.div
+      initial={{ opacity: 0, y: 16 }}
+      animate={{ opacity: 1, y: 0 }}
+      transition={{ ...SPRING, delay: 0.05 + index * 0.04 }}
+    >
       {children}
     </motion.div>
   );
@@ -77,15 +81,25 @@ export function DashboardPage() {
 
   const names = useMemo(() => indexCategoryNames(institutions, categories), [institutions, categories]);
   const filtered = useMemo(
-    () => applyDashboardFilters(Object.values(assetLists).flat(), names, { searchQuery, filterNature, filterRisk, filterLiquidity }),
+    () =>
+      applyDashboardFilters(Object.values(assetLists).flat(), names, {
+        searchQuery,
+        filterNature,
+        filterRisk,
+        filterLiquidity,
+      }),
     [assetLists, names, searchQuery, filterNature, filterRisk, filterLiquidity],
   );
-  const totals = useMemo(() => summarizeNetWorth(filtered.activeAssets, institutions), [filtered.activeAssets, institutions]);
+  const totals = useMemo(
+    () => summarizeNetWorth(filtered.activeAssets, institutions),
+    [filtered.activeAssets, institutions],
+  );
   const timelineIds = useDeferredValue(filtered.timelineAssetIds);
   const timeline = useWealthTimeline(timelineIds);
   const lifeEvents = useLifeEvents();
 
-  if (!firstLoaded || (isLoading && institutions.length === 0 && filtered.activeAssets.length === 0)) return <DashboardSkeleton />;
+  if (!firstLoaded || (isLoading && institutions.length === 0 && filtered.activeAssets.length === 0))
+    return <DashboardSkeleton />;
 
   const trySandbox = async () => {
     setTrying(true);
@@ -104,7 +118,9 @@ export function DashboardPage() {
   return (
     <div data-testid="dashboard" className="flex flex-col gap-5">
       <h1 className="sr-only">{t('dashboard.title')}</h1>
-      <h2 data-testid="greeting" className="text-title1">{t('dashboard.greeting', { greeting: t(greetingKey(new Date().getHours())), name: t('dashboard.defaultName') })}</h2>
+      <h2 data-testid="greeting" className="text-title1">
+        {t('dashboard.greeting', { greeting: t(greetingKey(new Date().getHours())), name: t('dashboard.defaultName') })}
+      </h2>
       {treeError && (
         <div data-testid="dashboard-error" className="bg-warning/10 rounded-2xl border px-4 py-3 text-sm">
           <LoadFailed onRetry={() => window.location.reload()} />
@@ -136,7 +152,11 @@ export function DashboardPage() {
               title={t('assets.searchNoResults', '未找到匹配的资产/机构')}
               description={t('dashboard.clearFilterHint', '尝试调整或清除筛选条件')}
               action={
-                <button type="button" className={buttonClass} onClick={() => filterStore.getState().resetFiltersAndSearch()}>
+                <button
+                  type="button"
+                  className={buttonClass}
+                  onClick={() => filterStore.getState().resetFiltersAndSearch()}
+                >
                   {t('common.reset', '重置')}
                 </button>
               }
@@ -151,7 +171,13 @@ export function DashboardPage() {
                   <button type="button" className={buttonClass} onClick={() => void navigate('/assets?new=1')}>
                     {t('assets.addAsset', '添加资产')}
                   </button>
-                  <button type="button" data-testid="try-sandbox" className={outlineButtonClass} disabled={trying} onClick={() => void trySandbox()}>
+                  <button
+                    type="button"
+                    data-testid="try-sandbox"
+                    className={outlineButtonClass}
+                    disabled={trying}
+                    onClick={() => void trySandbox()}
+                  >
                     {trying && <Loader2 className="size-4 animate-spin" />}
                     {t('dashboard.trySandbox', 'Try Sandbox')}
                   </button>
@@ -164,7 +190,10 @@ export function DashboardPage() {
         <>
           <Section index={index++}>
             {failed ? (
-              <div data-testid="movers-failed" className="bg-background-elevated flex h-64 items-center justify-center rounded-2xl border text-sm">
+              <div
+                data-testid="movers-failed"
+                className="bg-background-elevated flex h-64 items-center justify-center rounded-2xl border text-sm"
+              >
                 <LoadFailed onRetry={retry} />
               </div>
             ) : (

@@ -60,7 +60,12 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
                 onClick={(_, index) => drawn[index] && open(drawn[index])}
               >
                 {drawn.map((segment) => (
-                  <Cell key={segment.key} data-testid={`slice-${segment.key}`} fill={segment.color} className="cursor-pointer outline-none" />
+                  <Cell
+                    key={segment.key}
+                    data-testid={`slice-${segment.key}`}
+                    fill={segment.color}
+                    className="cursor-pointer outline-none"
+                  />
                 ))}
               </Pie>
               <Tooltip
@@ -72,7 +77,9 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
                   return (
                     <div className="glass-panel rounded-lg px-2.5 py-1.5 text-xs whitespace-nowrap">
                       <div>{t(segment.labelKey)}</div>
-                      <div className="font-mono font-semibold">{formatAmount(segment.value, symbol, privacy, i18n.language)}</div>
+                      <div className="font-mono font-semibold">
+                        {formatAmount(segment.value, symbol, privacy, i18n.language)}
+                      </div>
                     </div>
                   );
                 }}
@@ -81,7 +88,10 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
           ) : (
             <div className="border-fill absolute inset-[6px] rounded-full border-[18px]" />
           )}
-          <div data-testid="donut-centre" className="pointer-events-none absolute inset-0 flex items-center justify-center font-mono text-lg font-semibold">
+          <div
+            data-testid="donut-centre"
+            className="pointer-events-none absolute inset-0 flex items-center justify-center font-mono text-lg font-semibold"
+          >
             {`${centre.toFixed(0)}%`}
           </div>
         </div>
@@ -117,7 +127,10 @@ export function RiskDistributionCard({ assets }: { assets: Asset[] }) {
   const { t } = useTranslation();
   const segments = donutSegments(assets, 'risk');
   const alert = highRiskAlert(segments) && (
-    <span data-testid="high-risk-alert" className="bg-warning/15 text-warning inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium">
+    <span
+      data-testid="high-risk-alert"
+      className="bg-warning/15 text-warning inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium"
+    >
       <TriangleAlert className="size-3.5" />
       {t('dashboard.highRiskAlert')}
     </span>

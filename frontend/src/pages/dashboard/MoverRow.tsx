@@ -25,7 +25,16 @@ interface MoverRowProps {
   onOpen(id: string): void;
 }
 
-export const MoverRow = memo(function MoverRow({ row, rank, trend, density, symbol, privacy, locale, onOpen }: MoverRowProps) {
+export const MoverRow = memo(function MoverRow({
+  row,
+  rank,
+  trend,
+  density,
+  symbol,
+  privacy,
+  locale,
+  onOpen,
+}: MoverRowProps) {
   const { t } = useTranslation();
   const tone = row.delta > 0 ? 'text-up' : row.delta < 0 ? 'text-down' : 'text-muted-foreground';
   const Glyph = row.delta > 0 ? TrendingUp : row.delta < 0 ? TrendingDown : Equal;
@@ -35,21 +44,36 @@ export const MoverRow = memo(function MoverRow({ row, rank, trend, density, symb
       tabIndex={0}
       data-index-row
       data-testid="mover-row"
-      className={mergeClasses('hover:bg-muted/50 flex cursor-pointer items-center gap-2 rounded-lg px-2 text-sm', density === 'compact' ? 'py-1' : 'py-2.5')}
+      className={mergeClasses(
+        'hover:bg-muted/50 flex cursor-pointer items-center gap-2 rounded-lg px-2 text-sm',
+        density === 'compact' ? 'py-1' : 'py-2.5',
+      )}
       onClick={() => onOpen(row.id)}
       onKeyDown={(key) => key.key === 'Enter' && onOpen(row.id)}
     >
-      <span className={mergeClasses('w-8 shrink-0 font-mono', RANK_CLASSES[rank - 1] ?? 'text-muted-foreground')}>{rank}</span>
+      <span className={mergeClasses('w-8 shrink-0 font-mono', RANK_CLASSES[rank - 1] ?? 'text-muted-foreground')}>
+        {rank}
+      </span>
       <span className="flex min-w-0 flex-1 items-center gap-1.5">
         <span className="truncate font-medium" title={row.name}>
           {row.name}
         </span>
-        {row.status === 'archived' && <span className="text-muted-foreground shrink-0 rounded border px-1 text-[10px]">{t('assets.archived')}</span>}
-        {isLiability(row) && <span className="bg-destructive/10 text-destructive shrink-0 rounded px-1 text-[10px]">{t('assets.liability')}</span>}
+        {row.status === 'archived' && (
+          <span className="text-muted-foreground shrink-0 rounded border px-1 text-[10px]">{t('assets.archived')}</span>
+        )}
+        {isLiability(row) && (
+          <span className="bg-destructive/10 text-destructive shrink-0 rounded px-1 text-[10px]">
+            {t('assets.liability')}
+          </span>
+        )}
       </span>
       {density === 'comfortable' && (
         <span className="flex w-20 shrink-0 justify-center">
-          {trend.length >= 2 ? <MiniSparkline data={trend} width={64} height={22} positive={row.delta >= 0} neutral={row.delta === 0} /> : <span className="text-muted-foreground">—</span>}
+          {trend.length >= 2 ? (
+            <MiniSparkline data={trend} width={64} height={22} positive={row.delta >= 0} neutral={row.delta === 0} />
+          ) : (
+            <span className="text-muted-foreground">—</span>
+          )}
         </span>
       )}
       <span data-testid="mover-value" className="w-[8.5rem] shrink-0 text-right font-mono">

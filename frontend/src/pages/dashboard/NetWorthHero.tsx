@@ -59,7 +59,14 @@ interface DialogState {
   date?: string;
 }
 
-export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLiabilities, loading }: NetWorthHeroProps) {
+export function NetWorthHero({
+  timeline,
+  events,
+  netWorth,
+  totalAssets,
+  totalLiabilities,
+  loading,
+}: NetWorthHeroProps) {
   const { t, i18n } = useTranslation();
   const privacy = privacyStore((state) => state.privacyMode);
   currencyStore((state) => state.baseCurrency);
@@ -69,7 +76,10 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
   const [dialog, setDialog] = useState<DialogState>({ open: false, event: null });
 
   const ranged = useMemo(() => sliceTimelineRange(timeline, range), [timeline, range]);
-  const data = useMemo(() => ranged.map((point) => ({ date: point.date, time: pointTime(point.date), value: pointValue(point) })), [ranged]);
+  const data = useMemo(
+    () => ranged.map((point) => ({ date: point.date, time: pointTime(point.date), value: pointValue(point) })),
+    [ranged],
+  );
   const ticks = useMemo(() => (data.length < 2 ? [] : dateTicks(data[0].time, data[data.length - 1].time)), [data]);
   const axis = useMemo(() => valueAxis(data.map((point) => point.value)), [data]);
   const axisWidth = valueAxisWidth(axis ? axis.ticks.map((tick) => axisLabel(tick, symbol, privacy)) : []);
@@ -88,12 +98,31 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
               <div className="bg-fill mt-1 h-10 w-56 animate-pulse rounded-lg" />
             ) : (
               <div data-testid="net-worth-value">
-                <AnimatedNumber value={netWorth} format="currency" currencySymbol={symbol} decimals={2} className="text-large-title" />
+                <AnimatedNumber
+                  value={netWorth}
+                  format="currency"
+                  currencySymbol={symbol}
+                  decimals={2}
+                  className="text-large-title"
+                />
               </div>
             )}
-            <div data-testid="change-pill" data-direction={change.direction} className={mergeClasses('mt-2 inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium', pill.className)}>
+            <div
+              data-testid="change-pill"
+              data-direction={change.direction}
+              className={mergeClasses(
+                'mt-2 inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium',
+                pill.className,
+              )}
+            >
               <pill.Icon className="size-3.5" />
-              <AnimatedNumber value={change.change} format="currency" currencySymbol={symbol} decimals={2} prefix={change.change > 0 ? '+' : ''} />
+              <AnimatedNumber
+                value={change.change}
+                format="currency"
+                currencySymbol={symbol}
+                decimals={2}
+                prefix={change.change > 0 ? '+' : ''}
+              />
               <span className="font-mono">{`(${change.pct > 0 ? '+' : ''}${fixedText(change.pct, 2)}%)`}</span>
             </div>
           </div>
@@ -109,7 +138,10 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
               type="button"
               data-testid={`range-${code}`}
               aria-pressed={range === code}
-              className={mergeClasses('rounded-full px-3 py-1 text-xs font-medium', range === code ? 'glass-pill-active' : 'text-muted-foreground hover:text-foreground')}
+              className={mergeClasses(
+                'rounded-full px-3 py-1 text-xs font-medium',
+                range === code ? 'glass-pill-active' : 'text-muted-foreground hover:text-foreground',
+              )}
               onClick={() => setRange(code)}
             >
               {t(`timeline.range${code}`, code)}
@@ -121,7 +153,10 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
         {loading ? (
           <div className="bg-fill h-full animate-pulse rounded-2xl" />
         ) : data.length < 2 || !axis ? (
-          <div data-testid="timeline-no-data" className="text-muted-foreground flex h-full items-center justify-center text-sm">
+          <div
+            data-testid="timeline-no-data"
+            className="text-muted-foreground flex h-full items-center justify-center text-sm"
+          >
             {t('timeline.noData', '暂无趋势数据')}
           </div>
         ) : (
@@ -169,12 +204,20 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
                     const value = Number(payload[0].value);
                     const onDate = placed.byDate.get(date) ?? [];
                     return (
-                      <div data-testid="chart-tooltip" className="glass-panel max-w-[220px] rounded-xl px-3 py-2 text-xs">
+                      <div
+                        data-testid="chart-tooltip"
+                        className="glass-panel max-w-[220px] rounded-xl px-3 py-2 text-xs"
+                      >
                         <div className="text-muted-foreground">{dateLabel(date, 'yyyy-MM-dd')}</div>
                         <div className="font-mono text-sm font-semibold">
                           {privacy
                             ? `${symbol}${MASK}`
-                            : formatDisplayNumber(value, { format: 'currency', decimals: 2, currencySymbol: symbol, locale: i18n.language })}
+                            : formatDisplayNumber(value, {
+                                format: 'currency',
+                                decimals: 2,
+                                currencySymbol: symbol,
+                                locale: i18n.language,
+                              })}
                         </div>
                         {onDate.length > 0 && (
                           <div className="mt-1.5 border-t pt-1.5">
@@ -230,7 +273,12 @@ export function NetWorthHero({ timeline, events, netWorth, totalAssets, totalLia
           </div>
         )}
       </div>
-      <LifeEventDialog isOpen={dialog.open} eventToEdit={dialog.event} initialDate={dialog.date} onClose={() => setDialog({ open: false, event: null })} />
+      <LifeEventDialog
+        isOpen={dialog.open}
+        eventToEdit={dialog.event}
+        initialDate={dialog.date}
+        onClose={() => setDialog({ open: false, event: null })}
+      />
     </section>
   );
 }

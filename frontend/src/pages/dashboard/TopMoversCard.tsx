@@ -70,7 +70,11 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
   const pricePoints = useMemo(() => moverPricePoints(snapshots), [snapshots]);
   const rows = useMemo(() => buildMoverRows(assets, pricePoints), [assets, pricePoints]);
   const listed = useMemo(() => listMovers(rows, tab, sortKey, search), [rows, tab, sortKey, search]);
-  const trends = useMemo(() => new Map([...pricePoints].map(([id, points]) => [id, points.slice(-TREND_POINTS).map((point) => point.value)])), [pricePoints]);
+  const trends = useMemo(
+    () =>
+      new Map([...pricePoints].map(([id, points]) => [id, points.slice(-TREND_POINTS).map((point) => point.value)])),
+    [pricePoints],
+  );
   const long = tab === 'all' && listed.length > COLLAPSED_ROWS;
   const virtual = long && expanded;
   const shown = tab === 'all' && !expanded ? listed.slice(0, COLLAPSED_ROWS) : listed;
@@ -110,7 +114,14 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
               onChange={(event) => setSearch(event.target.value)}
             />
           </label>
-          <HintTooltip delay={300} label={density === 'comfortable' ? t('dashboard.densityCompact', '紧凑') : t('dashboard.densityComfortable', '舒适')}>
+          <HintTooltip
+            delay={300}
+            label={
+              density === 'comfortable'
+                ? t('dashboard.densityCompact', '紧凑')
+                : t('dashboard.densityComfortable', '舒适')
+            }
+          >
             <button
               type="button"
               data-testid="movers-density"
@@ -122,7 +133,12 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
               {density === 'comfortable' ? <Rows3 className="size-4" /> : <Rows2 className="size-4" />}
             </button>
           </HintTooltip>
-          <select data-testid="movers-sort" className="bg-muted/60 w-[140px] rounded-lg px-2 py-1.5 text-sm" value={sortKey} onChange={(event) => setSortKey(event.target.value)}>
+          <select
+            data-testid="movers-sort"
+            className="bg-muted/60 w-[140px] rounded-lg px-2 py-1.5 text-sm"
+            value={sortKey}
+            onChange={(event) => setSortKey(event.target.value)}
+          >
             {SORT_KEYS.map((key) => (
               <option key={key} value={key}>
                 {t(SORT_LABELS[key])}
@@ -138,7 +154,10 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
             type="button"
             role="tab"
             aria-selected={tab === key}
-            className={mergeClasses('rounded-full py-1 text-sm font-medium', tab === key ? 'bg-background shadow-sm' : 'text-muted-foreground')}
+            className={mergeClasses(
+              'rounded-full py-1 text-sm font-medium',
+              tab === key ? 'bg-background shadow-sm' : 'text-muted-foreground',
+            )}
             onClick={() => chooseTab(key)}
           >
             {t(label)}
@@ -154,12 +173,18 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
           <div className="text-muted-foreground text-caption mt-3 flex items-center gap-2 px-2 uppercase">
             <span className="w-8 shrink-0">#</span>
             <span className="flex-1">{t('dashboard.rankAsset', '资产')}</span>
-            {density === 'comfortable' && <span className="w-20 shrink-0 text-center">{t('dashboard.trend', '走势')}</span>}
+            {density === 'comfortable' && (
+              <span className="w-20 shrink-0 text-center">{t('dashboard.trend', '走势')}</span>
+            )}
             <span className="w-[8.5rem] shrink-0 text-right">{t('asset.performance.marketValue', '市值')}</span>
             <span className="w-20 shrink-0 text-right">{t('dashboard.lifecycleVolatility')}</span>
             <span className="w-44 shrink-0 text-right">{t('dashboard.pnl', '盈亏')}</span>
           </div>
-          {virtual ? <VirtualMoverList rows={listed} density={density} render={row} /> : <div data-testid="movers-list">{shown.map(row)}</div>}
+          {virtual ? (
+            <VirtualMoverList rows={listed} density={density} render={row} />
+          ) : (
+            <div data-testid="movers-list">{shown.map(row)}</div>
+          )}
           {long && (
             <button
               type="button"
@@ -168,7 +193,9 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
               onClick={() => setExpanded(!expanded)}
             >
               {expanded ? <ChevronUp className="size-4" /> : <ChevronDown className="size-4" />}
-              {expanded ? t('dashboard.collapse', '收起') : t('dashboard.showAllCount', { count: listed.length, defaultValue: '展开全部 {{count}} 项' })}
+              {expanded
+                ? t('dashboard.collapse', '收起')
+                : t('dashboard.showAllCount', { count: listed.length, defaultValue: '展开全部 {{count}} 项' })}
             </button>
           )}
         </>

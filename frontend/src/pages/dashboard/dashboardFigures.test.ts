@@ -27,7 +27,9 @@ const filters = (changes: Partial<typeof all> = {}) => ({
 
 describe('applyDashboardFilters', () => {
   const bank = { ...institution('bank'), name: 'Harbour Bank' };
-  const names = indexCategoryNames([bank], { bank: [{ id: 'cash', institution_id: 'bank', name: 'Savings', sort_order: 0 }] });
+  const names = indexCategoryNames([bank], {
+    bank: [{ id: 'cash', institution_id: 'bank', name: 'Savings', sort_order: 0 }],
+  });
   const assets: Asset[] = [
     asset({ id: 'a', category_id: 'cash', name: 'Deposit' }),
     asset({ id: 'b', category_id: 'cash', name: 'Old Bond', status: 'archived', risk: 'medium' }),

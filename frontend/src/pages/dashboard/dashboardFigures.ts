@@ -92,7 +92,11 @@ export interface DonutSegment {
   color: string;
 }
 
-const RISK_COLORS: Record<AssetRisk, string> = { low: 'hsl(var(--chart-3))', medium: 'hsl(var(--chart-4))', high: 'hsl(var(--chart-5))' };
+const RISK_COLORS: Record<AssetRisk, string> = {
+  low: 'hsl(var(--chart-3))',
+  medium: 'hsl(var(--chart-4))',
+  high: 'hsl(var(--chart-5))',
+};
 
 const SEGMENT_LAYOUTS = {
   risk: RISK_CHOICES.map(([key, labelKey]) => ({ key, labelKey, color: RISK_COLORS[key] })),

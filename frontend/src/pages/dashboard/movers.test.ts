@@ -2,7 +2,14 @@ import { describe, expect, it } from 'vitest';
 
 import type { Asset, AssetSnapshot } from '../../api/types';
 import { asset } from '../../test/records';
-import { buildMoverRows, lifecycleVolatility, listMovers, moverPricePoints, readDensity, sortKeyForTab } from './movers';
+import {
+  buildMoverRows,
+  lifecycleVolatility,
+  listMovers,
+  moverPricePoints,
+  readDensity,
+  sortKeyForTab,
+} from './movers';
 
 const valuation = (asset_id: string, snapshot_date: string, unit_price: string): AssetSnapshot => ({
   id: `${asset_id}-${snapshot_date}`,
@@ -35,20 +42,57 @@ describe('moverPricePoints', () => {
 });
 
 describe('buildMoverRows', () => {
-  const row = (fields: Partial<Asset>) => buildMoverRows([asset({ id: 'x', category_id: 'c', ...fields })], new Map())[0];
+  const row = (fields: Partial<Asset>) =>
+    buildMoverRows([asset({ id: 'x', category_id: 'c', ...fields })], new Map())[0];
 
   it.each([
-    ['a gain in the base currency', { current_base_market_value: 1200, current_market_value: 9, adjusted_cost_basis_base: 1000, adjusted_cost_basis: 5 }, { current: 1200, cost: 1000, delta: 200, pct: 20 }],
-    ['a null base value counts as 0', { current_base_market_value: null, current_market_value: 500, adjusted_cost_basis_base: 100 }, { current: 0, delta: -100, pct: -100 }],
-    ['no cost: no percentage', { current_base_market_value: 300, adjusted_cost_basis_base: null, adjusted_cost_basis: null }, { cost: 0, delta: 300, pct: 0 }],
-    ['a liability that grew is a loss', { nature: 'liability', current_base_market_value: 1100, adjusted_cost_basis_base: 1000 }, { delta: -100, pct: -10 }],
+    [
+      'a gain in the base currency',
+      {
+        current_base_market_value: 1200,
+        current_market_value: 9,
+        adjusted_cost_basis_base: 1000,
+        adjusted_cost_basis: 5,
+      },
+      { current: 1200, cost: 1000, delta: 200, pct: 20 },
+    ],
+    [
+      'a null base value counts as 0',
+      { current_base_market_value: null, current_market_value: 500, adjusted_cost_basis_base: 100 },
+      { current: 0, delta: -100, pct: -100 },
+    ],
+    [
+      'no cost: no percentage',
+      { current_base_market_value: 300, adjusted_cost_basis_base: null, adjusted_cost_basis: null },
+      { cost: 0, delta: 300, pct: 0 },
+    ],
+    [
+      'a liability that grew is a loss',
+      { nature: 'liability', current_base_market_value: 1100, adjusted_cost_basis_base: 1000 },
+      { delta: -100, pct: -10 },
+    ],
     [
       'an archived asset reports its realised result',
-      { status: 'archived', current_base_market_value: 999, realized_pnl_base: 0, realized_pnl: 50, cumulative_invested_base: 200, cumulative_invested: 7 },
+      {
+        status: 'archived',
+        current_base_market_value: 999,
+        realized_pnl_base: 0,
+        realized_pnl: 50,
+        cumulative_invested_base: 200,
+        cumulative_invested: 7,
+      },
       { current: 0, delta: 50, pct: 25 },
     ],
-    ['an archived asset without investment', { status: 'archived', realized_pnl_base: -20, cumulative_invested: 0 }, { current: 0, delta: -20, pct: 0 }],
-    ['quantity 0', { current_quantity: 0, current_base_market_value: 0, adjusted_cost_basis_base: 400 }, { current: 0, delta: -400, pct: -100 }],
+    [
+      'an archived asset without investment',
+      { status: 'archived', realized_pnl_base: -20, cumulative_invested: 0 },
+      { current: 0, delta: -20, pct: 0 },
+    ],
+    [
+      'quantity 0',
+      { current_quantity: 0, current_base_market_value: 0, adjusted_cost_basis_base: 400 },
+      { current: 0, delta: -400, pct: -100 },
+    ],
   ])('%s', (_, fields, expected) => {
     expect(row(fields as Partial<Asset>)).toMatchObject(expected);
   });
@@ -79,10 +123,34 @@ describe('lifecycleVolatility', () => {
 describe('listMovers', () => {
   const rows = buildMoverRows(
     [
-      asset({ id: 'up', category_id: 'c', name: 'Up Fund', current_base_market_value: 150, adjusted_cost_basis_base: 100 }),
-      asset({ id: 'big', category_id: 'c', name: 'Big Share', current_base_market_value: 1300, adjusted_cost_basis_base: 1000 }),
-      asset({ id: 'down', category_id: 'c', name: 'Down Bond', current_base_market_value: 50, adjusted_cost_basis_base: 100 }),
-      asset({ id: 'flat', category_id: 'c', name: 'Cash', current_base_market_value: 10, adjusted_cost_basis_base: 10 }),
+      asset({
+        id: 'up',
+        category_id: 'c',
+        name: 'Up Fund',
+        current_base_market_value: 150,
+        adjusted_cost_basis_base: 100,
+      }),
+      asset({
+        id: 'big',
+        category_id: 'c',
+        name: 'Big Share',
+        current_base_market_value: 1300,
+        adjusted_cost_basis_base: 1000,
+      }),
+      asset({
+        id: 'down',
+        category_id: 'c',
+        name: 'Down Bond',
+        current_base_market_value: 50,
+        adjusted_cost_basis_base: 100,
+      }),
+      asset({
+        id: 'flat',
+        category_id: 'c',
+        name: 'Cash',
+        current_base_market_value: 10,
+        adjusted_cost_basis_base: 10,
+      }),
     ],
     new Map(),
   );
@@ -105,7 +173,9 @@ describe('listMovers', () => {
 
   it('shows at most five winners', () => {
     const many = buildMoverRows(
-      Array.from({ length: 8 }, (_, i) => asset({ id: `w${i}`, category_id: 'c', current_base_market_value: 100 + i, adjusted_cost_basis_base: 100 })),
+      Array.from({ length: 8 }, (_, i) =>
+        asset({ id: `w${i}`, category_id: 'c', current_base_market_value: 100 + i, adjusted_cost_basis_base: 100 }),
+      ),
       new Map(),
     );
     expect(ids(listMovers(many, 'winners', 'amountDesc', ''))).toEqual(['w7', 'w6', 'w5', 'w4', 'w3']);
@@ -113,11 +183,11 @@ describe('listMovers', () => {
   });
 
   it('resets the sort for winners and losers, keeps it for all', () => {
-    expect([sortKeyForTab('winners', 'pctAsc'), sortKeyForTab('losers', 'pctAsc'), sortKeyForTab('all', 'pctAsc')]).toEqual([
-      'amountDesc',
-      'amountAsc',
-      'pctAsc',
-    ]);
+    expect([
+      sortKeyForTab('winners', 'pctAsc'),
+      sortKeyForTab('losers', 'pctAsc'),
+      sortKeyForTab('all', 'pctAsc'),
+    ]).toEqual(['amountDesc', 'amountAsc', 'pctAsc']);
   });
 
   it.each([

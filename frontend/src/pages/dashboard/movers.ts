@@ -51,7 +51,9 @@ const percentOf = (delta: number, of: number) => (of !== 0 ? (delta / of) * 100 
 export function buildMoverRows(assets: Asset[], pricePoints: Map<string, PricePoint[]>): MoverRow[] {
   return assets.map((asset) => {
     let current = assetValue(asset, 'absent');
-    const cost = present(asset.adjusted_cost_basis_base) ? asset.adjusted_cost_basis_base : (asset.adjusted_cost_basis ?? 0);
+    const cost = present(asset.adjusted_cost_basis_base)
+      ? asset.adjusted_cost_basis_base
+      : (asset.adjusted_cost_basis ?? 0);
     let delta = current - cost;
     let pct = percentOf(delta, cost);
     if (asset.status === 'archived') {

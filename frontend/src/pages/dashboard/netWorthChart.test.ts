@@ -1,10 +1,29 @@
 import { describe, expect, it } from 'vitest';
 
 import type { LifeEvent, TimelinePoint } from '../../api/types';
-import { axisLabel, dateTicks, placeLifeEvents, pointTime, rangeChange, sliceTimelineRange, valueAxis } from './netWorthChart';
+import {
+  axisLabel,
+  dateTicks,
+  placeLifeEvents,
+  pointTime,
+  rangeChange,
+  sliceTimelineRange,
+  valueAxis,
+} from './netWorthChart';
 
-const point = (date: string, value: number): TimelinePoint => ({ date, total_amount: String(value), total_base_amount: String(value) });
-const event = (id: string, event_date: string): LifeEvent => ({ id, event_date, title: id, description: null, created_at: '', updated_at: '' });
+const point = (date: string, value: number): TimelinePoint => ({
+  date,
+  total_amount: String(value),
+  total_base_amount: String(value),
+});
+const event = (id: string, event_date: string): LifeEvent => ({
+  id,
+  event_date,
+  title: id,
+  description: null,
+  created_at: '',
+  updated_at: '',
+});
 
 describe('sliceTimelineRange', () => {
   const points = ['2020-12-31', '2023-03-02', '2023-03-03', '2025-10-01', '2026-03-31'].map((date) => point(date, 1));

@@ -78,7 +78,8 @@ const TICK_MONTHS = [1, 2, 3, 6, 12, 24, 60, 120];
 // most `most` of them; a range inside one month gets its two ends.
 export function dateTicks(first: number, last: number, most = 6): number[] {
   const start = new Date(first);
-  const months = (new Date(last).getFullYear() - start.getFullYear()) * 12 + new Date(last).getMonth() - start.getMonth();
+  const months =
+    (new Date(last).getFullYear() - start.getFullYear()) * 12 + new Date(last).getMonth() - start.getMonth();
   const step = TICK_MONTHS.find((candidate) => months / candidate <= most) ?? TICK_MONTHS[TICK_MONTHS.length - 1];
   const ticks: number[] = [];
   // month starts counted from January, so a yearly step falls on Januaries

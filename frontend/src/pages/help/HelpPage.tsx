@@ -23,10 +23,7 @@ export function HelpPage() {
   const update = updateStore((state) => state.update);
   const input = useRef<HTMLInputElement>(null);
 
-  const index = useMemo(
-    () => new Map(helpSections.map(({ id }) => [id, collectSectionTexts(t, id).join('\n')])),
-    [t],
-  );
+  const index = useMemo(() => new Map(helpSections.map(({ id }) => [id, collectSectionTexts(t, id).join('\n')])), [t]);
   const searching = query.trim() !== '';
   const hits = useMemo(
     () =>
@@ -77,7 +74,9 @@ export function HelpPage() {
       <div className={narrow ? 'flex flex-col gap-4' : 'grid grid-cols-[220px_1fr] items-start gap-6'}>
         <nav
           aria-label={t('help.title')}
-          className={narrow ? 'flex gap-2 overflow-x-auto pb-1' : 'bg-muted/40 sticky top-0 flex flex-col gap-1 rounded-2xl p-2'}
+          className={
+            narrow ? 'flex gap-2 overflow-x-auto pb-1' : 'bg-muted/40 sticky top-0 flex flex-col gap-1 rounded-2xl p-2'
+          }
         >
           {helpSections.map(({ id, icon: Icon }) => {
             const dimmed = searching && !hits.some((hit) => hit.id === id);
@@ -98,7 +97,10 @@ export function HelpPage() {
                 <span className="relative">
                   <Icon className="size-[17px]" />
                   {id === 'about' && update && !searching && (
-                    <span data-testid="help-update-dot" className="bg-primary absolute -top-0.5 -right-0.5 size-2 rounded-full" />
+                    <span
+                      data-testid="help-update-dot"
+                      className="bg-primary absolute -top-0.5 -right-0.5 size-2 rounded-full"
+                    />
                   )}
                 </span>
                 {t(`help.tabs.${id}`)}

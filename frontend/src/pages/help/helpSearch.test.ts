@@ -23,9 +23,24 @@ describe('matchesQuery', () => {
 describe('searchSnippet', () => {
   const long = 'Every asset shows its market value and cost. The XIRR is the annualised return of all flows so far.';
   it.each([
-    ['a hit inside a long text, cut on both sides', long, 'xirr', '…ket value and cost. The XIRR is the annualised retur…'],
-    ['a hit near the start, cut only behind', 'XIRR of one asset, computed from every valuation there is', 'xirr', 'XIRR of one asset, computed…'],
-    ['a hit near the end, cut only in front', 'The yearly figure of every asset is the XIRR', 'xirr', '…e of every asset is the XIRR'],
+    [
+      'a hit inside a long text, cut on both sides',
+      long,
+      'xirr',
+      '…ket value and cost. The XIRR is the annualised retur…',
+    ],
+    [
+      'a hit near the start, cut only behind',
+      'XIRR of one asset, computed from every valuation there is',
+      'xirr',
+      'XIRR of one asset, computed…',
+    ],
+    [
+      'a hit near the end, cut only in front',
+      'The yearly figure of every asset is the XIRR',
+      'xirr',
+      '…e of every asset is the XIRR',
+    ],
     ['a short text, not cut', 'See XIRR', ' XIRR ', 'See XIRR'],
     ['line breaks and runs of blanks', 'Title\n\nThe   XIRR\tfigure', 'xirr', 'Title The XIRR figure'],
     ['no hit', long, 'qzx', null],
@@ -37,23 +52,38 @@ describe('searchSnippet', () => {
 
 describe('splitHighlights', () => {
   it.each([
-    ['every occurrence, in the text’s own case', 'xirr and XIRR.', 'Xirr', [
-      { matched: true, text: 'xirr' },
-      { matched: false, text: ' and ' },
-      { matched: true, text: 'XIRR' },
-      { matched: false, text: '.' },
-    ]],
+    [
+      'every occurrence, in the text’s own case',
+      'xirr and XIRR.',
+      'Xirr',
+      [
+        { matched: true, text: 'xirr' },
+        { matched: false, text: ' and ' },
+        { matched: true, text: 'XIRR' },
+        { matched: false, text: '.' },
+      ],
+    ],
     ['a blank query', 'Plain text', '  ', [{ matched: false, text: 'Plain text' }]],
     ['no hit', 'Plain text', 'qzx', [{ matched: false, text: 'Plain text' }]],
-    ['markup as text', '<b>XIRR</b>', 'xirr', [
-      { matched: false, text: '<b>' },
-      { matched: true, text: 'XIRR' },
-      { matched: false, text: '</b>' },
-    ]],
-    ['adjacent occurrences', 'aaaa', 'aa', [
-      { matched: true, text: 'aa' },
-      { matched: true, text: 'aa' },
-    ]],
+    [
+      'markup as text',
+      '<b>XIRR</b>',
+      'xirr',
+      [
+        { matched: false, text: '<b>' },
+        { matched: true, text: 'XIRR' },
+        { matched: false, text: '</b>' },
+      ],
+    ],
+    [
+      'adjacent occurrences',
+      'aaaa',
+      'aa',
+      [
+        { matched: true, text: 'aa' },
+        { matched: true, text: 'aa' },
+      ],
+    ],
   ])('%s', (_, text, query, expected) => {
     expect(splitHighlights(text, query)).toEqual(expected);
   });
@@ -78,7 +108,7 @@ describe('collectSectionTexts', () => {
                   { title: 'Tips', items: [] },
                 ],
               },
-              shortcuts: { title: 'Keys', text1: 'Use {{mod}}.', navTitle: 'Pages', 'nav': { help: 'Go to Help' } },
+              shortcuts: { title: 'Keys', text1: 'Use {{mod}}.', navTitle: 'Pages', nav: { help: 'Go to Help' } },
               about: { description: 'Version {{version}}.' },
             },
           },
@@ -89,7 +119,11 @@ describe('collectSectionTexts', () => {
   const t = i18n.t.bind(i18n);
 
   it.each([
-    ['a topic in reading order, missing texts left out', 'tools', ['Financial Tools', 'A calculator.', 'Guide', 'The inputs:', 'EBIT', 'Operating profit.', 'Tips']],
+    [
+      'a topic in reading order, missing texts left out',
+      'tools',
+      ['Financial Tools', 'A calculator.', 'Guide', 'The inputs:', 'EBIT', 'Operating profit.', 'Tips'],
+    ],
     ['the shortcuts with the mac modifier', 'shortcuts', ['Keys', 'Use {{mod}}.', 'Use ⌘.', 'Pages', 'Go to Help']],
     ['the about text without a version', 'about', ['Version .']],
     ['a topic the catalogue lacks', 'mcp', []],

@@ -1,15 +1,5 @@
 // The help topics in display order with their navigation icons.
-import {
-  Bot,
-  History,
-  Info,
-  Keyboard,
-  LayoutDashboard,
-  Settings,
-  Wallet,
-  Wrench,
-  type LucideIcon,
-} from 'lucide-react';
+import { Bot, History, Info, Keyboard, LayoutDashboard, Settings, Wallet, Wrench, type LucideIcon } from 'lucide-react';
 
 export type HelpTopicId = 'dashboard' | 'assets' | 'snapshots' | 'tools' | 'mcp' | 'settings' | 'shortcuts' | 'about';
 

@@ -39,14 +39,21 @@ export function BackupCard({ operation }: { operation: PageOperation }) {
       1500,
     );
 
-  const spinnerOr = (Icon: typeof Upload) => (busy ? <LoaderCircle className="size-4 animate-spin" /> : <Icon className="size-4" />);
+  const spinnerOr = (Icon: typeof Upload) =>
+    busy ? <LoaderCircle className="size-4 animate-spin" /> : <Icon className="size-4" />;
 
   return (
-    <SettingsCard testId="backup-card" title={t('settings.dataManagement.backupRestore.title')} description={t('settings.dataManagement.backupRestore.description')}>
+    <SettingsCard
+      testId="backup-card"
+      title={t('settings.dataManagement.backupRestore.title')}
+      description={t('settings.dataManagement.backupRestore.description')}
+    >
       <div className="grid gap-4 md:grid-cols-2">
         <div className="bg-muted/40 space-y-2 rounded-xl p-4">
           <h4 className="font-medium">{t('settings.dataManagement.backupRestore.export.title')}</h4>
-          <p className="text-muted-foreground text-sm">{t('settings.dataManagement.backupRestore.export.description')}</p>
+          <p className="text-muted-foreground text-sm">
+            {t('settings.dataManagement.backupRestore.export.description')}
+          </p>
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={() => void exportBackup()}>
             {spinnerOr(Download)}
             {t('settings.dataManagement.backupRestore.export.button')}
@@ -56,7 +63,9 @@ export function BackupCard({ operation }: { operation: PageOperation }) {
           <h4 className="font-medium">{t('settings.dataManagement.backupRestore.import.title')}</h4>
           <p className="text-muted-foreground text-sm">
             {t('settings.dataManagement.backupRestore.import.description')}{' '}
-            <strong className="text-destructive font-semibold">{t('settings.dataManagement.backupRestore.import.warning')}</strong>
+            <strong className="text-destructive font-semibold">
+              {t('settings.dataManagement.backupRestore.import.warning')}
+            </strong>
           </p>
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={() => setConfirming(true)}>
             {spinnerOr(Upload)}

@@ -32,7 +32,9 @@ export function BiometricLockCard() {
   const toggle = async (on: boolean) => {
     setBusy(true);
     try {
-      await invoke('shell:biometric.authenticate', { reason: t(on ? 'settings.security.biometric.enablePrompt' : 'settings.security.biometric.disablePrompt') });
+      await invoke('shell:biometric.authenticate', {
+        reason: t(on ? 'settings.security.biometric.enablePrompt' : 'settings.security.biometric.disablePrompt'),
+      });
       await updateSettings(() => ({ biometrics_enabled: on }));
       setEnabled(on);
     } catch (failure) {
@@ -43,12 +45,18 @@ export function BiometricLockCard() {
   };
 
   return (
-    <SettingsCard testId="biometric-lock-card" title={t('settings.security.biometric.title')} description={t('settings.security.biometric.description')}>
+    <SettingsCard
+      testId="biometric-lock-card"
+      title={t('settings.security.biometric.title')}
+      description={t('settings.security.biometric.description')}
+    >
       <SettingRow
         icon={<LockShield on={enabled} tint="bg-primary/15 text-primary" />}
         title={t('settings.security.biometric.appLockTitle')}
         description={t(enabled ? 'settings.security.biometric.activeDesc' : 'settings.security.biometric.inactiveDesc')}
-        note={!supported && <p className="mt-1 text-xs text-amber-600">{t('settings.security.biometric.unsupported')}</p>}
+        note={
+          !supported && <p className="mt-1 text-xs text-amber-600">{t('settings.security.biometric.unsupported')}</p>
+        }
       >
         <Toggle
           label={t('settings.security.biometric.appLockTitle')}

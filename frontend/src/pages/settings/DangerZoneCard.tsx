@@ -4,7 +4,12 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { factoryReset } from '../../api/commandApi';
-import { destructiveButtonClass, fieldClass, ModalDialog, outlineButtonClass } from '../../components/assets/ModalDialog';
+import {
+  destructiveButtonClass,
+  fieldClass,
+  ModalDialog,
+  outlineButtonClass,
+} from '../../components/assets/ModalDialog';
 import { appSessionStore } from '../../stores/appSessionStore';
 import { isResetConfirmed, RESET_WORD } from './settingsRules';
 import { mutedPanelClass, SettingRow, SettingsCard } from './SettingsParts';
@@ -54,7 +59,10 @@ export function DangerZoneCard({ operation }: { operation: PageOperation }) {
       title={<span className="text-destructive">{t('settings.dataManagement.dangerZone.title')}</span>}
       description={t('settings.dataManagement.dangerZone.description')}
     >
-      <SettingRow title={t('settings.dataManagement.dangerZone.factoryReset.title')} description={t('settings.dataManagement.dangerZone.factoryReset.description')}>
+      <SettingRow
+        title={t('settings.dataManagement.dangerZone.factoryReset.title')}
+        description={t('settings.dataManagement.dangerZone.factoryReset.description')}
+      >
         <button type="button" className={destructiveButtonClass} onClick={openDialog}>
           {t('settings.dataManagement.dangerZone.factoryReset.button')}
         </button>

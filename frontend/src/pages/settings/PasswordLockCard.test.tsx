@@ -38,16 +38,34 @@ describe('PasswordLockCard: change', () => {
   afterEach(() => vi.resetAllMocks());
 
   it.each([
-    ['an empty current password', '', 'new one', 'new one', 'Please fill all fields and ensure the new passwords match.'],
-    ['new passwords that differ', 'open sesame', 'new one', 'new two', 'Please fill all fields and ensure the new passwords match.'],
+    [
+      'an empty current password',
+      '',
+      'new one',
+      'new one',
+      'Please fill all fields and ensure the new passwords match.',
+    ],
+    [
+      'new passwords that differ',
+      'open sesame',
+      'new one',
+      'new two',
+      'Please fill all fields and ensure the new passwords match.',
+    ],
     ['a wrong current password', 'open says me', 'new one', 'new one', 'Incorrect password.'],
-  ])('refuses %s and saves nothing', async (_, current, next, repeated, error) => {
-    await openChangeDialog();
-    await confirmWith(current, next, repeated);
-    // The check runs after the click's handler returns; wait for its verdict.
-    await vi.waitFor(() => expect(screen.getByTestId('password-dialog-error').textContent).toBe(error), { timeout: 20000 });
-    expect(commandApi.saveSettings).not.toHaveBeenCalled();
-  }, 30000);
+  ])(
+    'refuses %s and saves nothing',
+    async (_, current, next, repeated, error) => {
+      await openChangeDialog();
+      await confirmWith(current, next, repeated);
+      // The check runs after the click's handler returns; wait for its verdict.
+      await vi.waitFor(() => expect(screen.getByTestId('password-dialog-error').textContent).toBe(error), {
+        timeout: 20000,
+      });
+      expect(commandApi.saveSettings).not.toHaveBeenCalled();
+    },
+    30000,
+  );
 
   it('accepts a plain digest as the current password and stores the new one salted, the rest of the record kept', async () => {
     await openChangeDialog();

@@ -76,7 +76,8 @@ export function PasswordLockCard() {
       }
       if (mode === 'verify') {
         if (current === '') return;
-        if (!(await verifyLockPassword(current, verifier))) return setError(t('settings.security.password.errorIncorrect'));
+        if (!(await verifyLockPassword(current, verifier)))
+          return setError(t('settings.security.password.errorIncorrect'));
         return await save(false, isPlainDigest(verifier) ? await hashLockPassword(current) : null);
       }
       if (current === '' || next === '' || repeated === '' || next !== repeated) {
@@ -135,7 +136,13 @@ export function PasswordLockCard() {
         title={t('settings.security.password.appLockTitle')}
         description={t(enabled ? 'settings.security.password.activeDesc' : 'settings.security.password.inactiveDesc')}
       >
-        <Toggle id="app-lock-switch" label={t('settings.security.password.appLockTitle')} checked={enabled} disabled={saving} onChange={toggle} />
+        <Toggle
+          id="app-lock-switch"
+          label={t('settings.security.password.appLockTitle')}
+          checked={enabled}
+          disabled={saving}
+          onChange={toggle}
+        />
       </SettingRow>
       <ModalDialog open={mode !== 'none'} onClose={closeDialog} title={dialogTitle} description={dialogDescription}>
         <form
@@ -146,7 +153,10 @@ export function PasswordLockCard() {
           }}
         >
           {error && (
-            <div data-testid="password-dialog-error" className="bg-destructive/10 text-destructive flex items-center gap-2 rounded-lg px-3 py-2 text-sm">
+            <div
+              data-testid="password-dialog-error"
+              className="bg-destructive/10 text-destructive flex items-center gap-2 rounded-lg px-3 py-2 text-sm"
+            >
               <CircleAlert className="size-4 shrink-0" />
               {error}
             </div>

@@ -44,7 +44,10 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
       title={t('settings.dataManagement.sandboxZone.title')}
       description={t('settings.dataManagement.sandboxZone.description')}
     >
-      <SettingRow title={t('settings.dataManagement.sandboxZone.toggle.title')} description={t('settings.dataManagement.sandboxZone.toggle.description')}>
+      <SettingRow
+        title={t('settings.dataManagement.sandboxZone.toggle.title')}
+        description={t('settings.dataManagement.sandboxZone.toggle.description')}
+      >
         <Toggle
           id="sandbox-switch"
           label={t('settings.dataManagement.sandboxZone.toggle.title')}
@@ -55,15 +58,18 @@ export function SandboxCard({ operation }: { operation: PageOperation }) {
       </SettingRow>
       {sandbox && (
         <div className="mt-4 border-t pt-4">
-          <SettingRow title={t('settings.dataManagement.sandboxZone.reset.title')} description={t('settings.dataManagement.sandboxZone.reset.description')}>
-            <button
-            type="button"
-            className={mergeClasses(outlineButtonClass, 'border-orange-500/50 text-orange-600')}
-            disabled={busy}
-            onClick={() => void reset()}
+          <SettingRow
+            title={t('settings.dataManagement.sandboxZone.reset.title')}
+            description={t('settings.dataManagement.sandboxZone.reset.description')}
           >
-            {busy && <LoaderCircle className="size-4 animate-spin" />}
-            {t('settings.dataManagement.sandboxZone.reset.button')}
+            <button
+              type="button"
+              className={mergeClasses(outlineButtonClass, 'border-orange-500/50 text-orange-600')}
+              disabled={busy}
+              onClick={() => void reset()}
+            >
+              {busy && <LoaderCircle className="size-4 animate-spin" />}
+              {t('settings.dataManagement.sandboxZone.reset.button')}
             </button>
           </SettingRow>
         </div>

@@ -42,7 +42,11 @@ export function SettingsPage() {
       <PageHeader title={t('settings.title')} subtitle={t('settings.description')} />
       {result && (
         <div className="mb-6">
-          <NoticeBox testId="settings-result" kind={result.kind} title={result.kind === 'success' ? 'Success' : 'Error'}>
+          <NoticeBox
+            testId="settings-result"
+            kind={result.kind}
+            title={result.kind === 'success' ? 'Success' : 'Error'}
+          >
             {result.text}
           </NoticeBox>
         </div>

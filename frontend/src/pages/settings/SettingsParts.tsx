@@ -78,7 +78,9 @@ export function NoticeBox({ kind, title, children, testId }: NoticeBoxProps) {
       data-kind={kind}
       className={mergeClasses(
         'flex gap-3 rounded-xl border px-4 py-3 text-sm',
-        kind === 'success' ? 'border-success/40 text-success' : 'border-destructive/40 bg-destructive/5 text-destructive',
+        kind === 'success'
+          ? 'border-success/40 text-success'
+          : 'border-destructive/40 bg-destructive/5 text-destructive',
       )}
     >
       <Icon className="mt-0.5 size-4 shrink-0" />
@@ -118,7 +120,12 @@ export function SettingRow({ icon, title, description, note, children }: Setting
 // The shield of a lock row, tinted while the lock is on.
 export function LockShield({ on, tint }: { on: boolean; tint: string }) {
   return (
-    <span className={mergeClasses('flex size-9 items-center justify-center rounded-xl', on ? tint : 'bg-muted text-muted-foreground')}>
+    <span
+      className={mergeClasses(
+        'flex size-9 items-center justify-center rounded-xl',
+        on ? tint : 'bg-muted text-muted-foreground',
+      )}
+    >
       <ShieldCheck className="size-5" />
     </span>
   );

@@ -49,9 +49,17 @@ export function WebDavSyncCard() {
       t('settings.dataManagement.webdav.messages.saveSuccess'),
     );
   const push = () => run(webdavSyncPush, t('settings.dataManagement.webdav.messages.pushSuccess'));
-  const pull = () => run(webdavSyncPull, t('settings.dataManagement.webdav.messages.pullSuccess'), () => reloadPageAfter(1000));
+  const pull = () =>
+    run(webdavSyncPull, t('settings.dataManagement.webdav.messages.pullSuccess'), () => reloadPageAfter(1000));
 
-  const input = (id: string, label: string, value: string, onChange: (value: string) => void, type = 'text', placeholder?: string) => (
+  const input = (
+    id: string,
+    label: string,
+    value: string,
+    onChange: (value: string) => void,
+    type = 'text',
+    placeholder?: string,
+  ) => (
     <Field label={label} htmlFor={id}>
       <input
         id={id}
@@ -65,7 +73,8 @@ export function WebDavSyncCard() {
       />
     </Field>
   );
-  const transferIcon = (Icon: typeof Upload) => (busy ? <LoaderCircle className="size-4 animate-spin" /> : <Icon className="size-4" />);
+  const transferIcon = (Icon: typeof Upload) =>
+    busy ? <LoaderCircle className="size-4 animate-spin" /> : <Icon className="size-4" />;
 
   return (
     <SettingsCard
@@ -91,7 +100,14 @@ export function WebDavSyncCard() {
       }
     >
       <div className="space-y-3">
-        {input('webdav-url', t('settings.dataManagement.webdav.serverUrl'), url, setUrl, 'url', 'https://nas.local:5006/webdav')}
+        {input(
+          'webdav-url',
+          t('settings.dataManagement.webdav.serverUrl'),
+          url,
+          setUrl,
+          'url',
+          'https://nas.local:5006/webdav',
+        )}
         <div className="grid gap-3 sm:grid-cols-2">
           {input('webdav-username', t('settings.dataManagement.webdav.username'), username, setUsername)}
           {input('webdav-password', t('settings.dataManagement.webdav.password'), password, setPassword, 'password')}

@@ -6,7 +6,13 @@ export function RowActions({ onEdit, onDelete }: { onEdit(): void; onDelete(): v
   const { t } = useTranslation();
   return (
     <div className="flex gap-1">
-      <button type="button" title={t('common.edit', 'Edit')} aria-label={t('common.edit', 'Edit')} className="hover:bg-muted rounded p-1.5" onClick={onEdit}>
+      <button
+        type="button"
+        title={t('common.edit', 'Edit')}
+        aria-label={t('common.edit', 'Edit')}
+        className="hover:bg-muted rounded p-1.5"
+        onClick={onEdit}
+      >
         <Pencil className="size-4" />
       </button>
       <button

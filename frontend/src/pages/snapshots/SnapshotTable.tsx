@@ -74,7 +74,9 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
     <tr data-index={props.index} data-testid="snapshot-row" className="border-t" style={{ height: ROW_HEIGHT }}>
       <td className={cell}>
         <div className="font-mono">{snapshot.snapshot_date}</div>
-        <div data-testid="snapshot-row-time" className="text-muted-foreground text-xs">{localTime(snapshot.created_at, locale)}</div>
+        <div data-testid="snapshot-row-time" className="text-muted-foreground text-xs">
+          {localTime(snapshot.created_at, locale)}
+        </div>
       </td>
       <td className={cell}>
         <div className="text-muted-foreground max-w-[240px] truncate text-xs" title={path?.full}>
@@ -124,12 +126,21 @@ export function SnapshotTable(props: SnapshotTableProps) {
   const numeric = `${header} text-right`;
   return (
     <div className="bg-background-elevated rounded-2xl border">
-      <div ref={scrollRef} data-testid="snapshot-table" className="h-[calc(100vh-320px)] max-h-[760px] min-h-[320px] overflow-auto">
+      <div
+        ref={scrollRef}
+        data-testid="snapshot-table"
+        className="h-[calc(100vh-320px)] max-h-[760px] min-h-[320px] overflow-auto"
+      >
         <table className="w-full min-w-[900px] text-sm">
           <thead className="sticky top-0 z-10">
             <tr>
               <th className={header}>
-                <button type="button" data-testid="snapshot-sort" className="inline-flex items-center gap-1 uppercase" onClick={props.onToggleSort}>
+                <button
+                  type="button"
+                  data-testid="snapshot-sort"
+                  className="inline-flex items-center gap-1 uppercase"
+                  onClick={props.onToggleSort}
+                >
                   {t('snapshots.date')}
                   <ArrowUpDown className={mergeClasses('size-3.5', props.sortOrder === 'desc' && 'text-primary')} />
                 </button>
@@ -147,7 +158,11 @@ export function SnapshotTable(props: SnapshotTableProps) {
           <tbody>
             {snapshots.length === 0 ? (
               <tr>
-                <td colSpan={COLUMNS} data-testid="snapshot-empty-filter" className="text-muted-foreground px-3 py-10 text-center">
+                <td
+                  colSpan={COLUMNS}
+                  data-testid="snapshot-empty-filter"
+                  className="text-muted-foreground px-3 py-10 text-center"
+                >
                   {t('snapshots.emptyFilter', '暂无符合条件的记录')}
                 </td>
               </tr>

@@ -4,7 +4,13 @@ import { useDeferredValue, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
-import { deleteSnapshot, getAllSnapshots, getAssetsByCategory, getCategories, getInstitutions } from '../../api/commandApi';
+import {
+  deleteSnapshot,
+  getAllSnapshots,
+  getAssetsByCategory,
+  getCategories,
+  getInstitutions,
+} from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import { useDeleteLifeEvent, useLifeEvents } from '../../api/timelineQueries';
 import type { Asset, AssetCategory, AssetSnapshot, Institution, LifeEvent } from '../../api/types';
@@ -75,7 +81,10 @@ export function SnapshotsPage() {
   const [bounds, setBounds] = useState<Bounds>(() => quickRangeBounds('1Y'));
   const [editing, setEditing] = useState<AssetSnapshot | null>(null);
   const [deleting, setDeleting] = useState<AssetSnapshot | null>(null);
-  const [eventDialog, setEventDialog] = useState<{ open: boolean; event: LifeEvent | null }>({ open: false, event: null });
+  const [eventDialog, setEventDialog] = useState<{ open: boolean; event: LifeEvent | null }>({
+    open: false,
+    event: null,
+  });
   const [deletingEvent, setDeletingEvent] = useState<LifeEvent | null>(null);
 
   useFreshLoad(
@@ -96,10 +105,19 @@ export function SnapshotsPage() {
 
   const deferredBounds = useDeferredValue(bounds);
   const deferredOrder = useDeferredValue(sortOrder);
-  const pathMap = useMemo(() => buildAssetPaths(ledger.institutions, ledger.categories, ledger.assets), [ledger.institutions, ledger.categories, ledger.assets]);
-  const shownSnapshots = useMemo(() => visibleSnapshots(ledger.snapshots, deferredBounds, deferredOrder), [ledger.snapshots, deferredBounds, deferredOrder]);
+  const pathMap = useMemo(
+    () => buildAssetPaths(ledger.institutions, ledger.categories, ledger.assets),
+    [ledger.institutions, ledger.categories, ledger.assets],
+  );
+  const shownSnapshots = useMemo(
+    () => visibleSnapshots(ledger.snapshots, deferredBounds, deferredOrder),
+    [ledger.snapshots, deferredBounds, deferredOrder],
+  );
   const events = lifeEvents.data ?? [];
-  const shownEvents = useMemo(() => visibleEvents(events, deferredBounds, deferredOrder), [events, deferredBounds, deferredOrder]);
+  const shownEvents = useMemo(
+    () => visibleEvents(events, deferredBounds, deferredOrder),
+    [events, deferredBounds, deferredOrder],
+  );
   const stats = useMemo(() => ledgerStatistics(ledger.snapshots, ledger.assets), [ledger.snapshots, ledger.assets]);
 
   const chooseRange = (chosen: QuickRange) => {
@@ -132,7 +150,10 @@ export function SnapshotsPage() {
 
   const editedAsset = editing ? ledger.assets[editing.asset_id] : undefined;
   const tabClass = (selected: boolean) =>
-    mergeClasses('rounded-full px-4 py-1.5 text-sm font-medium', selected ? 'bg-background shadow-sm' : 'text-muted-foreground hover:text-foreground');
+    mergeClasses(
+      'rounded-full px-4 py-1.5 text-sm font-medium',
+      selected ? 'bg-background shadow-sm' : 'text-muted-foreground hover:text-foreground',
+    );
 
   return (
     <div data-testid="snapshots-page">
@@ -149,9 +170,26 @@ export function SnapshotsPage() {
       ) : (
         <div className="flex flex-col gap-5">
           <div data-testid="snapshot-stats" className="grid grid-cols-2 gap-3 md:grid-cols-4">
-            <MetricTile testId="stat-total" label={t('snapshots.strip.total', '快照总数')} value={stats.total} decimals={0} />
-            <MetricTile testId="stat-months" label={t('snapshots.strip.coveredMonths', '覆盖月数')} value={stats.coveredMonths} decimals={0} />
-            <MetricTile testId="stat-latest" label={t('snapshots.strip.latestNetWorth', '最新月份净值')} value={stats.latest} format="currency" currencySymbol={symbol} decimals={0} />
+            <MetricTile
+              testId="stat-total"
+              label={t('snapshots.strip.total', '快照总数')}
+              value={stats.total}
+              decimals={0}
+            />
+            <MetricTile
+              testId="stat-months"
+              label={t('snapshots.strip.coveredMonths', '覆盖月数')}
+              value={stats.coveredMonths}
+              decimals={0}
+            />
+            <MetricTile
+              testId="stat-latest"
+              label={t('snapshots.strip.latestNetWorth', '最新月份净值')}
+              value={stats.latest}
+              format="currency"
+              currencySymbol={symbol}
+              decimals={0}
+            />
             <MetricTile
               testId="stat-avg-change"
               label={t('snapshots.strip.avgChange', '月均变化')}
@@ -164,10 +202,22 @@ export function SnapshotsPage() {
           </div>
           <div className="flex flex-wrap items-center justify-between gap-3">
             <div role="tablist" className="bg-fill flex gap-1 rounded-full p-1">
-              <button type="button" role="tab" aria-selected={tab === 'assets'} className={tabClass(tab === 'assets')} onClick={() => setTab('assets')}>
+              <button
+                type="button"
+                role="tab"
+                aria-selected={tab === 'assets'}
+                className={tabClass(tab === 'assets')}
+                onClick={() => setTab('assets')}
+              >
                 {t('snapshots.tab.assets', '资产快照')}
               </button>
-              <button type="button" role="tab" aria-selected={tab === 'events'} className={tabClass(tab === 'events')} onClick={() => setTab('events')}>
+              <button
+                type="button"
+                role="tab"
+                aria-selected={tab === 'events'}
+                className={tabClass(tab === 'events')}
+                onClick={() => setTab('events')}
+              >
                 {t('snapshots.tab.events', '生活事件')}
               </button>
             </div>
@@ -179,7 +229,10 @@ export function SnapshotsPage() {
                     type="button"
                     data-testid={`quick-range-${code}`}
                     aria-pressed={range === code}
-                    className={mergeClasses('rounded-full px-3 py-1 text-xs font-medium', range === code ? 'bg-primary text-primary-foreground' : 'hover:bg-muted')}
+                    className={mergeClasses(
+                      'rounded-full px-3 py-1 text-xs font-medium',
+                      range === code ? 'bg-primary text-primary-foreground' : 'hover:bg-muted',
+                    )}
                     onClick={() => chooseRange(code)}
                   >
                     {t(RANGE_KEYS[code][0], RANGE_KEYS[code][1])}
@@ -187,14 +240,26 @@ export function SnapshotsPage() {
                 ))}
               </div>
               <span className="bg-separator hidden h-5 w-px sm:block" />
-              <DatePickerButton testId="range-start" date={bounds.start} setDate={setBound('start')} placeholder={t('common.startDate', '开始日期')} />
+              <DatePickerButton
+                testId="range-start"
+                date={bounds.start}
+                setDate={setBound('start')}
+                placeholder={t('common.startDate', '开始日期')}
+              />
               <span className="text-muted-foreground">-</span>
-              <DatePickerButton testId="range-end" date={bounds.end} setDate={setBound('end')} placeholder={t('common.endDate', '结束日期')} />
+              <DatePickerButton
+                testId="range-end"
+                date={bounds.end}
+                setDate={setBound('end')}
+                placeholder={t('common.endDate', '结束日期')}
+              />
             </div>
           </div>
           {tab === 'assets' ? (
             ledger.snapshots.length === 0 ? (
-              <div className="text-muted-foreground rounded-2xl border border-dashed p-10 text-center">{t('snapshots.noHistory')}</div>
+              <div className="text-muted-foreground rounded-2xl border border-dashed p-10 text-center">
+                {t('snapshots.noHistory')}
+              </div>
             ) : (
               <>
                 <div data-testid="snapshot-count" className="text-muted-foreground text-sm">
@@ -216,7 +281,10 @@ export function SnapshotsPage() {
             <>
               <div className="flex items-center justify-between">
                 <div data-testid="life-event-count" className="text-muted-foreground text-sm">
-                  {t('snapshots.events.totalRecords', { count: shownEvents.length, defaultValue: '共 {{count}} 条记录' })}
+                  {t('snapshots.events.totalRecords', {
+                    count: shownEvents.length,
+                    defaultValue: '共 {{count}} 条记录',
+                  })}
                 </div>
                 <button
                   type="button"
@@ -239,7 +307,12 @@ export function SnapshotsPage() {
           )}
         </div>
       )}
-      <ModalDialog open={editing !== null} onClose={() => setEditing(null)} title={t('snapshots.editRecord', '修改快照')} width="max-w-2xl">
+      <ModalDialog
+        open={editing !== null}
+        onClose={() => setEditing(null)}
+        title={t('snapshots.editRecord', '修改快照')}
+        width="max-w-2xl"
+      >
         {editing && editedAsset && (
           <SnapshotForm
             key={editing.id}
@@ -272,7 +345,11 @@ export function SnapshotsPage() {
         confirmLabel={t('common.delete', '删除')}
         onConfirm={() => deletingEvent && void confirmDeleteEvent(deletingEvent)}
       />
-      <LifeEventDialog isOpen={eventDialog.open} eventToEdit={eventDialog.event} onClose={() => setEventDialog({ open: false, event: null })} />
+      <LifeEventDialog
+        isOpen={eventDialog.open}
+        eventToEdit={eventDialog.event}
+        onClose={() => setEventDialog({ open: false, event: null })}
+      />
     </div>
   );
 }

@@ -4,7 +4,13 @@ import type { AssetSnapshot, LifeEvent } from '../../api/types';
 import { asset, institution } from '../../test/records';
 import { buildAssetPaths, ledgerStatistics, quickRangeBounds, visibleEvents, visibleSnapshots } from './ledger';
 
-const valuation = (id: string, asset_id: string, snapshot_date: string, amount: string, extra: Partial<AssetSnapshot> = {}): AssetSnapshot => ({
+const valuation = (
+  id: string,
+  asset_id: string,
+  snapshot_date: string,
+  amount: string,
+  extra: Partial<AssetSnapshot> = {},
+): AssetSnapshot => ({
   id,
   asset_id,
   snapshot_date,
@@ -58,7 +64,14 @@ describe('visibleSnapshots', () => {
 });
 
 describe('visibleEvents', () => {
-  const event = (id: string, event_date: string): LifeEvent => ({ id, event_date, title: id, description: null, created_at: '', updated_at: '' });
+  const event = (id: string, event_date: string): LifeEvent => ({
+    id,
+    event_date,
+    title: id,
+    description: null,
+    created_at: '',
+    updated_at: '',
+  });
   const events = [event('a', '2025-01-01'), event('b', '2026-02-01'), event('c', '2024-06-01')];
 
   it('filters on the event date and orders by it', () => {
@@ -68,7 +81,11 @@ describe('visibleEvents', () => {
 });
 
 describe('ledgerStatistics', () => {
-  const assets = { a: asset({ id: 'a', category_id: 'c' }), b: asset({ id: 'b', category_id: 'c' }), loan: asset({ id: 'loan', category_id: 'c', nature: 'liability' }) };
+  const assets = {
+    a: asset({ id: 'a', category_id: 'c' }),
+    b: asset({ id: 'b', category_id: 'c' }),
+    loan: asset({ id: 'loan', category_id: 'c', nature: 'liability' }),
+  };
 
   it('is the net worth of each month, the latest valuation of each asset carried forward', () => {
     const stats = ledgerStatistics(
@@ -98,8 +115,15 @@ describe('buildAssetPaths', () => {
   it('joins institution, category and asset, "?" for what is missing', () => {
     const paths = buildAssetPaths(
       { bank: { ...institution('bank'), name: 'Harbour' } },
-      { cash: { id: 'cash', institution_id: 'bank', name: 'Cash', sort_order: 0 }, lost: { id: 'lost', institution_id: 'gone', name: 'Odd', sort_order: 0 } },
-      { a: asset({ id: 'a', category_id: 'cash', name: 'Deposit' }), b: asset({ id: 'b', category_id: 'lost', name: 'Coin' }), c: asset({ id: 'c', category_id: 'none', name: 'X' }) },
+      {
+        cash: { id: 'cash', institution_id: 'bank', name: 'Cash', sort_order: 0 },
+        lost: { id: 'lost', institution_id: 'gone', name: 'Odd', sort_order: 0 },
+      },
+      {
+        a: asset({ id: 'a', category_id: 'cash', name: 'Deposit' }),
+        b: asset({ id: 'b', category_id: 'lost', name: 'Coin' }),
+        c: asset({ id: 'c', category_id: 'none', name: 'X' }),
+      },
     );
     expect(paths.get('a')).toEqual({ full: 'Harbour / Cash / Deposit', short: 'Harbour / Cash', assetName: 'Deposit' });
     expect(paths.get('b')?.full).toBe('? / Odd / Coin');

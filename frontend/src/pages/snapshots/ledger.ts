@@ -71,7 +71,9 @@ export interface LedgerStatistics {
 // Net worth at the end of every month that has a valuation: each asset's latest valuation so far
 // (amount × rate) carried forward, liabilities subtracted.
 export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<string, Asset>): LedgerStatistics {
-  const ordered = [...snapshots].sort((a, b) => (a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0));
+  const ordered = [...snapshots].sort((a, b) =>
+    a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0,
+  );
   const latestValue = new Map<string, number>();
   const monthly: number[] = [];
   let month: string | null = null;
@@ -89,7 +91,10 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
     }
     const amount = Number.parseFloat(snapshot.amount);
     const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
-    latestValue.set(snapshot.asset_id, assets[snapshot.asset_id] && isLiability(assets[snapshot.asset_id]) ? -value : value);
+    latestValue.set(
+      snapshot.asset_id,
+      assets[snapshot.asset_id] && isLiability(assets[snapshot.asset_id]) ? -value : value,
+    );
   }
   close();
   const latest = monthly.at(-1) ?? 0;

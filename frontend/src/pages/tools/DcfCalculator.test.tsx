@@ -38,7 +38,11 @@ describe('DcfCalculator import', () => {
 
   it.each([
     ['text that is no JSON', 'baseEbit: 2000', 'Invalid JSON format'],
-    ['a figure that is no number', '{"baseEbit": 2000, "debt": "lots"}', 'The file was not imported: each financial figure in it must be a number.'],
+    [
+      'a figure that is no number',
+      '{"baseEbit": 2000, "debt": "lots"}',
+      'The file was not imported: each financial figure in it must be a number.',
+    ],
   ])('refuses %s with an alert and changes nothing', async (_, text, message) => {
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
     show();

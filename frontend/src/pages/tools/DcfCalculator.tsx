@@ -37,8 +37,18 @@ const DISCOUNT_FIELDS: { key: NumberKey; label: string }[] = [
 ];
 
 const UNITS: Partial<Record<NumberKey, string>> = {
-  baseEbit: 'M', taxRate: '%', baseDa: 'M', baseCapex: 'M', baseNwc: 'M', cash: 'M', debt: 'M', shares: 'M',
-  cagr: '%', rf: '%', erp: '%', terminalG: '%',
+  baseEbit: 'M',
+  taxRate: '%',
+  baseDa: 'M',
+  baseCapex: 'M',
+  baseNwc: 'M',
+  cash: 'M',
+  debt: 'M',
+  shares: 'M',
+  cagr: '%',
+  rf: '%',
+  erp: '%',
+  terminalG: '%',
 };
 
 function IconButton({ label, onClick, children }: { label: string; onClick(): void; children: ReactNode }) {

@@ -17,7 +17,11 @@ export function InfoBadge({ text }: { text: string }) {
         </button>
       </Tooltip.Trigger>
       <Tooltip.Portal>
-        <Tooltip.Content side="top" sideOffset={6} className="glass-panel text-footnote z-60 max-w-[240px] rounded-lg px-2.5 py-1.5">
+        <Tooltip.Content
+          side="top"
+          sideOffset={6}
+          className="glass-panel text-footnote z-60 max-w-[240px] rounded-lg px-2.5 py-1.5"
+        >
           {text}
         </Tooltip.Content>
       </Tooltip.Portal>

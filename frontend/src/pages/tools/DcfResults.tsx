@@ -35,7 +35,10 @@ function FigureTable(props: { title: string; testId: string; corner: string; hea
           </thead>
           <tbody>
             {props.rows.map((row, index) => (
-              <tr key={index} className={row.highlight ? 'bg-primary/5 text-primary font-semibold' : 'border-b last:border-0'}>
+              <tr
+                key={index}
+                className={row.highlight ? 'bg-primary/5 text-primary font-semibold' : 'border-b last:border-0'}
+              >
                 <th className="py-2 text-left font-medium">{row.head}</th>
                 {row.cells.map((cell, column) => (
                   <td key={column} className="py-2">

@@ -70,7 +70,11 @@ describe('financials file', () => {
   });
 
   it.each([
-    ['numbers and numeric texts', '{"baseEbit": 2000, "debt": "300"}', { ok: true, values: { baseEbit: 2000, debt: 300 } }],
+    [
+      'numbers and numeric texts',
+      '{"baseEbit": 2000, "debt": "300"}',
+      { ok: true, values: { baseEbit: 2000, debt: 300 } },
+    ],
     ['null as zero, other keys ignored', '{"cash": null, "beta": "x"}', { ok: true, values: { cash: 0 } }],
     ['its own export', financialsDocument(DEFAULT_DCF_INPUTS), { ok: true, values: { ...pickFinancials() } }],
     ['no JSON', 'baseEbit=2000', { ok: false, reason: 'notJson' }],

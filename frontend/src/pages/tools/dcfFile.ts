@@ -1,7 +1,16 @@
 // The financials file of the DCF calculator: the eight base figures, exported and read back.
 import type { DcfInputs } from './dcf';
 
-export const FINANCIAL_KEYS = ['baseEbit', 'taxRate', 'baseDa', 'baseCapex', 'baseNwc', 'cash', 'debt', 'shares'] as const;
+export const FINANCIAL_KEYS = [
+  'baseEbit',
+  'taxRate',
+  'baseDa',
+  'baseCapex',
+  'baseNwc',
+  'cash',
+  'debt',
+  'shares',
+] as const;
 
 export type FinancialKey = (typeof FINANCIAL_KEYS)[number];
 export type Financials = Pick<DcfInputs, FinancialKey>;
@@ -14,8 +23,7 @@ export function financialsDocument(inputs: Financials): string {
 }
 
 export type FinancialsImport =
-  | { ok: true; values: Partial<Financials> }
-  | { ok: false; reason: 'notJson' | 'invalidValues' };
+  { ok: true; values: Partial<Financials> } | { ok: false; reason: 'notJson' | 'invalidValues' };
 
 // A number, a text holding one, or null (read as 0); anything else refuses the whole file.
 function figure(value: unknown): number | undefined {

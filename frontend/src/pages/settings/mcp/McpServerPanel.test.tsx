@@ -44,7 +44,9 @@ describe('McpServerPanel', () => {
     ['', 3100],
     ['0', 3100],
   ])('starts with the port field %j as %i and the write switch', async (text, port) => {
-    vi.mocked(commandApi.getMcpStatus).mockResolvedValueOnce(stopped).mockResolvedValue(running({ allow_write: false }));
+    vi.mocked(commandApi.getMcpStatus)
+      .mockResolvedValueOnce(stopped)
+      .mockResolvedValue(running({ allow_write: false }));
     vi.mocked(commandApi.startMcpServer).mockResolvedValue(null);
     await showPanel();
     fireEvent.change(portField(), { target: { value: text } });

@@ -124,7 +124,13 @@ export function McpServerPanel() {
               {running ? <CircleCheck className="size-3.5" /> : <PowerOff className="size-3.5" />}
               {t(running ? 'mcp.running' : 'mcp.stopped')}
             </span>
-            <Toggle id="mcp-switch" label={t('mcp.title')} checked={running} disabled={busy} onChange={() => void toggle()} />
+            <Toggle
+              id="mcp-switch"
+              label={t('mcp.title')}
+              checked={running}
+              disabled={busy}
+              onChange={() => void toggle()}
+            />
           </div>
         </div>
         <div className="flex items-center justify-between gap-4 rounded-xl border p-4">
