@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,14 @@ thread_local bool t_blocking_pool = false;
 
 // A tick this much after its due time counts as late: the next one is then due a full period after it.
 constexpr auto kLateTolerance = std::chrono::milliseconds(1);
+
+// One worker per core this process may run on: a process pinned to two cores gains nothing from eight
+// workers and pays for their start.
+unsigned usable_cores() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void name_thread(const std::string& name) {
   // The kernel keeps at most 15 characters.
@@ -256,7 +265,7 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::global() {
   static Runtime* const instance = [] {
-    auto created = create("global", std::max(1u, std::thread::hardware_concurrency()));
+    auto created = create("global", usable_cores());
     if (!created) {
       log_panic(std::source_location::current(), created.error().message());
       std::_Exit(101);

@@ -74,8 +74,8 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The shell's runtime: created on first use with one worker per hardware thread, named "global",
-  // never shut down (it ends with the process).
+  // The shell's runtime: created on first use with one worker per core the process may run on, named
+  // "global", never shut down (it ends with the process).
   static Runtime& global();
 
   const std::string& name() const;

@@ -1,6 +1,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <future>
@@ -191,11 +192,30 @@ TEST(Runtime, TwoRuntimesAreIndependent) {
   EXPECT_TRUE(restarted->spawn([] {}));
 }
 
-TEST(Runtime, GlobalRuntimeHasOneWorkerPerHardwareThread) {
+TEST(Runtime, GlobalRuntimeHasOneWorkerPerCoreTheProcessMayUse) {
   Runtime& global = Runtime::global();
   EXPECT_EQ(&global, &Runtime::global());
   EXPECT_EQ(global.name(), "global");
-  EXPECT_EQ(global.workers(), std::max(1u, std::thread::hardware_concurrency()));
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  EXPECT_EQ(global.workers(), static_cast<std::size_t>(CPU_COUNT(&allowed)));
+}
+
+TEST(Runtime, GlobalRuntimeOfAProcessPinnedToOneCoreHasOneWorker) {
+  // A fresh process, so that the global runtime is made after the pinning.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        cpu_set_t allowed;
+        sched_getaffinity(0, sizeof(allowed), &allowed);
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed)) ++first;
+        CPU_ZERO(&allowed);
+        CPU_SET(first, &allowed);
+        sched_setaffinity(0, sizeof(allowed), &allowed);
+        std::_Exit(Runtime::global().workers() == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
