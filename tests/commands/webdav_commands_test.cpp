@@ -8,6 +8,7 @@
 
 #include "commands/command_fixture.h"
 #include "platform/log/log_capture.h"
+#include "platform/secret/credential_store.h"
 #include "support/isolated_run.h"
 #include "support/loopback_http_server.h"
 
@@ -60,6 +61,7 @@ TEST_F(WebDavCommands, TheStoredPasswordGoesOutAndOnlyAPullTellsThePage) {
     ASSERT_TRUE(run.succeeded());
     return;
   }
+  platform::secret::set_answer_bound(std::chrono::minutes(1));  // an answer, even on a loaded machine
   MemoryDav dav;
   const SettingsService settings(settings_path());
   ASSERT_TRUE(

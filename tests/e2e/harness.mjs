@@ -15,9 +15,10 @@ export async function call(zantel, command, args = {}) {
 }
 
 // Registers the file's hooks. `start(options)` runs zantel (options as startZantel's); `open(zantel,
-// { path, stored, viewport, reducedMotion, fixedTime })` loads `path` in a browser context of its own
-// whose local storage holds "en" and `stored`, its clock stopped at `fixedTime` when given, and resolves
-// once the gate lets the page through; `page.closeAll()` ends the context. `defaults` are open's
+// { path, stored, viewport, reducedMotion, fixedTime, watch })` loads `path` in a browser context of its
+// own whose local storage holds "en" and `stored`, its clock stopped at `fixedTime` when given, after
+// handing the new page to `watch` (to observe its traffic from the first request), and resolves once the
+// gate lets the page through; `page.closeAll()` ends the context. `defaults` are open's
 // options for every page of the file; `zone` is the time zone (IANA name) zantel and the pages run in.
 export function browserFlows({ zone, ...defaults } = {}) {
   let browser;
@@ -40,12 +41,16 @@ export function browserFlows({ zone, ...defaults } = {}) {
     },
 
     async open(zantel, options = {}) {
-      const { path = '/', stored = {}, viewport = { width: 1400, height: 900 }, reducedMotion, fixedTime } = { ...defaults, ...options };
+      const { path = '/', stored = {}, viewport = { width: 1400, height: 900 }, reducedMotion, fixedTime, watch } = {
+        ...defaults,
+        ...options,
+      };
       const context = await browser.newContext({ viewport, reducedMotion, timezoneId: zone });
       await seedLocalStorage(context, { 'zantel-language': 'en', ...stored });
       const page = await context.newPage();
       page.closeAll = () => context.close();
       if (fixedTime) await page.clock.setFixedTime(fixedTime);
+      watch?.(page);
       await page.goto(`http://127.0.0.1:${zantel.port}${path}${path.includes('?') ? '&' : '?'}token=${zantel.token}`);
       await waitForApplication(page);
       return page;

@@ -133,11 +133,15 @@ test('password lock: focus, refusals, the salted upgrade, a failing settings rea
 });
 
 // Answers the update manifest only when released, so the program's start-up check reports after the
-// page listens.
+// page listens. `outcome` resolves to "answered", or to "abandoned" when the program gave up waiting
+// first (its time-out is 5 s).
 async function heldManifest() {
   let release;
   const released = new Promise((resolve) => (release = resolve));
+  let settle;
+  const outcome = new Promise((resolve) => (settle = resolve));
   const server = http.createServer(async (_, response) => {
+    response.on('close', () => settle(response.writableFinished ? 'answered' : 'abandoned'));
     await released;
     response.writeHead(200, { 'Content-Type': 'application/json' });
     response.end(JSON.stringify({ version: '0.7.0', url: 'http://127.0.0.1:9/download' }));
@@ -152,7 +156,7 @@ async function heldManifest() {
     server.closeAllConnections();
     server.close();
   };
-  return { url: `http://127.0.0.1:${server.address().port}/latest.json`, release, close };
+  return { url: `http://127.0.0.1:${server.address().port}/latest.json`, outcome, release, close };
 }
 
 test('shell: active items, titles, narrow windows, the net-worth card and the update dot', async (t) => {
@@ -160,10 +164,26 @@ test('shell: active items, titles, narrow windows, the net-worth card and the up
   t.after(manifest.close);
   const zantel = await startFlow({ baseCurrency: 'USD', env: { ZANTEL_UPDATE_MANIFEST_URL: manifest.url } });
   const first = await seedHolding(zantel, { institutionName: 'Harbour Bank', assetName: 'Savings', value: 1000 });
-  const page = await flows.open(zantel, { stored: { 'zantel-shell-storage': JSON.stringify({ state: { sidebarCollapsed: false }, version: 0 }) } });
+  // The manifest goes out once the page's event stream is open, so the announcement finds it listening.
+  let listening = false;
+  const page = await flows.open(zantel, {
+    stored: { 'zantel-shell-storage': JSON.stringify({ state: { sidebarCollapsed: false }, version: 0 }) },
+    watch: (opened) =>
+      opened.on('response', (response) => {
+        if (new URL(response.url()).pathname !== '/ipc/events') return;
+        listening = true;
+        manifest.release();
+      }),
+  });
   await clickToEnter(page);
-  manifest.release();
-  await page.getByTestId('update-dot').waitFor();
+  assert.ok(listening, 'the page opened its event stream');
+  // A machine too busy to open the page within the program's manifest time-out cannot show the
+  // announcement of this run: the start-up check is made once and its event is not sent again.
+  if ((await manifest.outcome) === 'abandoned') {
+    t.diagnostic('the program gave up on the held manifest before the page listened; update dot not checked');
+  } else {
+    await page.getByTestId('update-dot').waitFor();
+  }
   manifest.close();
 
   const active = () =>

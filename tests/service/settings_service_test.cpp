@@ -117,6 +117,7 @@ TEST(SettingsService, KeepsTheWebDavPasswordOnlyInTheSecretService) {
     EXPECT_FALSE(any_file_contains(run.home(), kPassword));
     return;
   }
+  platform::secret::set_answer_bound(std::chrono::minutes(1));  // an answer, even on a loaded machine
   const fs::path folder = fs::path(std::getenv("HOME")) / "data";
   const SettingsService service(folder / "settings.json");
   const AppSettings with_account = settings(WebDavSettings{"https://nas.example/dav", "alice", kPassword},

@@ -12,7 +12,7 @@
 namespace zantel_lib::platform::secret {
 namespace {
 
-constexpr auto kAnswerBound = std::chrono::seconds(3);
+std::atomic<std::chrono::milliseconds::rep> answer_bound_ms{3000};
 constexpr char kUnavailable[] = "Secure credential storage is unavailable";
 constexpr char kStoreFailed[] = "Failed to store the WebDAV password in secure credential storage";
 constexpr char kLoadFailed[] = "Failed to read the WebDAV password from secure credential storage";
@@ -113,13 +113,14 @@ Result<void> remove_other_accounts(SecretService* service, const WebDavAccount& 
 // so no caller waits again and at most one call is ever inside libsecret.
 std::atomic<int> abandoned_calls{0};
 
-// Runs `call` (a function of a GCancellable*) on a thread of its own and waits at most kAnswerBound
+// Runs `call` (a function of a GCancellable*) on a thread of its own and waits at most the answer bound
 // for it; a bus that accepts and never answers would otherwise hold the caller for good. The call
 // owns copies of everything it reads, since it may outlive the caller.
 template <class T, class Call>
 Result<T> bounded(Call call) {
   static std::timed_mutex one_at_a_time;  // a store is a write followed by a sweep of other entries
-  const std::unique_lock lock(one_at_a_time, kAnswerBound);
+  const std::chrono::milliseconds bound(answer_bound_ms.load());
+  const std::unique_lock lock(one_at_a_time, bound);
   if (!lock.owns_lock() || abandoned_calls.load() > 0) return fail(kNoAnswer);
 
   struct Shared {
@@ -134,7 +135,7 @@ Result<T> bounded(Call call) {
     shared->answer.set_value(call(shared->cancel.get()));
     if (shared->one_side_left.exchange(true)) --abandoned_calls;
   });
-  if (answer.wait_for(kAnswerBound) == std::future_status::ready) {
+  if (answer.wait_for(bound) == std::future_status::ready) {
     worker.join();
     return answer.get();
   }
@@ -147,6 +148,8 @@ Result<T> bounded(Call call) {
 }
 
 }  // namespace
+
+void set_answer_bound(std::chrono::milliseconds bound) { answer_bound_ms = bound.count(); }
 
 Result<void> store(const WebDavAccount& account, std::string_view password) {
   auto checked = account_attributes(account);

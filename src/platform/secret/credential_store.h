@@ -1,9 +1,10 @@
 // The WebDAV account's password in the user's protected storage (the Secret Service), so that it never
 // lands in the settings file. The program keeps one entry, tied to the account's URL and user name.
-// Callable from any thread; each call waits on D-Bus for at most a few seconds ("The Secret Service did
+// Callable from any thread; each call waits on D-Bus for at most a few seconds (set_answer_bound) ("The Secret Service did
 // not answer" after that), and calls are serialised within the process.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,9 @@ Result<std::optional<std::string>> load(const WebDavAccount& account);
 
 // Removes the program's entry, whichever account it belongs to; no entry is not an error.
 Result<void> remove();
+
+// How long each call waits for an answer (3 s unless set). Tests that need an answer, not a time-out, on
+// a loaded machine lengthen it.
+void set_answer_bound(std::chrono::milliseconds bound);
 
 }  // namespace zantel_lib::platform::secret

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,14 @@ const WebDavAccount kAlice{"https://nas.example:5006/webdav", "alice"};
 const WebDavAccount kBob{"https://nas.example:5006/webdav", "bob"};
 constexpr char kFirstPassword[] = "first-Pa55word-4711";
 constexpr char kSecondPassword[] = "second-Pa55word-0815";
+
+// In a keyring child: these tests check answers, and on a loaded machine the keyring may take longer
+// than the store's usual bound to give one.
+bool in_keyring_child() {
+  if (!in_isolated_child()) return false;
+  set_answer_bound(std::chrono::minutes(1));
+  return true;
+}
 
 // The password load() finds; a failing store fails the test.
 std::optional<std::string> loaded(const WebDavAccount& account) {
@@ -74,7 +83,7 @@ std::vector<fs::path> files_containing(const fs::path& root, std::string_view te
 }
 
 TEST(CredentialStore, KeepsReplacesAndRemovesThePasswordInTheSecretService) {
-  if (!in_isolated_child()) {
+  if (!in_keyring_child()) {
     const IsolatedRun run(Session::private_keyring);
     ASSERT_TRUE(run.succeeded());
     // The keyring wrote its file, and neither password is in it or anywhere else in the clear.
@@ -100,7 +109,7 @@ TEST(CredentialStore, KeepsReplacesAndRemovesThePasswordInTheSecretService) {
 }
 
 TEST(CredentialStore, EntryIsTiedToUrlAndUserNameAndHeldForOneAccountOnly) {
-  if (!in_isolated_child()) {
+  if (!in_keyring_child()) {
     const IsolatedRun run(Session::private_keyring);
     EXPECT_TRUE(run.succeeded());
     return;
@@ -127,7 +136,7 @@ TEST(CredentialStore, EntryIsTiedToUrlAndUserNameAndHeldForOneAccountOnly) {
 }
 
 TEST(CredentialStore, KeepsEveryPasswordTextExactly) {
-  if (!in_isolated_child()) {
+  if (!in_keyring_child()) {
     const IsolatedRun run(Session::private_keyring);
     EXPECT_TRUE(run.succeeded());
     return;

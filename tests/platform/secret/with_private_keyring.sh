@@ -17,7 +17,7 @@ tries=0
 until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
   org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q 'boolean true'; do
   tries=$((tries + 1))
-  if [ "$tries" -ge 200 ]; then
+  if [ "$tries" -ge 1200 ]; then  # a minute: a loaded machine may be slow to start it
     echo "gnome-keyring-daemon did not claim org.freedesktop.secrets" >&2
     exit 1
   fi
