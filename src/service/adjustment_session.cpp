@@ -5,24 +5,24 @@
 #include <unordered_set>
 
 #include "infra/db/transaction.h"
+#include "infra/repo/transaction_repo.h"
 #include "platform/log/log.h"
 
 namespace zantel_lib::service::snapshot_service {
 
 namespace {
 
+namespace transaction_repo = infra::repo::transaction_repo;
+using model::EntryDirection;
+using model::Transaction;
+using model::TransactionEntry;
+using model::TransactionType;
 using platform::Decimal;
 using platform::Result;
 using platform::with_context;
 using platform::uuid::Uuid;
 
 constexpr std::string_view kLogTarget = "zantel_lib::service::snapshot_service";
-constexpr std::string_view kInsertTransaction =
-    "INSERT INTO transactions (id, date, transaction_type, description, created_at) VALUES (?1, ?2, ?3, ?4, "
-    "?5)";
-constexpr std::string_view kInsertEntry =
-    "INSERT INTO transaction_entries (transaction_id, asset_id, delta_amount, currency, direction) "
-    "VALUES (?1, ?2, ?3, ?4, ?5)";
 
 Result<Transaction> read_transaction(const model::TransactionInput& input) {
   Transaction tx;
@@ -45,24 +45,6 @@ Result<Transaction> read_transaction(const model::TransactionInput& input) {
 }
 
 }  // namespace
-
-std::string_view to_db_text(TransactionType type) {
-  switch (type) {
-    case TransactionType::Transfer:
-      return "transfer";
-    case TransactionType::Income:
-      return "income";
-    case TransactionType::Expense:
-      return "expense";
-    case TransactionType::Adjustment:
-      break;
-  }
-  return "adjustment";
-}
-
-std::string_view to_db_text(EntryDirection direction) {
-  return direction == EntryDirection::Source ? "source" : "destination";
-}
 
 TransactionType parse_transaction_type(std::string_view text) {
   if (text == "transfer") return TransactionType::Transfer;
@@ -91,16 +73,10 @@ Result<AdjustmentSession> read_adjustment_session(const std::vector<model::Upser
 Result<void> create_transaction(infra::db::Connection& connection, const Transaction& transaction) {
   auto scope = infra::db::Transaction::begin(connection);
   if (!scope) return std::unexpected(std::move(scope.error()).context("Failed to create transaction"));
-  const std::string id = transaction.id.to_string();
-  auto row = connection.execute(kInsertTransaction,
-                                {id, transaction.date.to_string(), to_db_text(transaction.transaction_type),
-                                 transaction.description, std::nullopt});
-  if (!row) return std::unexpected(std::move(row.error()).context("Failed to create transaction"));
+  if (auto row = transaction_repo::insert_transaction(connection, transaction); !row)
+    return std::unexpected(std::move(row.error()).context("Failed to create transaction"));
   for (const auto& entry : transaction.entries) {
-    auto stored = connection.execute(
-        kInsertEntry, {entry.transaction_id.to_string(), entry.asset_id.to_string(),
-                       entry.delta_amount.to_string(), entry.currency, to_db_text(entry.direction)});
-    if (!stored)
+    if (auto stored = transaction_repo::insert_entry(connection, entry); !stored)
       return std::unexpected(std::move(stored.error()).context("Failed to create transaction entry"));
   }
   return with_context(scope->commit(), "Failed to create transaction");

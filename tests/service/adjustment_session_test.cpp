@@ -16,7 +16,7 @@ using zl::model::TransactionEntryInput;
 using zl::model::TransactionInput;
 using zl::model::UpsertSnapshotInput;
 namespace snapshot_service = zl::service::snapshot_service;
-using snapshot_service::TransactionType;
+using zl::model::TransactionType;
 
 constexpr const char* kId = "67e55044-10b1-426f-9247-bb680e5fe0c8";
 
@@ -36,8 +36,6 @@ TEST(TransactionType, OnlyTheExactTextsSelectAKind) {
   };
   for (const auto& [text, kind] : cases)
     EXPECT_EQ(snapshot_service::parse_transaction_type(text), kind) << text;
-  EXPECT_EQ(snapshot_service::to_db_text(TransactionType::Income), "income");
-  EXPECT_EQ(snapshot_service::to_db_text(TransactionType::Adjustment), "adjustment");
 }
 
 TEST(ReadAdjustmentSession, StopsAtTheFirstFault) {
@@ -86,8 +84,8 @@ TEST(ReadAdjustmentSession, BuildsTheTransaction) {
   ASSERT_EQ(t.entries.size(), 2u);
   EXPECT_EQ(t.entries[0].transaction_id, t.id);
   EXPECT_EQ(t.entries[0].delta_amount.to_string(), "-5.50");
-  EXPECT_EQ(t.entries[0].direction, snapshot_service::EntryDirection::Source);
-  EXPECT_EQ(t.entries[1].direction, snapshot_service::EntryDirection::Destination);
+  EXPECT_EQ(t.entries[0].direction, zl::model::EntryDirection::Source);
+  EXPECT_EQ(t.entries[1].direction, zl::model::EntryDirection::Destination);
 }
 
 class AdjustmentSessionTest : public ::testing::Test {
@@ -174,7 +172,7 @@ TEST_F(AdjustmentSessionTest, AFailureLeavesNothingWritten) {
 
 TEST_F(AdjustmentSessionTest, CreateTransactionNamesTheFailingStepAndKeepsNothing) {
   const auto a = db_.add_asset("A");
-  snapshot_service::Transaction tx;
+  zl::model::Transaction tx;
   tx.id = zl::platform::uuid::Uuid::new_v4();
   tx.date = day("2024-05-31");
   tx.entries.push_back({tx.id, a.id, dec("1"), "USD", {}});
