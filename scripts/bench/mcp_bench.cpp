@@ -23,6 +23,7 @@
 
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
+#include "platform/memory/allocator.h"
 #include "rounds.h"
 #include "service/mcp/db/writes.h"
 #include "service/mcp_service.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2)
     if (std::string_view(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   // As the program does at start.
+  zantel_lib::platform::memory::keep_freed_memory();
   if (auto engine = zantel_lib::infra::db::configure_engine(); !engine) die(engine.error().message());
   Server large(200), small(50);
   std::vector<Figures> at_200;

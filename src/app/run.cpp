@@ -14,6 +14,7 @@
 #include "app/log_setup.h"
 #include "app/setup.h"
 #include "infra/db/sqlite.h"
+#include "platform/memory/allocator.h"
 #include "platform/runtime/panic.h"
 #include "platform/shell/core/embedded_assets.h"
 #include "platform/shell/run.h"
@@ -71,6 +72,7 @@ std::optional<AppContext> generate_context_on_own_thread(const platform::shell::
 }  // namespace
 
 int run() {
+  platform::memory::keep_freed_memory();  // before any thread starts
   previous_terminate = std::set_terminate(log_then_terminate);
 
   // Without a data folder the log stays on standard error; setup then stops the start-up.

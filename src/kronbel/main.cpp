@@ -6,6 +6,7 @@
 #include "kronbel/scenarios.h"
 #include "kronbel/stop.h"
 #include "platform/log/log.h"
+#include "platform/memory/allocator.h"
 #include "service/data_service.h"
 
 namespace kronbel {
@@ -81,6 +82,7 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }  // namespace
 
 int main(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  zantel_lib::platform::memory::keep_freed_memory();  // as the desktop program does at start
   const SilencedLog silenced;
   try {
     return run(args, out, err);

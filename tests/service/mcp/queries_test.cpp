@@ -1,6 +1,9 @@
 // Filtered and searched asset lists, hierarchy lists, metadata and currencies, valuation and life-event
 // ranges, over a small fixture written through the MCP writes.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "mcp_fixture.h"
 #include "service/mcp/db/asset_queries.h"
@@ -131,6 +134,39 @@ TEST_F(AssetQueries, HierarchyListsBySortOrder) {
   auto category = db::get_category(db_.conn(), "c2");
   ASSERT_TRUE(category && *category);
   EXPECT_EQ((*category)->institution_id, "i2");
+}
+
+// The lists sort by market value themselves; they must agree with the engine's sort, ties and NULLs
+// included, over more rows than a small sort handles in one piece.
+TEST(AssetOrder, ListAndSearchAgreeWithTheEnginesSortByMarketValue) {
+  McpDb db;
+  db.institution("i1", "Bank");
+  db.category("c1", "i1", "Cash");
+  const char* values[] = {"5", "NULL", "-2", "5", "0", "-0.0", "1e300", "NULL", "5.0", "-2", "0.5", "5"};
+  db.sql("BEGIN");
+  for (int i = 0; i < 300; ++i) {
+    db.sql(
+        fmt::format("INSERT INTO assets (id, category_id, name, currency, current_market_value) VALUES "
+                    "('a{:03}', 'c1', 'Asset {}', 'CNY', {})",
+                    (i * 7919) % 1000, i, values[(i * 5) % std::size(values)]));
+  }
+  db.sql("COMMIT");
+  auto engine_order = [&](std::string_view where) {
+    auto ids = db.conn().query_rows(
+        fmt::format("SELECT id FROM assets {} ORDER BY current_market_value DESC", where), {},
+        [](const infra::db::Row& row) { return row.get_text(0); });
+    EXPECT_TRUE(ids);
+    return ids ? *ids : std::vector<std::string>{};
+  };
+  auto ids = [](const db::Result<std::vector<model::AssetRow>>& rows) {
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
+    std::vector<std::string> out;
+    if (rows)
+      for (const auto& r : *rows) out.push_back(r.id);
+    return out;
+  };
+  EXPECT_EQ(ids(db::list_assets(db.conn(), std::nullopt)), engine_order(""));
+  EXPECT_EQ(ids(db::search_assets(db.conn(), "Asset 1")), engine_order("WHERE name LIKE '%Asset 1%'"));
 }
 
 TEST(BaseCurrency, FallsBackToCnyWheneverNoneCanBeRead) {

@@ -6,16 +6,22 @@
 
 #include "infra/repo/metadata_repo.h"
 #include "model/currency_rules.h"
+#include "service/mcp/db/query.h"
 #include "service/mcp/db/row_mapping.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
 
-constexpr std::string_view kSearchAssets =
-    "SELECT * FROM assets\n"
-    "             WHERE name LIKE ?1 OR tags LIKE ?1\n"
-    "             ORDER BY current_market_value DESC";
-constexpr std::string_view kListAssets = "SELECT * FROM assets ORDER BY current_market_value DESC";
+// The lists name the columns the asset row reads, the sort key first, and come in table order; they are
+// sorted here (by_market_value), so the engine neither copies the unread columns nor sorts whole rows.
+constexpr std::string_view kAssetList =
+    "SELECT current_market_value, id, category_id, name, currency, current_quantity, current_unit_price, "
+    "status, nature, liquidity, risk, tags, attributes, adjusted_cost_basis, last_snapshot_value, "
+    "last_snapshot_time, latest_snapshot_time, created_at FROM assets ";
+constexpr int kMarketValueColumn = 0;
+const std::string kListAssets = std::string(kAssetList) + "ORDER BY rowid";
+const std::string kSearchAssets =
+    std::string(kAssetList) + "WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY rowid";
 constexpr std::string_view kGetAsset = "SELECT * FROM assets WHERE id = ?1";
 constexpr std::string_view kGetCategory = "SELECT * FROM asset_categories WHERE id = ?1";
 constexpr std::string_view kGetInstitution = "SELECT * FROM institutions WHERE id = ?1";
@@ -36,6 +42,38 @@ bool is(const std::string& text, const std::optional<Level>& wanted) {
   return !wanted || text == model::to_mcp_text(*wanted);
 }
 
+// Highest stored market value first, NULL after every value, rows of equal value in table order: the
+// order the engine's own sort gives (its sorter is stable), at the cost of one move per row.
+Result<std::vector<model::AssetRow>> by_market_value(Connection& connection, std::string_view sql,
+                                                     const std::vector<std::string>& params) {
+  auto stmt = prepare_with_texts(connection, sql, params);
+  if (!stmt) return fwd(stmt);
+  struct Place {
+    bool null;
+    double value;
+    std::size_t row;
+  };
+  std::vector<Place> places;
+  std::vector<model::AssetRow> rows;
+  AssetRows read;
+  auto map = [&](const infra::db::Row& row) {
+    places.push_back({row.type(kMarketValueColumn) == infra::db::ValueType::Null, 0, places.size()});
+    return read(row);
+  };
+  auto done = for_each_row(*stmt, map, [&](model::AssetRow&& row) {
+    places.back().value = row.current_market_value;
+    rows.push_back(std::move(row));
+  });
+  if (!done) return fwd(done);
+  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.null != b.null ? b.null : a.value > b.value;
+  });
+  std::vector<model::AssetRow> out;
+  out.reserve(rows.size());
+  for (const auto& place : places) out.push_back(std::move(rows[place.row]));
+  return out;
+}
+
 }  // namespace
 
 bool matches(const model::AssetRow& row, const AssetFilter& filter) {
@@ -46,14 +84,14 @@ bool matches(const model::AssetRow& row, const AssetFilter& filter) {
 
 Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
                                                  const std::optional<AssetFilter>& filter) {
-  auto rows = connection.query_rows(kListAssets, {}, AssetRows());
+  auto rows = by_market_value(connection, kListAssets, {});
   if (!rows || !filter) return rows;
   std::erase_if(*rows, [&](const model::AssetRow& row) { return !matches(row, *filter); });
   return rows;
 }
 
 Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword) {
-  return connection.query_rows(kSearchAssets, {fmt::format("%{}%", keyword)}, AssetRows());
+  return by_market_value(connection, kSearchAssets, {fmt::format("%{}%", keyword)});
 }
 
 Result<std::optional<model::AssetRow>> get_asset(Connection& connection, std::string_view id) {

@@ -15,9 +15,11 @@ using model::AssetNature;
 using model::AssetRisk;
 using model::AssetStatus;
 
-// The tag texts are ASCII and no non-ASCII character lower-cases to one of their letters, so ASCII
-// lower-casing decides exactly as full Unicode lower-casing would.
-using platform::text::to_lower_ascii;
+// The tag texts are ASCII and no non-ASCII character lower-cases to one of their letters, so comparing
+// with ASCII case folding decides exactly as full Unicode lower-casing would.
+constexpr bool is(std::string_view stored, std::string_view level) {
+  return platform::text::equals_ignoring_case(stored, level);
+}
 
 // Reads columns by name and keeps the first failure, so a mapping reads as a list of fields yet
 // reports the first column that fails; after a failure further reads yield empty values.
@@ -26,6 +28,8 @@ class Columns {
   Columns(const Row& row, ColumnLayout& layout) : row_(row), layout_(layout) {}
 
   std::string text(std::string_view name) { return read(name, &Row::get_text); }
+  // Valid until the row steps on; for texts that are only parsed.
+  std::string_view view(std::string_view name) { return read(name, &Row::get_text_view); }
   std::optional<std::string> optional_text(std::string_view name) {
     return read(name, &Row::get_optional_text);
   }
@@ -70,7 +74,7 @@ class Columns {
 };
 
 std::vector<std::string> parse_tags(const std::optional<std::string>& text) {
-  if (!text) return {};
+  if (!text || *text == "[]") return {};
   const auto parsed = nlohmann::json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_array()) return {};
   std::vector<std::string> tags;
@@ -84,6 +88,7 @@ std::vector<std::string> parse_tags(const std::optional<std::string>& text) {
 // nlohmann keeps object keys sorted and lets a repeated key's later value win.
 std::optional<nlohmann::json> parse_attributes(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
+  if (*text == "{}") return nlohmann::json::object();
   auto parsed = nlohmann::json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
   return parsed;
@@ -92,7 +97,12 @@ std::optional<nlohmann::json> parse_attributes(const std::optional<std::string>&
 }  // namespace
 
 int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name) {
-  if (read < slots_.size() && slots_[read].first == name) return slots_[read].second;
+  if (read < slots_.size()) {
+    // The mappings pass literals, so the same name is mostly the same pointer.
+    const std::string_view kept = slots_[read].first;
+    if ((kept.data() == name.data() && kept.size() == name.size()) || kept == name)
+      return slots_[read].second;
+  }
   int found = -1;
   for (int i = 0; i < row.column_count(); ++i) {
     if (row.name(i) == name) {
@@ -109,28 +119,25 @@ int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name)
 }
 
 AssetStatus parse_status(std::string_view text) {
-  const auto t = to_lower_ascii(text);
-  if (t == "archived") return AssetStatus::Archived;
-  if (t == "hidden") return AssetStatus::Hidden;
+  if (is(text, "archived")) return AssetStatus::Archived;
+  if (is(text, "hidden")) return AssetStatus::Hidden;
   return AssetStatus::Active;
 }
 
 AssetNature parse_nature(std::string_view text) {
-  return to_lower_ascii(text) == "liability" ? AssetNature::Liability : AssetNature::Asset;
+  return is(text, "liability") ? AssetNature::Liability : AssetNature::Asset;
 }
 
 AssetLiquidity parse_liquidity(std::string_view text) {
-  const auto t = to_lower_ascii(text);
-  if (t == "very_high" || t == "fluid") return AssetLiquidity::VeryHigh;
-  if (t == "high") return AssetLiquidity::High;
-  if (t == "low" || t == "fixed") return AssetLiquidity::Low;
+  if (is(text, "very_high") || is(text, "fluid")) return AssetLiquidity::VeryHigh;
+  if (is(text, "high")) return AssetLiquidity::High;
+  if (is(text, "low") || is(text, "fixed")) return AssetLiquidity::Low;
   return AssetLiquidity::Medium;
 }
 
 AssetRisk parse_risk(std::string_view text) {
-  const auto t = to_lower_ascii(text);
-  if (t == "low") return AssetRisk::Low;
-  if (t == "high") return AssetRisk::High;
+  if (is(text, "low")) return AssetRisk::Low;
+  if (is(text, "high")) return AssetRisk::High;
   return AssetRisk::Medium;
 }
 
@@ -165,10 +172,10 @@ Result<AssetRow> map_asset_row(const Row& row, ColumnLayout& layout) {
   const auto base_cost = c.lenient_real("adjusted_cost_basis_base");
   out.current_market_value = c.real_or_zero("current_market_value");
   out.adjusted_cost_basis = c.real_or_zero("adjusted_cost_basis");
-  out.status = model::to_mcp_text(parse_status(c.text("status")));
-  out.nature = model::to_mcp_text(parse_nature(c.text("nature")));
-  out.liquidity = model::to_mcp_text(parse_liquidity(c.text("liquidity")));
-  out.risk = model::to_mcp_text(parse_risk(c.text("risk")));
+  out.status = model::to_mcp_text(parse_status(c.view("status")));
+  out.nature = model::to_mcp_text(parse_nature(c.view("nature")));
+  out.liquidity = model::to_mcp_text(parse_liquidity(c.view("liquidity")));
+  out.risk = model::to_mcp_text(parse_risk(c.view("risk")));
   out.id = c.text("id");
   out.category_id = c.text("category_id");
   out.name = c.text("name");
