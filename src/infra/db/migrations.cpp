@@ -2,6 +2,8 @@
 // is transactional), so a step that fails or is killed part-way leaves nothing behind and runs whole next
 // time: a backfill is never lost to an ALTER that committed without it.
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "infra/db/db.h"
 #include "infra/db/transaction.h"
@@ -127,6 +129,8 @@ constexpr std::string_view kCreateLifeEvents = R"(CREATE TABLE IF NOT EXISTS lif
 constexpr std::string_view kAssetsColumns = "PRAGMA table_info(assets)";
 constexpr std::string_view kAssetSnapshotsColumns = "PRAGMA table_info(asset_snapshots)";
 
+constexpr std::string_view kAddColumn = " ADD COLUMN ";
+
 // An ALTER that runs when `column` is missing, and the backfill (may be empty) that follows only that ALTER.
 struct ColumnAddition {
   std::string_view column;
@@ -143,7 +147,7 @@ Result<void> run_all(Connection& connection, std::initializer_list<std::string_v
 
 // Reads the table's column names once, then adds each missing column with its backfill.
 Result<void> add_missing_columns(Connection& connection, std::string_view table_info,
-                                 std::initializer_list<ColumnAddition> additions) {
+                                 std::span<const ColumnAddition> additions) {
   auto names = connection.query_rows(table_info, {}, [](const Row& row) { return row.get_text(1); });
   if (!names) return fwd(names);
   for (const ColumnAddition& addition : additions) {
@@ -163,12 +167,41 @@ Result<void> step_hierarchy(Connection& c) {
   return run_all(c, {kCreateInstitutions, kCreateAssetCategories, kCreateAssets});
 }
 
+constexpr ColumnAddition kAssetTagColumns[] = {
+    {"nature", "ALTER TABLE assets ADD COLUMN nature TEXT DEFAULT 'asset'", ""},
+    {"liquidity", "ALTER TABLE assets ADD COLUMN liquidity TEXT DEFAULT 'fluid'", ""},
+    {"risk", "ALTER TABLE assets ADD COLUMN risk TEXT DEFAULT 'low'", ""}};
+
+constexpr ColumnAddition kQuantityModelAssetColumns[] = {
+    {"current_quantity", "ALTER TABLE assets ADD COLUMN current_quantity REAL DEFAULT 0.0",
+     "UPDATE assets SET current_quantity = current_balance WHERE current_quantity = 0.0 AND "
+     "current_balance != 0.0"},
+    {"current_unit_price", "ALTER TABLE assets ADD COLUMN current_unit_price REAL DEFAULT 1.0", ""},
+    {"current_market_value", "ALTER TABLE assets ADD COLUMN current_market_value REAL DEFAULT 0.0",
+     "UPDATE assets SET current_market_value = COALESCE(current_value, current_balance, 0.0) "
+     "WHERE current_market_value = 0.0"},
+    {"attributes", "ALTER TABLE assets ADD COLUMN attributes TEXT", ""}};
+
+constexpr ColumnAddition kQuantityModelSnapshotColumns[] = {
+    {"quantity", "ALTER TABLE asset_snapshots ADD COLUMN quantity TEXT NOT NULL DEFAULT '1'",
+     "UPDATE asset_snapshots SET quantity = amount WHERE quantity = '1' AND amount != '1'"},
+    {"unit_price", "ALTER TABLE asset_snapshots ADD COLUMN unit_price TEXT NOT NULL DEFAULT '1'", ""}};
+
+constexpr ColumnAddition kPositionColumns[] = {
+    {"adjusted_cost_basis", "ALTER TABLE assets ADD COLUMN adjusted_cost_basis REAL DEFAULT 0.0", ""},
+    {"last_snapshot_value", "ALTER TABLE assets ADD COLUMN last_snapshot_value REAL", ""},
+    {"last_snapshot_time", "ALTER TABLE assets ADD COLUMN last_snapshot_time TEXT", ""}};
+
+constexpr ColumnAddition kLatestSnapshotColumns[] = {
+    {"latest_snapshot_time", "ALTER TABLE assets ADD COLUMN latest_snapshot_time TEXT", ""}};
+
+constexpr ColumnAddition kRealizedPnlColumns[] = {
+    {"realized_pnl", "ALTER TABLE assets ADD COLUMN realized_pnl REAL DEFAULT 0.0", ""},
+    {"cumulative_invested", "ALTER TABLE assets ADD COLUMN cumulative_invested REAL DEFAULT 0.0", ""},
+    {"cumulative_withdrawn", "ALTER TABLE assets ADD COLUMN cumulative_withdrawn REAL DEFAULT 0.0", ""}};
+
 Result<void> step_asset_tags(Connection& c) {
-  return add_missing_columns(
-      c, kAssetsColumns,
-      {{"nature", "ALTER TABLE assets ADD COLUMN nature TEXT DEFAULT 'asset'", ""},
-       {"liquidity", "ALTER TABLE assets ADD COLUMN liquidity TEXT DEFAULT 'fluid'", ""},
-       {"risk", "ALTER TABLE assets ADD COLUMN risk TEXT DEFAULT 'low'", ""}});
+  return add_missing_columns(c, kAssetsColumns, kAssetTagColumns);
 }
 
 Result<void> step_multi_currency(Connection& c) {
@@ -180,22 +213,9 @@ Result<void> step_asset_snapshots(Connection& c) {
 }
 
 Result<void> step_quantity_model(Connection& c) {
-  auto assets = add_missing_columns(
-      c, kAssetsColumns,
-      {{"current_quantity", "ALTER TABLE assets ADD COLUMN current_quantity REAL DEFAULT 0.0",
-        "UPDATE assets SET current_quantity = current_balance WHERE current_quantity = 0.0 AND "
-        "current_balance != 0.0"},
-       {"current_unit_price", "ALTER TABLE assets ADD COLUMN current_unit_price REAL DEFAULT 1.0", ""},
-       {"current_market_value", "ALTER TABLE assets ADD COLUMN current_market_value REAL DEFAULT 0.0",
-        "UPDATE assets SET current_market_value = COALESCE(current_value, current_balance, 0.0) "
-        "WHERE current_market_value = 0.0"},
-       {"attributes", "ALTER TABLE assets ADD COLUMN attributes TEXT", ""}});
+  auto assets = add_missing_columns(c, kAssetsColumns, kQuantityModelAssetColumns);
   if (!assets) return assets;
-  return add_missing_columns(
-      c, kAssetSnapshotsColumns,
-      {{"quantity", "ALTER TABLE asset_snapshots ADD COLUMN quantity TEXT NOT NULL DEFAULT '1'",
-        "UPDATE asset_snapshots SET quantity = amount WHERE quantity = '1' AND amount != '1'"},
-       {"unit_price", "ALTER TABLE asset_snapshots ADD COLUMN unit_price TEXT NOT NULL DEFAULT '1'", ""}});
+  return add_missing_columns(c, kAssetSnapshotsColumns, kQuantityModelSnapshotColumns);
 }
 
 Result<void> step_transactions(Connection& c) {
@@ -203,11 +223,7 @@ Result<void> step_transactions(Connection& c) {
 }
 
 Result<void> step_position_fields(Connection& c) {
-  return add_missing_columns(
-      c, kAssetsColumns,
-      {{"adjusted_cost_basis", "ALTER TABLE assets ADD COLUMN adjusted_cost_basis REAL DEFAULT 0.0", ""},
-       {"last_snapshot_value", "ALTER TABLE assets ADD COLUMN last_snapshot_value REAL", ""},
-       {"last_snapshot_time", "ALTER TABLE assets ADD COLUMN last_snapshot_time TEXT", ""}});
+  return add_missing_columns(c, kAssetsColumns, kPositionColumns);
 }
 
 Result<void> step_life_events(Connection& c) {
@@ -219,9 +235,7 @@ Result<void> step_base_currency_slot(Connection& c) {
 }
 
 Result<void> step_latest_snapshot_time(Connection& c) {
-  auto added = add_missing_columns(
-      c, kAssetsColumns,
-      {{"latest_snapshot_time", "ALTER TABLE assets ADD COLUMN latest_snapshot_time TEXT", ""}});
+  auto added = add_missing_columns(c, kAssetsColumns, kLatestSnapshotColumns);
   if (!added) return added;
   return run_all(c, {"UPDATE assets SET latest_snapshot_time = "
                      "(SELECT MAX(snapshot_date) FROM asset_snapshots WHERE asset_id = assets.id) "
@@ -229,14 +243,49 @@ Result<void> step_latest_snapshot_time(Connection& c) {
 }
 
 Result<void> step_realized_pnl(Connection& c) {
-  auto added = add_missing_columns(
-      c, kAssetsColumns,
-      {{"realized_pnl", "ALTER TABLE assets ADD COLUMN realized_pnl REAL DEFAULT 0.0", ""},
-       {"cumulative_invested", "ALTER TABLE assets ADD COLUMN cumulative_invested REAL DEFAULT 0.0", ""},
-       {"cumulative_withdrawn", "ALTER TABLE assets ADD COLUMN cumulative_withdrawn REAL DEFAULT 0.0", ""}});
+  auto added = add_missing_columns(c, kAssetsColumns, kRealizedPnlColumns);
   if (!added) return added;
   return run_all(
       c, {"UPDATE assets SET status = 'archived' WHERE current_quantity <= 0.00001 AND status = 'active'"});
+}
+
+Result<bool> holds_no_other_table(Connection& c) {
+  auto others =
+      c.query_one("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name != 'migrations'", {},
+                  [](const Row& row) { return row.get_int64(0); });
+  if (!others) return fwd(others);
+  return *others == 0;
+}
+
+// `create` with the columns of `lists` after its last column, where ALTER ... ADD COLUMN puts them.
+std::string with_columns(std::string_view create,
+                         std::initializer_list<std::span<const ColumnAddition>> lists) {
+  std::string sql(create);
+  std::size_t at = std::min({sql.find(",\n    UNIQUE("), sql.find(",\n    FOREIGN KEY("), sql.rfind("\n)")});
+  for (const auto& list : lists) {
+    for (const ColumnAddition& addition : list) {
+      const std::string_view alter = addition.alter;
+      const std::string definition =
+          ",\n    " + std::string(alter.substr(alter.find(kAddColumn) + kAddColumn.size()));
+      sql.insert(at, definition);
+      at += definition.size();
+    }
+  }
+  return sql;
+}
+
+// What every step together leaves in a file that had no tables: the same tables, columns and rows, without
+// the seventeen ALTERs, each of which has SQLite read the whole schema again.
+Result<void> build_current_schema(Connection& c) {
+  const std::string assets =
+      with_columns(kCreateAssets, {kAssetTagColumns, kQuantityModelAssetColumns, kPositionColumns,
+                                   kLatestSnapshotColumns, kRealizedPnlColumns});
+  const std::string snapshots = with_columns(kCreateAssetSnapshots, {kQuantityModelSnapshotColumns});
+  auto tables = run_all(c, {kCreateAppMetadata, kCreateInstitutions, kCreateAssetCategories, assets,
+                            kCreateSnapshots, kCreateSnapshotRecords, kCreateExchangeRates, snapshots,
+                            kCreateTransactions, kCreateTransactionEntries, kCreateLifeEvents});
+  if (!tables) return tables;
+  return step_base_currency_slot(c);
 }
 
 struct Step {
@@ -300,9 +349,20 @@ Result<void> run_migrations(Connection& connection) {
                                "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
       if (!dropped) return dropped;
     }
+    bool at_once = false;
+    if (*version == 0) {
+      auto empty = holds_no_other_table(connection);
+      if (!empty) return fwd(empty);
+      at_once = *empty;
+    }
+    if (at_once) {
+      if (auto built = build_current_schema(connection); !built) return built;
+    }
     for (const Step& step : kSteps) {
       if (*version >= step.version) continue;
-      if (auto done = step.apply(connection); !done) return done;
+      if (!at_once) {
+        if (auto done = step.apply(connection); !done) return done;
+      }
       auto recorded =
           connection.execute("INSERT OR IGNORE INTO migrations (version, description) VALUES (?1, ?2)",
                              {step.version, step.description});

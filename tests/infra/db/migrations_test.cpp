@@ -180,6 +180,29 @@ TEST(Migrations, ANewFileGetsTheWholeSchema) {
   EXPECT_TRUE(capture.contains("DB Init: Cleaning up old schema tables..."));
 }
 
+TEST(Migrations, AFileWithoutTablesGetsAtOnceWhatEveryStepBuilds) {
+  TempDir dir;
+  ASSERT_TRUE(init_db(dir / "new.db"));
+  auto at_once = open_or_die(dir / "new.db");
+  // One schema change per table made: no ALTER, each of which has SQLite read the whole schema again.
+  EXPECT_EQ(scalar(at_once, "PRAGMA schema_version"), "12");
+
+  // A table of some other program keeps the steps one by one; without it the file is the same.
+  const auto stepwise_path = dir / "stepwise.db";
+  {
+    auto c = open_or_die(stepwise_path);
+    ASSERT_TRUE(c.execute("CREATE TABLE other_program (x)"));
+  }
+  ASSERT_TRUE(init_db(stepwise_path));
+  auto stepwise = open_or_die(stepwise_path);
+  ASSERT_TRUE(stepwise.execute("DROP TABLE other_program"));
+  EXPECT_GT(std::stoi(scalar(stepwise, "PRAGMA schema_version")), 12);
+
+  EXPECT_EQ(schema_of(at_once), schema_of(stepwise));
+  for (auto* c : {&at_once, &stepwise}) ASSERT_TRUE(c->execute("UPDATE migrations SET applied_at = NULL"));
+  EXPECT_EQ(contents_of(at_once), contents_of(stepwise));
+}
+
 TEST(Migrations, ACurrentFileIsLeftAsItIs) {
   TempDir dir;
   const auto path = dir / "zantel.db";
