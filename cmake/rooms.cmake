@@ -63,5 +63,5 @@ add_custom_command(
 add_custom_target(zantel_rooms ALL DEPENDS ${room_check_stamp})
 
 add_executable(test_room_rules ${CMAKE_SOURCE_DIR}/tests/tools/room_rules_test.cpp)
-target_link_libraries(test_room_rules PRIVATE zantel_room_rules zantel_test_support GTest::gtest_main)
+target_link_libraries(test_room_rules PRIVATE zantel_room_rules zantel_test_support GTest::gmock GTest::gtest_main)
 gtest_discover_tests(test_room_rules DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
