@@ -67,12 +67,17 @@ Error invalid_query() {
 
 // Row
 
-int Row::column_count() const {
-  return sqlite3_column_count(stmt_);
+namespace {
+
+// A column is fetched once per read and read through the value calls, which skip the per-call
+// bookkeeping of the column calls (statement lock, error state) that a row of many columns pays often.
+// The connection belongs to one thread, so the value's lack of a lock of its own does not matter.
+sqlite3_value* cell(sqlite3_stmt* stmt, int index) {
+  return sqlite3_column_value(stmt, index);
 }
 
-ValueType Row::type(int index) const {
-  switch (sqlite3_column_type(stmt_, index)) {
+ValueType type_of(sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
       return ValueType::Integer;
     case SQLITE_FLOAT:
@@ -86,9 +91,46 @@ ValueType Row::type(int index) const {
   }
 }
 
-std::string_view Row::name(int index) const {
-  const char* name = sqlite3_column_name(stmt_, index);
+std::string_view column_name(sqlite3_stmt* stmt, int index) {
+  const char* name = sqlite3_column_name(stmt, index);
   return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+std::optional<std::string_view> bytes_of(sqlite3_value* value) {
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+  const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return std::string_view(data == nullptr ? "" : data, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
+Result<std::string_view> text_of(sqlite3_stmt* stmt, sqlite3_value* value, int index) {
+  const auto text = bytes_of(value);
+  if (!text) return std::unexpected(invalid_column_type(type_of(value), index, column_name(stmt, index)));
+  if (auto bad = platform::text::first_invalid_utf8(*text)) {
+    return std::unexpected(
+        conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
+  }
+  return *text;
+}
+
+Result<double> double_of(sqlite3_stmt* stmt, sqlite3_value* value, int index) {
+  const ValueType t = type_of(value);
+  if (t == ValueType::Real) return sqlite3_value_double(value);
+  if (t == ValueType::Integer) return static_cast<double>(sqlite3_value_int64(value));
+  return std::unexpected(invalid_column_type(t, index, column_name(stmt, index)));
+}
+
+}  // namespace
+
+int Row::column_count() const {
+  return sqlite3_column_count(stmt_);
+}
+
+ValueType Row::type(int index) const {
+  return type_of(cell(stmt_, index));
+}
+
+std::string_view Row::name(int index) const {
+  return column_name(stmt_, index);
 }
 
 Result<std::string> Row::get_text(int index) const {
@@ -98,33 +140,26 @@ Result<std::string> Row::get_text(int index) const {
 }
 
 Result<std::string_view> Row::get_text_view(int index) const {
-  const auto text = text_bytes(index);
-  if (!text) return std::unexpected(invalid_column_type(type(index), index, name(index)));
-  if (auto bad = platform::text::first_invalid_utf8(*text)) {
-    return std::unexpected(
-        conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
-  }
-  return *text;
+  return text_of(stmt_, cell(stmt_, index), index);
 }
 
 std::optional<std::string_view> Row::text_bytes(int index) const {
-  if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return std::nullopt;
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  return std::string_view(data == nullptr ? "" : data,
-                          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+  return bytes_of(cell(stmt_, index));
 }
 
 Result<std::optional<std::string>> Row::get_optional_text(int index) const {
-  if (type(index) == ValueType::Null) return std::optional<std::string>();
-  auto text = get_text(index);
+  sqlite3_value* value = cell(stmt_, index);
+  if (type_of(value) == ValueType::Null) return std::optional<std::string>();
+  auto text = text_of(stmt_, value, index);
   if (!text) return fwd(text);
-  return std::optional<std::string>(std::move(*text));
+  return std::optional<std::string>(std::in_place, *text);
 }
 
 Result<std::int64_t> Row::get_int64(int index) const {
-  const ValueType t = type(index);
+  sqlite3_value* value = cell(stmt_, index);
+  const ValueType t = type_of(value);
   if (t != ValueType::Integer) return std::unexpected(invalid_column_type(t, index, name(index)));
-  return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
+  return static_cast<std::int64_t>(sqlite3_value_int64(value));
 }
 
 Result<std::int32_t> Row::get_int32(int index) const {
@@ -138,17 +173,15 @@ Result<std::int32_t> Row::get_int32(int index) const {
 }
 
 Result<double> Row::get_double(int index) const {
-  const ValueType t = type(index);
-  if (t == ValueType::Real) return sqlite3_column_double(stmt_, index);
-  if (t == ValueType::Integer) return static_cast<double>(sqlite3_column_int64(stmt_, index));
-  return std::unexpected(invalid_column_type(t, index, name(index)));
+  return double_of(stmt_, cell(stmt_, index), index);
 }
 
 Result<std::optional<double>> Row::get_optional_double(int index) const {
-  if (type(index) == ValueType::Null) return std::optional<double>();
-  auto value = get_double(index);
-  if (!value) return fwd(value);
-  return std::optional<double>(*value);
+  sqlite3_value* value = cell(stmt_, index);
+  if (type_of(value) == ValueType::Null) return std::optional<double>();
+  auto number = double_of(stmt_, value, index);
+  if (!number) return fwd(number);
+  return std::optional<double>(*number);
 }
 
 Result<bool> Row::get_bool(int index) const {
