@@ -1,11 +1,13 @@
-// The loading page's script: picks the language, marks the page with it, shows the splash's loading
-// state, lets it paint, then loads the main script with its style sheet. If that load fails, the
-// splash offers a retry that reloads the page.
+// The loading page's script: starts the first screen's calls, picks the language, marks the page with
+// it, shows the splash's loading state, lets it paint, then loads the main script with its style
+// sheet. If that load fails, the splash offers a retry that reloads the page.
 import i18n from './i18n';
 import { applyDocumentLanguage, readStoredLanguage } from './i18n/languages';
 import { preloadPage } from './pages/pageModules';
+import { startFirstCalls } from './startupCalls';
 import { showStartupSplash } from './startupSplash';
 
+startFirstCalls(window.location.pathname);
 applyDocumentLanguage(i18n.language || readStoredLanguage());
 showStartupSplash();
 

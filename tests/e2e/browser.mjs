@@ -72,7 +72,8 @@ const APPLICATION = '#currency-setup-title, [data-testid="lock-screen"], [data-t
 
 export async function waitForApplication(page) {
   await page.locator('#startup-splash').waitFor({ state: 'detached' });
-  await page.locator(APPLICATION).first().waitFor();
+  // The shell is laid out but not shown beneath the lock screen of a page load.
+  await page.locator(APPLICATION).filter({ visible: true }).first().waitFor();
 }
 
 // How many of those are shown (0 while the gate holds the page back).

@@ -311,6 +311,9 @@ test('palette, shortcuts and filter inspector', async (t) => {
     await paletteInput.fill('lock');
     await palette.getByRole('option', { name: 'Lock now' }).click();
     await lockScreen(page).waitFor();
+    // A lock after the first one shows the screen beneath through the blur.
+    assert.equal(await page.getByTestId('topbar').isVisible(), true);
+    assert.equal(await lockScreen(page).evaluate((layer) => getComputedStyle(layer).backdropFilter), 'blur(40px)');
     // Ctrl+K under the lock opens nothing.
     await page.keyboard.press('Control+k');
     await page.waitForTimeout(200);

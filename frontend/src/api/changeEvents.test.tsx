@@ -11,6 +11,7 @@ import { useUpdateListener } from './useUpdateListener';
 const events = vi.hoisted(() => ({ current: null as ReturnType<typeof fakeEvents> | null }));
 vi.mock('../lib/bridge', () => ({
   isShellPresent: () => true,
+  dropEarlyAnswers: () => {},
   listen: (...args: Parameters<ReturnType<typeof fakeEvents>['listen']>) => events.current!.listen(...args),
 }));
 

@@ -4,7 +4,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 
-import { isShellPresent } from '../lib/bridge';
+import { dropEarlyAnswers, isShellPresent } from '../lib/bridge';
 import { subscribe } from '../lib/subscribe';
 import { assetTreeStore } from '../stores/assetTreeStore';
 
@@ -16,6 +16,7 @@ export function useDbChangedBridge(): void {
     if (!isShellPresent()) return;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const stop = subscribe('db://changed', () => {
+      dropEarlyAnswers();
       clearTimeout(timer);
       timer = setTimeout(() => {
         void client.invalidateQueries();

@@ -1,7 +1,8 @@
 // A number that counts to each new value along a spring; under privacy mode money shows "****";
-// with reduced motion it jumps straight to the value.
+// with reduced motion it jumps straight to the value. The counting writes the span's text itself,
+// frame by frame, so a dashboard of counting figures does not re-render React on every frame.
 import { useMotionValueEvent, useSpring } from 'motion/react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef } from 'react';
 
 import { useMediaQuery } from '../hooks/useMediaQuery';
 import { formatDisplayNumber, type NumberFormat } from '../lib/formatDisplayNumber';
@@ -34,18 +35,25 @@ export function AnimatedNumber({
   const privacyMode = privacyStore((state) => state.privacyMode);
   const reducedMotion = useMediaQuery('(prefers-reduced-motion)');
   const spring = useSpring(value, SPRING);
-  const [shown, setShown] = useState(value);
+  const span = useRef<HTMLSpanElement>(null);
 
   useEffect(() => {
     if (reducedMotion) spring.jump(value);
     else spring.set(value);
   }, [spring, value, reducedMotion]);
-  useMotionValueEvent(spring, 'change', setShown);
 
   const options = { format, decimals, currencySymbol, prefix, suffix, locale };
-  let text: string;
-  if (privacyMode && (format === 'currency' || format === 'compact')) text = `${prefix}${currencySymbol}****${suffix}`;
-  else text = formatDisplayNumber(reducedMotion ? value : shown, options);
+  const masked = privacyMode && (format === 'currency' || format === 'compact');
+  const textOf = (shown: number) =>
+    masked ? `${prefix}${currencySymbol}****${suffix}` : formatDisplayNumber(shown, options);
+  // The span's only child is this text, which React also sets as the element's text content.
+  useMotionValueEvent(spring, 'change', (shown) => {
+    if (span.current) span.current.textContent = textOf(shown);
+  });
 
-  return <span className={mergeClasses('font-mono tabular-nums', className)}>{text}</span>;
+  return (
+    <span ref={span} className={mergeClasses('font-mono tabular-nums', className)}>
+      {textOf(reducedMotion ? value : spring.get())}
+    </span>
+  );
 }

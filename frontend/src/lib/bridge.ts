@@ -174,10 +174,39 @@ export function isInWindow(): boolean {
   return chosen.kind === 'window';
 }
 
+// Answers of calls the loading page started for the first screen (command name -> arguments as
+// JSON -> answer), each handed to the first later call of the same command with the same arguments.
+const earlyAnswers = new Map<string, Map<string, Promise<unknown>>>();
+
+function takeEarlyAnswer(name: string, args: Record<string, unknown>): Promise<unknown> | undefined {
+  const byArgs = earlyAnswers.get(name);
+  if (!byArgs) return undefined;
+  const key = JSON.stringify(args);
+  const answer = byArgs.get(key);
+  byArgs.delete(key);
+  if (byArgs.size === 0) earlyAnswers.delete(name);
+  return answer;
+}
+
+// Starts a call whose answer the next `invoke` of it takes (a failure reaches that caller).
+export function invokeEarly<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  const answer = chosen.transport.invoke(name, args);
+  answer.catch(() => undefined);
+  let byArgs = earlyAnswers.get(name);
+  if (!byArgs) earlyAnswers.set(name, (byArgs = new Map()));
+  byArgs.set(JSON.stringify(args), answer);
+  return answer as Promise<T>;
+}
+
+// Stored data changed: answers not yet taken may be older than the change.
+export function dropEarlyAnswers(): void {
+  earlyAnswers.clear();
+}
+
 // Calls a command (or a shell operation) with its argument object; resolves with its JSON result,
 // rejects with its error text.
 export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  return chosen.transport.invoke(name, args) as Promise<T>;
+  return (takeEarlyAnswer(name, args) ?? chosen.transport.invoke(name, args)) as Promise<T>;
 }
 
 export function listen<T = unknown>(event: string, handler: EventHandler<T>): Promise<Unlisten> {

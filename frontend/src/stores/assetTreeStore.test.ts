@@ -4,7 +4,7 @@ import * as commandApi from '../api/commandApi';
 import type { Asset, AssetCategory, Institution } from '../api/types';
 import { deferred } from '../test/deferred';
 import { asset, institution } from '../test/records';
-import { assetTreeStore } from './assetTreeStore';
+import { assetTreeStore, fetchWholeTree } from './assetTreeStore';
 
 vi.mock('../api/commandApi');
 
@@ -94,5 +94,67 @@ describe('overlapping fetches of one list', () => {
     older.resolve([institution('i1')]);
     await first;
     expect(state()).toMatchObject({ institutions: [], error: 'disk full', isLoading: false });
+  });
+});
+
+describe('fetchWholeTree', () => {
+  const category = (id: string, institutionId: string): AssetCategory => ({
+    id,
+    institution_id: institutionId,
+    name: id,
+    sort_order: 0,
+  });
+
+  beforeEach(() => {
+    vi.mocked(commandApi.getInstitutions).mockResolvedValue([institution('i1'), institution('i2')]);
+    vi.mocked(commandApi.getCategories).mockImplementation(async (id) =>
+      id === 'i1' ? [category('c1', 'i1')] : [category('c2', 'i2'), category('c3', 'i2')],
+    );
+    vi.mocked(commandApi.getAssetsByCategory).mockImplementation(async (id) => {
+      if (id === 'c3') throw 'database is locked';
+      return [asset({ id: `a-${id}`, category_id: id })];
+    });
+  });
+
+  it('stores the whole tree in one update, and screens asking meanwhile share the load', async () => {
+    const treeUpdates: unknown[] = [];
+    const stop = assetTreeStore.subscribe((now, before) => {
+      if (now.assets !== before.assets || now.institutions !== before.institutions) treeUpdates.push(now.assets);
+    });
+    await Promise.all([fetchWholeTree(), fetchWholeTree()]);
+    stop();
+
+    expect(treeUpdates).toHaveLength(1);
+    expect(commandApi.getInstitutions).toHaveBeenCalledTimes(1);
+    expect(state().institutions.map((i) => i.id)).toEqual(['i1', 'i2']);
+    expect(Object.keys(state().categories)).toEqual(['i1', 'i2']);
+    // A category whose assets failed keeps no list; the others are all there.
+    expect(state().assets).toEqual({
+      c1: [expect.objectContaining({ id: 'a-c1' })],
+      c2: [expect.objectContaining({ id: 'a-c2' })],
+    });
+    expect(console.error).toHaveBeenCalledWith('Failed to fetch assets', 'database is locked');
+    expect(state().isLoading).toBe(false);
+  });
+
+  it('reads again once the load is over or the data version rose', async () => {
+    await fetchWholeTree();
+    await fetchWholeTree();
+    const running = fetchWholeTree();
+    state().invalidate();
+    await Promise.all([running, fetchWholeTree()]);
+    expect(commandApi.getInstitutions).toHaveBeenCalledTimes(4);
+  });
+
+  it('keeps lists fetched on their own since the load began', async () => {
+    const institutions = deferred<Institution[]>();
+    vi.mocked(commandApi.getInstitutions).mockReturnValueOnce(institutions.promise);
+    const load = fetchWholeTree();
+    const fresh = [asset({ id: 'fresh', category_id: 'c1' })];
+    vi.mocked(commandApi.getAssetsByCategory).mockResolvedValueOnce(fresh);
+    await state().fetchAssets('c1');
+    institutions.resolve([institution('i1')]);
+    await load;
+    expect(state().assets.c1).toEqual(fresh);
   });
 });

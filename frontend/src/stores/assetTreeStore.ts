@@ -117,10 +117,73 @@ export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
   },
 }));
 
-// The institution list read again, then every institution's tree, all at once.
-export async function fetchWholeTree(): Promise<void> {
-  const store = assetTreeStore.getState();
-  await store.fetchInstitutions();
-  const { institutions } = assetTreeStore.getState();
-  await Promise.allSettled(institutions.map((institution) => store.fetchInstitutionTree(institution.id)));
+// Every list of one whole-tree load, with the request number they were asked under.
+interface TreeAnswers {
+  request: number;
+  institutions: Institution[];
+  categories: Record<string, AssetCategory[]>;
+  assets: Record<string, Asset[]>;
+}
+
+async function askWholeTree(request: number): Promise<TreeAnswers> {
+  const answers: TreeAnswers = { request, institutions: await getInstitutions(), categories: {}, assets: {} };
+  const loadCategory = async (categoryId: string) => {
+    try {
+      answers.assets[categoryId] = await getAssetsByCategory(categoryId);
+    } catch (error) {
+      console.error('Failed to fetch assets', error);
+    }
+  };
+  const loadInstitution = async (institutionId: string) => {
+    try {
+      answers.categories[institutionId] = await getCategories(institutionId);
+    } catch (error) {
+      console.error('Failed to fetch categories', error);
+      return;
+    }
+    await Promise.all(answers.categories[institutionId].map((category) => loadCategory(category.id)));
+  };
+  await Promise.all(answers.institutions.map((institution) => loadInstitution(institution.id)));
+  return answers;
+}
+
+// The lists of one load that no newer answer replaced, in one update.
+function storeWholeTree(answers: TreeAnswers): void {
+  const { request } = answers;
+  assetTreeStore.setState((state) => {
+    const categories = { ...state.categories };
+    const assets = { ...state.assets };
+    for (const [id, list] of Object.entries(answers.categories)) {
+      if (takesAnswer(`categories:${id}`, request)) categories[id] = list;
+    }
+    for (const [id, list] of Object.entries(answers.assets)) {
+      if (takesAnswer(`assets:${id}`, request)) assets[id] = list;
+    }
+    const institutions = takesAnswer('institutions', request) ? answers.institutions : state.institutions;
+    return { institutions, categories, assets, isLoading: false };
+  });
+}
+
+// The whole-tree load running for a data version; screens that ask for it meanwhile share it.
+let running: { dataVersion: number; done: Promise<void> } | null = null;
+
+// The institution list read again, then every institution's tree, all at once. The store takes
+// the whole tree in one update, so the screens render once for it rather than once per list.
+export function fetchWholeTree(): Promise<void> {
+  const { dataVersion } = assetTreeStore.getState();
+  if (running?.dataVersion === dataVersion) return running.done;
+  assetTreeStore.setState({ isLoading: true, error: null });
+  const request = ++lastRequest;
+  const current = {
+    dataVersion,
+    done: askWholeTree(request)
+      .then(storeWholeTree, (error: unknown) => {
+        if (takesAnswer('institutions', request)) assetTreeStore.setState({ error: String(error), isLoading: false });
+      })
+      .finally(() => {
+        if (running === current) running = null;
+      }),
+  };
+  running = current;
+  return current.done;
 }

@@ -38,6 +38,11 @@ export function LockScreen({ children }: { children: ReactNode }) {
   const [password, setPassword] = useState('');
   const focusKey = `${lock.loading}-${lock.settings?.passwordEnabled}-${lock.settings?.biometricsEnabled}`;
   const layer = useModalFocus<HTMLDivElement>(isLocked, focusKey);
+  // Until the first unlock the screens beneath are laid out but not painted: at page load there is
+  // nothing of them to see yet, and a blur over screens still loading redraws the whole window on
+  // each of their frames (costly where the compositing runs on the processor).
+  const [everUnlocked, setEverUnlocked] = useState(!isLocked);
+  if (!isLocked && !everUnlocked) setEverUnlocked(true);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -62,7 +67,11 @@ export function LockScreen({ children }: { children: ReactNode }) {
 
   return (
     <>
-      <div inert={isLocked} aria-hidden={isLocked || undefined} className={isLocked ? 'select-none' : undefined}>
+      <div
+        inert={isLocked}
+        aria-hidden={isLocked || undefined}
+        className={mergeClasses(isLocked && 'select-none', !everUnlocked && 'invisible')}
+      >
         {children}
       </div>
       <AnimatePresence>
@@ -76,7 +85,11 @@ export function LockScreen({ children }: { children: ReactNode }) {
             animate={{ opacity: 1 }}
             exit={{ opacity: 0, pointerEvents: 'none' }}
             transition={{ duration: 0.3 }}
-            className="bg-background/60 fixed inset-0 z-[9999] flex flex-col items-center justify-center backdrop-blur-[40px] outline-none"
+            className={mergeClasses(
+              'bg-background/60 fixed inset-0 z-[9999] flex flex-col items-center justify-center outline-none',
+              // Over the unpainted screens a blur would only cost: it looks the same without one.
+              everUnlocked && 'backdrop-blur-[40px]',
+            )}
             {...titleBarHandlers}
           >
             <div className="absolute top-0 right-0 flex h-9 items-start">
