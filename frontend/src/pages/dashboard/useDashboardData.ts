@@ -2,9 +2,9 @@
 // version (so an institution made elsewhere counts), and all valuations, whose newest reply wins.
 import { useEffect, useState } from 'react';
 
-import { getAllSnapshots } from '../../api/commandApi';
 import type { AssetSnapshot } from '../../api/types';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
+import { loadAllSnapshots } from '../../stores/allSnapshots';
 import { assetTreeStore, fetchWholeTree } from '../../stores/assetTreeStore';
 
 export function useDashboardTree(): boolean {
@@ -24,7 +24,7 @@ export function useDashboardSnapshots(): { snapshots: AssetSnapshot[]; failed: b
   useFreshLoad(
     () => {
       setFailed(false);
-      return getAllSnapshots();
+      return loadAllSnapshots();
     },
     setSnapshots,
     (error) => {

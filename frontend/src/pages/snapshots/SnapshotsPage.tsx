@@ -4,13 +4,7 @@ import { useDeferredValue, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
-import {
-  deleteSnapshot,
-  getAllSnapshots,
-  getAssetsByCategory,
-  getCategories,
-  getInstitutions,
-} from '../../api/commandApi';
+import { deleteSnapshot, getAssetsByCategory, getCategories, getInstitutions } from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import { useDeleteLifeEvent, useLifeEvents } from '../../api/timelineQueries';
 import type { Asset, AssetCategory, AssetSnapshot, Institution, LifeEvent } from '../../api/types';
@@ -22,6 +16,7 @@ import { MetricTile } from '../../components/MetricTile';
 import { PageHeader } from '../../components/PageHeader';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
 import { mergeClasses } from '../../lib/mergeClasses';
+import { loadAllSnapshots } from '../../stores/allSnapshots';
 import { assetTreeStore } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { SnapshotForm } from '../assetDetail/SnapshotForm';
@@ -48,11 +43,17 @@ interface Ledger {
 
 const byId = <T extends { id: string }>(list: T[]) => Object.fromEntries(list.map((item) => [item.id, item]));
 
-async function loadLedger(): Promise<Ledger> {
-  const [snapshots, institutions] = await Promise.all([getAllSnapshots(), getInstitutions()]);
+// The tree's calls run beside the valuations' (a large ledger arrives last), each stage at once.
+async function loadTree(): Promise<Omit<Ledger, 'snapshots'>> {
+  const institutions = await getInstitutions();
   const categories = (await Promise.all(institutions.map((institution) => getCategories(institution.id)))).flat();
   const assets = (await Promise.all(categories.map((category) => getAssetsByCategory(category.id)))).flat();
-  return { snapshots, institutions: byId(institutions), categories: byId(categories), assets: byId(assets) };
+  return { institutions: byId(institutions), categories: byId(categories), assets: byId(assets) };
+}
+
+async function loadLedger(fresh: boolean): Promise<Ledger> {
+  const [snapshots, tree] = await Promise.all([loadAllSnapshots({ fresh }), loadTree()]);
+  return { snapshots, ...tree };
 }
 
 const RANGE_KEYS: Record<QuickRange, [string, string]> = {
@@ -90,7 +91,8 @@ export function SnapshotsPage() {
   useFreshLoad(
     () => {
       void lifeEvents.refetch();
-      return loadLedger();
+      // After the page's own edit or deletion the held valuations are older than the change.
+      return loadLedger(reloads > 0);
     },
     (loaded) => {
       setLedger(loaded);
