@@ -95,8 +95,29 @@ async function resizeObserverRecords(zantel) {
   }
 }
 
+// One row of the table: the figure's median over the rounds with its range, and its goal.
+const rows = [];
+function row(measure, values, goal, unit = 'ms') {
+  const shown = (x) => (unit === 'ms' ? ms(x) : String(x));
+  const middle = median(values);
+  const range = values.length > 1 ? `${shown(Math.min(...values))}-${shown(Math.max(...values))}` : '';
+  rows.push([measure, shown(middle), range, goal ? `${goal.text}` : '', goal ? (goal.met(middle) ? 'yes' : 'no') : '']);
+}
+
+function printTable() {
+  const header = ['measure', 'median', 'range', 'goal', 'met'];
+  const widths = header.map((title, column) => Math.max(title.length, ...rows.map((cells) => cells[column].length)));
+  const line = (cells) => cells.map((cell, column) => cell.padEnd(widths[column])).join('  ').trimEnd();
+  console.log(line(header));
+  console.log(widths.map((width) => '-'.repeat(width)).join('  '));
+  for (const cells of rows) console.log(line(cells));
+}
+
+const atMost = (limit) => ({ text: `<= ${limit} ms`, met: (x) => x <= limit });
+const below = (limit) => ({ text: `< ${limit} ms`, met: (x) => x < limit });
+
 const zantelDir = process.env.ZANTEL_BUILD_DIR ?? path.resolve('build');
-console.log(`zantel from ${zantelDir}; ${rounds} rounds`);
+console.log(`zantel from ${zantelDir}; ${rounds} rounds (medians), 1400x860, chromium without GPU`);
 const browser = await launchBrowser();
 try {
   const zantel = await startZantel();
@@ -107,10 +128,9 @@ try {
     const results = [];
     for (let i = 0; i < rounds; i += 1) results.push(await dashboardRound(browser, zantel));
     const column = (key) => results.map((r) => r[key]);
-    console.log(
-      `sandbox start-up: UI shown ${ms(median(column('shown')))} (${ms(Math.min(...column('shown')))}-${ms(Math.max(...column('shown')))}), ` +
-        `dashboard after entering ${ms(median(column('dashboard')))}, total ${ms(median(column('total')))} (median of ${rounds})`,
-    );
+    row('sandbox: navigation -> lock screen shown', column('shown'));
+    row('sandbox: click to enter -> dashboard with figures', column('dashboard'));
+    row('sandbox: dashboard shown (the two above)', column('total'), atMost(1000));
   } finally {
     await zantel.stop();
   }
@@ -126,15 +146,16 @@ try {
     const results = [];
     for (let i = 0; i < rounds; i += 1) results.push(await snapshotsRound(browser, large));
     const frames = results.flatMap((r) => r.frames);
-    const firstRows = results.map((r) => r.firstRow);
-    console.log(
-      `snapshots, 100k valuations: first row ${ms(median(firstRows))} (${ms(Math.min(...firstRows))}-${ms(Math.max(...firstRows))}), ` +
-        `scroll frames median ${ms(median(frames))}, worst 5 % ${ms(quantile(frames, 0.95))}, worst ${ms(Math.max(...frames))}; ` +
-        `"ResizeObserver loop" records in the log: ${await resizeObserverRecords(large)}`,
-    );
+    row('snapshots, 100k valuations: click -> first row', results.map((r) => r.firstRow), atMost(1000));
+    row('snapshots: scroll frame, median', [median(frames)]);
+    row('snapshots: scroll frame, worst 5 %', [quantile(frames, 0.95)], below(50));
+    row('snapshots: scroll frame, worst', [Math.max(...frames)]);
+    const records = await resizeObserverRecords(large);
+    row('snapshots: "ResizeObserver loop" log records', [records], { text: '0', met: (x) => x === 0 }, 'count');
   } finally {
     await large.stop();
   }
 } finally {
   await browser.close();
 }
+printTable();
