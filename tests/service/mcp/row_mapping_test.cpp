@@ -74,12 +74,22 @@ TEST_F(AssetRowMapping, ParsesTagsLenientlyAndKeepsTheRow) {
     std::string stored;
     std::vector<std::string> tags;
   };
-  for (const auto& c : std::vector<Case>{{R"(["a","b"])", {"a", "b"}},
-                                         {"[]", {}},
-                                         {"a,b", {}},
-                                         {R"(["a",1])", {}},
-                                         {R"({"a":"b"})", {}},
-                                         {R"(["a"] x)", {}}}) {
+  for (const auto& c :
+       std::vector<Case>{{R"(["a","b"])", {"a", "b"}},
+                         {"[]", {}},
+                         {"a,b", {}},
+                         {R"(["a",1])", {}},
+                         {R"({"a":"b"})", {}},
+                         {R"(["a"] x)", {}},
+                         {" \t[ \"a b\" ,\r\n\"\",\"ü\" ]\n", {"a b", "", "ü"}},
+                         {R"(["say \"hi\"","\u00fc\ud83d\ude00","a\/b"])", {"say \"hi\"", "ü😀", "a/b"}},
+                         {R"(["a",])", {}},
+                         {R"(["a" "b"])", {}},
+                         {R"(["a)", {}},
+                         {R"([,"a"])", {}},
+                         {"[\"a\tb\"]", {}},
+                         {R"([["a"]])", {}},
+                         {R"(["bad \x"])", {}}}) {
     auto row = stored(c.stored, std::nullopt);
     ASSERT_TRUE(row && *row) << c.stored;
     EXPECT_EQ((*row)->tags, c.tags) << c.stored;

@@ -73,8 +73,48 @@ class Columns {
   std::optional<platform::Error> error_;
 };
 
+constexpr bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Tags as the program stores them, an array of strings without escapes, read without the JSON parser;
+// none for anything else (escapes, control characters, other values, malformed text), which the parser
+// then decides. Where this gives a list the parser gives the same one.
+std::optional<std::vector<std::string>> plain_string_array(std::string_view text) {
+  std::size_t at = 0;
+  const auto skip_space = [&] {
+    while (at < text.size() && is_json_space(text[at])) ++at;
+  };
+  const auto next_is = [&](char c) {
+    skip_space();
+    if (at == text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+  };
+  if (!next_is('[')) return std::nullopt;
+  std::vector<std::string> tags;
+  if (!next_is(']')) {
+    do {
+      if (!next_is('"')) return std::nullopt;
+      const std::size_t start = at;
+      while (at < text.size() && text[at] != '"') {
+        if (text[at] == '\\' || static_cast<unsigned char>(text[at]) < 0x20) return std::nullopt;
+        ++at;
+      }
+      if (at == text.size()) return std::nullopt;
+      tags.emplace_back(text.substr(start, at - start));
+      ++at;
+    } while (next_is(','));
+    if (!next_is(']')) return std::nullopt;
+  }
+  skip_space();
+  if (at != text.size()) return std::nullopt;
+  return tags;
+}
+
 std::vector<std::string> parse_tags(const std::optional<std::string>& text) {
-  if (!text || *text == "[]") return {};
+  if (!text) return {};
+  if (auto plain = plain_string_array(*text)) return std::move(*plain);
   const auto parsed = nlohmann::json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_array()) return {};
   std::vector<std::string> tags;
