@@ -1,6 +1,13 @@
 #include "infra/db/db.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
 
 #include "platform/fs/private_files.h"
 #include "platform/log/log.h"
@@ -12,6 +19,37 @@ constexpr std::string_view kTarget = "zantel_lib::infra::db";
 constexpr auto kBusyTimeout = std::chrono::milliseconds(5000);
 constexpr int kStandardFlags = open_flags::read_write | open_flags::create | open_flags::uri |
                                open_flags::no_mutex | open_flags::extended_result_codes;
+
+// A database file that does not exist yet is built whole beside `path` without a journal and moved into
+// place: two disk syncs (the file, then the folder's entry) instead of the four of a first journaled
+// transaction. An interrupted build leaves a temporary file only, which the next build removes; when a
+// file appeared at `path` meanwhile, or anything here fails, the file at `path` is left to the usual way.
+void place_new_database(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const std::string prefix = platform::fs::temporary_prefix(path);
+  platform::fs::remove_leftovers(folder, prefix);
+  static std::atomic<unsigned> builds{0};
+  const std::filesystem::path temporary =
+      folder / fmt::format("{}{}-{}", prefix, getpid(), builds.fetch_add(1, std::memory_order_relaxed));
+  if (!platform::fs::create_private_file(temporary)) return;
+  bool built = false;
+  if (auto connection = open_connection(temporary)) {
+    built =
+        connection->query_one("PRAGMA journal_mode = OFF", {}, [](const Row& row) { return row.get_text(0); })
+            .has_value() &&
+        run_migrations(*connection).has_value();
+  }
+  if (!built || renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return;
+  }
+  if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
 }  // namespace
 
 Result<Connection> open_connection(const std::filesystem::path& path) {
@@ -40,8 +78,11 @@ Result<void> init_db(const std::filesystem::path& path) {
   if (const auto folder = path.parent_path(); !folder.empty()) {
     if (auto made = platform::fs::create_private_folders(folder); !made) return made;
   }
-  if (auto made = platform::fs::create_private_file(path); !made) return made;
   platform::log::info(kTarget, "DB Init: Opening database at {}", path.string());
+  if (std::error_code ec; !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    place_new_database(path);
+  }
+  if (auto made = platform::fs::create_private_file(path); !made) return made;
   auto connection = open_connection(path);
   if (!connection) return fwd(connection);
   return run_migrations(*connection);

@@ -1,6 +1,7 @@
 #include "infra/db/db.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
@@ -33,6 +34,44 @@ TEST(InitDb, CreatesMissingFoldersAndAMigratedFile) {
   EXPECT_EQ(scalar(*connection, "SELECT MAX(version) FROM migrations"), "16");
   // An existing folder is no error.
   EXPECT_TRUE(init_db(dir / "a/b/other.db"));
+}
+
+TEST(InitDb, ANewFileIsMovedIntoPlaceWholeAndWhatAnInterruptedBuildLeftGoes) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  std::ofstream(dir / "zantel.db.tmp-1") << "half of a database";
+  std::ofstream(dir / "zantel.db.tmp-1-journal") << "and its journal";
+  ASSERT_TRUE(init_db(path));
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"zantel.db"});
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  auto connection = open_connection(path);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(scalar(*connection, "SELECT MAX(version) FROM migrations"), "16");
+  EXPECT_EQ(scalar(*connection, "PRAGMA integrity_check"), "ok");
+  // Built without a journal, the file is journaled as every other once in place.
+  EXPECT_EQ(scalar(*connection, "PRAGMA journal_mode"), "delete");
+}
+
+TEST(InitDb, AnEmptyFileAlreadyThereIsMigratedWhereItIs) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  std::ofstream{path};
+  const auto inode = [&] {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+  };
+  const auto before = inode();
+  ASSERT_TRUE(init_db(path));
+  EXPECT_EQ(inode(), before);
+  auto connection = open_connection(path);
+  ASSERT_TRUE(connection);
+  EXPECT_EQ(scalar(*connection, "SELECT MAX(version) FROM migrations"), "16");
 }
 
 TEST(InitDb, ReturnsTheUnderlyingError) {
