@@ -10,10 +10,10 @@ const ignore = () => undefined;
 // Institutions, then each one's categories, then each category's assets, each step as soon as the
 // one before answers (its answer reaches the screen after these follow-up calls are started).
 function callTreeEarly(): void {
-  invokeEarly<Institution[]>('get_institutions').then((institutions) => {
+  void invokeEarly<Institution[]>('get_institutions').then((institutions) => {
     for (const institution of institutions) {
-      invokeEarly<AssetCategory[]>('get_categories', { institutionId: institution.id }).then((categories) => {
-        for (const category of categories) invokeEarly('get_assets_by_category', { categoryId: category.id });
+      void invokeEarly<AssetCategory[]>('get_categories', { institutionId: institution.id }).then((categories) => {
+        for (const category of categories) void invokeEarly('get_assets_by_category', { categoryId: category.id });
       }, ignore);
     }
   }, ignore);
@@ -21,16 +21,16 @@ function callTreeEarly(): void {
 
 // The dashboard and the snapshots page both read every valuation over the whole tree.
 function callLedgerEarly(): void {
-  invokeEarly('get_all_snapshots');
+  void invokeEarly('get_all_snapshots');
   callTreeEarly();
-  invokeEarly('list_life_events');
+  void invokeEarly('list_life_events');
 }
 
 const screenCalls: Partial<Record<PageName, () => void>> = { dashboard: callLedgerEarly, snapshots: callLedgerEarly };
 
 export function startFirstCalls(pathname: string): void {
-  invokeEarly('get_base_currency');
-  invokeEarly('get_settings');
-  invokeEarly('get_portfolio_overview');
+  void invokeEarly('get_base_currency');
+  void invokeEarly('get_settings');
+  void invokeEarly('get_portfolio_overview');
   screenCalls[pageForPath(pathname)]?.();
 }

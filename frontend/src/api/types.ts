@@ -5,7 +5,7 @@ export type InstitutionType = 'bank' | 'securities' | 'payment_platform' | 'cryp
 export interface Institution {
   id: string;
   name: string;
-  institution_type: InstitutionType | string;
+  institution_type: string; // an InstitutionType, typed as text: the overview's cards fill it from the stored text
   icon?: string | null;
   sort_order: number;
   is_visible: boolean;

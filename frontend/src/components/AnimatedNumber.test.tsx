@@ -48,7 +48,7 @@ describe('AnimatedNumber', () => {
     expect(container.textContent).toBe('0');
     rerender(<AnimatedNumber value={1000} decimals={0} locale="en" />);
     await vi.waitFor(() => {
-      const now = Number(container.textContent!.replace(/,/g, ''));
+      const now = Number(container.textContent.replace(/,/g, ''));
       expect(now).toBeGreaterThan(0);
       expect(now).toBeLessThan(1000);
     });

@@ -8,7 +8,7 @@ import { useTranslation } from 'react-i18next';
 
 interface DatePickerButtonProps {
   date: Date | null;
-  setDate(date: Date | null): void;
+  setDate: (date: Date | null) => void;
   placeholder?: string;
   testId?: string;
 }

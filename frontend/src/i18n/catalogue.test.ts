@@ -13,14 +13,14 @@ function flatten(table: Table, prefix = ''): Map<string, string> {
     const name = prefix ? `${prefix}.${key}` : key;
     if (typeof value === 'string') entries.set(name, value);
     else if (Array.isArray(value)) entries.set(name, JSON.stringify(value));
-    else for (const [inner, text] of flatten(value as Table, name)) entries.set(inner, text);
+    else for (const [inner, text] of flatten(value, name)) entries.set(inner, text);
   }
   return entries;
 }
 
 const placeholders = (text: string) => [...text.matchAll(/\{\{\s*(\w+)\s*\}\}/g)].map((m) => m[1]).sort();
 
-const tables = Object.entries(catalogue).map(([code, table]) => [code, flatten(table as Table)] as const);
+const tables = Object.entries(catalogue).map(([code, table]) => [code, flatten(table)] as const);
 const [, zh] = tables[0];
 
 // A key's plural form ("assetCount_one") and the key it belongs to.

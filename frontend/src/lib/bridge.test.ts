@@ -10,7 +10,7 @@ async function loadBridge() {
   return import('./bridge');
 }
 
-const answer = (index: number, value: unknown) => window.__zantelWindow!.answer(posted[index]!.id, true, value);
+const answer = (index: number, value: unknown) => window.__zantelWindow!.answer(posted[index].id, true, value);
 
 describe('early answers', () => {
   beforeEach(() => {
@@ -42,7 +42,7 @@ describe('early answers', () => {
     const bridge = await loadBridge();
     void bridge.invokeEarly('get_settings');
     void bridge.invokeEarly('get_base_currency');
-    window.__zantelWindow!.answer(posted[0]!.id, false, 'settings unreadable');
+    window.__zantelWindow!.answer(posted[0].id, false, 'settings unreadable');
     await expect(bridge.invoke('get_settings')).rejects.toBe('settings unreadable');
 
     bridge.dropEarlyAnswers();

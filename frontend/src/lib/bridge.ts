@@ -11,13 +11,14 @@ export type EventHandler<T = unknown> = (payload: T) => void;
 export type Unlisten = () => void;
 
 interface Transport {
-  invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: EventHandler): Promise<Unlisten>;
+  invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>;
+  listen: (event: string, handler: EventHandler) => Promise<Unlisten>;
 }
 
 const TOKEN_KEY = 'zantel-bridge-token';
 
-// A rejected call carries the command's error text as a plain string.
+// A rejected call carries the command's error text as a plain string, on every transport: the window's
+// native side answers a failure with its text, so the other transports reject with text too.
 function errorText(body: string): string {
   try {
     const value: unknown = JSON.parse(body);
@@ -52,12 +53,12 @@ function handlerSet() {
 // ---------------------------------------------------------------------------------------------
 
 interface ScriptMessageHandler {
-  postMessage(message: unknown): void;
+  postMessage: (message: unknown) => void;
 }
 
 interface WindowReceiver {
-  answer(id: number, ok: boolean, value: unknown): void;
-  event(name: string, payload: unknown): void;
+  answer: (id: number, ok: boolean, value: unknown) => void;
+  event: (name: string, payload: unknown) => void;
 }
 
 declare global {
@@ -70,7 +71,7 @@ declare global {
 
 function windowTransport(native: ScriptMessageHandler): Transport {
   let nextId = 1;
-  const pending = new Map<number, { resolve(value: unknown): void; reject(reason: unknown): void }>();
+  const pending = new Map<number, { resolve: (value: unknown) => void; reject: (reason: unknown) => void }>();
   const handlers = handlerSet();
   window.__zantelWindow = {
     answer(id, ok, value) {
@@ -122,8 +123,9 @@ function webBridgeTransport(token: string): Transport {
         body: JSON.stringify(args),
       });
       const body = await response.text();
+      // eslint-disable-next-line @typescript-eslint/only-throw-error -- failures are text (above)
       if (!response.ok) throw errorText(body);
-      return body === '' ? null : JSON.parse(body);
+      return body === '' ? null : (JSON.parse(body) as unknown);
     },
     // Resolves once the stream is open, so every event emitted after that reaches the handler.
     async listen(event, handler) {
@@ -148,6 +150,7 @@ function webBridgeTransport(token: string): Transport {
 }
 
 const detachedTransport: Transport = {
+  // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- failures are text (above)
   invoke: (name) => Promise.reject(`Command ${name} needs zantel: this page runs outside it`),
   listen: () => Promise.resolve(() => {}),
 };
@@ -193,7 +196,7 @@ export function invokeEarly<T = unknown>(name: string, args: Record<string, unkn
   const answer = chosen.transport.invoke(name, args);
   answer.catch(() => undefined);
   let byArgs = earlyAnswers.get(name);
-  if (!byArgs) earlyAnswers.set(name, (byArgs = new Map()));
+  if (!byArgs) earlyAnswers.set(name, (byArgs = new Map<string, Promise<unknown>>()));
   byArgs.set(JSON.stringify(args), answer);
   return answer as Promise<T>;
 }

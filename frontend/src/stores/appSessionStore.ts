@@ -14,8 +14,8 @@ const isTheme = isOneOf<Theme>('light', 'dark', 'system');
 interface AppSessionState {
   theme: Theme;
   isSandboxMode: boolean;
-  setTheme(theme: Theme): void;
-  setSandboxMode(on: boolean): void;
+  setTheme: (theme: Theme) => void;
+  setSandboxMode: (on: boolean) => void;
 }
 
 function storedTheme(): Theme {

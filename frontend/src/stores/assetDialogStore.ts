@@ -26,15 +26,15 @@ interface Fields {
 }
 
 interface AssetDialogState extends Fields {
-  openAddInstitution(): void;
-  openEditInstitution(record: InstitutionRecord): void;
-  openAddCategory(institutionId: string): void;
-  openEditCategory(category: CategoryRecord): void;
-  openMoveCategory(category: CategoryRecord): void;
-  openAddAsset(categoryId: string | null): void;
-  openEditAsset(item: HoldingItem): void;
-  openMoveAssets(ids: string[]): void;
-  closeAll(): void;
+  openAddInstitution: () => void;
+  openEditInstitution: (record: InstitutionRecord) => void;
+  openAddCategory: (institutionId: string) => void;
+  openEditCategory: (category: CategoryRecord) => void;
+  openMoveCategory: (category: CategoryRecord) => void;
+  openAddAsset: (categoryId: string | null) => void;
+  openEditAsset: (item: HoldingItem) => void;
+  openMoveAssets: (ids: string[]) => void;
+  closeAll: () => void;
 }
 
 const CLOSED: Fields = {

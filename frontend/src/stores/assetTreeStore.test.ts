@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 import * as commandApi from '../api/commandApi';
 import type { Asset, AssetCategory, Institution } from '../api/types';
+import { commandFailure } from '../test/commandFailure';
 import { deferred } from '../test/deferred';
 import { asset, institution } from '../test/records';
 import { assetTreeStore, fetchWholeTree } from './assetTreeStore';
@@ -107,13 +108,12 @@ describe('fetchWholeTree', () => {
 
   beforeEach(() => {
     vi.mocked(commandApi.getInstitutions).mockResolvedValue([institution('i1'), institution('i2')]);
-    vi.mocked(commandApi.getCategories).mockImplementation(async (id) =>
-      id === 'i1' ? [category('c1', 'i1')] : [category('c2', 'i2'), category('c3', 'i2')],
+    vi.mocked(commandApi.getCategories).mockImplementation((id) =>
+      Promise.resolve(id === 'i1' ? [category('c1', 'i1')] : [category('c2', 'i2'), category('c3', 'i2')]),
     );
-    vi.mocked(commandApi.getAssetsByCategory).mockImplementation(async (id) => {
-      if (id === 'c3') throw 'database is locked';
-      return [asset({ id: `a-${id}`, category_id: id })];
-    });
+    vi.mocked(commandApi.getAssetsByCategory).mockImplementation((id) =>
+      id === 'c3' ? commandFailure('database is locked') : Promise.resolve([asset({ id: `a-${id}`, category_id: id })]),
+    );
   });
 
   it('stores the whole tree in one update, and screens asking meanwhile share the load', async () => {

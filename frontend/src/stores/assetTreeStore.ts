@@ -18,12 +18,12 @@ export interface AssetTreeState {
   hasLoadedAllAssets: boolean;
   error: string | null;
   dataVersion: number;
-  invalidate(): void;
-  fetchInstitutions(): Promise<void>;
-  fetchAllAssets(): Promise<Asset[]>;
-  fetchCategories(institutionId: string): Promise<void>;
-  fetchAssets(categoryId: string): Promise<void>;
-  fetchInstitutionTree(institutionId: string): Promise<void>;
+  invalidate: () => void;
+  fetchInstitutions: () => Promise<void>;
+  fetchAllAssets: () => Promise<Asset[]>;
+  fetchCategories: (institutionId: string) => Promise<void>;
+  fetchAssets: (categoryId: string) => Promise<void>;
+  fetchInstitutionTree: (institutionId: string) => Promise<void>;
 }
 
 let lastRequest = 0;

@@ -15,13 +15,13 @@ export interface AssetsViewState {
   batchMode: boolean;
   selectedIds: string[];
   assetScope: AssetScope;
-  setViewMode(mode: ViewMode): void;
-  setDensity(density: Density): void;
-  setBatchMode(on: boolean): void;
-  setAssetScope(scope: AssetScope): void;
-  toggleSelected(id: string): void;
-  selectMany(ids: string[], add: boolean): void;
-  clearSelection(): void;
+  setViewMode: (mode: ViewMode) => void;
+  setDensity: (density: Density) => void;
+  setBatchMode: (on: boolean) => void;
+  setAssetScope: (scope: AssetScope) => void;
+  toggleSelected: (id: string) => void;
+  selectMany: (ids: string[], add: boolean) => void;
+  clearSelection: () => void;
 }
 
 export const assetsViewStore = create<AssetsViewState>()(

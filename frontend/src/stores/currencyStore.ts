@@ -32,10 +32,10 @@ const SYMBOLS: Readonly<Record<string, string>> = {
 
 interface CurrencyState {
   baseCurrency: string | null;
-  setBaseCurrency(code: string | null): void;
-  fetchBaseCurrency(): Promise<void>;
-  getSymbolByCode(code: string): string;
-  getCurrencySymbol(code?: string): string;
+  setBaseCurrency: (code: string | null) => void;
+  fetchBaseCurrency: () => Promise<void>;
+  getSymbolByCode: (code: string) => string;
+  getCurrencySymbol: (code?: string) => string;
 }
 
 export const currencyStore = create<CurrencyState>()((set, get) => ({

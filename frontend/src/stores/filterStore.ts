@@ -18,15 +18,15 @@ export interface FilterState {
   filterLiquidity: AssetLiquidity[];
   isFilterOpen: boolean;
   assetSortOrder: string;
-  setSearchQuery(query: string): void;
-  toggleNature(value: AssetNature): void;
-  toggleRisk(value: AssetRisk): void;
-  toggleLiquidity(value: AssetLiquidity): void;
-  selectAllFilters(): void;
-  resetFilters(): void;
-  resetFiltersAndSearch(): void;
-  setIsFilterOpen(open: boolean): void;
-  setAssetSortOrder(order: string): void;
+  setSearchQuery: (query: string) => void;
+  toggleNature: (value: AssetNature) => void;
+  toggleRisk: (value: AssetRisk) => void;
+  toggleLiquidity: (value: AssetLiquidity) => void;
+  selectAllFilters: () => void;
+  resetFilters: () => void;
+  resetFiltersAndSearch: () => void;
+  setIsFilterOpen: (open: boolean) => void;
+  setAssetSortOrder: (order: string) => void;
 }
 
 const fullLists = () => ({

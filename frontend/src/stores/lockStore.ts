@@ -3,8 +3,8 @@ import { create } from 'zustand';
 
 interface LockState {
   isLocked: boolean;
-  lockApp(): void;
-  unlockApp(): void;
+  lockApp: () => void;
+  unlockApp: () => void;
 }
 
 export const lockStore = create<LockState>()((set) => ({

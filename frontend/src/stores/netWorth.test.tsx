@@ -34,13 +34,15 @@ describe('useNetWorthSummary', () => {
     const tree: Record<string, { categories: string[]; assets: Record<string, number> }> = {
       i1: { categories: ['c1'], assets: { c1: 100 } },
     };
-    vi.mocked(commandApi.getInstitutions).mockImplementation(async () => Object.keys(tree).map(institution));
-    vi.mocked(commandApi.getCategories).mockImplementation(async (id) =>
-      tree[id].categories.map((category) => ({ id: category, institution_id: id, name: category, sort_order: 0 })),
+    vi.mocked(commandApi.getInstitutions).mockImplementation(() => Promise.resolve(Object.keys(tree).map(institution)));
+    vi.mocked(commandApi.getCategories).mockImplementation((id) =>
+      Promise.resolve(
+        tree[id].categories.map((category) => ({ id: category, institution_id: id, name: category, sort_order: 0 })),
+      ),
     );
-    vi.mocked(commandApi.getAssetsByCategory).mockImplementation(async (category) => {
+    vi.mocked(commandApi.getAssetsByCategory).mockImplementation((category) => {
       const value = Object.values(tree).find((entry) => category in entry.assets)!.assets[category];
-      return [asset({ id: `${category}-a`, category_id: category, current_base_market_value: value })];
+      return Promise.resolve([asset({ id: `${category}-a`, category_id: category, current_base_market_value: value })]);
     });
 
     const { result } = renderHook(() => useNetWorthSummary());

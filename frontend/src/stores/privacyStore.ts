@@ -6,8 +6,8 @@ import { isBoolean, savedStore } from './persisted';
 
 interface PrivacyState {
   privacyMode: boolean;
-  togglePrivacyMode(): void;
-  setPrivacyMode(on: boolean): void;
+  togglePrivacyMode: () => void;
+  setPrivacyMode: (on: boolean) => void;
 }
 
 export const privacyStore = create<PrivacyState>()(

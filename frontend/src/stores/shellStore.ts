@@ -9,11 +9,11 @@ interface ShellState {
   mobileSidebarOpen: boolean;
   paletteOpen: boolean;
   inspectorOpen: boolean;
-  toggleSidebar(): void;
-  setSidebarCollapsed(collapsed: boolean): void;
-  setMobileSidebarOpen(open: boolean): void;
-  setPaletteOpen(open: boolean): void;
-  setInspectorOpen(open: boolean): void;
+  toggleSidebar: () => void;
+  setSidebarCollapsed: (collapsed: boolean) => void;
+  setMobileSidebarOpen: (open: boolean) => void;
+  setPaletteOpen: (open: boolean) => void;
+  setInspectorOpen: (open: boolean) => void;
 }
 
 export const shellStore = create<ShellState>()(

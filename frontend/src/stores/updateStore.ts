@@ -8,7 +8,7 @@ export interface UpdateInfo {
 
 interface UpdateState {
   update: UpdateInfo | null;
-  setUpdate(update: UpdateInfo | null): void;
+  setUpdate: (update: UpdateInfo | null) => void;
 }
 
 export const updateStore = create<UpdateState>()((set) => ({

@@ -1,5 +1,5 @@
 // Adds an asset to a category, or edits an asset's name, currency and properties.
-import { useEffect, useState } from 'react';
+import { useEffect, useEffectEvent, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { usePortfolioOverview } from '../../api/portfolioQueries';
@@ -18,7 +18,7 @@ function ChoiceSelect<T extends string>(props: {
   label: string;
   value: T;
   choices: readonly [T, string][];
-  onChange(value: T): void;
+  onChange: (value: T) => void;
 }) {
   const { t } = useTranslation();
   return (
@@ -48,8 +48,9 @@ export function AssetDialog() {
   const [liquidity, setLiquidity] = useState<AssetLiquidity>('very_high');
   const [risk, setRisk] = useState<AssetRisk>('low');
 
-  // Filled when the dialog opens; not read again while it stays open.
-  useEffect(() => {
+  // Filled when the dialog opens, from the language and portfolio of that moment; not read again while it
+  // stays open.
+  const fill = useEffectEvent(() => {
     if (editing) {
       setName(editing.name);
       setCurrency(editing.currency);
@@ -65,7 +66,8 @@ export function AssetDialog() {
       setRisk('low');
       setCategoryId(form.categoryId ?? overview?.categories[0]?.id ?? '');
     }
-  }, [form, editing]);
+  });
+  useEffect(() => fill(), [form, editing]);
 
   const submit = () =>
     run(async () => {

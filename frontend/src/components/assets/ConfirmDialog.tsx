@@ -7,13 +7,13 @@ import { buttonClass, destructiveButtonClass, outlineButtonClass } from './Modal
 
 interface ConfirmDialogProps {
   open: boolean;
-  onOpenChange(open: boolean): void;
+  onOpenChange: (open: boolean) => void;
   title: string;
   description?: string;
   confirmLabel?: string;
   cancelLabel?: string;
   destructive?: boolean;
-  onConfirm(): void;
+  onConfirm: () => void;
 }
 
 export function ConfirmDialog(props: ConfirmDialogProps) {

@@ -16,7 +16,7 @@ export function NameField({
   testId: string;
   placeholder: string;
   value: string;
-  onChange(value: string): void;
+  onChange: (value: string) => void;
 }) {
   const { t } = useTranslation();
   return (
@@ -51,7 +51,7 @@ export function SelectField({
   value: string;
   prompted?: boolean;
   disabled?: boolean;
-  onChange(value: string): void;
+  onChange: (value: string) => void;
   children: ReactNode;
 }) {
   return (
@@ -86,7 +86,7 @@ export function SubmitButton({
   testId: string;
   busy: boolean;
   incomplete: boolean;
-  onSubmit(): Promise<unknown>;
+  onSubmit: () => Promise<unknown>;
   children: ReactNode;
 }) {
   return (

@@ -5,8 +5,8 @@ import i18n from '../../i18n';
 import { deferred } from '../../test/deferred';
 import { LiquidationDialog } from './LiquidationDialog';
 
-const amountField = () => screen.getByLabelText('Total Sale Amount') as HTMLInputElement;
-const confirmButton = () => screen.getByRole('button', { name: /Confirm|Saving/ }) as HTMLButtonElement;
+const amountField = () => screen.getByLabelText<HTMLInputElement>('Total Sale Amount');
+const confirmButton = () => screen.getByRole<HTMLButtonElement>('button', { name: /Confirm|Saving/ });
 
 function open(props: Partial<Parameters<typeof LiquidationDialog>[0]> = {}) {
   const onClose = vi.fn();
@@ -25,7 +25,7 @@ describe('LiquidationDialog', () => {
     expect(confirmButton().disabled).toBe(true);
   });
 
-  it('accepts a negative amount', async () => {
+  it('accepts a negative amount', () => {
     const { onSubmit } = open();
     fireEvent.change(amountField(), { target: { value: '-5' } });
     fireEvent.click(confirmButton());

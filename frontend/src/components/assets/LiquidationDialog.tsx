@@ -13,9 +13,9 @@ import { buttonClass, fieldClass, outlineButtonClass } from './ModalDialog';
 
 interface LiquidationDialogProps {
   isOpen: boolean;
-  onClose(): void;
+  onClose: () => void;
   currency: string;
-  onSubmit(amount: number): Promise<unknown>;
+  onSubmit: (amount: number) => Promise<unknown>;
   titleKey?: string;
   descKey?: string;
   initialAmount?: number;

@@ -8,7 +8,7 @@ import { mergeClasses } from '../../lib/mergeClasses';
 
 interface ModalDialogProps {
   open: boolean;
-  onClose(): void;
+  onClose: () => void;
   title: ReactNode;
   description?: ReactNode;
   width?: string;

@@ -7,7 +7,7 @@ import { currencyStore } from '../../stores/currencyStore';
 import { type AssetActions, buildAssetActions, newAssetRecord } from './useAssetActions';
 
 vi.mock('../../api/commandApi');
-vi.mock('../../api/pageLog', () => ({ pageLog: { error: vi.fn(async () => undefined) } }));
+vi.mock('../../api/pageLog', () => ({ pageLog: { error: vi.fn(() => Promise.resolve()) } }));
 vi.mock('sonner', () => ({ toast: { error: vi.fn(), success: vi.fn() } }));
 
 const OVERVIEW = {
@@ -29,7 +29,7 @@ const FORM = {
 const STORED: Asset = { ...newAssetRecord('a1', FORM), current_quantity: 3 };
 
 function build() {
-  const invalidate = vi.fn(async () => undefined);
+  const invalidate = vi.fn(() => Promise.resolve());
   const success = vi.fn();
   return { actions: buildAssetActions(OVERVIEW, invalidate, success), invalidate, success };
 }

@@ -15,13 +15,19 @@ describe('FilterPanel search', () => {
 
   it('writes the text 200 ms after the last edit, and follows the store', () => {
     render(<FilterPanel />);
-    const field = screen.getByTestId('filter-search') as HTMLInputElement;
+    const field = screen.getByTestId<HTMLInputElement>('filter-search');
     fireEvent.change(field, { target: { value: 'ha' } });
-    act(() => vi.advanceTimersByTime(150));
+    act(() => {
+      vi.advanceTimersByTime(150);
+    });
     fireEvent.change(field, { target: { value: 'harb' } });
-    act(() => vi.advanceTimersByTime(199));
+    act(() => {
+      vi.advanceTimersByTime(199);
+    });
     expect(query()).toBe('');
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(query()).toBe('harb');
 
     act(() => filterStore.getState().setSearchQuery('elsewhere'));
@@ -32,7 +38,9 @@ describe('FilterPanel search', () => {
     const { unmount } = render(<FilterPanel />);
     fireEvent.change(screen.getByTestId('filter-search'), { target: { value: 'late' } });
     unmount();
-    act(() => vi.advanceTimersByTime(500));
+    act(() => {
+      vi.advanceTimersByTime(500);
+    });
     expect(query()).toBe('');
   });
 });

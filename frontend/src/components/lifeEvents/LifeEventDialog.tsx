@@ -12,7 +12,7 @@ import { buttonClass, Field, fieldClass, ModalDialog, outlineButtonClass } from 
 
 interface LifeEventDialogProps {
   isOpen: boolean;
-  onClose(): void;
+  onClose: () => void;
   eventToEdit?: LifeEvent | null;
   initialDate?: string;
 }

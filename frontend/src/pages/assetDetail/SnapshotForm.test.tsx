@@ -11,8 +11,8 @@ import { SnapshotForm } from './SnapshotForm';
 vi.mock('../../api/commandApi');
 
 const holding = asset({ id: '7f9c2a52-1d0e-4b8e-9a51-2f1f0c7d6e11', category_id: 'c', currency: 'USD' });
-const field = (id: string) => screen.getByTestId(id) as HTMLInputElement;
-const save = () => screen.getByTestId('snapshot-save') as HTMLButtonElement;
+const field = (id: string) => screen.getByTestId<HTMLInputElement>(id);
+const save = () => screen.getByTestId<HTMLButtonElement>('snapshot-save');
 
 const latest: AssetSnapshot = {
   id: 's1',

@@ -34,8 +34,8 @@ import {
 
 interface SnapshotFormProps {
   asset: Asset;
-  onSuccess(): void;
-  onCancel?(): void;
+  onSuccess: () => void;
+  onCancel?: () => void;
   showHeading?: boolean;
   initialSnapshot?: AssetSnapshot;
 }

@@ -116,7 +116,7 @@ describe('the two-of-three derivation', () => {
 
 describe('findAnomaly', () => {
   it.each([
-    [1301, '1000', { change: expect.closeTo(30.1, 5), previous: 1000, current: 1301 }],
+    [1301, '1000', { change: expect.closeTo(30.1, 5) as unknown, previous: 1000, current: 1301 }],
     [1300, '1000', null],
     [690, '1000', { previous: 1000, current: 690 }],
     [-500, '1000', { change: 150 }],

@@ -5,7 +5,7 @@ import { type AllocationSegment, drawnSegments } from './display';
 
 interface AllocationBarProps {
   segments: AllocationSegment[];
-  onSegmentClick?(segment: AllocationSegment): void;
+  onSegmentClick?: (segment: AllocationSegment) => void;
   height?: number;
 }
 

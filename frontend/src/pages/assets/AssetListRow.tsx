@@ -21,7 +21,7 @@ interface AssetListRowProps {
   holding: HoldingItem;
   compact?: boolean;
   showInstitution?: boolean;
-  onOpen?(id: string): void;
+  onOpen?: (id: string) => void;
 }
 
 // An archived asset, or one whose own-currency value is below 0.001, can change its status.
@@ -59,7 +59,10 @@ export const AssetListRow = memo(function AssetListRow({
   const selected = assetsViewStore((state) => state.selectedIds.includes(item.id));
   const archived = item.status === 'archived';
   const statusEnabled = canChangeStatus(item);
-  const open = () => (onOpen ? onOpen(item.id) : navigate(`/assets/${item.id}`));
+  const open = () => {
+    if (onOpen) onOpen(item.id);
+    else void navigate(`/assets/${item.id}`);
+  };
 
   return (
     <div

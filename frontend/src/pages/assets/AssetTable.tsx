@@ -54,7 +54,7 @@ function SortHeader({
   column: SortColumn;
   sort: TableSort;
   align: 'left' | 'right';
-  onSort(column: SortColumn): void;
+  onSort: (column: SortColumn) => void;
   children: string;
 }) {
   const active = sort.column === column;
@@ -90,7 +90,7 @@ const TableRow = memo(function TableRow({
   wide: boolean;
   widest: boolean;
   highlighted: boolean;
-  onOpen(): void;
+  onOpen: () => void;
 }) {
   const { t } = useTranslation();
   const money = useMoney();
@@ -182,7 +182,7 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
   const allSelected = rows.length > 0 && rows.every((item) => selectedIds.includes(item.id));
   const open = (index: number) => {
     setHighlight(index);
-    navigate(`/assets/${rows[index].id}`);
+    void navigate(`/assets/${rows[index].id}`);
   };
   const onKeyDown = (event: KeyboardEvent) => {
     if (rows.length === 0) return;

@@ -130,7 +130,7 @@ export function AssetsPage() {
       <InstitutionGrid
         cards={tiles}
         filtered={filtered}
-        onOpenInstitution={(id) => navigate(`/assets/institutions/${id}`)}
+        onOpenInstitution={(id) => void navigate(`/assets/institutions/${id}`)}
       />
     );
   }

@@ -12,7 +12,7 @@ import { useMoney } from './useMoney';
 interface AssetsSummaryStripProps {
   totals: HoldingTotals;
   holdings: HoldingItem[];
-  onSelectLiquidity(liquidity: AssetLiquidity): void;
+  onSelectLiquidity: (liquidity: AssetLiquidity) => void;
 }
 
 export function AssetsSummaryStrip({ totals, holdings, onSelectLiquidity }: AssetsSummaryStripProps) {

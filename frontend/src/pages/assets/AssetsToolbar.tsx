@@ -19,7 +19,7 @@ interface AssetsToolbarProps {
 interface Chip {
   key: string;
   label: string;
-  remove(): void;
+  remove: () => void;
 }
 
 function useChips(activeScope: boolean): Chip[] {
@@ -173,7 +173,7 @@ export function AssetsToolbar({ filteredCount, totalCount, archivedCount }: Asse
             type="button"
             data-testid="toolbar-add-asset"
             className="bg-primary text-primary-foreground ml-auto rounded-lg px-3 py-1.5 text-xs font-medium"
-            onClick={() => navigate('/assets?new=1')}
+            onClick={() => void navigate('/assets?new=1')}
           >
             {t('assets.addAsset')}
           </button>

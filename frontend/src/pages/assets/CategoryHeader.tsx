@@ -23,8 +23,8 @@ export function CategoryHeader({
   filtered: boolean;
   category: CategoryRecord;
   rowIds: string[];
-  onToggle(): void;
-  onDelete(): void;
+  onToggle: () => void;
+  onDelete: () => void;
 }) {
   const { t } = useTranslation();
   const money = useMoney();

@@ -24,7 +24,7 @@ export function HoverActions({ className, children }: { className?: string; chil
 interface HoverActionProps {
   icon: LucideIcon;
   label: string;
-  onPress(): void;
+  onPress: () => void;
   destructive?: boolean;
   disabled?: boolean;
   testId?: string;
@@ -60,7 +60,7 @@ interface DeleteActionProps {
   label: string;
   title: string;
   description: string;
-  onConfirm(): void;
+  onConfirm: () => void;
 }
 
 // The pill's delete, asked first in a confirmation of its own. Only for owners without a click

@@ -9,7 +9,7 @@ import { InstitutionTile } from './InstitutionTile';
 interface InstitutionGridProps {
   cards: InstitutionTileFigures[];
   filtered: boolean;
-  onOpenInstitution(id: string): void;
+  onOpenInstitution: (id: string) => void;
 }
 
 export function InstitutionGrid({ cards, filtered, onOpenInstitution }: InstitutionGridProps) {

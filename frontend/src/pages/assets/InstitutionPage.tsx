@@ -35,7 +35,7 @@ export function InstitutionPage() {
   const card = overview?.institutions.find((institution) => institution.id === instId);
 
   useEffect(() => {
-    if (overview && !card) navigate('/assets', { replace: true });
+    if (overview && !card) void navigate('/assets', { replace: true });
   }, [overview, card, navigate]);
   // Batch mode belongs to this visit.
   useEffect(
@@ -61,9 +61,11 @@ export function InstitutionPage() {
     };
   }, [overview, instId, active, archived, shown, search, collapsed]);
 
-  // The list starts below the header card: its offset inside the scrolling area.
+  // The list starts below the header card: its offset inside the scrolling area, measured after every
+  // render because the card's height follows the data and the window; an equal offset renders nothing.
   const listRef = useRef<HTMLDivElement>(null);
   const [scrollMargin, setScrollMargin] = useState(0);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- no dependency list on purpose (above)
   useLayoutEffect(() => {
     const area = document.getElementById(MAIN_SCROLL_ID);
     const list = listRef.current;

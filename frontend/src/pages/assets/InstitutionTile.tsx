@@ -21,7 +21,7 @@ import { useMoney } from './useMoney';
 interface InstitutionTileProps {
   card: InstitutionTileFigures;
   filtered: boolean;
-  onOpen(id: string): void;
+  onOpen: (id: string) => void;
 }
 
 export const InstitutionTile = memo(function InstitutionTile({ card, filtered, onOpen }: InstitutionTileProps) {

@@ -83,7 +83,7 @@ describe('toHoldingItem', () => {
     ['snake-cases the liquidity', { liquidity: 'VeryHigh' }, { liquidity: 'very_high', risk: 'low' }],
     ['keeps hidden', { status: 'Hidden' }, { status: 'hidden' }],
     ['keeps archived', { status: 'Archived' }, { status: 'archived' }],
-    ['unknown status is active', { status: 'Frozen' as Holding['status'] }, { status: 'active' }],
+    ['unknown status is active', { status: 'Frozen' }, { status: 'active' }],
     [
       'empty ticker is absent, tags default',
       { tickerSymbol: '', tags: undefined as unknown as string[] },

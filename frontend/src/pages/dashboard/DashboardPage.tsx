@@ -50,7 +50,7 @@ function DashboardSkeleton() {
   );
 }
 
-function LoadFailed({ onRetry }: { onRetry(): void }) {
+function LoadFailed({ onRetry }: { onRetry: () => void }) {
   const { t } = useTranslation();
   return (
     <div className="flex items-center gap-2">
@@ -114,7 +114,9 @@ export function DashboardPage() {
   };
 
   const nothingPasses = filtered.timelineAssetIds.length === 0;
-  let index = 0;
+  // Sections come in one after another, in the order they are drawn.
+  let drawn = 0;
+  const nextIndex = () => drawn++;
   return (
     <div data-testid="dashboard" className="flex flex-col gap-5">
       <h1 className="sr-only">{t('dashboard.title')}</h1>
@@ -126,7 +128,7 @@ export function DashboardPage() {
           <LoadFailed onRetry={() => window.location.reload()} />
         </div>
       )}
-      <Section index={index++}>
+      <Section index={nextIndex()}>
         <NetWorthHero
           timeline={timeline.data ?? []}
           events={lifeEvents.data ?? []}
@@ -137,7 +139,7 @@ export function DashboardPage() {
         />
       </Section>
       {!nothingPasses && (
-        <Section index={index++}>
+        <Section index={nextIndex()}>
           <div className="grid grid-cols-1 gap-5 md:grid-cols-2">
             <RiskDistributionCard assets={filtered.activeAssets} />
             <LiquidityDistributionCard assets={filtered.activeAssets} />
@@ -145,7 +147,7 @@ export function DashboardPage() {
         </Section>
       )}
       {nothingPasses ? (
-        <Section index={index++}>
+        <Section index={nextIndex()}>
           {filtered.hasActiveFilters ? (
             <EmptyState
               icon={Search}
@@ -188,7 +190,7 @@ export function DashboardPage() {
         </Section>
       ) : (
         <>
-          <Section index={index++}>
+          <Section index={nextIndex()}>
             {failed ? (
               <div
                 data-testid="movers-failed"
@@ -200,7 +202,7 @@ export function DashboardPage() {
               <TopMoversCard assets={filtered.filteredAssets} snapshots={snapshots} />
             )}
           </Section>
-          <Section index={index++}>
+          <Section index={nextIndex()}>
             <MilestonesCard />
           </Section>
         </>

@@ -22,7 +22,7 @@ interface MoverRowProps {
   symbol: string;
   privacy: boolean;
   locale: string;
-  onOpen(id: string): void;
+  onOpen: (id: string) => void;
 }
 
 export const MoverRow = memo(function MoverRow({

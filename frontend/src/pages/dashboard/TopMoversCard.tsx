@@ -207,7 +207,7 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
 interface VirtualMoverListProps {
   rows: MoverRecord[];
   density: Density;
-  render(row: MoverRecord, index: number): React.ReactNode;
+  render: (row: MoverRecord, index: number) => React.ReactNode;
 }
 
 function VirtualMoverList({ rows, density, render }: VirtualMoverListProps) {

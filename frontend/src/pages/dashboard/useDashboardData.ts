@@ -16,7 +16,7 @@ export function useDashboardTree(): boolean {
   return firstLoaded;
 }
 
-export function useDashboardSnapshots(): { snapshots: AssetSnapshot[]; failed: boolean; retry(): void } {
+export function useDashboardSnapshots(): { snapshots: AssetSnapshot[]; failed: boolean; retry: () => void } {
   const dataVersion = assetTreeStore((state) => state.dataVersion);
   const [snapshots, setSnapshots] = useState<AssetSnapshot[]>([]);
   const [failed, setFailed] = useState(false);

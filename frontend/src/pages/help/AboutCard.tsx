@@ -38,7 +38,12 @@ export function AboutCard({ query }: { query: string }) {
         <HighlightedText text={t('help.content.about.description', { version })} query={query} />
       </p>
       <div className="flex flex-wrap items-center gap-3">
-        <button type="button" className={outlineButtonClass} disabled={check === 'checking'} onClick={runCheck}>
+        <button
+          type="button"
+          className={outlineButtonClass}
+          disabled={check === 'checking'}
+          onClick={() => void runCheck()}
+        >
           {check === 'checking' ? t('settings.updates.checking') : t('settings.updates.checkForUpdates')}
         </button>
         {check === 'upToDate' && (

@@ -17,7 +17,7 @@ export function NotFoundPage() {
         title={t('shell.notFound.title', '页面走丢了')}
         description={t('shell.notFound.description', '你访问的页面不存在或已被移动。')}
         action={
-          <button type="button" className={buttonClass} onClick={() => navigate({ pathname: '/', search })}>
+          <button type="button" className={buttonClass} onClick={() => void navigate({ pathname: '/', search })}>
             {t('shell.notFound.backHome', '返回首页')}
           </button>
         }

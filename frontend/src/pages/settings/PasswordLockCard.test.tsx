@@ -5,6 +5,7 @@ import * as commandApi from '../../api/commandApi';
 import type { AppSettings } from '../../api/types';
 import i18n from '../../i18n';
 import { verifyLockPassword } from '../../lib/lockPassword';
+import { settle } from '../../test/settle';
 import { PasswordLockCard } from './PasswordLockCard';
 
 vi.mock('../../api/commandApi');
@@ -30,7 +31,7 @@ async function confirmWith(current: string, next: string, repeated: string) {
   fireEvent.change(screen.getByLabelText('Current Password'), { target: { value: current } });
   fireEvent.change(screen.getByLabelText('New Password'), { target: { value: next } });
   fireEvent.change(screen.getByLabelText('Confirm New Password'), { target: { value: repeated } });
-  await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Confirm' })));
+  await settle(() => fireEvent.click(screen.getByRole('button', { name: 'Confirm' })));
 }
 
 describe('PasswordLockCard: change', () => {
@@ -72,7 +73,8 @@ describe('PasswordLockCard: change', () => {
     await confirmWith('open sesame', 'harbour light', 'harbour light');
     await vi.waitFor(() => expect(commandApi.saveSettings).toHaveBeenCalledTimes(1), { timeout: 20000 });
     const saved = vi.mocked(commandApi.saveSettings).mock.calls[0][0];
-    expect(saved).toEqual({ ...LOCKED, app_lock_password: expect.stringMatching(/^pbkdf2-sha256\$600000\$/) });
+    expect(saved.app_lock_password).toMatch(/^pbkdf2-sha256\$600000\$/);
+    expect({ ...saved, app_lock_password: LOCKED.app_lock_password }).toEqual(LOCKED);
     expect(await verifyLockPassword('harbour light', saved.app_lock_password)).toBe(true);
     await vi.waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
   }, 30000);

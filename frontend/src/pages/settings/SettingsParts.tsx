@@ -36,7 +36,7 @@ interface ToggleProps {
   checked: boolean;
   disabled?: boolean;
   label?: string;
-  onChange(checked: boolean): void;
+  onChange: (checked: boolean) => void;
 }
 
 export function Toggle({ id, checked, disabled, label, onChange }: ToggleProps) {

@@ -84,15 +84,20 @@ export function WebDavSyncCard() {
       description={t('settings.dataManagement.webdav.description')}
       footer={
         <>
-          <button type="button" className={buttonClass} disabled={busy || url === '' || username === ''} onClick={save}>
+          <button
+            type="button"
+            className={buttonClass}
+            disabled={busy || url === '' || username === ''}
+            onClick={() => void save()}
+          >
             {t('settings.dataManagement.webdav.saveConfig')}
           </button>
           <span className="flex-1" />
-          <button type="button" className={outlineButtonClass} disabled={busy} onClick={pull}>
+          <button type="button" className={outlineButtonClass} disabled={busy} onClick={() => void pull()}>
             {transferIcon(Download)}
             {t('settings.dataManagement.webdav.pull')}
           </button>
-          <button type="button" className={outlineButtonClass} disabled={busy} onClick={push}>
+          <button type="button" className={outlineButtonClass} disabled={busy} onClick={() => void push()}>
             {transferIcon(Upload)}
             {t('settings.dataManagement.webdav.push')}
           </button>

@@ -9,7 +9,7 @@ export interface OperationFailure {
   // the console's label, e.g. "Export failed:"
   log: string;
   // the result text for the command's error text
-  text(error: string): string;
+  text: (error: string) => string;
 }
 
 export interface PageOperation {
@@ -17,7 +17,7 @@ export interface PageOperation {
   result: Notice | null;
   // `work` resolves with the success text, or null when the user cancelled. With `reloadMs` a
   // success reloads the page that much later and the page stays busy until then.
-  run(work: () => Promise<string | null>, failure: OperationFailure, reloadMs?: number): Promise<boolean>;
+  run: (work: () => Promise<string | null>, failure: OperationFailure, reloadMs?: number) => Promise<boolean>;
 }
 
 export function usePageOperation(): PageOperation {

@@ -10,9 +10,9 @@ import { RowActions } from './RowActions';
 interface LifeEventsTableProps {
   events: LifeEvent[];
   sortOrder: SortOrder;
-  onToggleSort(): void;
-  onEdit(event: LifeEvent): void;
-  onDelete(event: LifeEvent): void;
+  onToggleSort: () => void;
+  onEdit: (event: LifeEvent) => void;
+  onDelete: (event: LifeEvent) => void;
 }
 
 export function LifeEventsTable({ events, sortOrder, onToggleSort, onEdit, onDelete }: LifeEventsTableProps) {

@@ -2,7 +2,7 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-export function RowActions({ onEdit, onDelete }: { onEdit(): void; onDelete(): void }) {
+export function RowActions({ onEdit, onDelete }: { onEdit: () => void; onDelete: () => void }) {
   const { t } = useTranslation();
   return (
     <div className="flex gap-1">

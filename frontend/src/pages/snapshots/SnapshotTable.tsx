@@ -20,10 +20,10 @@ interface SnapshotTableProps {
   pathMap: Map<string, AssetPath>;
   sortOrder: SortOrder;
   locale: string;
-  onToggleSort(): void;
-  onEdit(snapshot: AssetSnapshot): void;
-  onDelete(snapshot: AssetSnapshot): void;
-  onOpenAsset(assetId: string): void;
+  onToggleSort: () => void;
+  onEdit: (snapshot: AssetSnapshot) => void;
+  onDelete: (snapshot: AssetSnapshot) => void;
+  onOpenAsset: (assetId: string) => void;
 }
 
 const COLUMNS = 9;
@@ -60,9 +60,9 @@ interface RowProps {
   locale: string;
   privacy: boolean;
   index: number;
-  onEdit(snapshot: AssetSnapshot): void;
-  onDelete(snapshot: AssetSnapshot): void;
-  onOpenAsset(assetId: string): void;
+  onEdit: (snapshot: AssetSnapshot) => void;
+  onDelete: (snapshot: AssetSnapshot) => void;
+  onOpenAsset: (assetId: string) => void;
 }
 
 const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {

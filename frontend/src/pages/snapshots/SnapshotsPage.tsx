@@ -115,10 +115,9 @@ export function SnapshotsPage() {
     () => visibleSnapshots(ledger.snapshots, deferredBounds, deferredOrder),
     [ledger.snapshots, deferredBounds, deferredOrder],
   );
-  const events = lifeEvents.data ?? [];
   const shownEvents = useMemo(
-    () => visibleEvents(events, deferredBounds, deferredOrder),
-    [events, deferredBounds, deferredOrder],
+    () => visibleEvents(lifeEvents.data ?? [], deferredBounds, deferredOrder),
+    [lifeEvents.data, deferredBounds, deferredOrder],
   );
   const stats = useMemo(() => ledgerStatistics(ledger.snapshots, ledger.assets), [ledger.snapshots, ledger.assets]);
 

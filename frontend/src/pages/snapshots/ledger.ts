@@ -51,8 +51,8 @@ export function visibleSnapshots(snapshots: AssetSnapshot[], bounds: Bounds, ord
     keys[index] = recordedAt(snapshot);
     positions[index] = index;
   });
-  positions.sort((a, b) => (keys[a]! - keys[b]!) * direction || a - b);
-  return Array.from(positions, (index) => kept[index]!);
+  positions.sort((a, b) => (keys[a] - keys[b]) * direction || a - b);
+  return Array.from(positions, (index) => kept[index]);
 }
 
 export function visibleEvents(events: LifeEvent[], bounds: Bounds, order: SortOrder): LifeEvent[] {

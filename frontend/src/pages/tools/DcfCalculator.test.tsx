@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { Tooltip } from 'radix-ui';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
 import i18n from '../../i18n';
+import { settle } from '../../test/settle';
 import { DcfCalculator } from './DcfCalculator';
 
 const field = (id: string) => document.getElementById(id) as HTMLInputElement;
@@ -12,9 +13,7 @@ async function importText(text: string) {
   const input = field('dcfImport');
   const file = new File([text], 'financials.json', { type: 'application/json' });
   Object.defineProperty(input, 'files', { value: [file], configurable: true });
-  await act(async () => {
-    fireEvent.change(input);
-  });
+  await settle(() => fireEvent.change(input));
 }
 
 describe('DcfCalculator import', () => {

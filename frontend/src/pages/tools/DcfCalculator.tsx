@@ -51,7 +51,7 @@ const UNITS: Partial<Record<NumberKey, string>> = {
   terminalG: '%',
 };
 
-function IconButton({ label, onClick, children }: { label: string; onClick(): void; children: ReactNode }) {
+function IconButton({ label, onClick, children }: { label: string; onClick: () => void; children: ReactNode }) {
   return (
     <HintTooltip label={label}>
       <button type="button" aria-label={label} onClick={onClick} className="hover:bg-muted rounded-lg border p-2">
@@ -135,7 +135,14 @@ export function DcfCalculator() {
                 <IconButton label={t('tools.dcf.exportJson')} onClick={() => void exportFile()}>
                   <Download className="size-4" />
                 </IconButton>
-                <input ref={fileInput} id="dcfImport" type="file" accept=".json" hidden onChange={importFile} />
+                <input
+                  ref={fileInput}
+                  id="dcfImport"
+                  type="file"
+                  accept=".json"
+                  hidden
+                  onChange={(event) => void importFile(event)}
+                />
               </div>
             </div>
             <div className="grid grid-cols-2 gap-3">

@@ -53,7 +53,7 @@ export function NumberInput({
 }: {
   id?: string;
   value: number;
-  onChange(value: number): void;
+  onChange: (value: number) => void;
   unit?: string;
   label?: string;
 }) {
@@ -85,7 +85,7 @@ export function LabelledNumber(props: {
   tooltip?: string;
   unit?: string;
   value: number;
-  onChange(value: number): void;
+  onChange: (value: number) => void;
   className?: string;
 }) {
   return (

@@ -5,6 +5,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import * as commandApi from '../../../api/commandApi';
 import type { McpStatus } from '../../../api/types';
 import i18n from '../../../i18n';
+import { settle } from '../../../test/settle';
 import { McpServerPanel } from './McpServerPanel';
 
 vi.mock('../../../api/commandApi');
@@ -50,7 +51,7 @@ describe('McpServerPanel', () => {
     vi.mocked(commandApi.startMcpServer).mockResolvedValue(null);
     await showPanel();
     fireEvent.change(portField(), { target: { value: text } });
-    await act(async () => fireEvent.click(startSwitch()));
+    await settle(() => fireEvent.click(startSwitch()));
     expect(commandApi.startMcpServer).toHaveBeenCalledWith(port, false);
     expect(screen.getByTestId('mcp-status').textContent).toBe('Service Running');
     // the block shows the address the server reports
@@ -65,15 +66,15 @@ describe('McpServerPanel', () => {
     expect((document.getElementById('mcp-allow-write') as HTMLButtonElement).getAttribute('aria-checked')).toBe('true');
     expect(portField().disabled).toBe(true);
 
-    await act(async () => vi.advanceTimersByTime(3000));
+    await settle(() => vi.advanceTimersByTime(3000));
     expect(commandApi.getMcpStatus).toHaveBeenCalledTimes(2);
 
-    await act(async () => fireEvent.click(startSwitch()));
+    await settle(() => fireEvent.click(startSwitch()));
     expect(screen.getByTestId('mcp-status').textContent).toBe('Service Stopped');
     expect(screen.getByTestId('mcp-success').textContent).toBe('MCP Server Stopped');
     // the write switch keeps its position
     expect((document.getElementById('mcp-allow-write') as HTMLButtonElement).getAttribute('aria-checked')).toBe('true');
-    await act(async () => vi.advanceTimersByTime(9000));
+    await settle(() => vi.advanceTimersByTime(9000));
     expect(commandApi.getMcpStatus).toHaveBeenCalledTimes(2);
   });
 
@@ -81,7 +82,7 @@ describe('McpServerPanel', () => {
     vi.mocked(commandApi.getMcpStatus).mockResolvedValue(stopped);
     vi.mocked(commandApi.startMcpServer).mockRejectedValue('Failed to bind 127.0.0.1:3100: Address in use');
     await showPanel();
-    await act(async () => fireEvent.click(startSwitch()));
+    await settle(() => fireEvent.click(startSwitch()));
     expect(screen.getByTestId('mcp-error').textContent).toContain('Failed to bind 127.0.0.1:3100: Address in use');
     expect(screen.getByTestId('mcp-status').textContent).toBe('Service Stopped');
   });
