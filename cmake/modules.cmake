@@ -1,10 +1,14 @@
-# zantel_module(<name> DIR <dir> [EXCLUDE <subdir>...] [DOMAIN] [PUBLIC <target>...] [PRIVATE <target>...])
+# zantel_module(<name> DIR <dir> [EXCLUDE <subdir>...] [DOMAIN] [THREADED] [PUBLIC <target>...]
+#               [PRIVATE <target>...])
 #
 # Builds src/<dir>/**.cpp into the static library zantel_<name> (an interface library while the
 # directory holds only headers), and tests/<dir>/**_test.cpp into the test program test_<name>.
 # PUBLIC lists what the module's headers include, PRIVATE what only its sources need, so a third-party
 # include path reaches only the modules that use it. A DOMAIN module (model, infra, service) cannot
 # include the window toolkit, the web view, Beast or curl at all: those sit behind src/platform.
+# A THREADED module's code runs threads: its tests carry the label unit-threaded (which `ctest -L unit`
+# selects too) and its test program belongs to the target threaded_tests, which the ThreadSanitizer
+# build runs.
 set(ZANTEL_MODULES "")
 
 # Headers of Beast and curl lie on the compiler's default path, so leaving their targets out is not
@@ -33,7 +37,7 @@ target_link_libraries(zantel_test_support PUBLIC GTest::gtest Threads::Threads P
 target_compile_definitions(zantel_test_support PRIVATE ZANTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 function(zantel_module name)
-  cmake_parse_arguments(M "DOMAIN" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(M "DOMAIN;THREADED" "DIR" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
   set(target zantel_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${M_DIR}/*.cpp)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${M_DIR}/*_test.cpp)
@@ -64,6 +68,14 @@ function(zantel_module name)
                                                GTest::gtest_main)
     target_compile_definitions(test_${name} PRIVATE ZANTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                     ZANTEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    set(label unit)
+    if(M_THREADED)
+      set(label unit-threaded)
+      if(NOT TARGET threaded_tests)
+        add_custom_target(threaded_tests)
+      endif()
+      add_dependencies(threaded_tests test_${name})
+    endif()
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
   endif()
 endfunction()

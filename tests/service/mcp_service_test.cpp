@@ -49,6 +49,7 @@ class McpServiceTest : public ::testing::Test {
 TEST_F(McpServiceTest, EachStartFailureLeavesTheServiceStoppedWithNothingBehind) {
   const auto missing = dir_.path() / "missing.db";
   HeldPort taken;
+  std::thread([] {}).join();  // a sanitizer's runtime starts a thread of its own with the process's first
   const std::size_t threads_before = thread_count();
   struct Case {
     std::string name;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -113,15 +114,46 @@ Result<void> remove_other_accounts(SecretService* service, const WebDavAccount& 
 // so no caller waits again and at most one call is ever inside libsecret.
 std::atomic<int> abandoned_calls{0};
 
+// One call at a time, whichever it is (a store is a write followed by a sweep of other entries); a caller
+// waits at most `bound` for its turn. A condition variable rather than a timed mutex: ThreadSanitizer
+// does not see the timed lock, and so neither the order that it gives.
+class Turns {
+ public:
+  bool take(std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    if (!given_back_.wait_for(lock, bound, [this] { return !taken_; })) return false;
+    taken_ = true;
+    return true;
+  }
+  void give_back() {
+    {
+      const std::lock_guard lock(mutex_);
+      taken_ = false;
+    }
+    given_back_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable given_back_;
+  bool taken_ = false;
+};
+Turns turns;
+
+// Gives the turn back when the call's scope ends, whichever way.
+struct TurnHeld {
+  ~TurnHeld() { turns.give_back(); }
+};
+
 // Runs `call` (a function of a GCancellable*) on a thread of its own and waits at most the answer bound
 // for it; a bus that accepts and never answers would otherwise hold the caller for good. The call
 // owns copies of everything it reads, since it may outlive the caller.
 template <class T, class Call>
 Result<T> bounded(Call call) {
-  static std::timed_mutex one_at_a_time;  // a store is a write followed by a sweep of other entries
   const std::chrono::milliseconds bound(answer_bound_ms.load());
-  const std::unique_lock lock(one_at_a_time, bound);
-  if (!lock.owns_lock() || abandoned_calls.load() > 0) return fail(kNoAnswer);
+  if (!turns.take(bound)) return fail(kNoAnswer);
+  const TurnHeld held{};
+  if (abandoned_calls.load() > 0) return fail(kNoAnswer);
 
   struct Shared {
     std::promise<Result<T>> answer;
@@ -149,7 +181,9 @@ Result<T> bounded(Call call) {
 
 }  // namespace
 
-void set_answer_bound(std::chrono::milliseconds bound) { answer_bound_ms = bound.count(); }
+void set_answer_bound(std::chrono::milliseconds bound) {
+  answer_bound_ms = bound.count();
+}
 
 Result<void> store(const WebDavAccount& account, std::string_view password) {
   auto checked = account_attributes(account);

@@ -1,7 +1,7 @@
 // The WebDAV account's password in the user's protected storage (the Secret Service), so that it never
 // lands in the settings file. The program keeps one entry, tied to the account's URL and user name.
-// Callable from any thread; each call waits on D-Bus for at most a few seconds (set_answer_bound) ("The Secret Service did
-// not answer" after that), and calls are serialised within the process.
+// Callable from any thread; each call waits on D-Bus for at most a few seconds (set_answer_bound) ("The
+// Secret Service did not answer" after that), and calls are serialised within the process.
 #pragma once
 
 #include <chrono>

@@ -11,9 +11,9 @@ using model::EntryDirection;
 using model::Transaction;
 using model::TransactionEntry;
 using model::TransactionType;
+using platform::uuid::Uuid;
 using test::outcome;
 using test::rows;
-using platform::uuid::Uuid;
 
 Transaction transaction(TransactionType type, std::optional<std::string> description = std::nullopt) {
   return {Uuid::new_v4(), *platform::time::Date::parse("2024-05-31"), type, std::move(description), {}};
