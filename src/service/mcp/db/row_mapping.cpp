@@ -27,9 +27,10 @@ class Columns {
  public:
   Columns(const Row& row, ColumnLayout& layout) : row_(row), layout_(layout) {}
 
-  std::string text(std::string_view name) { return read(name, &Row::get_text); }
   // Valid until the row steps on; for texts that are only parsed.
   std::string_view view(std::string_view name) { return read(name, &Row::get_text_view); }
+  // Copied once, straight from the row.
+  std::string text(std::string_view name) { return std::string(view(name)); }
   std::optional<std::string> optional_text(std::string_view name) {
     return read(name, &Row::get_optional_text);
   }
