@@ -250,9 +250,21 @@ void Connection::read_body() {
     return;
   }
   parser_->body_limit(core_->options.body_limit);
-  bhttp::async_read(
-      stream_, buffer_, *parser_,
-      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_body(error); });
+  read_more_body();
+}
+
+// A body may take as long as it keeps coming: each part that arrives grants the request time again, so
+// a large upload on a busy machine completes while a stalled one still ends.
+void Connection::read_more_body() {
+  stream_.expires_after(core_->options.request_timeout);
+  bhttp::async_read_some(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                           if (!error && self->phase_ != Phase::closed && !self->parser_->is_done()) {
+                             self->read_more_body();
+                             return;
+                           }
+                           self->on_body(error);
+                         });
 }
 
 void Connection::on_body(beast::error_code error) {

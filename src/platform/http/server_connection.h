@@ -126,6 +126,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void read_head();
   void on_head(beast::error_code error);
   void read_body();
+  void read_more_body();
   void on_body(beast::error_code error);
   void serve();
   void refuse(Reply response);
