@@ -137,11 +137,19 @@ describe('fetchWholeTree', () => {
     expect(state().isLoading).toBe(false);
   });
 
-  it('reads again once the load is over or the data version rose', async () => {
+  it('reads again only at a new data version or after a load with a failure', async () => {
+    // The assets of c3 fail: the next load asks again.
     await fetchWholeTree();
     await fetchWholeTree();
-    const running = fetchWholeTree();
+    expect(commandApi.getInstitutions).toHaveBeenCalledTimes(2);
+    vi.mocked(commandApi.getAssetsByCategory).mockResolvedValue([]);
+    await fetchWholeTree();
+    // Stored without a failure at this data version: kept.
+    await fetchWholeTree();
+    expect(commandApi.getInstitutions).toHaveBeenCalledTimes(3);
+
     state().invalidate();
+    const running = fetchWholeTree();
     await Promise.all([running, fetchWholeTree()]);
     expect(commandApi.getInstitutions).toHaveBeenCalledTimes(4);
   });

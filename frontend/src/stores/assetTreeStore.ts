@@ -18,6 +18,8 @@ export interface AssetTreeState {
   hasLoadedAllAssets: boolean;
   error: string | null;
   dataVersion: number;
+  // The data version of the last whole-tree load that stored every list without a failure.
+  wholeTreeVersion: number | null;
   invalidate: () => void;
   fetchInstitutions: () => Promise<void>;
   fetchAllAssets: () => Promise<Asset[]>;
@@ -58,6 +60,7 @@ export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
   hasLoadedAllAssets: false,
   error: null,
   dataVersion: 0,
+  wholeTreeVersion: null,
 
   invalidate: () => set((state) => ({ hasLoadedAllAssets: false, dataVersion: state.dataVersion + 1 })),
 
@@ -120,18 +123,22 @@ export const assetTreeStore = create<AssetTreeState>()((set, get) => ({
 // Every list of one whole-tree load, with the request number they were asked under.
 interface TreeAnswers {
   request: number;
+  dataVersion: number;
+  complete: boolean;
   institutions: Institution[];
   categories: Record<string, AssetCategory[]>;
   assets: Record<string, Asset[]>;
 }
 
-async function askWholeTree(request: number): Promise<TreeAnswers> {
-  const answers: TreeAnswers = { request, institutions: await getInstitutions(), categories: {}, assets: {} };
+async function askWholeTree(request: number, dataVersion: number): Promise<TreeAnswers> {
+  const institutions = await getInstitutions();
+  const answers: TreeAnswers = { request, dataVersion, complete: true, institutions, categories: {}, assets: {} };
   const loadCategory = async (categoryId: string) => {
     try {
       answers.assets[categoryId] = await getAssetsByCategory(categoryId);
     } catch (error) {
       console.error('Failed to fetch assets', error);
+      answers.complete = false;
     }
   };
   const loadInstitution = async (institutionId: string) => {
@@ -139,6 +146,7 @@ async function askWholeTree(request: number): Promise<TreeAnswers> {
       answers.categories[institutionId] = await getCategories(institutionId);
     } catch (error) {
       console.error('Failed to fetch categories', error);
+      answers.complete = false;
       return;
     }
     await Promise.all(answers.categories[institutionId].map((category) => loadCategory(category.id)));
@@ -160,7 +168,8 @@ function storeWholeTree(answers: TreeAnswers): void {
       if (takesAnswer(`assets:${id}`, request)) assets[id] = list;
     }
     const institutions = takesAnswer('institutions', request) ? answers.institutions : state.institutions;
-    return { institutions, categories, assets, isLoading: false };
+    const wholeTreeVersion = answers.complete ? answers.dataVersion : state.wholeTreeVersion;
+    return { institutions, categories, assets, isLoading: false, wholeTreeVersion };
   });
 }
 
@@ -168,15 +177,17 @@ function storeWholeTree(answers: TreeAnswers): void {
 let running: { dataVersion: number; done: Promise<void> } | null = null;
 
 // The institution list read again, then every institution's tree, all at once. The store takes
-// the whole tree in one update, so the screens render once for it rather than once per list.
+// the whole tree in one update, so the screens render once for it rather than once per list. At a
+// data version whose whole tree is stored already nothing has changed, so nothing is read.
 export function fetchWholeTree(): Promise<void> {
-  const { dataVersion } = assetTreeStore.getState();
+  const { dataVersion, wholeTreeVersion } = assetTreeStore.getState();
+  if (wholeTreeVersion === dataVersion) return Promise.resolve();
   if (running?.dataVersion === dataVersion) return running.done;
   assetTreeStore.setState({ isLoading: true, error: null });
   const request = ++lastRequest;
   const current = {
     dataVersion,
-    done: askWholeTree(request)
+    done: askWholeTree(request, dataVersion)
       .then(storeWholeTree, (error: unknown) => {
         if (takesAnswer('institutions', request)) assetTreeStore.setState({ error: String(error), isLoading: false });
       })
