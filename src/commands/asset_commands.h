@@ -3,7 +3,9 @@
 // place, on the thread that delivers the page's calls.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/outcome.h"
 #include "model/asset.h"
@@ -17,38 +19,40 @@ using platform::shell::AppHandle;
 // ---- institutions ----
 
 // Every institution by sort_order, hidden ones included.
-Outcome get_institutions(const AppHandle& app);
+Answer<std::vector<model::Institution>> get_institutions(const AppHandle& app);
 // The stored id as text; a nil id is replaced by a new one. Names may repeat.
-Outcome create_institution(const AppHandle& app, model::Institution institution);
+Answer<std::string> create_institution(const AppHandle& app, model::Institution institution);
 // Every column by id; an unknown id changes nothing and succeeds.
-Outcome update_institution(const AppHandle& app, model::Institution institution);
+Answer<void> update_institution(const AppHandle& app, model::Institution institution);
 // Refused while any category names the institution.
-Outcome delete_institution(const AppHandle& app, const std::string& id);
+Answer<void> delete_institution(const AppHandle& app, const std::string& id);
 
 // ---- categories ----
 
 // The institution's categories by sort_order.
-Outcome get_categories(const AppHandle& app, const std::string& institution_id);
+Answer<std::vector<model::AssetCategory>> get_categories(const AppHandle& app,
+                                                         const std::string& institution_id);
 // The stored id as text; refused when the institution already has a category of exactly that name.
-Outcome create_category(const AppHandle& app, model::AssetCategory category);
+Answer<std::string> create_category(const AppHandle& app, model::AssetCategory category);
 // Every column by id (a category may move to another institution); no name rule.
-Outcome update_category(const AppHandle& app, model::AssetCategory category);
+Answer<void> update_category(const AppHandle& app, model::AssetCategory category);
 // Refused while any asset, whatever its status, names the category.
-Outcome delete_category(const AppHandle& app, const std::string& id);
+Answer<void> delete_category(const AppHandle& app, const std::string& id);
 
 // ---- assets ----
 
 // Every asset, every status, with its base-currency values filled.
-Outcome get_all_assets(const AppHandle& app);
-Outcome get_assets_by_category(const AppHandle& app, const std::string& category_id);
+Answer<std::vector<model::Asset>> get_all_assets(const AppHandle& app);
+Answer<std::vector<model::Asset>> get_assets_by_category(const AppHandle& app,
+                                                         const std::string& category_id);
 // The asset, or null.
-Outcome get_asset(const AppHandle& app, const std::string& id);
+Answer<std::optional<model::Asset>> get_asset(const AppHandle& app, const std::string& id);
 // The stored id as text; a quantity or value sent records a valuation dated today.
-Outcome create_asset(const AppHandle& app, model::Asset asset);
+Answer<std::string> create_asset(const AppHandle& app, model::Asset asset);
 // A change of quantity, unit price or market value records a valuation dated today and keeps the
 // position derived from the valuations; any other change is stored as sent.
-Outcome update_asset(const AppHandle& app, model::Asset asset);
+Answer<void> update_asset(const AppHandle& app, model::Asset asset);
 // Refused while any valuation names the asset (the page offers to archive it instead).
-Outcome delete_asset(const AppHandle& app, const std::string& id);
+Answer<void> delete_asset(const AppHandle& app, const std::string& id);
 
 }  // namespace zantel_lib::commands::asset_commands

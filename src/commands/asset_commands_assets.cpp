@@ -91,13 +91,14 @@ auto converted(Connection& connection, Read read) -> decltype(read()) {
 
 }  // namespace
 
-Outcome get_all_assets(const AppHandle& app) {
+Answer<std::vector<model::Asset>> get_all_assets(const AppHandle& app) {
   return run_db_command("get_all_assets", app, DataChange::none, [](Connection& connection) {
     return converted(connection, [&] { return asset_repo::get_all_assets(connection); });
   });
 }
 
-Outcome get_assets_by_category(const AppHandle& app, const std::string& category_id) {
+Answer<std::vector<model::Asset>> get_assets_by_category(const AppHandle& app,
+                                                         const std::string& category_id) {
   return run_db_command(
       "get_assets_by_category", app, DataChange::none,
       [&](Connection& connection) -> Result<std::vector<model::Asset>> {
@@ -107,7 +108,7 @@ Outcome get_assets_by_category(const AppHandle& app, const std::string& category
       });
 }
 
-Outcome get_asset(const AppHandle& app, const std::string& id) {
+Answer<std::optional<model::Asset>> get_asset(const AppHandle& app, const std::string& id) {
   return run_db_command(
       "get_asset", app, DataChange::none, [&](Connection& connection) -> Result<std::optional<model::Asset>> {
         const auto asset_id = parse_id(id);
@@ -116,7 +117,7 @@ Outcome get_asset(const AppHandle& app, const std::string& id) {
       });
 }
 
-Outcome create_asset(const AppHandle& app, model::Asset asset) {
+Answer<std::string> create_asset(const AppHandle& app, model::Asset asset) {
   return run_db_command(
       "create_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<std::string> {
         // The asset and its first valuation stand or fall together, so the position is always explained.
@@ -134,7 +135,7 @@ Outcome create_asset(const AppHandle& app, model::Asset asset) {
       });
 }
 
-Outcome update_asset(const AppHandle& app, model::Asset asset) {
+Answer<void> update_asset(const AppHandle& app, model::Asset asset) {
   return run_db_command(
       "update_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<void> {
         const auto stored = asset_repo::get_asset(connection, asset.id);
@@ -161,7 +162,7 @@ Outcome update_asset(const AppHandle& app, model::Asset asset) {
       });
 }
 
-Outcome delete_asset(const AppHandle& app, const std::string& id) {
+Answer<void> delete_asset(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_asset", app, DataChange::on_success, [&](Connection& connection) {
     const auto parsed = parse_id(id);
     if (!parsed) return Result<void>(std::unexpected(parsed.error()));

@@ -28,12 +28,12 @@ Result<std::string> id_text(Result<Uuid> id) {
 
 }  // namespace
 
-Outcome get_institutions(const AppHandle& app) {
+Answer<std::vector<model::Institution>> get_institutions(const AppHandle& app) {
   return run_db_command("get_institutions", app, DataChange::none,
                         [](Connection& connection) { return asset_repo::get_institutions(connection); });
 }
 
-Outcome create_institution(const AppHandle& app, model::Institution institution) {
+Answer<std::string> create_institution(const AppHandle& app, model::Institution institution) {
   return run_db_command("create_institution", app, DataChange::on_success, [&](Connection& connection) {
     auto id = service::asset_service::create_institution(connection, std::move(institution));
     if (id) {
@@ -45,13 +45,13 @@ Outcome create_institution(const AppHandle& app, model::Institution institution)
   });
 }
 
-Outcome update_institution(const AppHandle& app, model::Institution institution) {
+Answer<void> update_institution(const AppHandle& app, model::Institution institution) {
   return run_db_command("update_institution", app, DataChange::on_success, [&](Connection& connection) {
     return asset_repo::update_institution(connection, institution);
   });
 }
 
-Outcome delete_institution(const AppHandle& app, const std::string& id) {
+Answer<void> delete_institution(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_institution", app, DataChange::on_success, [&](Connection& connection) {
     const auto parsed = parse_id(id);
     if (!parsed) return Result<void>(std::unexpected(parsed.error()));
@@ -59,7 +59,8 @@ Outcome delete_institution(const AppHandle& app, const std::string& id) {
   });
 }
 
-Outcome get_categories(const AppHandle& app, const std::string& institution_id) {
+Answer<std::vector<model::AssetCategory>> get_categories(const AppHandle& app,
+                                                         const std::string& institution_id) {
   return run_db_command("get_categories", app, DataChange::none,
                         [&](Connection& connection) -> Result<std::vector<model::AssetCategory>> {
                           const auto id = parse_id(institution_id);
@@ -68,19 +69,19 @@ Outcome get_categories(const AppHandle& app, const std::string& institution_id) 
                         });
 }
 
-Outcome create_category(const AppHandle& app, model::AssetCategory category) {
+Answer<std::string> create_category(const AppHandle& app, model::AssetCategory category) {
   return run_db_command("create_category", app, DataChange::on_success, [&](Connection& connection) {
     return id_text(service::asset_service::create_category(connection, std::move(category)));
   });
 }
 
-Outcome update_category(const AppHandle& app, model::AssetCategory category) {
+Answer<void> update_category(const AppHandle& app, model::AssetCategory category) {
   return run_db_command("update_category", app, DataChange::on_success, [&](Connection& connection) {
     return asset_repo::update_category(connection, category);
   });
 }
 
-Outcome delete_category(const AppHandle& app, const std::string& id) {
+Answer<void> delete_category(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_category", app, DataChange::on_success, [&](Connection& connection) {
     const auto parsed = parse_id(id);
     if (!parsed) return Result<void>(std::unexpected(parsed.error()));

@@ -7,7 +7,7 @@
 
 namespace zantel_lib::commands::asset_commands {
 
-Outcome get_asset_xirr(const platform::shell::AppHandle& app, const std::string& id) {
+Answer<std::optional<double>> get_asset_xirr(const platform::shell::AppHandle& app, const std::string& id) {
   return run_db_command("get_asset_xirr", app, DataChange::none,
                         [&](infra::db::Connection& connection) -> platform::Result<std::optional<double>> {
                           const auto asset_id = parse_id(id);

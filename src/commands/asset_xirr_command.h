@@ -2,6 +2,7 @@
 // Runs inside the command frame, in place on the thread of the page's calls.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "commands/outcome.h"
@@ -10,6 +11,6 @@
 namespace zantel_lib::commands::asset_commands {
 
 // A number, or null for an unknown asset or no result; a malformed `id` gives the UUID parser's text.
-Outcome get_asset_xirr(const platform::shell::AppHandle& app, const std::string& id);
+Answer<std::optional<double>> get_asset_xirr(const platform::shell::AppHandle& app, const std::string& id);
 
 }  // namespace zantel_lib::commands::asset_commands

@@ -53,11 +53,15 @@ class CommandFrame {
 // Whether a successful body changed stored data, so that the page is told with "db://changed".
 enum class DataChange { none, on_success };
 
+// The answer of a body whose work returns `Work` (a platform::Result).
+template <class Work>
+using AnswerOf = Answer<typename std::remove_cvref_t<Work>::value_type>;
+
 // A command without database work: `work()` returns a platform::Result.
 template <class F>
-Outcome run_command(std::string_view name, F&& work) {
+AnswerOf<std::invoke_result_t<F>> run_command(std::string_view name, F&& work) {
   const CommandFrame frame(name);
-  return frame.finish(to_outcome(std::forward<F>(work)()));
+  return AnswerOf<std::invoke_result_t<F>>(frame.finish(to_outcome(std::forward<F>(work)())));
 }
 
 // A database command: `work(connection)` runs on a standard connection to the active database, the
@@ -65,8 +69,8 @@ Outcome run_command(std::string_view name, F&& work) {
 // the active path is held only to copy it. The change event goes out before the connection is given
 // back, only when the work succeeded.
 template <class F>
-Outcome run_db_command(std::string_view name, const platform::shell::AppHandle& app, DataChange change,
-                       F&& work) {
+AnswerOf<std::invoke_result_t<F, infra::db::Connection&>> run_db_command(
+    std::string_view name, const platform::shell::AppHandle& app, DataChange change, F&& work) {
   const CommandFrame frame(name);
   Outcome outcome = [&]() -> Outcome {
     const auto path = app.state<AppState>().active_db_path();
@@ -77,7 +81,7 @@ Outcome run_db_command(std::string_view name, const platform::shell::AppHandle& 
     if (result && change == DataChange::on_success) service::change_events::emit_db_changed(app, "ui");
     return result;
   }();
-  return frame.finish(std::move(outcome));
+  return AnswerOf<std::invoke_result_t<F, infra::db::Connection&>>(frame.finish(std::move(outcome)));
 }
 
 }  // namespace zantel_lib::commands

@@ -42,19 +42,19 @@ std::expected<platform::Decimal, std::string> look_up_rate(const AppHandle& app,
 
 }  // namespace
 
-Outcome get_base_currency(const AppHandle& app) {
+Answer<std::optional<std::string>> get_base_currency(const AppHandle& app) {
   return run_db_command("get_base_currency", app, DataChange::none, [](Connection& connection) {
     return currency_service::get_base_currency(connection);
   });
 }
 
-Outcome set_base_currency(const AppHandle& app, const std::string& currency) {
+Answer<void> set_base_currency(const AppHandle& app, const std::string& currency) {
   return run_db_command("set_base_currency", app, DataChange::on_success, [&](Connection& connection) {
     return currency_service::set_base_currency(connection, currency);
   });
 }
 
-Outcome get_supported_currencies(const AppHandle& app) {
+Answer<std::vector<std::string>> get_supported_currencies(const AppHandle& app) {
   return run_db_command("get_supported_currencies", app, DataChange::none,
                         [](Connection&) -> Result<std::vector<std::string>> {
                           const auto& codes = ExchangeRateProvider::supported_currencies();
@@ -62,12 +62,12 @@ Outcome get_supported_currencies(const AppHandle& app) {
                         });
 }
 
-Outcome get_exchange_rate(const AppHandle& app, std::string from, std::string to,
-                          std::optional<std::string> date) {
+Answer<platform::Decimal> get_exchange_rate(const AppHandle& app, std::string from, std::string to,
+                                            std::optional<std::string> date) {
   const CommandFrame frame("get_exchange_rate");
   auto rate = look_up_rate(app, from, to, date);
-  if (!rate) return frame.finish(std::unexpected(std::move(rate.error())));
-  return frame.finish(platform::json::to_text(rate->to_string()));
+  if (!rate) return Answer<platform::Decimal>(frame.finish(std::unexpected(std::move(rate.error()))));
+  return Answer<platform::Decimal>(frame.finish(platform::json::to_text(*rate)));
 }
 
 }  // namespace zantel_lib::commands::currency_commands

@@ -15,15 +15,15 @@ namespace zantel_lib::commands::currency_commands {
 using platform::shell::AppHandle;
 
 // The stored code, or null when none is set.
-Outcome get_base_currency(const AppHandle& app);
+Answer<std::optional<std::string>> get_base_currency(const AppHandle& app);
 // Null; refused once a value (the empty text included) is stored. The code is stored as given.
-Outcome set_base_currency(const AppHandle& app, const std::string& currency);
+Answer<void> set_base_currency(const AppHandle& app, const std::string& currency);
 // The nine codes of the rate provider, in its order.
-Outcome get_supported_currencies(const AppHandle& app);
+Answer<std::vector<std::string>> get_supported_currencies(const AppHandle& app);
 
 // The rate as a JSON string of the decimal's text; `date` ("%Y-%m-%d") absent means today. Blocks: never
 // on an async worker.
-Outcome get_exchange_rate(const AppHandle& app, std::string from, std::string to,
-                          std::optional<std::string> date);
+Answer<platform::Decimal> get_exchange_rate(const AppHandle& app, std::string from, std::string to,
+                                            std::optional<std::string> date);
 
 }  // namespace zantel_lib::commands::currency_commands

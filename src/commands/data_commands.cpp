@@ -15,8 +15,9 @@ namespace data_service = service::data_service;
 // The frame of every data command: refused in sandbox mode before anything is read, else `work` on a
 // copy of the active path; the change event follows a successful write.
 template <class Work>
-Outcome run_data_command(std::string_view name, std::string_view feature, AppState& state,
-                         const AppHandle* announce_to, Work&& work) {
+AnswerOf<std::invoke_result_t<Work, const std::filesystem::path&>> run_data_command(
+    std::string_view name, std::string_view feature, AppState& state, const AppHandle* announce_to,
+    Work&& work) {
   const CommandFrame frame(name);
   Outcome outcome = [&]() -> Outcome {
     if (state.is_sandbox_active()) {
@@ -27,22 +28,22 @@ Outcome run_data_command(std::string_view name, std::string_view feature, AppSta
     if (done && announce_to != nullptr) service::change_events::emit_db_changed(*announce_to, "ui");
     return done;
   }();
-  return frame.finish(std::move(outcome));
+  return AnswerOf<std::invoke_result_t<Work, const std::filesystem::path&>>(frame.finish(std::move(outcome)));
 }
 
 }  // namespace
 
-Outcome export_data(AppState& state) {
+Answer<model::BackupData> export_data(AppState& state) {
   return run_data_command("export_data", "Data export", state, nullptr, data_service::build_backup);
 }
 
-Outcome import_data(const AppHandle& app, AppState& state, const std::string& json) {
+Answer<void> import_data(const AppHandle& app, AppState& state, const std::string& json) {
   return run_data_command("import_data", "Data import", state, &app, [&](const std::filesystem::path& path) {
     return data_service::restore_backup(path, json);
   });
 }
 
-Outcome factory_reset(const AppHandle& app, AppState& state) {
+Answer<void> factory_reset(const AppHandle& app, AppState& state) {
   return run_data_command("factory_reset", "Factory reset", state, &app, data_service::clear_all_data);
 }
 

@@ -7,6 +7,7 @@
 
 #include "commands/app_state.h"
 #include "commands/outcome.h"
+#include "model/backup.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::data_commands {
@@ -14,10 +15,10 @@ namespace zantel_lib::commands::data_commands {
 using platform::shell::AppHandle;
 
 // The backup document as compact JSON in its declared key order.
-Outcome export_data(AppState& state);
+Answer<model::BackupData> export_data(AppState& state);
 // Null; "db://changed" with source "ui" after a successful import.
-Outcome import_data(const AppHandle& app, AppState& state, const std::string& json);
+Answer<void> import_data(const AppHandle& app, AppState& state, const std::string& json);
 // Null; "db://changed" with source "ui" after a successful reset.
-Outcome factory_reset(const AppHandle& app, AppState& state);
+Answer<void> factory_reset(const AppHandle& app, AppState& state);
 
 }  // namespace zantel_lib::commands::data_commands

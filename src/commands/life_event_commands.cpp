@@ -24,12 +24,12 @@ Result<LifeEvent> stored(Connection& connection, LifeEvent event) {
 
 }  // namespace
 
-Outcome list_life_events(const AppHandle& app) {
+Answer<std::vector<model::LifeEvent>> list_life_events(const AppHandle& app) {
   return run_db_command("list_life_events", app, DataChange::none,
                         [](Connection& connection) { return life_event_repo::list_life_events(connection); });
 }
 
-Outcome add_life_event(const AppHandle& app, model::CreateLifeEventParams params) {
+Answer<model::LifeEvent> add_life_event(const AppHandle& app, model::CreateLifeEventParams params) {
   return run_db_command("add_life_event", app, DataChange::on_success,
                         [&](Connection& connection) -> Result<LifeEvent> {
                           const auto date = parse_date(params.event_date);
@@ -44,7 +44,8 @@ Outcome add_life_event(const AppHandle& app, model::CreateLifeEventParams params
                         });
 }
 
-Outcome update_life_event(const AppHandle& app, const std::string& id, model::UpdateLifeEventParams params) {
+Answer<model::LifeEvent> update_life_event(const AppHandle& app, const std::string& id,
+                                           model::UpdateLifeEventParams params) {
   return run_db_command("update_life_event", app, DataChange::on_success,
                         [&](Connection& connection) -> Result<LifeEvent> {
                           const auto event_id = parse_id(id);
@@ -65,7 +66,7 @@ Outcome update_life_event(const AppHandle& app, const std::string& id, model::Up
                         });
 }
 
-Outcome delete_life_event(const AppHandle& app, const std::string& id) {
+Answer<void> delete_life_event(const AppHandle& app, const std::string& id) {
   return run_db_command("delete_life_event", app, DataChange::on_success,
                         [&](Connection& connection) -> Result<void> {
                           const auto event_id = parse_id(id);

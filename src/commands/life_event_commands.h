@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "commands/outcome.h"
 #include "model/life_event.h"
@@ -14,12 +15,13 @@ namespace zantel_lib::commands::timeline_commands {
 using platform::shell::AppHandle;
 
 // By event date, then creation time.
-Outcome list_life_events(const AppHandle& app);
+Answer<std::vector<model::LifeEvent>> list_life_events(const AppHandle& app);
 // A new event with a new id; created_at and updated_at are the same instant.
-Outcome add_life_event(const AppHandle& app, model::CreateLifeEventParams params);
+Answer<model::LifeEvent> add_life_event(const AppHandle& app, model::CreateLifeEventParams params);
 // "Life event not found" for an unknown id; a description can be set or changed, never removed.
-Outcome update_life_event(const AppHandle& app, const std::string& id, model::UpdateLifeEventParams params);
+Answer<model::LifeEvent> update_life_event(const AppHandle& app, const std::string& id,
+                                           model::UpdateLifeEventParams params);
 // An unknown id deletes nothing and succeeds.
-Outcome delete_life_event(const AppHandle& app, const std::string& id);
+Answer<void> delete_life_event(const AppHandle& app, const std::string& id);
 
 }  // namespace zantel_lib::commands::timeline_commands

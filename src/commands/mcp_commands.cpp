@@ -3,22 +3,8 @@
 #include <unistd.h>
 
 #include "commands/command_frame.h"
-#include "platform/json/record.h"
+#include "commands/mcp_status_json.h"
 #include "platform/log/log.h"
-
-namespace zantel_lib::platform::json {
-
-template <>
-struct Describe<commands::mcp_commands::McpStatus> {
-  using T = commands::mcp_commands::McpStatus;
-  static constexpr std::string_view name = "McpStatus";
-  static constexpr Absent absent = Absent::Null;
-  static inline const auto fields =
-      std::make_tuple(required("running", &T::running), required("port", &T::port), optional("url", &T::url),
-                      required("pid", &T::pid), required("allow_write", &T::allow_write));
-};
-
-}  // namespace zantel_lib::platform::json
 
 namespace zantel_lib::commands::mcp_commands {
 
@@ -47,16 +33,17 @@ McpStatus read_status(const McpService& service) {
   return status;
 }
 
-Outcome get_mcp_status(McpService& service) {
+Answer<McpStatus> get_mcp_status(McpService& service) {
   return run_command("get_mcp_status", [&] { return platform::Result<McpStatus>(read_status(service)); });
 }
 
-Outcome stop_mcp_server(McpService& service) {
+Answer<void> stop_mcp_server(McpService& service) {
   return run_command("stop_mcp_server", [&] { return service.stop(); });
 }
 
-Outcome start_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
-                         std::optional<std::uint16_t> port, std::optional<bool> allow_write) {
+Answer<std::string> start_mcp_server(const platform::shell::AppHandle& app, McpService& service,
+                                     AppState& state, std::optional<std::uint16_t> port,
+                                     std::optional<bool> allow_write) {
   return run_command("start_mcp_server", [&] {
     if (port) platform::log::info(kTarget, "MCP server requested on port: {}", *port);
     const bool writes = allow_write.value_or(false);
@@ -67,8 +54,8 @@ Outcome start_mcp_server(const platform::shell::AppHandle& app, McpService& serv
   });
 }
 
-Outcome restart_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
-                           std::optional<bool> allow_write) {
+Answer<std::string> restart_mcp_server(const platform::shell::AppHandle& app, McpService& service,
+                                       AppState& state, std::optional<bool> allow_write) {
   return run_command("restart_mcp_server", [&] {
     const bool writes = allow_write.value_or(false);
     return logged_start(service.restart(state.active_db_path(), writes, change_sink(app)), writes);

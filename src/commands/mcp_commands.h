@@ -27,12 +27,13 @@ struct McpStatus {
 
 McpStatus read_status(const McpService& service);
 
-Outcome get_mcp_status(McpService& service);
-Outcome stop_mcp_server(McpService& service);
+Answer<McpStatus> get_mcp_status(McpService& service);
+Answer<void> stop_mcp_server(McpService& service);
 // Listens on `port`, 3100 when none is given; restart keeps the port of the last run.
-Outcome start_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
-                         std::optional<std::uint16_t> port, std::optional<bool> allow_write);
-Outcome restart_mcp_server(const platform::shell::AppHandle& app, McpService& service, AppState& state,
-                           std::optional<bool> allow_write);
+Answer<std::string> start_mcp_server(const platform::shell::AppHandle& app, McpService& service,
+                                     AppState& state, std::optional<std::uint16_t> port,
+                                     std::optional<bool> allow_write);
+Answer<std::string> restart_mcp_server(const platform::shell::AppHandle& app, McpService& service,
+                                       AppState& state, std::optional<bool> allow_write);
 
 }  // namespace zantel_lib::commands::mcp_commands

@@ -6,7 +6,7 @@
 
 namespace zantel_lib::commands::asset_commands {
 
-Outcome get_portfolio_overview(const platform::shell::AppHandle& app) {
+Answer<model::PortfolioOverview> get_portfolio_overview(const platform::shell::AppHandle& app) {
   return run_db_command("get_portfolio_overview", app, DataChange::none,
                         [](infra::db::Connection& connection) {
                           return service::portfolio::compute_portfolio_overview(

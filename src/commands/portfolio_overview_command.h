@@ -4,12 +4,13 @@
 #pragma once
 
 #include "commands/outcome.h"
+#include "model/analysis.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::asset_commands {
 
 // The PortfolioOverview in its camelCase JSON form, with a stale threshold of 14 days; or the text of the
 // query that failed. Never fetches a rate, never writes, emits nothing.
-Outcome get_portfolio_overview(const platform::shell::AppHandle& app);
+Answer<model::PortfolioOverview> get_portfolio_overview(const platform::shell::AppHandle& app);
 
 }  // namespace zantel_lib::commands::asset_commands

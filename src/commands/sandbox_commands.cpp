@@ -109,7 +109,8 @@ void set_aside_if_not_a_database(const std::filesystem::path& path) {
 
 }  // namespace
 
-Outcome enable_sandbox_mode(const AppHandle& app, AppState& state, const std::optional<std::string>& locale) {
+Answer<void> enable_sandbox_mode(const AppHandle& app, AppState& state,
+                                 const std::optional<std::string>& locale) {
   const CommandFrame frame("enable_sandbox_mode");
   log::info(kTarget, "enable_sandbox_mode: switching to sandbox database with locale: {}",
             debug_form(locale));
@@ -120,7 +121,7 @@ Outcome enable_sandbox_mode(const AppHandle& app, AppState& state, const std::op
     set_aside_if_not_a_database(state.sandbox_db_path);
     if (auto made = init_sandbox(state.sandbox_db_path); !made) {
       *active = previous;
-      return frame.finish(std::unexpected(made.error().message()));
+      return Answer<void>(frame.finish(std::unexpected(made.error().message())));
     }
     if (holds_no_institution(state.sandbox_db_path)) {
       log::info(kTarget, "Sandbox DB is empty, seeding with default data");
@@ -130,19 +131,20 @@ Outcome enable_sandbox_mode(const AppHandle& app, AppState& state, const std::op
   }
   service::change_events::emit_db_changed(app, "ui");
   restart_mcp_server_if_running(app, state.sandbox_db_path);
-  return frame.finish(std::string("null"));
+  return Answer<void>(frame.finish(std::string("null")));
 }
 
-Outcome disable_sandbox_mode(const AppHandle& app, AppState& state) {
+Answer<void> disable_sandbox_mode(const AppHandle& app, AppState& state) {
   const CommandFrame frame("disable_sandbox_mode");
   log::info(kTarget, "disable_sandbox_mode: switching to real database");
   *timed_lock(state.current_db_path) = state.db_path;
   service::change_events::emit_db_changed(app, "ui");
   restart_mcp_server_if_running(app, state.db_path);
-  return frame.finish(std::string("null"));
+  return Answer<void>(frame.finish(std::string("null")));
 }
 
-Outcome reset_sandbox_data(const AppHandle& app, AppState& state, const std::optional<std::string>& locale) {
+Answer<void> reset_sandbox_data(const AppHandle& app, AppState& state,
+                                const std::optional<std::string>& locale) {
   const CommandFrame frame("reset_sandbox_data");
   log::info(kTarget, "reset_sandbox_data: clearing and recreating sandbox database");
   Outcome outcome = [&]() -> Outcome {
@@ -158,7 +160,7 @@ Outcome reset_sandbox_data(const AppHandle& app, AppState& state, const std::opt
     return std::string("null");
   }();
   if (outcome) service::change_events::emit_db_changed(app, "ui");
-  return frame.finish(std::move(outcome));
+  return Answer<void>(frame.finish(std::move(outcome)));
 }
 
 void restart_mcp_server_if_running(const AppHandle& app, const std::filesystem::path& db_path) {

@@ -18,12 +18,14 @@ using platform::shell::AppHandle;
 // Makes the sandbox database active, creating and migrating it when needed, and seeds it when it holds no
 // institution. Holds the active-path lock until the sandbox is ready, so no command starts on it before.
 // Null, or the error of creating the database (the main database then stays active).
-Outcome enable_sandbox_mode(const AppHandle& app, AppState& state, const std::optional<std::string>& locale);
+Answer<void> enable_sandbox_mode(const AppHandle& app, AppState& state,
+                                 const std::optional<std::string>& locale);
 // Makes the main database active. Null.
-Outcome disable_sandbox_mode(const AppHandle& app, AppState& state);
+Answer<void> disable_sandbox_mode(const AppHandle& app, AppState& state);
 // Only in sandbox mode: deletes the sandbox database file with its journals and builds it afresh from the
 // seed for `locale`, holding the active-path lock throughout. Null, or the error text.
-Outcome reset_sandbox_data(const AppHandle& app, AppState& state, const std::optional<std::string>& locale);
+Answer<void> reset_sandbox_data(const AppHandle& app, AppState& state,
+                                const std::optional<std::string>& locale);
 
 // Moves a running MCP server to `db_path`, with the same port and write permission. Never fails towards
 // the caller: a failed start is logged and leaves the server stopped.

@@ -5,12 +5,12 @@
 
 namespace zantel_lib::commands::settings_commands {
 
-Outcome get_settings(const service::settings_service::SettingsService& service) {
+Answer<model::AppSettings> get_settings(const service::settings_service::SettingsService& service) {
   return run_command("get_settings", [&] { return service.load(); });
 }
 
-Outcome save_settings(model::AppSettings settings,
-                      const service::settings_service::SettingsService& service) {
+Answer<void> save_settings(model::AppSettings settings,
+                           const service::settings_service::SettingsService& service) {
   return run_command("save_settings", [&] { return service.save(settings); });
 }
 

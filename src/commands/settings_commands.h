@@ -9,9 +9,10 @@
 namespace zantel_lib::commands::settings_commands {
 
 // The settings record with the WebDAV password read back from the Secret Service.
-Outcome get_settings(const service::settings_service::SettingsService& service);
+Answer<model::AppSettings> get_settings(const service::settings_service::SettingsService& service);
 
 // Null, or "Failed to write settings file" and the other outermost messages of SettingsService::save.
-Outcome save_settings(model::AppSettings settings, const service::settings_service::SettingsService& service);
+Answer<void> save_settings(model::AppSettings settings,
+                           const service::settings_service::SettingsService& service);
 
 }  // namespace zantel_lib::commands::settings_commands

@@ -34,7 +34,7 @@ auto by_asset(const std::string& asset_id, Connection& connection, Read read)
 
 }  // namespace
 
-Outcome upsert_snapshot(const AppHandle& app, model::UpsertSnapshotInput input) {
+Answer<model::AssetSnapshot> upsert_snapshot(const AppHandle& app, model::UpsertSnapshotInput input) {
   platform::log::info(kTarget, "Command: upsert_snapshot for asset {} on {}", input.asset_id,
                       input.snapshot_date);
   return run_db_command("upsert_snapshot", app, DataChange::on_success,
@@ -48,7 +48,7 @@ Outcome upsert_snapshot(const AppHandle& app, model::UpsertSnapshotInput input) 
                         });
 }
 
-Outcome delete_snapshot(const AppHandle& app, const std::string& snapshot_id) {
+Answer<void> delete_snapshot(const AppHandle& app, const std::string& snapshot_id) {
   platform::log::info(kTarget, "Command: delete_snapshot for snapshot {}", snapshot_id);
   return run_db_command(
       "delete_snapshot", app, DataChange::on_success, [&](Connection& connection) -> Result<void> {
@@ -71,32 +71,34 @@ Outcome delete_snapshot(const AppHandle& app, const std::string& snapshot_id) {
       });
 }
 
-Outcome get_all_snapshots(const AppHandle& app) {
+Answer<std::vector<model::AssetSnapshot>> get_all_snapshots(const AppHandle& app) {
   return run_db_command("get_all_snapshots", app, DataChange::none, [](Connection& connection) {
     return snapshot_repo::get_all_asset_snapshots(connection);
   });
 }
 
-Outcome get_asset_snapshots(const AppHandle& app, const std::string& asset_id) {
+Answer<std::vector<model::AssetSnapshot>> get_asset_snapshots(const AppHandle& app,
+                                                              const std::string& asset_id) {
   return run_db_command("get_asset_snapshots", app, DataChange::none, [&](Connection& connection) {
     return by_asset(asset_id, connection, snapshot_repo::get_asset_snapshots);
   });
 }
 
-Outcome get_latest_snapshot_for_asset(const AppHandle& app, const std::string& asset_id) {
+Answer<std::optional<model::AssetSnapshot>> get_latest_snapshot_for_asset(const AppHandle& app,
+                                                                          const std::string& asset_id) {
   return run_db_command("get_latest_snapshot_for_asset", app, DataChange::none, [&](Connection& connection) {
     return by_asset(asset_id, connection, snapshot_repo::get_latest_asset_snapshot);
   });
 }
 
-Outcome get_all_active_assets(const AppHandle& app) {
+Answer<std::vector<model::Asset>> get_all_active_assets(const AppHandle& app) {
   return run_db_command("get_all_active_assets", app, DataChange::none, [](Connection& connection) {
     return infra::repo::asset_repo::get_active_assets(connection);
   });
 }
 
-Outcome record_snapshot(const AppHandle& app, model::Snapshot snapshot,
-                        std::vector<model::SnapshotRecord> records) {
+Answer<std::string> record_snapshot(const AppHandle& app, model::Snapshot snapshot,
+                                    std::vector<model::SnapshotRecord> records) {
   return run_db_command(
       "record_snapshot", app, DataChange::on_success, [&](Connection& connection) -> Result<std::string> {
         if (auto stored = snapshot_repo::create_snapshot(connection, snapshot, records); !stored) {
@@ -106,14 +108,16 @@ Outcome record_snapshot(const AppHandle& app, model::Snapshot snapshot,
       });
 }
 
-Outcome get_snapshot_history(const AppHandle& app, const std::string& asset_id) {
+Answer<std::vector<std::pair<model::Snapshot, model::SnapshotRecord>>> get_snapshot_history(
+    const AppHandle& app, const std::string& asset_id) {
   return run_db_command("get_snapshot_history", app, DataChange::none, [&](Connection& connection) {
     return by_asset(asset_id, connection, snapshot_repo::get_snapshot_history);
   });
 }
 
-Outcome submit_adjustment_session(const AppHandle& app, std::vector<model::UpsertSnapshotInput> snapshots,
-                                  std::optional<model::TransactionInput> transaction) {
+Answer<void> submit_adjustment_session(const AppHandle& app,
+                                       std::vector<model::UpsertSnapshotInput> snapshots,
+                                       std::optional<model::TransactionInput> transaction) {
   platform::log::info(kTarget, "Command: submit_adjustment_session with {} snapshots", snapshots.size());
   return run_db_command("submit_adjustment_session", app, DataChange::on_success,
                         [&](Connection& connection) -> Result<void> {

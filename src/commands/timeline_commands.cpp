@@ -6,7 +6,8 @@
 
 namespace zantel_lib::commands::timeline_commands {
 
-Outcome get_wealth_timeline(const AppHandle& app, const std::optional<std::vector<std::string>>& asset_ids) {
+Answer<std::vector<model::TimelinePoint>> get_wealth_timeline(
+    const AppHandle& app, const std::optional<std::vector<std::string>>& asset_ids) {
   return run_db_command("get_wealth_timeline", app, DataChange::none, [&](infra::db::Connection& connection) {
     return service::analytics_service::get_wealth_timeline(connection, asset_ids);
   });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/outcome.h"
+#include "model/analysis.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::timeline_commands {
@@ -16,6 +17,7 @@ using platform::shell::AppHandle;
 
 // A JSON array of {"date", "total_amount", "total_base_amount"}, oldest first. `asset_ids` absent means
 // every asset; ids that are no UUID are dropped, so a list without one gives an empty array.
-Outcome get_wealth_timeline(const AppHandle& app, const std::optional<std::vector<std::string>>& asset_ids);
+Answer<std::vector<model::TimelinePoint>> get_wealth_timeline(
+    const AppHandle& app, const std::optional<std::vector<std::string>>& asset_ids);
 
 }  // namespace zantel_lib::commands::timeline_commands

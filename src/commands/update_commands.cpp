@@ -11,7 +11,7 @@ namespace zantel_lib::commands::update_commands {
 
 namespace update_service = service::update_service;
 
-Outcome check_for_updates() {
+Answer<std::optional<model::LatestVersionInfo>> check_for_updates() {
   return run_command("check_for_updates", [] { return update_service::check_for_update(); });
 }
 

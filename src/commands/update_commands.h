@@ -3,10 +3,12 @@
 // Both block up to the manifest's 5 s time-out: the main thread or a plain thread, never a worker.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <thread>
 
 #include "commands/outcome.h"
+#include "model/service_replies.h"
 #include "platform/shell/core/app.h"
 
 namespace zantel_lib::commands::update_commands {
@@ -15,7 +17,7 @@ inline constexpr std::string_view kUpdateAvailable = "app://update-available";
 
 // {"version", "url"} when the manifest names a newer version, null when not, or the error text
 // "latest_manifest_unreachable".
-Outcome check_for_updates();
+Answer<std::optional<model::LatestVersionInfo>> check_for_updates();
 
 // One check; a newer version is logged ("update available: {} (current 0.6.0)") and emitted as
 // "app://update-available". Anything else does nothing.

@@ -33,13 +33,13 @@ Result<void> sync(AppState& state, const SettingsService& settings, Transfer tra
 
 }  // namespace
 
-Outcome webdav_sync_push(AppState& state, const SettingsService& settings) {
+Answer<void> webdav_sync_push(AppState& state, const SettingsService& settings) {
   return run_command("webdav_sync_push",
                      [&] { return sync(state, settings, webdav_service::upload_database); });
 }
 
-Outcome webdav_sync_pull(const platform::shell::AppHandle& app, AppState& state,
-                         const SettingsService& settings) {
+Answer<void> webdav_sync_pull(const platform::shell::AppHandle& app, AppState& state,
+                              const SettingsService& settings) {
   return run_command("webdav_sync_pull", [&] {
     auto pulled = sync(state, settings, webdav_service::download_database);
     if (pulled) service::change_events::emit_db_changed(app, "sync");

@@ -15,10 +15,10 @@ inline constexpr std::string_view kSandboxRefusal =
 
 // Null, or the sandbox refusal, "Failed to read settings file", "WebDAV settings not configured" or a
 // push error of the WebDAV service.
-Outcome webdav_sync_push(AppState& state, const service::settings_service::SettingsService& settings);
+Answer<void> webdav_sync_push(AppState& state, const service::settings_service::SettingsService& settings);
 
 // As push; a successful pull, and only that, tells the page with "db://changed" {"source": "sync"}.
-Outcome webdav_sync_pull(const platform::shell::AppHandle& app, AppState& state,
-                         const service::settings_service::SettingsService& settings);
+Answer<void> webdav_sync_pull(const platform::shell::AppHandle& app, AppState& state,
+                              const service::settings_service::SettingsService& settings);
 
 }  // namespace zantel_lib::commands::webdav_commands

@@ -70,7 +70,7 @@ TEST_F(WebDavCommands, TheStoredPasswordGoesOutAndOnlyAPullTellsThePage) {
   const platform::log::Capture log(platform::log::Filter::Trace);
 
   EXPECT_EQ(webdav_sync_pull(app(), state(), settings),
-            std::unexpected("zantel.db not found on WebDAV server."));
+            Outcome(std::unexpected("zantel.db not found on WebDAV server.")));
   EXPECT_EQ(webdav_sync_push(state(), settings), Outcome("null"));
   EXPECT_TRUE(events().empty()) << "neither a failed pull nor a push tells the page";
   add_institution("Local only");
@@ -127,8 +127,9 @@ TEST_F(WebDavCommands, RefusalsComeBeforeAnyTransfer) {
   for (const Case& c : cases) {
     *service::async_guard::timed_lock(state().current_db_path) =
         c.sandbox ? state().sandbox_db_path : state().db_path;
-    EXPECT_EQ(webdav_sync_push(state(), *c.settings), std::unexpected(c.expected)) << c.expected;
-    EXPECT_EQ(webdav_sync_pull(app(), state(), *c.settings), std::unexpected(c.expected)) << c.expected;
+    EXPECT_EQ(webdav_sync_push(state(), *c.settings), Outcome(std::unexpected(c.expected))) << c.expected;
+    EXPECT_EQ(webdav_sync_pull(app(), state(), *c.settings), Outcome(std::unexpected(c.expected)))
+        << c.expected;
     EXPECT_TRUE(log.contains("cmd=webdav_sync_pull ok=false elapsed_ms=")) << c.expected;
     EXPECT_TRUE(log.contains("err=" + c.expected)) << c.expected;
   }

@@ -160,6 +160,16 @@ concept Enumerated = requires {
   Enum<E>::accepted;
 };
 
+// How record T writes an optional field that holds none (Absent::Null unless its Describe says).
+template <Described T>
+constexpr Absent absent_of() {
+  if constexpr (requires { Describe<T>::absent; }) {
+    return Describe<T>::absent;
+  } else {
+    return Absent::Null;
+  }
+}
+
 // ---- enumerations ----
 
 // The written text of a variant.
@@ -214,7 +224,7 @@ struct Codec<T> {
   }
   // The members without the braces, for records written inside another record's object.
   static void write_members(Writer& w, const T& v) {
-    std::apply([&](const auto&... f) { (f.write(w, v, absent()), ...); }, D::fields);
+    std::apply([&](const auto&... f) { (f.write(w, v, absent_of<T>()), ...); }, D::fields);
   }
 
   template <Reader R>
@@ -227,14 +237,6 @@ struct Codec<T> {
   }
 
  private:
-  static constexpr Absent absent() {
-    if constexpr (requires { D::absent; }) {
-      return D::absent;
-    } else {
-      return Absent::Null;
-    }
-  }
-
   static const std::array<std::string_view, field_count>& keys() {
     static const auto k = std::apply([](const auto&... f) { return std::array{f.key...}; }, D::fields);
     return k;
