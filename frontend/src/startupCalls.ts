@@ -1,7 +1,6 @@
 // The first screen's data, asked for by the loading page as it starts, so that the answers are on
 // their way while the main script and the screen's code still load (the screens take them through
 // `invoke`). The start-up gate's two calls and the top bar's overview come first on every screen.
-import type { AssetCategory, Institution } from './api/types';
 import { invokeEarly } from './lib/bridge';
 import { type PageName, pageForPath } from './pages/pageModules';
 
@@ -10,9 +9,9 @@ const ignore = () => undefined;
 // Institutions, then each one's categories, then each category's assets, each step as soon as the
 // one before answers (its answer reaches the screen after these follow-up calls are started).
 function callTreeEarly(): void {
-  void invokeEarly<Institution[]>('get_institutions').then((institutions) => {
+  void invokeEarly('get_institutions').then((institutions) => {
     for (const institution of institutions) {
-      void invokeEarly<AssetCategory[]>('get_categories', { institutionId: institution.id }).then((categories) => {
+      void invokeEarly('get_categories', { institutionId: institution.id }).then((categories) => {
         for (const category of categories) void invokeEarly('get_assets_by_category', { categoryId: category.id });
       }, ignore);
     }

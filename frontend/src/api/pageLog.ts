@@ -7,28 +7,12 @@ type Channel = 'info' | 'warn' | 'error' | 'debug';
 // Levels of the native log facility: 1 trace, 2 debug, 3 info, 4 warn, 5 error.
 const NATIVE_LEVEL: Partial<Record<Channel, number>> = { info: 3, warn: 4, error: 5 };
 
-// "function@file:line:column" of the code that called pageLog, from the call stack.
-function callerLocation(): string {
-  const frames = (new Error().stack ?? '').split('\n').map((line) => line.trim());
-  const frame = frames.find(
-    (line, index) => index > 0 && !line.includes('pageLog') && !line.includes('callerLocation'),
-  );
-  return frame ?? '';
-}
-
 async function record(channel: Channel, message: string, extra: unknown[]): Promise<void> {
   console[channel](`[${channel.toUpperCase()}] ${message}`, ...extra);
   const level = NATIVE_LEVEL[channel];
   if (level === undefined) return;
   try {
-    await invoke('shell:log.write', {
-      level,
-      message,
-      location: callerLocation(),
-      file: null,
-      line: null,
-      keyValues: null,
-    });
+    await invoke('shell:log.write', { level, message });
   } catch {
     // the native log is out of reach; the console has the record
   }

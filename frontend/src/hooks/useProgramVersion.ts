@@ -7,7 +7,7 @@ import { invoke } from '../lib/bridge';
 export function useProgramVersion(): string {
   const [version, setVersion] = useState('');
   useEffect(() => {
-    invoke<string>('shell:app.version').then(setVersion, () => setVersion(''));
+    invoke('shell:app.version').then(setVersion, () => setVersion(''));
   }, []);
   return version;
 }

@@ -7,6 +7,9 @@
 // The shell's own operations are called like commands, under names "shell:<facility>.<operation>"
 // (for example "shell:log.write").
 
+import type { CommandMap } from '../api/commands.generated';
+import type { ShellOperationMap } from './shellOperations';
+
 export type EventHandler<T = unknown> = (payload: T) => void;
 export type Unlisten = () => void;
 
@@ -177,6 +180,15 @@ export function isInWindow(): boolean {
   return chosen.kind === 'window';
 }
 
+// What the page may call: the commands of the native side and the shell's own operations.
+type CallMap = CommandMap & ShellOperationMap;
+export type CallName = keyof CallMap;
+export type ArgsOf<K extends CallName> = CallMap[K]['args'];
+export type ResultOf<K extends CallName> = CallMap[K]['result'];
+// A call whose arguments are all optional may leave the object out.
+type ArgsParameter<K extends CallName> =
+  Record<string, never> extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>];
+
 // Answers of calls the loading page started for the first screen (command name -> arguments as
 // JSON -> answer), each handed to the first later call of the same command with the same arguments.
 const earlyAnswers = new Map<string, Map<string, Promise<unknown>>>();
@@ -192,13 +204,13 @@ function takeEarlyAnswer(name: string, args: Record<string, unknown>): Promise<u
 }
 
 // Starts a call whose answer the next `invoke` of it takes (a failure reaches that caller).
-export function invokeEarly<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invokeEarly<K extends CallName>(name: K, ...[args = {}]: ArgsParameter<K>): Promise<ResultOf<K>> {
   const answer = chosen.transport.invoke(name, args);
   answer.catch(() => undefined);
   let byArgs = earlyAnswers.get(name);
   if (!byArgs) earlyAnswers.set(name, (byArgs = new Map<string, Promise<unknown>>()));
   byArgs.set(JSON.stringify(args), answer);
-  return answer as Promise<T>;
+  return answer as Promise<ResultOf<K>>;
 }
 
 // Stored data changed: answers not yet taken may be older than the change.
@@ -207,9 +219,10 @@ export function dropEarlyAnswers(): void {
 }
 
 // Calls a command (or a shell operation) with its argument object; resolves with its JSON result,
-// rejects with its error text.
-export function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  return (takeEarlyAnswer(name, args) ?? chosen.transport.invoke(name, args)) as Promise<T>;
+// rejects with its error text. The native side answers with the call's result type: this is the one
+// place the page takes that on trust.
+export function invoke<K extends CallName>(name: K, ...[args = {}]: ArgsParameter<K>): Promise<ResultOf<K>> {
+  return (takeEarlyAnswer(name, args) ?? chosen.transport.invoke(name, args)) as Promise<ResultOf<K>>;
 }
 
 export function listen<T = unknown>(event: string, handler: EventHandler<T>): Promise<Unlisten> {

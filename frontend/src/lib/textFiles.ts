@@ -35,7 +35,7 @@ export async function saveTextFile(
     download(proposedName, text, mimeType);
     return true;
   }
-  const path = await invoke<string | null>('shell:dialog.save', { default_path: proposedName, filters: [filter] });
+  const path = await invoke('shell:dialog.save', { default_path: proposedName, filters: [filter] });
   if (path === null) return false;
   await invoke('shell:fs.write_text_file', { path, contents: text });
   return true;
@@ -66,9 +66,9 @@ function chooseInBrowser(filter: FileFilter): Promise<string | null> {
 // The chosen file's whole text (UTF-8), or null when the user cancelled.
 export async function openTextFile(filter: FileFilter): Promise<string | null> {
   if (!hasDialogs()) return chooseInBrowser(filter);
-  const path = await invoke<string | null>('shell:dialog.open', { filters: [filter] });
+  const path = await invoke('shell:dialog.open', { filters: [filter] });
   if (path === null) return null;
-  return invoke<string>('shell:fs.read_text_file', { path });
+  return invoke('shell:fs.read_text_file', { path });
 }
 
 // The system's handler in the window; a new tab in a browser.

@@ -1,14 +1,11 @@
 // A newer version the program or the help page found; null until then, cleared only by a reload.
 import { create } from 'zustand';
 
-export interface UpdateInfo {
-  version: string;
-  url: string;
-}
+import type { LatestVersionInfo } from '../api/types';
 
 interface UpdateState {
-  update: UpdateInfo | null;
-  setUpdate: (update: UpdateInfo | null) => void;
+  update: LatestVersionInfo | null;
+  setUpdate: (update: LatestVersionInfo | null) => void;
 }
 
 export const updateStore = create<UpdateState>()((set) => ({

@@ -2,8 +2,9 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import type { InstitutionType } from '../../api/types';
 import { assetDialogStore } from '../../stores/assetDialogStore';
-import { INSTITUTION_TYPES } from './choices';
+import { INSTITUTION_TYPES, institutionTypeOf } from './choices';
 import { NameField, SelectField, SubmitButton } from './DialogFields';
 import { ModalDialog } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
@@ -17,7 +18,7 @@ export function InstitutionDialog() {
   const actions = useAssetActions();
   const { busy, run } = useBusy();
   const [name, setName] = useState('');
-  const [type, setType] = useState('bank');
+  const [type, setType] = useState<InstitutionType>('bank');
   const open = adding || editing !== null;
 
   useEffect(() => {
@@ -48,7 +49,13 @@ export function InstitutionDialog() {
           value={name}
           onChange={setName}
         />
-        <SelectField id="inst-type" testId="inst-type-select" label={t('common.type')} value={type} onChange={setType}>
+        <SelectField
+          id="inst-type"
+          testId="inst-type-select"
+          label={t('common.type')}
+          value={type}
+          onChange={(value) => setType(institutionTypeOf(value))}
+        >
           {INSTITUTION_TYPES.map((value) => (
             <option key={value} value={value}>
               {t(`assets.institutionType.${value}`)}

@@ -10,6 +10,10 @@ export const INSTITUTION_TYPES: readonly InstitutionType[] = [
   'other',
 ];
 
+// A stored type text as the native side reads it: one of the six, else "other".
+export const institutionTypeOf = (text: string): InstitutionType =>
+  INSTITUTION_TYPES.find((type) => type === text) ?? 'other';
+
 export const NATURE_CHOICES: readonly [AssetNature, string][] = [
   ['asset', 'assets.form.natureAsset'],
   ['liability', 'assets.form.natureLiability'],

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as commandApi from '../../api/commandApi';
 import type { Asset, PortfolioOverview } from '../../api/types';
 import { currencyStore } from '../../stores/currencyStore';
+import { asset } from '../../test/records';
 import { type AssetActions, buildAssetActions, newAssetRecord } from './useAssetActions';
 
 vi.mock('../../api/commandApi');
@@ -26,7 +27,7 @@ const FORM = {
   liquidity: 'high',
   risk: 'low',
 } as const;
-const STORED: Asset = { ...newAssetRecord('a1', FORM), current_quantity: 3 };
+const STORED: Asset = asset({ ...newAssetRecord('a1', FORM), current_quantity: 3 });
 
 function build() {
   const invalidate = vi.fn(() => Promise.resolve());

@@ -9,7 +9,15 @@ import { toast } from 'sonner';
 import * as commandApi from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import { useInvalidatePortfolio, usePortfolioOverview } from '../../api/portfolioQueries';
-import type { Asset, AssetLiquidity, AssetNature, AssetRisk, PortfolioOverview } from '../../api/types';
+import type {
+  Asset,
+  AssetSent,
+  AssetLiquidity,
+  AssetNature,
+  AssetRisk,
+  InstitutionType,
+  PortfolioOverview,
+} from '../../api/types';
 import { errorText } from '../../lib/errorText';
 import { newId } from '../../lib/newId';
 import { refusalText } from '../../lib/refusalText';
@@ -25,7 +33,7 @@ export interface NewAssetForm {
   risk: AssetRisk;
 }
 
-export function newAssetRecord(id: string, form: NewAssetForm): Asset {
+export function newAssetRecord(id: string, form: NewAssetForm): AssetSent {
   return {
     id,
     category_id: form.categoryId,
@@ -82,7 +90,7 @@ export function buildAssetActions(
   };
 
   const actions = {
-    createInstitution: (name: string, type: string) =>
+    createInstitution: (name: string, type: InstitutionType) =>
       creation(
         (id) =>
           commandApi.createInstitution({

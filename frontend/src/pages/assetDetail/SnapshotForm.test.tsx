@@ -32,7 +32,7 @@ describe('SnapshotForm', () => {
   beforeAll(() => i18n.changeLanguage('en'));
   beforeEach(() => {
     vi.mocked(commandApi.getLatestSnapshot).mockReset().mockResolvedValue(null);
-    vi.mocked(commandApi.upsertSnapshot).mockReset().mockResolvedValue('{}');
+    vi.mocked(commandApi.upsertSnapshot).mockReset().mockResolvedValue(latest);
     currencyStore.setState({ baseCurrency: 'USD' });
   });
 

@@ -90,7 +90,7 @@ describe('toHoldingItem', () => {
       { ticker: undefined, tags: [] },
     ],
   ])('%s', (_name, fields, expected) => {
-    expect(toHoldingItem(holding(fields as Partial<Holding>))).toMatchObject(expected);
+    expect(toHoldingItem(holding(fields))).toMatchObject(expected);
   });
 });
 

@@ -33,7 +33,7 @@ export function useLockSettings(isLocked: boolean) {
       const passwordEnabled = forLock?.passwordEnabled === true;
       let status: { biometryType?: number } | null;
       try {
-        status = await invoke<{ biometryType?: number } | null>('shell:biometric.status');
+        status = await invoke('shell:biometric.status');
       } catch (failure) {
         console.warn('Biometric plugin not found or unsupported:', failure);
         if (!passwordEnabled) lockStore.getState().unlockApp();

@@ -13,7 +13,7 @@ vi.mock('../../api/commandApi');
 // The older plain-digest form of "open sesame".
 const DIGEST = '41ef4bb0b23661e66301aac36066912dac037827b4ae63a7b1165a5aa93ed4eb';
 const LOCKED: AppSettings = {
-  webdav: { url: 'https://dav.example/zantel', username: 'saver' },
+  webdav: { url: 'https://dav.example/zantel', username: 'saver', password: null },
   biometrics_enabled: false,
   app_lock_enabled: true,
   app_lock_password: DIGEST,

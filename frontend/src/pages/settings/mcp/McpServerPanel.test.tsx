@@ -18,7 +18,7 @@ const running = (change: Partial<McpStatus> = {}): McpStatus => ({
   allow_write: true,
   ...change,
 });
-const stopped: McpStatus = { running: false, port: 3100, url: null, pid: null, allow_write: false };
+const stopped: McpStatus = { running: false, port: 3100, url: null, pid: 4242, allow_write: false };
 
 async function showPanel() {
   render(
@@ -48,7 +48,7 @@ describe('McpServerPanel', () => {
     vi.mocked(commandApi.getMcpStatus)
       .mockResolvedValueOnce(stopped)
       .mockResolvedValue(running({ allow_write: false }));
-    vi.mocked(commandApi.startMcpServer).mockResolvedValue(null);
+    vi.mocked(commandApi.startMcpServer).mockResolvedValue(`http://127.0.0.1:${port}/mcp`);
     await showPanel();
     fireEvent.change(portField(), { target: { value: text } });
     await settle(() => fireEvent.click(startSwitch()));

@@ -64,7 +64,13 @@ export function McpServerPanel() {
       if (running) {
         await stopMcpServer();
         setSuccess(t('mcp.serverStopped'));
-        setStatus({ running: false, port: portFromText(portText), url: null, pid: null, allow_write: false });
+        setStatus({
+          running: false,
+          port: portFromText(portText),
+          url: null,
+          pid: status?.pid ?? 0,
+          allow_write: false,
+        });
       } else {
         await startMcpServer(portFromText(portText), allowWrite);
         setSuccess(t('mcp.serverStarted'));
