@@ -1,3 +1,5 @@
+import { firstItem, lastItem } from '../lib/listItems';
+
 // The line and area paths of a small trend line; null below two values.
 export function sparklinePaths(data: number[], width: number, height: number): { line: string; area: string } | null {
   if (data.length < 2) return null;
@@ -9,7 +11,7 @@ export function sparklinePaths(data: number[], width: number, height: number): {
     return [x.toFixed(1), y.toFixed(1)] as const;
   });
   const line = points.map(([x, y], index) => `${index === 0 ? 'M' : 'L'}${x},${y}`).join(' ');
-  const first = points[0][0];
-  const last = points[points.length - 1][0];
+  const [first] = firstItem(points);
+  const [last] = lastItem(points);
   return { line, area: `${line} L${last},${height} L${first},${height} Z` };
 }

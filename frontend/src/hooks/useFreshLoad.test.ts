@@ -1,6 +1,7 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 
+import { itemAt } from '../lib/listItems';
 import { deferred } from '../test/deferred';
 import { useFreshLoad } from './useFreshLoad';
 
@@ -10,15 +11,15 @@ describe('useFreshLoad', () => {
     const onReply = vi.fn();
     const onFailure = vi.fn();
     const { rerender } = renderHook(
-      ({ version }) => useFreshLoad(() => replies[version].promise, onReply, onFailure, [version]),
+      ({ version }) => useFreshLoad(() => itemAt(replies, version).promise, onReply, onFailure, [version]),
       {
         initialProps: { version: 0 },
       },
     );
     rerender({ version: 1 });
-    replies[1].resolve('new');
+    itemAt(replies, 1).resolve('new');
     await waitFor(() => expect(onReply).toHaveBeenCalledWith('new'));
-    replies[0].resolve('old');
+    itemAt(replies, 0).resolve('old');
     await Promise.resolve();
     expect(onReply.mock.calls).toEqual([['new']]);
     expect(onFailure).not.toHaveBeenCalled();

@@ -28,7 +28,7 @@ export interface KeyFacts {
 
 // The digit of a destination: its place among the navigation items.
 export function digitPath(key: string): string | undefined {
-  return /^[1-6]$/.test(key) ? navigationItems[Number(key) - 1].path : undefined;
+  return /^[1-6]$/.test(key) ? navigationItems[Number(key) - 1]?.path : undefined;
 }
 
 // What a key press does: null leaves the key to the page and the browser; any action also

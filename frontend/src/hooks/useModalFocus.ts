@@ -16,9 +16,9 @@ export function useModalFocus<T extends HTMLElement>(active = true, focusKey: un
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== 'Tab') return;
       const focusable = [...container.querySelectorAll<HTMLElement>(FOCUSABLE)];
-      if (focusable.length === 0) return event.preventDefault();
-      const first = focusable[0];
-      const last = focusable[focusable.length - 1];
+      const first = focusable.at(0);
+      const last = focusable.at(-1);
+      if (!first || !last) return event.preventDefault();
       const inside = container.contains(document.activeElement);
       if (event.shiftKey && (document.activeElement === first || !inside)) {
         event.preventDefault();

@@ -3,6 +3,7 @@
 import { describe, expect, it } from 'vitest';
 
 import i18n, { catalogue } from '.';
+import { firstItem, itemAt } from '../lib/listItems';
 
 type Table = { [key: string]: string | Table | unknown[] };
 
@@ -21,7 +22,7 @@ function flatten(table: Table, prefix = ''): Map<string, string> {
 const placeholders = (text: string) => [...text.matchAll(/\{\{\s*(\w+)\s*\}\}/g)].map((m) => m[1]).sort();
 
 const tables = Object.entries(catalogue).map(([code, table]) => [code, flatten(table)] as const);
-const [, zh] = tables[0];
+const [, zh] = firstItem(tables);
 
 // A key's plural form ("assetCount_one") and the key it belongs to.
 const PLURAL = /^(.*)_(zero|one|two|few|many|other)$/;
@@ -50,7 +51,7 @@ describe('translation catalogue', () => {
   it.each(tables)('%s gives plural forms only to counted texts and only in its own categories', (code, table) => {
     const categories = new Intl.PluralRules(code).resolvedOptions().pluralCategories as string[];
     for (const key of pluralForms(table)) {
-      const [, base, form] = PLURAL.exec(key)!;
+      const [, base = '', form] = PLURAL.exec(key) ?? [];
       expect(placeholders(zh.get(base) ?? ''), key).toContain('count');
       expect(categories, key).toContain(form);
     }
@@ -74,7 +75,7 @@ describe('translation catalogue', () => {
     const keyLiteral = new RegExp(`['"\`]((?:${groups})(?:\\.[\\w-]+)+)['"\`]`, 'g');
     const asked = new Set<string>();
     for (const [, source] of sources) {
-      for (const match of source.matchAll(keyLiteral)) asked.add(match[1]);
+      for (const match of source.matchAll(keyLiteral)) asked.add(itemAt(match, 1));
     }
     expect(asked.size).toBeGreaterThan(0);
     const missing = [...asked].filter((key) => !zh.has(key));

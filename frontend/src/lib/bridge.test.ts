@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { itemAt } from './listItems';
+
 // The window transport, whose messages the test answers by hand.
 const posted: { id: number; command: string; args: unknown }[] = [];
 
@@ -10,7 +12,7 @@ async function loadBridge() {
   return import('./bridge');
 }
 
-const answer = (index: number, value: unknown) => window.__zantelWindow!.answer(posted[index].id, true, value);
+const answer = (index: number, value: unknown) => window.__zantelWindow!.answer(itemAt(posted, index).id, true, value);
 
 describe('early answers', () => {
   beforeEach(() => {
@@ -42,7 +44,7 @@ describe('early answers', () => {
     const bridge = await loadBridge();
     void bridge.invokeEarly('get_settings');
     void bridge.invokeEarly('get_base_currency');
-    window.__zantelWindow!.answer(posted[0].id, false, 'settings unreadable');
+    window.__zantelWindow!.answer(itemAt(posted, 0).id, false, 'settings unreadable');
     await expect(bridge.invoke('get_settings')).rejects.toBe('settings unreadable');
 
     bridge.dropEarlyAnswers();

@@ -22,7 +22,7 @@ function tokenize(text: string): Token[] | null {
       at += number[0].length;
       continue;
     }
-    const op = rest[0];
+    const op = rest.charAt(0);
     // "++" and "--" written together are no pair of signs; a lone "." is no number.
     if ((op === '+' || op === '-') && text[at + 1] === op) return null;
     if (op === '.') return null;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { itemAt } from './listItems';
 import { hashLockPassword, isPlainDigest, verifyLockPassword } from './lockPassword';
 
 // SHA-256 of "hunter2".
@@ -27,7 +28,9 @@ describe('lock password verifier', () => {
 
   it('matches nothing for an absent, empty or malformed verifier', async () => {
     const good = await hashLockPassword('pw');
-    const [, , salt, key] = good.split('$');
+    const parts = good.split('$');
+    const salt = itemAt(parts, 2);
+    const key = itemAt(parts, 3);
     const shortSalt = btoa('0123456789abcde');
     const cases = [
       null,

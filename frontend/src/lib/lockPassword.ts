@@ -50,11 +50,12 @@ async function derive(password: string, salt: Uint8Array, iterations: number): P
 
 function parseSalted(stored: string): { iterations: number; salt: Uint8Array; key: Uint8Array } | null {
   const parts = stored.split('$');
-  if (parts.length !== 4 || parts[0] !== SCHEME || !/^[1-9]\d{0,7}$/.test(parts[1])) return null;
-  const iterations = Number(parts[1]);
+  const [scheme, count = '', saltText = '', keyText = ''] = parts;
+  if (parts.length !== 4 || scheme !== SCHEME || !/^[1-9]\d{0,7}$/.test(count)) return null;
+  const iterations = Number(count);
   if (iterations < ITERATIONS || iterations > MAX_ITERATIONS) return null;
-  const salt = fromBase64(parts[2]);
-  const key = fromBase64(parts[3]);
+  const salt = fromBase64(saltText);
+  const key = fromBase64(keyText);
   if (salt?.length !== SALT_BYTES || key?.length !== KEY_BYTES) return null;
   return { iterations, salt, key };
 }

@@ -84,7 +84,7 @@ describe('overlapping fetches of one list', () => {
     all.resolve([asset({ id: 'old', category_id: 'c1' }), asset({ id: 'other', category_id: 'c2' })]);
     await running;
     expect(state().assets.c1).toEqual(fresh);
-    expect(state().assets.c2.map((a) => a.id)).toEqual(['other']);
+    expect(state().assets.c2?.map((a) => a.id)).toEqual(['other']);
   });
 
   it('keep the newest institutions answer and its failure text', async () => {

@@ -37,7 +37,12 @@ describe('useNetWorthSummary', () => {
     vi.mocked(commandApi.getInstitutions).mockImplementation(() => Promise.resolve(Object.keys(tree).map(institution)));
     vi.mocked(commandApi.getCategories).mockImplementation((id) =>
       Promise.resolve(
-        tree[id].categories.map((category) => ({ id: category, institution_id: id, name: category, sort_order: 0 })),
+        (tree[id]?.categories ?? []).map((category) => ({
+          id: category,
+          institution_id: id,
+          name: category,
+          sort_order: 0,
+        })),
       ),
     );
     vi.mocked(commandApi.getAssetsByCategory).mockImplementation((category) => {

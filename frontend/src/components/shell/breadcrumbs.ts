@@ -14,7 +14,7 @@ type Overview = Pick<PortfolioOverview, 'institutions' | 'holdings'> | undefined
 
 function segmentAfter(path: string, prefix: string): string | null {
   if (!path.startsWith(prefix)) return null;
-  const segment = path.slice(prefix.length).split('/')[0];
+  const [segment = ''] = path.slice(prefix.length).split('/');
   return segment === '' ? null : segment;
 }
 

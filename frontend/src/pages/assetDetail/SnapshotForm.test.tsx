@@ -44,7 +44,7 @@ describe('SnapshotForm', () => {
     expect(field('snapshot-market-value').value).toBe('0.30000000000000004');
     fireEvent.click(save());
     await waitFor(() => expect(onSuccess).toHaveBeenCalled());
-    const [input] = vi.mocked(commandApi.upsertSnapshot).mock.calls[0];
+    const input = vi.mocked(commandApi.upsertSnapshot).mock.calls[0]?.[0];
     expect(input).toEqual({
       asset_id: holding.id,
       snapshot_date: field('snapshot-date').value,
@@ -91,7 +91,7 @@ describe('SnapshotForm', () => {
     fireEvent.change(await screen.findByLabelText('Total Sale Amount'), { target: { value: '1000' } });
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
     await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalled());
-    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0][0]).toMatchObject({
+    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0]?.[0]).toMatchObject({
       quantity: '0',
       unit_price: '200',
       note: 'broker statement',
@@ -119,7 +119,7 @@ describe('SnapshotForm', () => {
     fireEvent.change(await screen.findByLabelText('Total Sale Amount'), { target: { value: '650' } });
     fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
     await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalledTimes(2));
-    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[1][0]).toMatchObject({ quantity: '0', unit_price: '65' });
+    expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[1]?.[0]).toMatchObject({ quantity: '0', unit_price: '65' });
   });
 
   it('edits a valuation as stored, without taking over the latest one', async () => {

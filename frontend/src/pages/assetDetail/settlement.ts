@@ -1,5 +1,6 @@
 // The closing valuation of a liquidated asset and what it was sold for.
 import type { AssetSnapshot } from '../../api/types';
+import { itemAt } from '../../lib/listItems';
 
 export interface Settlement {
   date: string;
@@ -19,12 +20,12 @@ export function findSettlementSnapshot(snapshots: AssetSnapshot[]): Settlement |
     a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0,
   );
   for (let index = sorted.length - 1; index >= 0; index -= 1) {
-    const closing = sorted[index];
+    const closing = itemAt(sorted, index);
     const quantity = Number.parseFloat(closing.quantity);
     if (Number.isNaN(quantity) || Math.abs(quantity) > ZERO) continue;
     let previousQuantity = 0;
     for (let back = index - 1; back >= 0; back -= 1) {
-      const held = Number.parseFloat(sorted[back].quantity);
+      const held = Number.parseFloat(itemAt(sorted, back).quantity);
       if (!Number.isNaN(held) && Math.abs(held) > ZERO) {
         previousQuantity = held;
         break;

@@ -1,6 +1,7 @@
 // The valuation form's rules: which of quantity, unit price and market value is derived from the
 // other two, the previews, and the anomaly against the latest valuation.
 import { evaluateArithmetic, numberText } from '../../lib/evaluateArithmetic';
+import { lastItem } from '../../lib/listItems';
 
 export type ValueField = 'quantity' | 'unitPrice' | 'marketValue';
 export type FieldTexts = Record<ValueField, string>;
@@ -14,7 +15,7 @@ export function nextPair(pair: EditedPair, field: ValueField): EditedPair {
   if (field === 'quantity') return ['unitPrice', 'quantity'];
   if (field === 'unitPrice') return ['quantity', 'unitPrice'];
   const kept = pair.filter((name) => name !== 'marketValue');
-  return [kept[kept.length - 1], 'marketValue'];
+  return [lastItem(kept), 'marketValue'];
 }
 
 export const derivedField = (pair: EditedPair): ValueField => FIELDS.find((field) => !pair.includes(field))!;

@@ -8,6 +8,7 @@ import { useNavigate } from 'react-router';
 import { isLiability } from '../../api/assetValue';
 import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { fixedText } from '../../lib/formatDisplayNumber';
+import { itemAt } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
 import { assetsViewStore } from '../../stores/assetsViewStore';
@@ -182,7 +183,7 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
   const allSelected = rows.length > 0 && rows.every((item) => selectedIds.includes(item.id));
   const open = (index: number) => {
     setHighlight(index);
-    void navigate(`/assets/${rows[index].id}`);
+    void navigate(`/assets/${itemAt(rows, index).id}`);
   };
   const onKeyDown = (event: KeyboardEvent) => {
     if (rows.length === 0) return;
@@ -245,29 +246,32 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
       </div>
       <div ref={scrollRef} className="max-h-[60vh] overflow-auto">
         <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-          {virtualizer.getVirtualItems().map((virtual) => (
-            <div
-              key={rows[virtual.index].id}
-              style={{
-                position: 'absolute',
-                top: 0,
-                left: 0,
-                right: 0,
-                height: rowHeight,
-                transform: `translateY(${virtual.start}px)`,
-              }}
-            >
-              <TableRow
-                item={rows[virtual.index]}
-                columns={columns}
-                batch={batch}
-                wide={wide}
-                widest={widest}
-                highlighted={highlight === virtual.index}
-                onOpen={() => open(virtual.index)}
-              />
-            </div>
-          ))}
+          {virtualizer.getVirtualItems().map((virtual) => {
+            const item = itemAt(rows, virtual.index);
+            return (
+              <div
+                key={item.id}
+                style={{
+                  position: 'absolute',
+                  top: 0,
+                  left: 0,
+                  right: 0,
+                  height: rowHeight,
+                  transform: `translateY(${virtual.start}px)`,
+                }}
+              >
+                <TableRow
+                  item={item}
+                  columns={columns}
+                  batch={batch}
+                  wide={wide}
+                  widest={widest}
+                  highlighted={highlight === virtual.index}
+                  onOpen={() => open(virtual.index)}
+                />
+              </div>
+            );
+          })}
         </div>
       </div>
       <div

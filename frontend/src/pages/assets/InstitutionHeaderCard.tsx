@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import type { InstitutionCard } from '../../api/types';
 import { buttonClass, outlineButtonClass } from '../../components/assets/ModalDialog';
 import { MiniSparkline } from '../../components/MiniSparkline';
+import { firstItem, lastItem } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
 import { assetDialogStore } from '../../stores/assetDialogStore';
@@ -70,7 +71,7 @@ export function InstitutionHeaderCard({
           data={values}
           width={72}
           height={22}
-          positive={values.length < 2 || values[values.length - 1] >= values[0]}
+          positive={values.length < 2 || lastItem(values) >= firstItem(values)}
         />
       </div>
       <div className="mt-4 flex items-center gap-2">

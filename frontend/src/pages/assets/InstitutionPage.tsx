@@ -12,6 +12,7 @@ import { buttonClass } from '../../components/assets/ModalDialog';
 import { useAssetActions } from '../../components/assets/useAssetActions';
 import { EmptyState } from '../../components/EmptyState';
 import { MAIN_SCROLL_ID } from '../../components/shell/AppLayout';
+import { itemAt } from '../../lib/listItems';
 import { assetDialogStore, type CategoryRecord } from '../../stores/assetDialogStore';
 import { assetsViewStore } from '../../stores/assetsViewStore';
 import { filterStore } from '../../stores/filterStore';
@@ -74,7 +75,7 @@ export function InstitutionPage() {
   });
   // The header of the group at the top of the view is always drawn, and drawn sticking there.
   const headerIndexes = useMemo(
-    () => [...mine.flat.keys()].filter((index) => mine.flat[index].kind !== 'row'),
+    () => mine.flat.flatMap((entry, index) => (entry.kind === 'row' ? [] : [index])),
     [mine.flat],
   );
   const stickyIndex = useRef<number | null>(null);
@@ -201,7 +202,7 @@ export function InstitutionPage() {
                       }
                 }
               >
-                {renderEntry(mine.flat[virtual.index])}
+                {renderEntry(itemAt(mine.flat, virtual.index))}
               </div>
             ))}
           </div>

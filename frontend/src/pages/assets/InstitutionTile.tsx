@@ -8,6 +8,7 @@ import { useAssetActions } from '../../components/assets/useAssetActions';
 import { MiniSparkline } from '../../components/MiniSparkline';
 import { HintTooltip } from '../../components/shell/HintTooltip';
 import { fixedText } from '../../lib/formatDisplayNumber';
+import { firstItem, lastItem } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
 import { assetDialogStore } from '../../stores/assetDialogStore';
@@ -85,7 +86,7 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
             data={values}
             width={88}
             height={30}
-            positive={values.length < 2 || values[values.length - 1] >= values[0]}
+            positive={values.length < 2 || lastItem(values) >= firstItem(values)}
           />
         </div>
         <div className="text-muted-foreground flex justify-between text-xs">

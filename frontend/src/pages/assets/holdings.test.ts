@@ -182,7 +182,7 @@ describe('buildInstitutionTiles', () => {
     expect(tiles.map((t) => t.inst.id)).toEqual(['a', 'b', 'empty']);
     const [a, b, empty] = tiles;
     expect(a).toMatchObject({ matchedCount: 1, netWorth: 300, allocationPct: 75, xirr: 0.1 });
-    expect(a.pnlPct).toBeCloseTo((30 / 270) * 100);
+    expect(a?.pnlPct).toBeCloseTo((30 / 270) * 100);
     expect(b).toMatchObject({ matchedCount: 2, netWorth: 100, allocationPct: 25 });
     expect(empty).toMatchObject({ matchedCount: 0, netWorth: 0, pnlPct: 0, xirr: null, allocationPct: 0 });
   });
@@ -229,7 +229,7 @@ describe('institution flat list', () => {
   it('groups by sort order with filtered counts and signed totals', () => {
     const groups = buildInstitutionGroups(categories, 'i1', active, active);
     expect(groups.map((g) => g.catId)).toEqual(['c1', 'c2']);
-    expect(groups[0].rows.map((r) => r.id)).toEqual(['debt', 'low', 'high']);
+    expect(groups[0]?.rows.map((r) => r.id)).toEqual(['debt', 'low', 'high']);
     const filtered = buildInstitutionGroups(categories, 'i1', active, [high]);
     const flat = buildFlatList(filtered, new Set([ARCHIVED_KEY]), [], [], '');
     expect(flat[0]).toMatchObject({ kind: 'category', matched: 1, total: 3, totalValue: 50 });

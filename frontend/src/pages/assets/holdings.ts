@@ -155,15 +155,12 @@ export interface LiquidityBucket {
 
 export function liquidityBuckets(items: HoldingItem[]): LiquidityBucket[] {
   const assets = items.filter((item) => !isLiability(item));
-  const values = ALL_LIQUIDITIES.map((liquidity) =>
-    assets.filter((item) => item.liquidity === liquidity).reduce((sum, item) => sum + item.baseMarketValue, 0),
-  );
-  const total = values.reduce((sum, value) => sum + value, 0);
-  return ALL_LIQUIDITIES.map((liquidity, index) => ({
+  const buckets = ALL_LIQUIDITIES.map((liquidity) => ({
     liquidity,
-    value: values[index],
-    allocationPct: total === 0 ? 0 : (values[index] / total) * 100,
+    value: assets.filter((item) => item.liquidity === liquidity).reduce((sum, item) => sum + item.baseMarketValue, 0),
   }));
+  const total = buckets.reduce((sum, bucket) => sum + bucket.value, 0);
+  return buckets.map((bucket) => ({ ...bucket, allocationPct: total === 0 ? 0 : (bucket.value / total) * 100 }));
 }
 
 export interface InstitutionTileFigures {

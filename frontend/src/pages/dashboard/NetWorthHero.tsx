@@ -14,6 +14,7 @@ import { LifeEventDialog } from '../../components/lifeEvents/LifeEventDialog';
 import { RingGauge } from '../../components/RingGauge';
 import { parseLocalDate } from '../../lib/dates';
 import { fixedText, formatDisplayNumber } from '../../lib/formatDisplayNumber';
+import { firstItem, lastItem } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -80,7 +81,7 @@ export function NetWorthHero({
     () => ranged.map((point) => ({ date: point.date, time: pointTime(point.date), value: pointValue(point) })),
     [ranged],
   );
-  const ticks = useMemo(() => (data.length < 2 ? [] : dateTicks(data[0].time, data[data.length - 1].time)), [data]);
+  const ticks = useMemo(() => (data.length < 2 ? [] : dateTicks(firstItem(data).time, lastItem(data).time)), [data]);
   const axis = useMemo(() => valueAxis(data.map((point) => point.value)), [data]);
   const axisWidth = valueAxisWidth(axis ? axis.ticks.map((tick) => axisLabel(tick, symbol, privacy)) : []);
   const placed = useMemo(() => placeLifeEvents(ranged, events), [ranged, events]);
@@ -199,9 +200,10 @@ export function NetWorthHero({
                 <Tooltip
                   cursor={{ strokeDasharray: '4 4' }}
                   content={({ active, payload }) => {
-                    if (!active || !payload?.length) return null;
-                    const date = String((payload[0].payload as { date: string }).date);
-                    const value = Number(payload[0].value);
+                    const shown = payload?.[0];
+                    if (!active || !shown) return null;
+                    const date = String((shown.payload as { date: string }).date);
+                    const value = Number(shown.value);
                     const onDate = placed.byDate.get(date) ?? [];
                     return (
                       <div

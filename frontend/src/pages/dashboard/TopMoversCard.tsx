@@ -8,6 +8,7 @@ import { useNavigate } from 'react-router';
 
 import type { Asset, AssetSnapshot } from '../../api/types';
 import { HintTooltip } from '../../components/shell/HintTooltip';
+import { itemAt } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -230,7 +231,7 @@ function VirtualMoverList({ rows, density, render }: VirtualMoverListProps) {
             className="absolute top-0 left-0 w-full"
             style={{ transform: `translateY(${item.start}px)` }}
           >
-            {render(rows[item.index], item.index)}
+            {render(itemAt(rows, item.index), item.index)}
           </div>
         ))}
       </div>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import type { LifeEvent, TimelinePoint } from '../../api/types';
+import { itemAt } from '../../lib/listItems';
 import {
   axisLabel,
   dateTicks,
@@ -73,9 +74,9 @@ describe('valueAxis', () => {
     [[-100, 300], [-200, 400], 100],
   ])('%j spans %j on a step of %d', (values, domain, step) => {
     const axis = valueAxis(values)!;
-    expect(axis.domain[0]).toBeCloseTo(domain[0]);
-    expect(axis.domain[1]).toBeCloseTo(domain[1]);
-    expect(axis.ticks[1] - axis.ticks[0]).toBeCloseTo(step);
+    expect(axis.domain[0]).toBeCloseTo(itemAt(domain, 0));
+    expect(axis.domain[1]).toBeCloseTo(itemAt(domain, 1));
+    expect(itemAt(axis.ticks, 1) - itemAt(axis.ticks, 0)).toBeCloseTo(step);
     expect(axis.ticks[0]).toBe(axis.domain[0]);
     expect(axis.ticks.at(-1)).toBeCloseTo(axis.domain[1]);
     expect(axis.domain[0]).toBeLessThanOrEqual(Math.min(...values));

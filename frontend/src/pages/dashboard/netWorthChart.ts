@@ -3,6 +3,7 @@
 import type { LifeEvent, TimelinePoint } from '../../api/types';
 import { parseLocalDate, shiftDateText, shiftMonths } from '../../lib/dates';
 import { signedMoney } from '../../lib/formatDisplayNumber';
+import { firstItem, lastItem } from '../../lib/listItems';
 
 export const RANGES = ['1M', '6M', '1Y', '3Y', '5Y', 'MAX'] as const;
 export type TimelineRange = (typeof RANGES)[number];
@@ -11,8 +12,9 @@ const RANGE_MONTHS: Record<Exclude<TimelineRange, 'MAX'>, number> = { '1M': 1, '
 
 // The points from the last point's date moved back by the range (not from today).
 export function sliceTimelineRange(points: TimelinePoint[], range: TimelineRange): TimelinePoint[] {
-  if (points.length === 0 || range === 'MAX') return points;
-  const from = shiftDateText(points[points.length - 1].date, -RANGE_MONTHS[range]);
+  const newest = points.at(-1);
+  if (!newest || range === 'MAX') return points;
+  const from = shiftDateText(newest.date, -RANGE_MONTHS[range]);
   return from === null ? points : points.filter((point) => point.date >= from);
 }
 
@@ -26,8 +28,8 @@ export interface RangeChange {
 
 export function rangeChange(points: TimelinePoint[]): RangeChange {
   if (points.length < 2) return { change: 0, pct: 0, direction: 'flat' };
-  const first = pointValue(points[0]);
-  const change = pointValue(points[points.length - 1]) - first;
+  const first = pointValue(firstItem(points));
+  const change = pointValue(lastItem(points)) - first;
   const pct = first !== 0 ? (change / Math.abs(first)) * 100 : 0;
   const direction = Math.abs(change) < 0.01 ? 'flat' : change >= 0 ? 'up' : 'down';
   return { change, pct, direction };
@@ -80,7 +82,7 @@ export function dateTicks(first: number, last: number, most = 6): number[] {
   const start = new Date(first);
   const months =
     (new Date(last).getFullYear() - start.getFullYear()) * 12 + new Date(last).getMonth() - start.getMonth();
-  const step = TICK_MONTHS.find((candidate) => months / candidate <= most) ?? TICK_MONTHS[TICK_MONTHS.length - 1];
+  const step = TICK_MONTHS.find((candidate) => months / candidate <= most) ?? lastItem(TICK_MONTHS);
   const ticks: number[] = [];
   // month starts counted from January, so a yearly step falls on Januaries
   const origin = new Date(start.getFullYear(), 0, 1);
@@ -113,12 +115,12 @@ export interface PlacedEvents {
 // Each event within the ranged points sits on the first point not before its date.
 export function placeLifeEvents(points: TimelinePoint[], events: LifeEvent[]): PlacedEvents {
   const placed: PlacedEvents = { markers: [], byDate: new Map() };
-  if (points.length === 0) return placed;
-  const first = points[0].date;
-  const last = points[points.length - 1].date;
+  const firstPoint = points.at(0);
+  const lastPoint = points.at(-1);
+  if (!firstPoint || !lastPoint) return placed;
   for (const event of events) {
-    if (event.event_date < first || event.event_date > last) continue;
-    const point = points.find((candidate) => candidate.date >= event.event_date) ?? points[points.length - 1];
+    if (event.event_date < firstPoint.date || event.event_date > lastPoint.date) continue;
+    const point = points.find((candidate) => candidate.date >= event.event_date) ?? lastPoint;
     placed.markers.push({ event, date: point.date, value: pointValue(point) });
     placed.byDate.set(point.date, [...(placed.byDate.get(point.date) ?? []), event]);
   }

@@ -4,6 +4,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import * as commandApi from '../../api/commandApi';
 import type { AppSettings } from '../../api/types';
 import i18n from '../../i18n';
+import { firstItem } from '../../lib/listItems';
 import { verifyLockPassword } from '../../lib/lockPassword';
 import { settle } from '../../test/settle';
 import { PasswordLockCard } from './PasswordLockCard';
@@ -72,7 +73,7 @@ describe('PasswordLockCard: change', () => {
     await openChangeDialog();
     await confirmWith('open sesame', 'harbour light', 'harbour light');
     await vi.waitFor(() => expect(commandApi.saveSettings).toHaveBeenCalledTimes(1), { timeout: 20000 });
-    const saved = vi.mocked(commandApi.saveSettings).mock.calls[0][0];
+    const [saved] = firstItem(vi.mocked(commandApi.saveSettings).mock.calls);
     expect(saved.app_lock_password).toMatch(/^pbkdf2-sha256\$600000\$/);
     expect({ ...saved, app_lock_password: LOCKED.app_lock_password }).toEqual(LOCKED);
     expect(await verifyLockPassword('harbour light', saved.app_lock_password)).toBe(true);

@@ -9,6 +9,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { AssetSnapshot } from '../../api/types';
 import { parseUtcDateTime } from '../../lib/dates';
+import { itemAt } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
@@ -121,7 +122,8 @@ export function SnapshotTable(props: SnapshotTableProps) {
   });
   const items = virtualizer.getVirtualItems();
   const above = items[0]?.start ?? 0;
-  const below = items.length > 0 ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
+  const lastShown = items.at(-1);
+  const below = lastShown ? virtualizer.getTotalSize() - lastShown.end : 0;
   const header = 'text-caption bg-fill-tertiary px-3 py-2 text-left font-semibold uppercase';
   const numeric = `${header} text-right`;
   return (
@@ -169,19 +171,22 @@ export function SnapshotTable(props: SnapshotTableProps) {
             ) : (
               <>
                 <tr aria-hidden="true" style={{ height: above }} />
-                {items.map((item) => (
-                  <SnapshotTableRow
-                    key={snapshots[item.index].id}
-                    index={item.index}
-                    snapshot={snapshots[item.index]}
-                    path={props.pathMap.get(snapshots[item.index].asset_id)}
-                    locale={props.locale}
-                    privacy={privacy}
-                    onEdit={props.onEdit}
-                    onDelete={props.onDelete}
-                    onOpenAsset={props.onOpenAsset}
-                  />
-                ))}
+                {items.map((item) => {
+                  const snapshot = itemAt(snapshots, item.index);
+                  return (
+                    <SnapshotTableRow
+                      key={snapshot.id}
+                      index={item.index}
+                      snapshot={snapshot}
+                      path={props.pathMap.get(snapshot.asset_id)}
+                      locale={props.locale}
+                      privacy={privacy}
+                      onEdit={props.onEdit}
+                      onDelete={props.onDelete}
+                      onOpenAsset={props.onOpenAsset}
+                    />
+                  );
+                })}
                 <tr aria-hidden="true" style={{ height: below }} />
               </>
             )}

@@ -3,6 +3,7 @@
 import { isLiability } from '../../api/assetValue';
 import type { Asset, AssetCategory, AssetSnapshot, Institution, LifeEvent } from '../../api/types';
 import { parseLocalDate, parseUtcDateTime, shiftMonths, todayLocal } from '../../lib/dates';
+import { firstItem, itemAt } from '../../lib/listItems';
 import { snapshotRate } from '../assetDetail/performance';
 
 export const QUICK_RANGES = ['1M', '3M', '6M', '1Y', 'MAX'] as const;
@@ -51,8 +52,8 @@ export function visibleSnapshots(snapshots: AssetSnapshot[], bounds: Bounds, ord
     keys[index] = recordedAt(snapshot);
     positions[index] = index;
   });
-  positions.sort((a, b) => (keys[a] - keys[b]) * direction || a - b);
-  return Array.from(positions, (index) => kept[index]);
+  positions.sort((a, b) => (itemAt(keys, a) - itemAt(keys, b)) * direction || a - b);
+  return Array.from(positions, (index) => itemAt(kept, index));
 }
 
 export function visibleEvents(events: LifeEvent[], bounds: Bounds, order: SortOrder): LifeEvent[] {
@@ -91,10 +92,8 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
     }
     const amount = Number.parseFloat(snapshot.amount);
     const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
-    latestValue.set(
-      snapshot.asset_id,
-      assets[snapshot.asset_id] && isLiability(assets[snapshot.asset_id]) ? -value : value,
-    );
+    const asset = assets[snapshot.asset_id];
+    latestValue.set(snapshot.asset_id, asset && isLiability(asset) ? -value : value);
   }
   close();
   const latest = monthly.at(-1) ?? 0;
@@ -102,7 +101,7 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
     total: snapshots.length,
     coveredMonths: monthly.length,
     latest,
-    avgChange: monthly.length >= 2 ? (latest - monthly[0]) / (monthly.length - 1) : 0,
+    avgChange: monthly.length >= 2 ? (latest - firstItem(monthly)) / (monthly.length - 1) : 0,
   };
 }
 

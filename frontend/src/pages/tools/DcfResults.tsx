@@ -1,6 +1,7 @@
 // The calculator's right column: headline value, four figures, the projection and the grid.
 import { useTranslation } from 'react-i18next';
 
+import { itemAt } from '../../lib/listItems';
 import type { DcfResult, GrowthMode } from './dcf';
 
 const card = 'bg-card rounded-2xl border p-5';
@@ -62,7 +63,9 @@ interface DcfResultsProps {
 
 export function DcfResults({ result, mode, currencySymbol }: DcfResultsProps) {
   const { t, i18n } = useTranslation();
-  const [whole, one, two] = [0, 1, 2].map((decimals) => formatter(i18n.language, decimals));
+  const whole = formatter(i18n.language, 0);
+  const one = formatter(i18n.language, 1);
+  const two = formatter(i18n.language, 2);
   const percent = (fraction: number) => `${one(fraction * 100)}%`;
   const figures = [
     { key: 'wacc', label: t('tools.dcf.wacc'), value: percent(result.wacc) },
@@ -77,7 +80,7 @@ export function DcfResults({ result, mode, currencySymbol }: DcfResultsProps) {
     { head: t('tools.dcf.pvLabel'), cells: result.projection.map((row) => one(row.pv)), highlight: true },
   ];
   const sensitivity: TableRow[] = result.grid.cells.map((cells, row) => ({
-    head: percent(result.grid.waccs[row]),
+    head: percent(itemAt(result.grid.waccs, row)),
     cells: cells.map(two),
     highlight: row === 2,
   }));

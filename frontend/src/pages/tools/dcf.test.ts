@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { itemAt } from '../../lib/listItems';
 import { computeDcf, DEFAULT_DCF_INPUTS, type DcfInputs } from './dcf';
 import { financialsDocument, readFinancials } from './dcfFile';
 
@@ -31,15 +32,16 @@ describe('computeDcf', () => {
       [102.94, 107.95, 113.61],
       [96.86, 101.24, 106.16],
     ]);
-    expect(grid.cells[2][1]).toBe(valuePerShare);
+    expect(grid.cells[2]?.[1]).toBe(valuePerShare);
   });
 
   it('discounts whole years without the mid-year convention, the terminal value alike', () => {
     const mid = dcf();
     const full = dcf({ midYear: false });
     full.projection.forEach((row, i) => {
-      expect(row.fcff).toBe(mid.projection[i].fcff);
-      expect(row.pv).toBeCloseTo(mid.projection[i].pv / (1 + mid.wacc) ** 0.5, 9);
+      const midRow = itemAt(mid.projection, i);
+      expect(row.fcff).toBe(midRow.fcff);
+      expect(row.pv).toBeCloseTo(midRow.pv / (1 + mid.wacc) ** 0.5, 9);
     });
     const explicit = (result: typeof mid) => result.projection.reduce((sum, row) => sum + row.pv, 0);
     expect(full.ev - explicit(full)).toBeCloseTo(mid.ev - explicit(mid), 9);
@@ -49,7 +51,7 @@ describe('computeDcf', () => {
     const inputs = { ...DEFAULT_DCF_INPUTS, growthMode: 'cagr' as const, cagr: 10 };
     const result = computeDcf(inputs);
     expect(result.projection.map((row) => row.growthPct)).toEqual([10, 10, 10, 10, 10]);
-    expect(round(result.projection[4].ebit, 6)).toBe(round(1000 * 1.1 ** 5, 6));
+    expect(round(itemAt(result.projection, 4).ebit, 6)).toBe(round(1000 * 1.1 ** 5, 6));
     expect(inputs.fadeGrowth).toEqual([15, 12, 10, 8, 5]);
   });
 

@@ -1,5 +1,6 @@
 // The discounted-cash-flow valuation: five projected years of free cash flow to the firm plus a
 // terminal value, discounted at the cost of equity. Amounts are in millions, rates in percent.
+import { lastItem } from '../../lib/listItems';
 
 export type GrowthMode = 'fade' | 'cagr';
 
@@ -79,7 +80,7 @@ interface CashFlow {
 // terminal value is discounted over the full five years whatever the convention.
 function presentValues(flows: readonly CashFlow[], w: number, g: number) {
   const explicit = flows.reduce((sum, { fcff, period }) => sum + fcff / (1 + w) ** period, 0);
-  const terminal = (flows[YEARS - 1].fcff * (1 + g)) / (w - g) / (1 + w) ** YEARS;
+  const terminal = (lastItem(flows).fcff * (1 + g)) / (w - g) / (1 + w) ** YEARS;
   return { explicit, terminal };
 }
 
