@@ -16,8 +16,9 @@ import { assetTreeStore } from '../../stores/assetTreeStore';
 import { filterStore } from '../../stores/filterStore';
 import { summarizeNetWorth } from '../../stores/netWorth';
 import { applyDashboardFilters, greetingKey, indexCategoryNames } from './dashboardFigures';
-import { LiquidityDistributionCard, RiskDistributionCard } from './DistributionDonutCard';
+import { LiquidityDistributionCard } from './LiquidityDistributionCard';
 import { NetWorthHero } from './NetWorthHero';
+import { RiskDistributionCard } from './RiskDistributionCard';
 import { TopMoversCard } from './TopMoversCard';
 import { useDashboardSnapshots, useDashboardTree } from './useDashboardData';
 

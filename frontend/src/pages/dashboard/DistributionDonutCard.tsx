@@ -1,17 +1,15 @@
 // A donut of the active assets by one tag with its legend; a slice or an entry opens the assets
 // page filtered to it.
-import { TriangleAlert } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { Cell, Pie, PieChart, Sector, type PieSectorDataItem, Tooltip } from 'recharts';
 
-import type { Asset } from '../../api/types';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { formatAmount } from '../assets/display';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
-import { donutSegments, type DonutSegment, highRiskAlert, segmentShare, segmentTotal } from './dashboardFigures';
+import { type DonutSegment, segmentShare, segmentTotal } from './dashboardFigures';
 
 interface DistributionDonutCardProps {
   title: string;
@@ -120,40 +118,5 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
       </div>
       {sum === 0 && <div className="text-muted-foreground mt-2 text-center text-xs">{t('common.notApplicable')}</div>}
     </section>
-  );
-}
-
-export function RiskDistributionCard({ assets }: { assets: Asset[] }) {
-  const { t } = useTranslation();
-  const segments = donutSegments(assets, 'risk');
-  const alert = highRiskAlert(segments) && (
-    <span
-      data-testid="high-risk-alert"
-      className="bg-warning/15 text-warning inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium"
-    >
-      <TriangleAlert className="size-3.5" />
-      {t('dashboard.highRiskAlert')}
-    </span>
-  );
-  return (
-    <DistributionDonutCard
-      testId="risk-distribution"
-      title={t('dashboard.riskDistribution')}
-      segments={segments}
-      drillUrl={(segment) => `/assets?risk=${segment.key}`}
-      alert={alert}
-    />
-  );
-}
-
-export function LiquidityDistributionCard({ assets }: { assets: Asset[] }) {
-  const { t } = useTranslation();
-  return (
-    <DistributionDonutCard
-      testId="liquidity-distribution"
-      title={t('dashboard.liquidityDistribution')}
-      segments={donutSegments(assets, 'liquidity')}
-      drillUrl={(segment) => `/assets?liquidity=${segment.key}`}
-    />
   );
 }
