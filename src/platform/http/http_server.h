@@ -96,11 +96,11 @@ struct ServerOptions {
   // kept-alive connection, else of the oldest still sending its head; it waits in the backlog only
   // while every one is busy answering.
   std::size_t connection_limit = 64;
-  std::size_t stream_limit = 256;                     // open event streams; one more is answered 503
-  std::chrono::milliseconds head_timeout{5'000};      // a request's head, from its first byte or the accept
+  std::size_t stream_limit = 256;                 // open event streams; one more is answered 503
+  std::chrono::milliseconds head_timeout{5'000};  // a request's head, from its first byte or the accept
   std::chrono::milliseconds request_timeout{
       30'000};  // each part of its body, from the end of its head; each answer
-  std::chrono::milliseconds idle_timeout{60'000};     // a kept-alive connection waiting for a request
+  std::chrono::milliseconds idle_timeout{60'000};             // a kept-alive connection waiting for a request
   std::optional<std::chrono::milliseconds> stream_keepalive;  // a comment on every open stream
   std::chrono::milliseconds stop_grace{2'500};                // answers in flight at stop
   // Only connections of the user running this program (and of root) are served; the others are closed
