@@ -1,5 +1,5 @@
 // Small records of the native side's forms.
-import type { Asset, Institution } from '../api/types';
+import type { Asset, Institution, LifeEvent } from '../api/types';
 
 export function asset(fields: Partial<Asset> & Pick<Asset, 'id' | 'category_id'>): Asset {
   return {
@@ -33,4 +33,8 @@ export function asset(fields: Partial<Asset> & Pick<Asset, 'id' | 'category_id'>
 
 export function institution(id: string): Institution {
   return { id, name: id, institution_type: 'bank', icon: null, sort_order: 0, is_visible: true };
+}
+
+export function lifeEvent(id: string, event_date: string): LifeEvent {
+  return { id, event_date, title: id, description: null, created_at: '', updated_at: '' };
 }

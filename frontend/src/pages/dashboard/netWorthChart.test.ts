@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
-import type { LifeEvent, TimelinePoint } from '../../api/types';
+import type { TimelinePoint } from '../../api/types';
 import { itemAt } from '../../lib/listItems';
+import { lifeEvent as event } from '../../test/records';
 import {
   axisLabel,
   dateTicks,
@@ -16,14 +17,6 @@ const point = (date: string, value: number): TimelinePoint => ({
   date,
   total_amount: String(value),
   total_base_amount: String(value),
-});
-const event = (id: string, event_date: string): LifeEvent => ({
-  id,
-  event_date,
-  title: id,
-  description: null,
-  created_at: '',
-  updated_at: '',
 });
 
 describe('sliceTimelineRange', () => {

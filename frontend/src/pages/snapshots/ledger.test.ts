@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 
-import type { AssetSnapshot, LifeEvent } from '../../api/types';
-import { asset, institution } from '../../test/records';
+import type { AssetSnapshot } from '../../api/types';
+import { asset, institution, lifeEvent as event } from '../../test/records';
 import { buildAssetPaths, ledgerStatistics, quickRangeBounds, visibleEvents, visibleSnapshots } from './ledger';
 
 const valuation = (
@@ -64,14 +64,6 @@ describe('visibleSnapshots', () => {
 });
 
 describe('visibleEvents', () => {
-  const event = (id: string, event_date: string): LifeEvent => ({
-    id,
-    event_date,
-    title: id,
-    description: null,
-    created_at: '',
-    updated_at: '',
-  });
   const events = [event('a', '2025-01-01'), event('b', '2026-02-01'), event('c', '2024-06-01')];
 
   it('filters on the event date and orders by it', () => {
