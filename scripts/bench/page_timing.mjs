@@ -1,5 +1,7 @@
 #!/usr/bin/env node
 // How long the page keeps a user waiting, in Debian's chromium against the real zantel (web bridge):
+//   - the floor: navigation -> first paint of a one-line page from a loopback server, in the same
+//     browser, so that the figures below can be read against what any page costs here;
 //   - start-up on the sandbox: navigation -> the lock screen's button, and its click -> the dashboard
 //     with its figures and movers; their sum is the wait a user meets;
 //   - the snapshots page with a large history: its click in the sidebar -> the ledger's first row,
@@ -7,6 +9,7 @@
 //     "ResizeObserver loop" records.
 // Usage: scripts/bench/page_timing.mjs [--rounds N]   (build from $ZANTEL_BUILD_DIR or build/)
 import { readdir, readFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 
@@ -34,6 +37,41 @@ async function openPage(browser, zantel, pathname) {
   const page = await context.newPage();
   await page.goto(`http://127.0.0.1:${zantel.port}${pathname}?token=${zantel.token}`);
   return { page, context };
+}
+
+// Navigation -> first contentful paint of a page holding one line of text.
+async function floorRound(browser, port) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 860 } });
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${port}/`);
+  const painted = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        new PerformanceObserver((list) => {
+          const entry = list.getEntriesByName('first-contentful-paint')[0];
+          if (entry) resolve(entry.startTime);
+        }).observe({ type: 'paint', buffered: true });
+      }),
+  );
+  await context.close();
+  return painted;
+}
+
+async function floor(browser) {
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html' });
+    response.end('<!doctype html><title>floor</title><p>One line of text.</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const { port } = server.address();
+    await floorRound(browser, port); // warm-up
+    const results = [];
+    for (let i = 0; i < rounds; i += 1) results.push(await floorRound(browser, port));
+    row('floor: navigation -> first paint of a one-line page', results);
+  } finally {
+    server.close();
+  }
 }
 
 // Navigation -> lock screen, click -> dashboard with data; all in the page's own clock.
@@ -120,6 +158,7 @@ const zantelDir = process.env.ZANTEL_BUILD_DIR ?? path.resolve('build');
 console.log(`zantel from ${zantelDir}; ${rounds} rounds (medians), 1400x860, chromium without GPU`);
 const browser = await launchBrowser();
 try {
+  await floor(browser);
   const zantel = await startZantel();
   try {
     await call(zantel, 'set_base_currency', { currency: 'USD' });

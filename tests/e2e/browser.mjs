@@ -1,4 +1,6 @@
 // Debian's chromium through playwright-core, and what the browser tests read of the page.
+import { fileURLToPath } from 'node:url';
+
 import { chromium } from 'playwright-core';
 
 const CHROMIUM_FLAGS = [
@@ -10,9 +12,14 @@ const CHROMIUM_FLAGS = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
+  // Each new context would load the address bar's pop-up page in a renderer of its own (1.5-2.5 s of
+  // processor time), which a user's tab never pays for.
+  '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup',
 ];
 
-const launchOptions = { executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_FLAGS };
+// chromium.sh joins that --disable-features with playwright's own instead of replacing it.
+const executablePath = fileURLToPath(new URL('chromium.sh', import.meta.url));
+const launchOptions = { executablePath, headless: true, args: CHROMIUM_FLAGS };
 
 // One browser whose contexts (each with storage of its own) the tests open.
 export const launchBrowser = () => chromium.launch(launchOptions);
