@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <fstream>
@@ -60,7 +61,10 @@ std::string HttpReply::header(std::string_view name) const {
   return {};
 }
 
-RawConnection::RawConnection(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+RawConnection::RawConnection(std::uint16_t port, int receive_buffer)
+    : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  if (fd_ >= 0 && receive_buffer > 0)
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -102,6 +106,12 @@ unsigned RawConnection::read_status() {
   return head.starts_with("HTTP/1.1 ") && head.size() >= 12
              ? static_cast<unsigned>(std::stoul(head.substr(9, 3)))
              : 0;
+}
+
+std::size_t RawConnection::read_some(std::size_t most) {
+  char chunk[64 * 1024];
+  const ssize_t got = ::recv(fd_, chunk, std::min(most, sizeof chunk), 0);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 unsigned send_until_answered(std::uint16_t port, std::string_view head, std::size_t body_bytes) {

@@ -34,7 +34,8 @@ struct Event {
 // A plain TCP connection to 127.0.0.1:<port>, for requests no client library would send.
 class RawConnection {
  public:
-  explicit RawConnection(std::uint16_t port);
+  // `receive_buffer` > 0 fixes the socket's receive buffer (in bytes) instead of letting it grow.
+  explicit RawConnection(std::uint16_t port, int receive_buffer = 0);
   ~RawConnection();
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
@@ -45,6 +46,9 @@ class RawConnection {
   bool readable(int milliseconds) const;
   // The status of the answer, or 0 when the connection ended (or stayed silent for 60 s) without one.
   unsigned read_status();
+  // Up to `most` (at most 64 KiB) of the bytes that arrived, waiting for the first; 0 once the
+  // connection ended (or stayed silent for 60 s).
+  std::size_t read_some(std::size_t most);
 
  private:
   int fd_ = -1;

@@ -98,8 +98,8 @@ struct ServerOptions {
   std::size_t connection_limit = 64;
   std::size_t stream_limit = 256;                 // open event streams; one more is answered 503
   std::chrono::milliseconds head_timeout{5'000};  // a request's head, from its first byte or the accept
-  std::chrono::milliseconds request_timeout{
-      30'000};  // each part of its body, from the end of its head; each answer
+  // Each part of a request's body (from the end of its head) and each part of an answer written.
+  std::chrono::milliseconds request_timeout{30'000};
   std::chrono::milliseconds idle_timeout{60'000};             // a kept-alive connection waiting for a request
   std::optional<std::chrono::milliseconds> stream_keepalive;  // a comment on every open stream
   std::chrono::milliseconds stop_grace{2'500};                // answers in flight at stop

@@ -343,15 +343,27 @@ void Connection::write(Reply response, bool keep_alive) {
   response_->keep_alive(keep_alive);
   response_->content_length(response.body.size());
   if (!head_request_) response_->body() = std::move(response.body);
+  serializer_.emplace(*response_);
+  write_more(keep_alive);
+}
+
+// An answer may take as long as the peer keeps taking it: each part written grants the request time
+// again, so a large answer to a slow reader completes while one to a peer that stopped reading ends.
+void Connection::write_more(bool keep_alive) {
   stream_.expires_after(core_->options.request_timeout);
-  bhttp::async_write(stream_, *response_,
-                     [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
-                       self->on_written(error, keep_alive);
-                     });
+  bhttp::async_write_some(stream_, *serializer_,
+                          [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                            if (!error && self->phase_ != Phase::closed && !self->serializer_->is_done()) {
+                              self->write_more(keep_alive);
+                              return;
+                            }
+                            self->on_written(error, keep_alive);
+                          });
 }
 
 void Connection::on_written(beast::error_code error, bool keep_alive) {
   if (phase_ == Phase::closed) return;
+  serializer_.reset();
   response_.reset();
   if (!error && refused_) {
     linger();

@@ -131,6 +131,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void serve();
   void refuse(Reply response);
   void write(Reply response, bool keep_alive);
+  void write_more(bool keep_alive);
   void on_written(beast::error_code error, bool keep_alive);
   void linger();
   void drain();
@@ -144,6 +145,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::optional<bhttp::response<bhttp::string_body>> response_;
+  std::optional<bhttp::response_serializer<bhttp::string_body>> serializer_;  // writes response_
   IncomingRequest request_;
   Phase phase_ = Phase::reading;
   bool keep_alive_ = false;

@@ -53,5 +53,62 @@ TEST(HttpServerBody, ABodyThatKeepsComingIsReadPastTheRequestTimeAndOneThatStops
   (*runtime)->shutdown(5s);
 }
 
+class Large final : public Handler {
+ public:
+  static constexpr std::size_t kBytes = 32u << 20;
+  std::optional<Reply> check_head(const IncomingRequest&) override { return std::nullopt; }
+  void handle(IncomingRequest, std::shared_ptr<Exchange> exchange) override {
+    exchange->respond(plain_response(200, std::string(kBytes, 'x')));
+  }
+};
+
+// Reads what arrives until `bytes` came or the connection ended; returns what came.
+std::size_t drain(RawConnection& connection, std::size_t bytes) {
+  std::size_t got = 0;
+  while (got < bytes) {
+    const std::size_t part = connection.read_some(bytes - got);
+    if (part == 0) break;
+    got += part;
+  }
+  return got;
+}
+
+// An answer is written for as long as the peer keeps taking it, however long that takes in all; one
+// whose peer stopped reading ends once the request time passed without progress.
+TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadEnds) {
+  using namespace std::chrono_literals;
+  auto runtime = runtime::Runtime::create("http-answer-test", 1);
+  ASSERT_TRUE(runtime);
+  ServerOptions options;
+  options.name = "test server";
+  options.log_target = "test";
+  options.request_timeout = 2s;
+  auto server = HttpServer::start(**runtime, std::move(options), std::make_shared<Large>());
+  ASSERT_TRUE(server) << server.error().message();
+  const std::uint16_t port = (*server)->port();
+  const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  constexpr std::size_t kPart = 2u << 20;
+  constexpr int kReceiveBuffer = 64 << 10;  // what the sockets hold stays far below the answer
+
+  RawConnection slow(port, kReceiveBuffer);
+  ASSERT_TRUE(slow.send(request));
+  std::size_t got = 0;
+  for (std::size_t step = 0; step < Large::kBytes / kPart; ++step) {  // 4 s in all
+    std::this_thread::sleep_for(250ms);
+    const std::size_t part = drain(slow, kPart);
+    got += part;
+    ASSERT_EQ(part, kPart) << "cut after " << got << " bytes";
+  }
+  EXPECT_GE(got + drain(slow, 1u << 20), Large::kBytes) << "the whole body and its head arrived";
+
+  RawConnection stopped(port, kReceiveBuffer);
+  ASSERT_TRUE(stopped.send(request));
+  std::this_thread::sleep_for(3s);
+  EXPECT_LT(drain(stopped, Large::kBytes * 2), Large::kBytes) << "ended before the whole answer";
+
+  server->reset();
+  (*runtime)->shutdown(5s);
+}
+
 }  // namespace
 }  // namespace zantel_lib::platform::http
