@@ -14,6 +14,9 @@ let zantel;
 before(async () => {
   // Fewer descriptors than the bridge would take connections, so accepting runs out of them.
   zantel = await startZantel({ fileLimit: 48 });
+  // The address comes before setup has run; a call is answered only after it, so the flood below
+  // meets a started program (setup's database and threads need descriptors too).
+  assert.equal((await zantel.invoke('get_settings')).status, 200);
 });
 
 after(async () => {

@@ -117,3 +117,16 @@ test('the data folder holds the database and the log, and the log never the toke
   assert.match(log, /\[app\]\[INFO\] zantel v0\.6\.0 starting \(platform: linux, build: release, log level: INFO\)/);
   assert.ok(!log.includes(token));
 });
+
+// The address goes out while setup still opens the database: what comes at once must wait for it.
+test('a fresh start answers a database call sent the moment its address is out', async () => {
+  const fresh = await startZantel();
+  try {
+    const [page, institutions] = await Promise.all([fresh.request('GET', '/'), fresh.invoke('get_institutions')]);
+    assert.equal(page.status, 200);
+    assert.equal(institutions.status, 200, institutions.text);
+    assert.deepEqual(JSON.parse(institutions.text), []);
+  } finally {
+    await fresh.stop();
+  }
+});

@@ -6,7 +6,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <cstdio>
-#include <future>
+#include <optional>
 #include <string>
 
 #include "platform/shell/core/dedicated_main_thread.h"
@@ -15,13 +15,6 @@
 namespace zantel_lib::platform::shell {
 
 namespace {
-
-void wait_for_stop_signal() {
-  boost::asio::io_context io;
-  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([](const boost::system::error_code&, int) {});
-  io.run();
-}
 
 // The window transport from its module beside the program, loaded now and kept for the process's life
 // (GTK cannot be unloaded).
@@ -57,17 +50,25 @@ Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const 
   auto bridge = WebBridge::start(app.handle(), assets, std::move(options));
   if (!bridge) return std::unexpected(bridge.error());
 
-  std::promise<Result<void>> setup_done;
-  app.start([&setup_done](Result<void> outcome) { setup_done.set_value(std::move(outcome)); });
-  Result<void> setup = setup_done.get_future().get();
-  if (setup) {
-    std::printf("zantel web bridge: %s\n", (*bridge)->url().c_str());
-    std::fflush(stdout);
-    wait_for_stop_signal();
-  }
+  // Caught from before the address goes out: whoever read it may stop the bridge at once.
+  boost::asio::io_context io;
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([](const boost::system::error_code&, int) {});
+
+  // The page's files need no setup and calls wait for it (App), so the address goes out now and
+  // setup (the database among it) runs on the main thread meanwhile.
+  std::printf("zantel web bridge: %s\n", (*bridge)->url().c_str());
+  std::fflush(stdout);
+  std::optional<Result<void>> setup;  // written on the main thread, read once it has been joined
+  app.start([&setup, &io](Result<void> outcome) {
+    const bool failed = !outcome;
+    setup = std::move(outcome);
+    if (failed) io.stop();  // the start-up ends
+  });
+  io.run();  // until SIGINT or SIGTERM, or a failed setup
   (*bridge)->stop();
-  main_thread->stop();
-  return setup;
+  main_thread->stop();  // lets a setup still running finish first
+  return setup.value_or(Result<void>{});
 }
 
 }  // namespace zantel_lib::platform::shell

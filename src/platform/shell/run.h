@@ -16,9 +16,10 @@ namespace zantel_lib::platform::shell {
 Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
                  const std::filesystem::path& web_storage);
 
-// Without a window: a dedicated main thread runs setup and the synchronous commands; once setup has
-// returned the bridge's address is printed to standard output (never to the log); SIGINT or SIGTERM
-// stops the bridge gracefully and the run returns.
+// Without a window: once the bridge listens its address is printed to standard output (never to the
+// log), while a dedicated main thread runs setup and then the synchronous commands (calls that come
+// sooner wait for setup). SIGINT or SIGTERM stops the bridge gracefully and the run returns; a failed
+// setup returns at once with its error.
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
                             WebBridgeOptions options);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -187,6 +188,50 @@ TEST_F(WebBridgeTest, StoppingEndsTheEventStreamsAndTheListener) {
   EXPECT_FALSE(stream.next());
   EXPECT_TRUE(app_.handle().emit("db://changed", {{"source", "ui"}}));  // nobody left to hear it
   bridge_->stop();                                                      // a second stop does nothing
+}
+
+// The bridge's address goes out before setup has run: the page must come at once, and a call must
+// wait for setup (it may need the database setup opens).
+TEST(WebBridgeStart, ServesThePageBeforeSetupReturnsAndHoldsCallsUntilItHas) {
+  log::Capture quiet;
+  std::promise<void> release;
+  std::atomic<bool> setup_returned = false;
+  auto setup = [held = release.get_future().share(), &setup_returned](const AppHandle&) -> Result<void> {
+    held.wait();
+    setup_returned = true;
+    return {};
+  };
+  class AsksWhetherSetupReturned final : public CommandHandler {
+   public:
+    explicit AsksWhetherSetupReturned(const std::atomic<bool>& returned) : returned_(returned) {}
+    bool handle(Invocation& call, const AppHandle&) override {
+      call.resolve(returned_.load());
+      return true;
+    }
+
+   private:
+    const std::atomic<bool>& returned_;
+  };
+  auto main_thread = std::make_shared<DedicatedMainThread>();
+  App app(AppConfig{std::make_shared<AsksWhetherSetupReturned>(setup_returned), setup}, main_thread,
+          std::make_shared<DetachedWindow>("main"));
+  auto bridge = WebBridge::start(app.handle(), fixture_assets(), {0, std::string(kToken)});
+  ASSERT_TRUE(bridge) << bridge.error().message();
+  app.start([](Result<void>) {});
+
+  const auto page = http_request((*bridge)->port(), "GET", "/");
+  EXPECT_EQ(page.status, 200u);
+  EXPECT_EQ(page.body, read_fixture("/index.html"));
+  auto call = std::async(std::launch::async, [port = (*bridge)->port()] {
+    return http_request(port, "POST", "/ipc/ready", {{"X-Zantel-Token", std::string(kToken)}});
+  });
+  release.set_value();
+  const auto answer = call.get();
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_EQ(answer.body, "true");
+
+  (*bridge)->stop();
+  main_thread->stop();
 }
 
 TEST(WebBridgeStart, RefusesToStartWithoutATokenOf128Bits) {
