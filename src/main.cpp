@@ -2,5 +2,5 @@
 #include "app/run.h"
 
 int main() {
-  return zantel_lib::app::run();
+  zantel_lib::app::run();
 }

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -37,43 +38,58 @@ std::terminate_handler previous_terminate = nullptr;
   std::abort();
 }
 
-struct ContextJob {
-  const platform::shell::AssetTable* assets;
-  std::optional<AppContext> context;
+// The context is built on a thread with an 8 MiB stack of its own, started first and joined once the
+// log is set up: neither waits for the other.
+class ContextBuild {
+ public:
+  explicit ContextBuild(const platform::shell::AssetTable& assets) : assets_(&assets) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextStackBytes);
+    started_ = pthread_create(&thread_, &attr, &ContextBuild::build, this);
+    pthread_attr_destroy(&attr);
+  }
+  ContextBuild(const ContextBuild&) = delete;
+  ContextBuild& operator=(const ContextBuild&) = delete;
+
+  // Called once.
+  std::optional<AppContext> join() {
+    if (started_ != 0) {
+      std::fprintf(stderr, "unable to create thread with 8MiB stack: error %d\n", started_);
+      return std::nullopt;
+    }
+    pthread_join(thread_, nullptr);
+    return std::move(context_);
+  }
+
+ private:
+  static void* build(void* raw) {
+    auto* self = static_cast<ContextBuild*>(raw);
+    try {
+      self->context_ = generate_context(*self->assets_);
+    } catch (...) {
+      platform::runtime::log_current_exception();
+    }
+    return nullptr;
+  }
+
+  const platform::shell::AssetTable* assets_;
+  std::optional<AppContext> context_;
+  pthread_t thread_{};
+  int started_ = 0;
 };
 
-void* build_context(void* raw) {
-  auto* job = static_cast<ContextJob*>(raw);
-  try {
-    job->context = generate_context(*job->assets);
-  } catch (...) {
-    platform::runtime::log_current_exception();
-  }
-  return nullptr;
+// The threads left running (the update check, the metrics flush) may be inside libcurl or OpenSSL: the
+// exit handlers would tear those libraries down under them, so the process ends without running them.
+[[noreturn]] void end_process(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
-// The context is built on a thread with an 8 MiB stack of its own.
-std::optional<AppContext> generate_context_on_own_thread(const platform::shell::AssetTable& assets) {
-  ContextJob job{&assets, std::nullopt};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kContextStackBytes);
-  pthread_t thread;
-  const int started = pthread_create(&thread, &attr, build_context, &job);
-  pthread_attr_destroy(&attr);
-  if (started != 0) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: error %d\n", started);
-    return std::nullopt;
-  }
-  pthread_join(thread, nullptr);
-  return job.context;
-}
-
-}  // namespace
-
-int run() {
+int run_to_end() {
   platform::memory::keep_freed_memory();  // before any thread starts
   previous_terminate = std::set_terminate(log_then_terminate);
+  ContextBuild building(platform::shell::embedded_assets());
 
   // Without a data folder the log stays on standard error; setup then stops the start-up.
   const auto folder = app_data_dir();
@@ -88,7 +104,7 @@ int run() {
                  engine.error().full().c_str());
   }
 
-  const auto context = generate_context_on_own_thread(platform::shell::embedded_assets());
+  const auto context = building.join();
   if (!context) {
     std::fprintf(stderr, "zantel: the generated application context panicked during creation\n");
     return kFailureExit;
@@ -103,6 +119,12 @@ int run() {
     return kFailureExit;
   }
   return 0;
+}
+
+}  // namespace
+
+void run() {
+  end_process(run_to_end());
 }
 
 }  // namespace zantel_lib::app

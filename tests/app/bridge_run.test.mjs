@@ -130,3 +130,8 @@ test('a fresh start answers a database call sent the moment its address is out',
     await fresh.stop();
   }
 });
+
+// The update check's thread may still be inside libcurl then.
+test('stopped the moment its address is out, zantel ends with status 0', async () => {
+  for (let start = 0; start < 8; start += 1) await (await startZantel()).stop();
+});
