@@ -53,13 +53,14 @@ int write_all(int fd, std::string_view contents) {
 }  // namespace
 
 Result<void> create_private_folders(const stdfs::path& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};  // at every start but the first
   stdfs::path partial;
   for (const auto& part : folder) {
     partial /= part;
     if (mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
     return fail(std::strerror(errno));
   }
-  struct stat info {};
   if (stat(folder.c_str(), &info) != 0) return fail(std::strerror(errno));
   if (!S_ISDIR(info.st_mode)) return fail(std::strerror(ENOTDIR));
   return {};
