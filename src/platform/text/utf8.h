@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +15,33 @@ namespace zantel_lib::platform::text {
 // cut short, or `text` is empty.
 std::size_t utf8_sequence_length(std::string_view text);
 
+// Every byte below 0x80: the common case of stored and sent texts, decided inline, a word at a time.
+inline bool is_ascii(std::string_view text) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const char* p = text.data();
+  std::size_t left = text.size();
+  std::uint64_t bits = 0;
+  if (left >= kWord) {
+    for (; left > kWord; p += kWord, left -= kWord) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, kWord);
+      bits |= word;
+    }
+    // The word that ends the text, overlapping bytes already taken.
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + left - kWord, kWord);
+    bits |= word;
+  } else {
+    for (; left > 0; ++p, --left) bits |= static_cast<unsigned char>(*p);
+  }
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
 // Index of the first byte that does not begin a well-formed sequence, if any.
 std::optional<std::size_t> first_invalid_utf8(std::string_view text);
 
 inline bool is_valid_utf8(std::string_view text) {
-  return !first_invalid_utf8(text).has_value();
+  return is_ascii(text) || !first_invalid_utf8(text).has_value();
 }
 
 // `text` with every byte that begins no well-formed sequence replaced by U+FFFD.

@@ -37,6 +37,9 @@ TEST(Utf8, FaultsAreFoundWhereverTheyFallAgainstTheWordsSkipped) {
     const std::string ascii(lead, 'a');
     for (std::size_t tail : {0u, 3u, 8u, 20u}) {
       const std::string after(tail, 'z');
+      EXPECT_TRUE(is_ascii(ascii + after)) << lead << "+" << tail;
+      EXPECT_FALSE(is_ascii(ascii + "\x80" + after)) << lead << "+" << tail;
+      EXPECT_FALSE(is_valid_utf8(ascii + "\xFF" + after)) << lead << "+" << tail;
       EXPECT_EQ(first_invalid_utf8(ascii + "\xFF" + after), lead) << lead << "+" << tail;
       EXPECT_EQ(first_invalid_utf8(ascii + "\xC2" + after), lead) << lead << "+" << tail;
       EXPECT_EQ(first_invalid_utf8(ascii + "\xE4\xBD\xA0" + after), std::nullopt) << lead << "+" << tail;
