@@ -105,6 +105,7 @@ std::optional<std::string_view> bytes_of(sqlite3_value* value) {
 Result<std::string_view> text_of(sqlite3_stmt* stmt, sqlite3_value* value, int index) {
   const auto text = bytes_of(value);
   if (!text) return std::unexpected(invalid_column_type(type_of(value), index, column_name(stmt, index)));
+  if (platform::text::is_ascii(*text)) return *text;
   if (auto bad = platform::text::first_invalid_utf8(*text)) {
     return std::unexpected(
         conversion_error(ValueType::Text, index, fmt::format("invalid utf-8 sequence from index {}", *bad)));
@@ -148,11 +149,18 @@ std::optional<std::string_view> Row::text_bytes(int index) const {
 }
 
 Result<std::optional<std::string>> Row::get_optional_text(int index) const {
+  auto text = get_optional_text_view(index);
+  if (!text) return fwd(text);
+  if (!*text) return std::optional<std::string>();
+  return std::optional<std::string>(std::in_place, **text);
+}
+
+Result<std::optional<std::string_view>> Row::get_optional_text_view(int index) const {
   sqlite3_value* value = cell(stmt_, index);
-  if (type_of(value) == ValueType::Null) return std::optional<std::string>();
+  if (type_of(value) == ValueType::Null) return std::optional<std::string_view>();
   auto text = text_of(stmt_, value, index);
   if (!text) return fwd(text);
-  return std::optional<std::string>(std::in_place, *text);
+  return std::optional<std::string_view>(*text);
 }
 
 Result<std::int64_t> Row::get_int64(int index) const {

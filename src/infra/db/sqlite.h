@@ -84,6 +84,8 @@ class Row {
   // anything else themselves. None when the value is not TEXT.
   std::optional<std::string_view> text_bytes(int index) const;
   Result<std::optional<std::string>> get_optional_text(int index) const;
+  // The same without a copy, valid until the statement steps again or ends.
+  Result<std::optional<std::string_view>> get_optional_text_view(int index) const;
   Result<std::int64_t> get_int64(int index) const;
   Result<std::int32_t> get_int32(int index) const;  // INTEGER within the signed 32-bit range
   Result<double> get_double(int index) const;       // REAL, or INTEGER taken as its value

@@ -25,6 +25,10 @@ class ColumnReader {
   // Valid until the row's statement steps again.
   std::string_view text_view(int index) { return take(row_.get_text_view(index)); }
   std::optional<std::string> optional_text(int index) { return take(row_.get_optional_text(index)); }
+  // Valid until the row's statement steps again.
+  std::optional<std::string_view> optional_text_view(int index) {
+    return take(row_.get_optional_text_view(index));
+  }
   std::int32_t int32(int index) { return take(row_.get_int32(index)); }
   std::int64_t int64(int index) { return take(row_.get_int64(index)); }
   double real(int index) { return take(row_.get_double(index)); }
@@ -50,6 +54,10 @@ class ColumnReader {
   db::Result<T> finish(T value) {
     if (error_) return std::unexpected(std::move(*error_));
     return value;
+  }
+  db::Result<void> finish() {
+    if (error_) return std::unexpected(std::move(*error_));
+    return {};
   }
 
  private:

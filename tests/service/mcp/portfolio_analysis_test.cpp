@@ -57,6 +57,20 @@ TEST(PortfolioSummary, RoundsTheSumNotTheParts) {
   EXPECT_EQ(summary.by_currency[0].total_value, 3.01);
 }
 
+TEST(PortfolioSummary, EqualTotalsComeInAscendingOrderOfTheirText) {
+  const std::vector<model::AssetRow> rows{row("Asset", "Low", "High", "USD", 10, 10),
+                                          row("Asset", "High", "Low", "EUR", 10, 10),
+                                          row("Asset", "Medium", "Medium", "CNY", 10, 10)};
+  const auto summary = db::compute_portfolio_summary(rows);
+  std::vector<std::string> currencies, liquidities, risks;
+  for (const auto& group : summary.by_currency) currencies.push_back(group.currency);
+  for (const auto& group : summary.by_liquidity) liquidities.push_back(group.liquidity);
+  for (const auto& group : summary.by_risk) risks.push_back(group.risk);
+  EXPECT_EQ(currencies, (std::vector<std::string>{"CNY", "EUR", "USD"}));
+  EXPECT_EQ(liquidities, (std::vector<std::string>{"High", "Low", "Medium"}));
+  EXPECT_EQ(risks, (std::vector<std::string>{"High", "Low", "Medium"}));
+}
+
 TEST(Matrices, GoldenBucketsWithSharesOfTheWholeList) {
   EXPECT_EQ(platform::json::to_text(db::compute_risk_matrix(portfolio())),
             R"({"low":{"count":1,"totalValue":100.0,"percentage":21.05},)"

@@ -97,6 +97,25 @@ TEST_F(AssetQueries, FiltersMatchEveryStoredSpellingOfALevel) {
   for (const auto& c : cases) EXPECT_EQ(names(db::list_assets(db_.conn(), c.filter)), c.expected) << c.what;
 }
 
+// A row the filter leaves out after reading it must leave nothing behind in the row read after it.
+TEST_F(AssetQueries, ListedRowsEqualTheRowsReadAlone) {
+  db_.sql(
+      "UPDATE assets SET tags = '[\"old\"]', attributes = '{\"k\":1}', last_snapshot_value = 5, "
+      "last_snapshot_time = '2024-01-01', latest_snapshot_time = '2024-01-02' WHERE id = 'ui'");
+  db_.sql("UPDATE assets SET attributes = NULL, created_at = NULL WHERE id = 'ui2'");
+  db::AssetFilter active;
+  active.status = AssetStatus::Active;
+  for (const auto& filter : {std::optional<db::AssetFilter>(), std::optional(active)}) {
+    auto rows = db::list_assets(db_.conn(), filter);
+    ASSERT_TRUE(rows);
+    for (const auto& row : *rows) {
+      auto alone = db::get_asset(db_.conn(), row.id);
+      ASSERT_TRUE(alone && *alone);
+      EXPECT_EQ(row, **alone) << row.id;
+    }
+  }
+}
+
 TEST_F(AssetQueries, ARowWrittenByTheInterfaceReadsNormalised) {
   auto row = db::get_asset(db_.conn(), "ui");
   ASSERT_TRUE(row && *row);

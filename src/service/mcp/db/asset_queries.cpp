@@ -12,17 +12,16 @@
 namespace zantel_lib::service::mcp::db {
 namespace {
 
-// The lists name the columns the asset row reads, the sort key first, and come in table order; they are
-// sorted here (by_market_value), so the engine neither copies the unread columns nor sorts whole rows.
-constexpr std::string_view kAssetList =
-    "SELECT current_market_value, id, category_id, name, currency, current_quantity, current_unit_price, "
-    "status, nature, liquidity, risk, tags, attributes, adjusted_cost_basis, last_snapshot_value, "
-    "last_snapshot_time, latest_snapshot_time, created_at FROM assets ";
-constexpr int kMarketValueColumn = 0;
-const std::string kListAssets = std::string(kAssetList) + "ORDER BY rowid";
-const std::string kSearchAssets =
-    std::string(kAssetList) + "WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY rowid";
-constexpr std::string_view kGetAsset = "SELECT * FROM assets WHERE id = ?1";
+// The lists come in table order and are sorted here (by_market_value), so the engine neither copies the
+// unread columns nor sorts whole rows.
+const std::string kAssetSelect = fmt::format("SELECT {} FROM assets ", kAssetColumns);
+const std::string kListAssets = kAssetSelect + "ORDER BY rowid";
+// The active filter is first put to the engine, which leaves out the rows stored as "archived" or
+// "hidden" (?1, ?2), so those are never mapped; any other spelling of theirs reads back as its status
+// and is left out after mapping.
+const std::string kListActiveAssets = kAssetSelect + "WHERE status <> ?1 AND status <> ?2 ORDER BY rowid";
+const std::string kSearchAssets = kAssetSelect + "WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY rowid";
+const std::string kGetAsset = kAssetSelect + "WHERE id = ?1";
 constexpr std::string_view kGetCategory = "SELECT * FROM asset_categories WHERE id = ?1";
 constexpr std::string_view kGetInstitution = "SELECT * FROM institutions WHERE id = ?1";
 constexpr std::string_view kListInstitutions = "SELECT * FROM institutions ORDER BY sort_order ASC";
@@ -42,35 +41,48 @@ bool is(const std::string& text, const std::optional<Level>& wanted) {
   return !wanted || text == model::to_mcp_text(*wanted);
 }
 
-// Highest stored market value first, NULL after every value, rows of equal value in table order: the
-// order the engine's own sort gives (its sorter is stable), at the cost of one move per row.
+// The rows the filter lets through (all without one), highest stored market value first, NULL after
+// every value, rows of equal value in table order: the order the engine's own sort gives (its sorter is
+// stable), at the cost of one move per row. Every row the statement gives is mapped, so one that cannot
+// be fails the list whether or not the filter would keep it.
 Result<std::vector<model::AssetRow>> by_market_value(Connection& connection, std::string_view sql,
-                                                     const std::vector<std::string>& params) {
+                                                     const std::vector<std::string>& params,
+                                                     const std::optional<AssetFilter>& filter) {
   auto stmt = prepare_with_texts(connection, sql, params);
   if (!stmt) return fwd(stmt);
   struct Place {
     bool null;
     double value;
-    std::size_t row;
+    model::AssetRow* row;
   };
   std::vector<Place> places;
-  std::vector<model::AssetRow> rows;
-  AssetRows read;
-  auto map = [&](const infra::db::Row& row) {
-    places.push_back({row.type(kMarketValueColumn) == infra::db::ValueType::Null, 0, places.size()});
-    return read(row);
-  };
-  auto done = for_each_row(*stmt, map, [&](model::AssetRow&& row) {
-    places.back().value = row.current_market_value;
-    rows.push_back(std::move(row));
-  });
-  if (!done) return fwd(done);
+  // Rows are read into blocks that never grow, so none moves before the final order is made.
+  constexpr std::size_t kBlock = 256;
+  std::vector<std::vector<model::AssetRow>> blocks;
+  // A row the filter left out stays the last one read, and the next row is read into it.
+  bool spare = false;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) break;
+    if (!spare) {
+      if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back().reserve(kBlock);
+      blocks.back().emplace_back();
+    }
+    model::AssetRow& row = blocks.back().back();
+    if (auto read = read_asset_row(stmt->row(), row); !read) return fwd(read);
+    spare = filter && !matches(row, *filter);
+    if (!spare) {
+      const bool null = stmt->row().type(kAssetMarketValueColumn) == infra::db::ValueType::Null;
+      places.push_back({null, row.current_market_value, &row});
+    }
+  }
   std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
     return a.null != b.null ? b.null : a.value > b.value;
   });
   std::vector<model::AssetRow> out;
-  out.reserve(rows.size());
-  for (const auto& place : places) out.push_back(std::move(rows[place.row]));
+  out.reserve(places.size());
+  for (const auto& place : places) out.push_back(std::move(*place.row));
   return out;
 }
 
@@ -84,18 +96,21 @@ bool matches(const model::AssetRow& row, const AssetFilter& filter) {
 
 Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
                                                  const std::optional<AssetFilter>& filter) {
-  auto rows = by_market_value(connection, kListAssets, {});
-  if (!rows || !filter) return rows;
-  std::erase_if(*rows, [&](const model::AssetRow& row) { return !matches(row, *filter); });
-  return rows;
+  using model::AssetStatus;
+  if (!filter || filter->status != AssetStatus::Active)
+    return by_market_value(connection, kListAssets, {}, filter);
+  return by_market_value(connection, kListActiveAssets,
+                         {std::string(model::to_db_text(AssetStatus::Archived)),
+                          std::string(model::to_db_text(AssetStatus::Hidden))},
+                         filter);
 }
 
 Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword) {
-  return by_market_value(connection, kSearchAssets, {fmt::format("%{}%", keyword)});
+  return by_market_value(connection, kSearchAssets, {fmt::format("%{}%", keyword)}, std::nullopt);
 }
 
 Result<std::optional<model::AssetRow>> get_asset(Connection& connection, std::string_view id) {
-  return connection.query_optional(kGetAsset, {id}, AssetRows());
+  return connection.query_optional(kGetAsset, {id}, map_asset_row);
 }
 
 Result<std::optional<model::CategoryRow>> get_category(Connection& connection, std::string_view id) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <compare>
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "service/mcp/db/rounding.h"
@@ -16,16 +17,36 @@ struct Bucket {
   double sum = 0;
 };
 
-// Groups keyed by text, highest total first; `Group` is one of the summary's group records.
-template <class Group>
-std::vector<Group> groups_of(const std::map<std::string, Bucket>& table) {
-  std::vector<Group> out;
-  for (const auto& [key, bucket] : table) out.push_back(Group{key, bucket.count, round2(bucket.sum)});
-  std::stable_sort(out.begin(), out.end(), [](const Group& a, const Group& b) {
-    return std::strong_order(a.total_value, b.total_value) == std::strong_ordering::greater;
-  });
-  return out;
-}
+// The buckets of one grouping, keyed by the rows' own texts (which outlive it). A level takes a handful
+// of texts and a portfolio a few currencies, so a key is found by a linear search.
+class Groups {
+ public:
+  Bucket& operator[](std::string_view key) {
+    for (auto& [text, bucket] : entries_) {
+      if (text == key) return bucket;
+    }
+    return entries_.emplace_back(key, Bucket{}).second;
+  }
+
+  // Highest total first, equal totals in ascending order of their key; `Group` is one of the summary's
+  // group records.
+  template <class Group>
+  std::vector<Group> sorted() {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Group> out;
+    out.reserve(entries_.size());
+    for (const auto& [key, bucket] : entries_)
+      out.push_back(Group{std::string(key), bucket.count, round2(bucket.sum)});
+    std::stable_sort(out.begin(), out.end(), [](const Group& a, const Group& b) {
+      return std::strong_order(a.total_value, b.total_value) == std::strong_ordering::greater;
+    });
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, Bucket>> entries_;
+};
 
 double total_of(std::span<const model::AssetRow> assets) {
   double total = 0;
@@ -46,7 +67,7 @@ void add(Bucket& bucket, double value) {
 }  // namespace
 
 model::PortfolioSummary compute_portfolio_summary(std::span<const model::AssetRow> assets) {
-  std::map<std::string, Bucket> by_nature, by_liquidity, by_risk, by_currency;
+  Groups by_nature, by_liquidity, by_risk, by_currency;
   double assets_sum = 0;
   double liabilities_sum = 0;
   const std::string* latest = nullptr;
@@ -64,10 +85,10 @@ model::PortfolioSummary compute_portfolio_summary(std::span<const model::AssetRo
   out.total_assets = round2(assets_sum);
   out.total_liabilities = round2(liabilities_sum);
   out.net_worth = round2(assets_sum - liabilities_sum);
-  out.by_nature = groups_of<model::NatureGroup>(by_nature);
-  out.by_liquidity = groups_of<model::LiquidityGroup>(by_liquidity);
-  out.by_risk = groups_of<model::RiskGroup>(by_risk);
-  out.by_currency = groups_of<model::CurrencyGroup>(by_currency);
+  out.by_nature = by_nature.sorted<model::NatureGroup>();
+  out.by_liquidity = by_liquidity.sorted<model::LiquidityGroup>();
+  out.by_risk = by_risk.sorted<model::RiskGroup>();
+  out.by_currency = by_currency.sorted<model::CurrencyGroup>();
   if (latest != nullptr) out.latest_snapshot_time = *latest;
   return out;
 }

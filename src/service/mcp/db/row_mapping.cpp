@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "infra/repo/column_reader.h"
 #include "platform/text/ascii.h"
 
 namespace zantel_lib::service::mcp::db {
@@ -36,15 +38,6 @@ class Columns {
   }
   std::string text_or_empty(std::string_view name) { return optional_text(name).value_or(""); }
   std::int64_t integer(std::string_view name) { return read(name, &Row::get_int64); }
-  std::optional<double> optional_real(std::string_view name) { return read(name, &Row::get_optional_double); }
-  double real_or_zero(std::string_view name) { return optional_real(name).value_or(0.0); }
-  // A real when the column is there and holds one; never a failure.
-  std::optional<double> lenient_real(std::string_view name) {
-    const int index = layout_.index(row_, reads_++, name);
-    if (index < 0) return std::nullopt;
-    auto value = row_.get_double(index);
-    return value ? std::optional<double>(*value) : std::nullopt;
-  }
 
   template <class T>
   Result<T> finish(T value) {
@@ -94,6 +87,7 @@ std::optional<std::vector<std::string>> plain_string_array(std::string_view text
   };
   if (!next_is('[')) return std::nullopt;
   std::vector<std::string> tags;
+  tags.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
   if (!next_is(']')) {
     do {
       if (!next_is('"')) return std::nullopt;
@@ -113,7 +107,7 @@ std::optional<std::vector<std::string>> plain_string_array(std::string_view text
   return tags;
 }
 
-std::vector<std::string> parse_tags(const std::optional<std::string>& text) {
+std::vector<std::string> parse_tags(std::optional<std::string_view> text) {
   if (!text) return {};
   if (auto plain = plain_string_array(*text)) return std::move(*plain);
   const auto parsed = nlohmann::json::parse(*text, nullptr, false);
@@ -127,12 +121,22 @@ std::vector<std::string> parse_tags(const std::optional<std::string>& text) {
 }
 
 // nlohmann keeps object keys sorted and lets a repeated key's later value win.
-std::optional<nlohmann::json> parse_attributes(const std::optional<std::string>& text) {
+std::optional<nlohmann::json> parse_attributes(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   if (*text == "{}") return nlohmann::json::object();
   auto parsed = nlohmann::json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
   return parsed;
+}
+
+void assign(std::optional<std::string>& field, std::optional<std::string_view> value) {
+  if (!value) {
+    field.reset();
+  } else if (field) {
+    field->assign(*value);
+  } else {
+    field.emplace(*value);
+  }
 }
 
 }  // namespace
@@ -204,34 +208,38 @@ Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout) {
   return c.finish(std::move(out));
 }
 
-Result<AssetRow> map_asset_row(const Row& row, ColumnLayout& layout) {
-  Columns c(row, layout);
-  AssetRow out;
-  const auto tags = c.optional_text("tags");
-  const auto attributes = c.optional_text("attributes");
-  const auto base_value = c.lenient_real("current_base_market_value");
-  const auto base_cost = c.lenient_real("adjusted_cost_basis_base");
-  out.current_market_value = c.real_or_zero("current_market_value");
-  out.adjusted_cost_basis = c.real_or_zero("adjusted_cost_basis");
-  out.status = model::to_mcp_text(parse_status(c.view("status")));
-  out.nature = model::to_mcp_text(parse_nature(c.view("nature")));
-  out.liquidity = model::to_mcp_text(parse_liquidity(c.view("liquidity")));
-  out.risk = model::to_mcp_text(parse_risk(c.view("risk")));
-  out.id = c.text("id");
-  out.category_id = c.text("category_id");
-  out.name = c.text("name");
-  out.currency = c.text("currency");
-  out.current_quantity = c.real_or_zero("current_quantity");
-  out.current_unit_price = c.real_or_zero("current_unit_price");
-  out.current_base_market_value = base_value.value_or(out.current_market_value);
-  out.adjusted_cost_basis_base = base_cost.value_or(out.adjusted_cost_basis);
+Result<void> read_asset_row(const Row& row, AssetRow& out) {
+  infra::repo::ColumnReader c(row);
+  int at = 0;  // the columns come in the order of kAssetColumns
+  const auto tags = c.optional_text_view(at++);
+  const auto attributes = c.optional_text_view(at++);
   out.tags = parse_tags(tags);
   out.attributes = parse_attributes(attributes);
-  out.last_snapshot_value = c.optional_real("last_snapshot_value");
-  out.last_snapshot_time = c.optional_text("last_snapshot_time");
-  out.latest_snapshot_time = c.optional_text("latest_snapshot_time");
-  out.created_at = c.optional_text("created_at");
-  return c.finish(std::move(out));
+  out.current_market_value = c.optional_real(at++).value_or(0.0);
+  out.adjusted_cost_basis = c.optional_real(at++).value_or(0.0);
+  out.status = model::to_mcp_text(parse_status(c.text_view(at++)));
+  out.nature = model::to_mcp_text(parse_nature(c.text_view(at++)));
+  out.liquidity = model::to_mcp_text(parse_liquidity(c.text_view(at++)));
+  out.risk = model::to_mcp_text(parse_risk(c.text_view(at++)));
+  out.id = c.text_view(at++);
+  out.category_id = c.text_view(at++);
+  out.name = c.text_view(at++);
+  out.currency = c.text_view(at++);
+  out.current_quantity = c.optional_real(at++).value_or(0.0);
+  out.current_unit_price = c.optional_real(at++).value_or(0.0);
+  out.current_base_market_value = out.current_market_value;
+  out.adjusted_cost_basis_base = out.adjusted_cost_basis;
+  out.last_snapshot_value = c.optional_real(at++);
+  assign(out.last_snapshot_time, c.optional_text_view(at++));
+  assign(out.latest_snapshot_time, c.optional_text_view(at++));
+  assign(out.created_at, c.optional_text_view(at++));
+  return c.finish();
+}
+
+Result<AssetRow> map_asset_row(const Row& row) {
+  AssetRow out;
+  if (auto read = read_asset_row(row, out); !read) return fwd(read);
+  return out;
 }
 
 Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout) {

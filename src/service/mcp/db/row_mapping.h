@@ -1,6 +1,7 @@
-// The row records of the MCP data layer and how one result row becomes one: columns looked up by
-// name (once per statement run, on its first row), tag texts normalised to their UpperCamelCase
-// spellings, JSON columns parsed leniently. Readers over rows of the caller's statement; the caller's thread.
+// The row records of the MCP data layer and how one result row becomes one: asset columns by position,
+// the other tables' columns looked up by name (once per statement run, on its first row), tag texts
+// normalised to their UpperCamelCase spellings, JSON columns parsed leniently. Readers over rows of the
+// caller's statement; the caller's thread.
 #pragma once
 
 #include <string>
@@ -49,7 +50,6 @@ class ColumnLayout {
 // Each fails with the error of the first required column that cannot be read.
 Result<InstitutionRow> map_institution_row(const Row& row, ColumnLayout& layout);
 Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout);
-Result<AssetRow> map_asset_row(const Row& row, ColumnLayout& layout);
 Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout);
 Result<LifeEventRow> map_life_event_row(const Row& row, ColumnLayout& layout);
 Result<ExchangeRateRow> map_exchange_rate_row(const Row& row, ColumnLayout& layout);
@@ -62,10 +62,22 @@ struct RowReader {
 };
 using InstitutionRows = RowReader<InstitutionRow, map_institution_row>;
 using CategoryRows = RowReader<CategoryRow, map_category_row>;
-using AssetRows = RowReader<AssetRow, map_asset_row>;
 using SnapshotRows = RowReader<SnapshotRow, map_snapshot_row>;
 using LifeEventRows = RowReader<LifeEventRow, map_life_event_row>;
 using ExchangeRateRows = RowReader<ExchangeRateRow, map_exchange_rate_row>;
+
+// The asset columns, in the order the asset mappings read them by position: every asset query selects
+// exactly these, so a row needs no look-up by name. The assets table has no base-value columns, so
+// both base values are always the stored values themselves.
+inline constexpr std::string_view kAssetColumns =
+    "tags, attributes, current_market_value, adjusted_cost_basis, status, nature, liquidity, risk, id, "
+    "category_id, name, currency, current_quantity, current_unit_price, last_snapshot_value, "
+    "last_snapshot_time, latest_snapshot_time, created_at";
+inline constexpr int kAssetMarketValueColumn = 2;
+Result<AssetRow> map_asset_row(const Row& row);
+// The same into `out`, whose texts keep their storage for the new values (a list reads row after row
+// into one record it then drops or keeps). After a failure `out` holds a mix of old and new values.
+Result<void> read_asset_row(const Row& row, AssetRow& out);
 
 // Positional reads of rows that make no record.
 Result<std::pair<std::string, std::optional<std::string>>> read_metadata_pair(const Row& row);
