@@ -1,9 +1,7 @@
 #include "kronbel/timeline.h"
 
-#include <map>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "model/enums.h"
 #include "platform/decimal/decimal.h"
@@ -22,66 +20,83 @@ constexpr std::string_view kValuationsSql =
     "         JOIN assets a ON s.asset_id = a.id\n"
     "         ORDER BY s.snapshot_date ASC, s.updated_at ASC";
 
-struct Entry {
-  Uuid asset;
-  double amount;
-  double rate;
-  bool liability;
-};
-
 double decimal_value(std::string_view text) {
   auto parsed = Decimal::parse(text);
   return parsed ? parsed->to_double() : 0.0;
 }
 
+// Every asset's latest value, one slot per asset in the order the assets were first met.
+class LatestValues {
+ public:
+  // With a filter only its assets get a slot, made up front; without one a slot is made on first use.
+  explicit LatestValues(const std::optional<std::vector<std::string>>& filter) : open_(!filter) {
+    if (!filter) return;
+    for (const auto& text : *filter) {
+      if (auto id = Uuid::parse(text)) slot(*id);
+    }
+  }
+
+  // The slot of `asset`, or none when a filter leaves the asset out.
+  double* find(const Uuid& asset) {
+    if (open_) return &values_[slot(asset)];
+    const auto found = slot_of_.find(asset);
+    return found == slot_of_.end() ? nullptr : &values_[found->second];
+  }
+
+  double total() const {
+    double sum = 0;
+    for (const double value : values_) sum += value;
+    return sum;
+  }
+
+ private:
+  std::size_t slot(const Uuid& asset) {
+    const auto [at, made] = slot_of_.try_emplace(asset, values_.size());
+    if (made) values_.push_back(0.0);
+    return at->second;
+  }
+
+  bool open_;
+  std::unordered_map<Uuid, std::size_t> slot_of_;
+  std::vector<double> values_;
+};
+
 }  // namespace
 
 std::expected<std::vector<TimelinePoint>, std::string> compute_timeline(
     zantel_lib::infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
-  std::optional<std::unordered_set<Uuid>> filter;
-  if (asset_ids) {
-    filter.emplace();
-    for (const auto& text : *asset_ids) {
-      if (auto id = Uuid::parse(text)) filter->insert(*id);
-    }
-  }
+  LatestValues latest(asset_ids);
 
   // Each run opens its own connection, so every run compiles the statement anew.
   auto statement = connection.prepare(kValuationsSql);
   if (!statement) return std::unexpected(statement.error().full());
-  std::map<std::string, std::vector<Entry>> by_date;
+  // The statement's order is the byte order of the date texts, so a date's rows come together: its point
+  // is taken once the next date's first row is applied, or the rows end.
+  std::vector<TimelinePoint> points;
+  std::optional<std::string> open_date;
   for (;;) {
     auto more = statement->step();
     if (!more) return std::unexpected(more.error().full());
     if (!*more) break;
     const auto row = statement->row();
-    auto asset_id = row.get_text(0);
-    auto date = row.get_text(1);
-    auto amount = row.get_text(2);
-    auto rate = row.get_text(3);
-    auto nature = row.get_text(4);
+    auto asset_id = row.get_text_view(0);
+    auto date = row.get_text_view(1);
+    auto amount = row.get_text_view(2);
+    auto rate = row.get_text_view(3);
+    auto nature = row.get_text_view(4);
     for (const auto* column : {&asset_id, &date, &amount, &rate, &nature}) {
       if (!*column) return std::unexpected(column->error().full());
     }
-    const Uuid asset = Uuid::parse(*asset_id).value_or(Uuid::nil());
-    if (filter && !filter->contains(asset)) continue;
-    by_date[std::move(*date)].push_back(
-        {asset, decimal_value(*amount), decimal_value(*rate),
-         zantel_lib::model::is_liability(zantel_lib::model::nature_from_db_text(*nature))});
-  }
-
-  std::vector<TimelinePoint> points;
-  points.reserve(by_date.size());
-  std::unordered_map<Uuid, double> latest;
-  for (auto& [date, entries] : by_date) {
-    for (const auto& entry : entries) {
-      const double value = entry.rate * entry.amount;
-      latest[entry.asset] = entry.liability ? -value : value;
+    double* slot = latest.find(Uuid::parse(*asset_id).value_or(Uuid::nil()));
+    if (slot == nullptr) continue;
+    if (open_date != *date) {
+      if (open_date) points.emplace_back(std::move(*open_date), latest.total());
+      open_date.emplace(*date);
     }
-    double total = 0;
-    for (const auto& [asset, value] : latest) total += value;
-    points.emplace_back(date, total);
+    const double value = decimal_value(*rate) * decimal_value(*amount);
+    *slot = zantel_lib::model::is_liability(zantel_lib::model::nature_from_db_text(*nature)) ? -value : value;
   }
+  if (open_date) points.emplace_back(std::move(*open_date), latest.total());
   return points;
 }
 

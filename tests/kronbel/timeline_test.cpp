@@ -102,9 +102,13 @@ TEST_F(TimelineTest, FilterKeepsOnlyTheListedUuids) {
 TEST_F(TimelineTest, AnUnreadableColumnIsAnError) {
   ASSERT_TRUE(connection_->execute("UPDATE assets SET nature = NULL WHERE id = ?1", {kA}));
   add({{kA, "2026-01-01", "100", "1"}});
-  const auto points = compute_timeline(*connection_, std::nullopt);
-  ASSERT_FALSE(points);
-  EXPECT_NE(points.error().find("Null"), std::string::npos) << points.error();
+  // Also when the filter would drop the row.
+  for (const auto& ids :
+       {std::optional<std::vector<std::string>>(), std::optional(std::vector<std::string>{kB})}) {
+    const auto points = compute_timeline(*connection_, ids);
+    ASSERT_FALSE(points);
+    EXPECT_NE(points.error().find("Null"), std::string::npos) << points.error();
+  }
 }
 
 }  // namespace
