@@ -1,6 +1,7 @@
 import { render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import { lockStore } from '../stores/lockStore';
 import { privacyStore } from '../stores/privacyStore';
 import { AnimatedNumber, type AnimatedNumberProps } from './AnimatedNumber';
 
@@ -19,8 +20,12 @@ const shown = (props: AnimatedNumberProps) => {
 };
 
 describe('AnimatedNumber', () => {
-  beforeEach(() => preferReducedMotion(false));
+  beforeEach(() => {
+    preferReducedMotion(false);
+    lockStore.setState({ hasUnlocked: true });
+  });
   afterEach(() => {
+    lockStore.setState({ hasUnlocked: false });
     privacyStore.getState().setPrivacyMode(false);
     vi.unstubAllGlobals();
   });
@@ -36,11 +41,20 @@ describe('AnimatedNumber', () => {
     for (const [props, text] of cases) expect(shown(props)).toBe(text);
   });
 
-  it('jumps straight to a new value when reduced motion is preferred', () => {
-    preferReducedMotion(true);
-    const { rerender } = render(<AnimatedNumber value={100} format="currency" currencySymbol="$" locale="en" />);
-    rerender(<AnimatedNumber value={2500} format="currency" currencySymbol="$" locale="en" />);
-    expect(screen.getByText('$2,500.00')).toBeTruthy();
+  it('jumps straight to a new value with reduced motion, and beneath the lock of a page load', () => {
+    for (const { reduced, unlocked } of [
+      { reduced: true, unlocked: true },
+      { reduced: false, unlocked: false },
+    ]) {
+      preferReducedMotion(reduced);
+      lockStore.setState({ hasUnlocked: unlocked });
+      const { rerender, unmount } = render(
+        <AnimatedNumber value={100} format="currency" currencySymbol="$" locale="en" />,
+      );
+      rerender(<AnimatedNumber value={2500} format="currency" currencySymbol="$" locale="en" />);
+      expect(screen.getByText('$2,500.00')).toBeTruthy();
+      unmount();
+    }
   });
 
   it('counts towards a new value instead of jumping', async () => {

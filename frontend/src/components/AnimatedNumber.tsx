@@ -1,12 +1,14 @@
 // A number that counts to each new value along a spring; under privacy mode money shows "****";
-// with reduced motion it jumps straight to the value. The counting writes the span's text itself,
-// frame by frame, so a dashboard of counting figures does not re-render React on every frame.
+// with reduced motion, or beneath the page-load lock where nobody sees it, it jumps straight to the
+// value. The counting writes the span's text itself, frame by frame, so a dashboard of counting
+// figures does not re-render React on every frame.
 import { useMotionValueEvent, useSpring } from 'motion/react';
 import { useEffect, useRef } from 'react';
 
 import { useMediaQuery } from '../hooks/useMediaQuery';
 import { formatDisplayNumber, type NumberFormat } from '../lib/formatDisplayNumber';
 import { mergeClasses } from '../lib/mergeClasses';
+import { lockStore } from '../stores/lockStore';
 import { privacyStore } from '../stores/privacyStore';
 
 export interface AnimatedNumberProps {
@@ -34,13 +36,14 @@ export function AnimatedNumber({
 }: AnimatedNumberProps) {
   const privacyMode = privacyStore((state) => state.privacyMode);
   const reducedMotion = useMediaQuery('(prefers-reduced-motion)');
+  const jumps = reducedMotion || !lockStore((state) => state.hasUnlocked);
   const spring = useSpring(value, SPRING);
   const span = useRef<HTMLSpanElement>(null);
 
   useEffect(() => {
-    if (reducedMotion) spring.jump(value);
+    if (jumps) spring.jump(value);
     else spring.set(value);
-  }, [spring, value, reducedMotion]);
+  }, [spring, value, jumps]);
 
   const options = { format, decimals, currencySymbol, prefix, suffix, locale };
   const masked = privacyMode && (format === 'currency' || format === 'compact');
@@ -53,7 +56,7 @@ export function AnimatedNumber({
 
   return (
     <span ref={span} className={mergeClasses('font-mono tabular-nums', className)}>
-      {textOf(reducedMotion ? value : spring.get())}
+      {textOf(jumps ? value : spring.get())}
     </span>
   );
 }

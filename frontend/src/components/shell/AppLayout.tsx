@@ -6,6 +6,7 @@ import { Outlet, useLocation } from 'react-router';
 
 import { useGlobalShortcuts } from '../../hooks/useGlobalShortcuts';
 import { currencyStore } from '../../stores/currencyStore';
+import { lockStore } from '../../stores/lockStore';
 import { FilterInspector } from '../inspector/FilterInspector';
 import { CommandPalette } from '../palette/CommandPalette';
 import { Sidebar } from './Sidebar';
@@ -15,6 +16,8 @@ export const MAIN_SCROLL_ID = 'main-scroll-container';
 
 export function AppLayout() {
   const { pathname } = useLocation();
+  // Beneath the page-load lock the first screen stands at once: nobody would see it come in.
+  const shown = lockStore((state) => state.hasUnlocked);
   useGlobalShortcuts();
   useEffect(() => {
     void currencyStore.getState().fetchBaseCurrency();
@@ -29,7 +32,7 @@ export function AppLayout() {
           <main id={MAIN_SCROLL_ID} className="min-w-0 flex-1 overflow-y-auto px-4 py-6 sm:px-6 lg:px-10">
             <motion.div
               key={pathname}
-              initial={{ opacity: 0, y: 12 }}
+              initial={shown && { opacity: 0, y: 12 }}
               animate={{ opacity: 1, y: 0 }}
               transition={{ duration: 0.4, ease: [0.16, 1, 0.3, 1] }}
             >

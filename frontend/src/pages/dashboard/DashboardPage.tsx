@@ -14,6 +14,7 @@ import { MilestonesCard } from '../../components/lifeEvents/MilestonesCard';
 import { appSessionStore } from '../../stores/appSessionStore';
 import { assetTreeStore } from '../../stores/assetTreeStore';
 import { filterStore } from '../../stores/filterStore';
+import { lockStore } from '../../stores/lockStore';
 import { summarizeNetWorth } from '../../stores/netWorth';
 import { applyDashboardFilters, greetingKey, indexCategoryNames } from './dashboardFigures';
 import { LiquidityDistributionCard } from './LiquidityDistributionCard';
@@ -24,10 +25,12 @@ import { useDashboardSnapshots, useDashboardTree } from './useDashboardData';
 
 const SPRING = { type: 'spring', stiffness: 260, damping: 30, mass: 0.9 } as const;
 
+// Beneath the page-load lock a section stands at once: nobody would see it come in.
 function Section({ index, children }: { index: number; children: ReactNode }) {
+  const shown = lockStore((state) => state.hasUnlocked);
   return (
     <motion.div
-      initial={{ opacity: 0, y: 16 }}
+      initial={shown && { opacity: 0, y: 16 }}
       animate={{ opacity: 1, y: 0 }}
       transition={{ ...SPRING, delay: 0.05 + index * 0.04 }}
     >

@@ -17,6 +17,7 @@ import { fixedText, formatDisplayNumber } from '../../lib/formatDisplayNumber';
 import { firstItem, lastItem } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
+import { lockStore } from '../../stores/lockStore';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 import { debtRatio } from './dashboardFigures';
@@ -70,6 +71,8 @@ export function NetWorthHero({
 }: NetWorthHeroProps) {
   const { t, i18n } = useTranslation();
   const privacy = privacyStore((state) => state.privacyMode);
+  // Beneath the page-load lock the chart is drawn at once: nobody would see it drawn in.
+  const shown = lockStore((state) => state.hasUnlocked);
   currencyStore((state) => state.baseCurrency);
   const symbol = currencyStore.getState().getCurrencySymbol();
   const gradientId = useId();
@@ -241,6 +244,7 @@ export function NetWorthHero({
                   stroke="var(--color-primary)"
                   strokeWidth={2.5}
                   fill={`url(#${gradientId})`}
+                  isAnimationActive={shown}
                   animationDuration={900}
                   dot={false}
                   // the highlight dot lands on a hovered marker and must let its click through

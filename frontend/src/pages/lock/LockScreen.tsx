@@ -41,8 +41,7 @@ export function LockScreen({ children }: { children: ReactNode }) {
   // Until the first unlock the screens beneath are laid out but not painted: at page load there is
   // nothing of them to see yet, and a blur over screens still loading redraws the whole window on
   // each of their frames (costly where the compositing runs on the processor).
-  const [everUnlocked, setEverUnlocked] = useState(!isLocked);
-  if (!isLocked && !everUnlocked) setEverUnlocked(true);
+  const everUnlocked = lockStore((state) => state.hasUnlocked);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
