@@ -12,7 +12,13 @@ export default defineConfig({
     __ZANTEL_SITE_URL__: JSON.stringify(process.env.ZANTEL_SITE_URL || 'https://zantel.example'),
   },
   server: { host: '127.0.0.1', port: 1420, strictPort: true },
-  build: { outDir: 'dist', emptyOutDir: true },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // Small shared modules join a chunk they are loaded with: the first screen comes in a few
+    // requests rather than dozens (the browser opens at most six connections to the page's host).
+    rollupOptions: { output: { experimentalMinChunkSize: 20_000 } },
+  },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],

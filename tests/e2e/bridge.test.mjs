@@ -144,6 +144,8 @@ test('the splash stays until both start-up commands have answered', async () => 
   // get_settings is asked and answered while get_base_currency is still held: the calls run side by side.
   assert.equal((await settingsAnswered).status(), 200);
   await currencyAsked;
+  // The splash is worded once the language's table is in.
+  await page.locator('#startup-message', { hasText: /./ }).waitFor();
   assert.deepEqual(await splashState(page), {
     message: 'Loading, please wait…',
     spinner: true,

@@ -45,29 +45,69 @@ const LOADING = {
   ja: '読み込み中です。しばらくお待ちください…',
 };
 
-test('the stored language marks the page and words the splash; the first start stores none', async (t) => {
+// A translation table's chunk: the language's code and the build's 8-character content hash.
+const TABLE_CHUNK = /^\/assets\/(zh|en|zh-TW|ja|ko)-[\w-]{8}\.js$/;
+
+test('the stored language marks the page, fetches its tables and words the splash; the first start stores none', async (t) => {
+  // tables: the languages whose translation tables the page fetches (the lookup chain's, no other).
   const cases = [
-    { stored: null, lang: 'zh', cjk: true, redUp: true, loading: LOADING.zh },
-    { stored: 'en', lang: 'en', cjk: false, redUp: false, loading: LOADING.en },
-    { stored: 'zh-TW', lang: 'zh-TW', cjk: true, redUp: true, loading: LOADING['zh-TW'] },
-    { stored: 'ja', lang: 'ja', cjk: true, redUp: false, loading: LOADING.ja },
-    { stored: 'zh-CN', lang: 'zh-CN', cjk: false, redUp: true, loading: LOADING.zh },
+    { stored: null, lang: 'zh', cjk: true, redUp: true, loading: LOADING.zh, tables: ['en', 'zh'] },
+    { stored: 'en', lang: 'en', cjk: false, redUp: false, loading: LOADING.en, tables: ['en'] },
+    { stored: 'zh-TW', lang: 'zh-TW', cjk: true, redUp: true, loading: LOADING['zh-TW'], tables: ['en', 'zh', 'zh-TW'] },
+    { stored: 'ja', lang: 'ja', cjk: true, redUp: false, loading: LOADING.ja, tables: ['en', 'ja'] },
+    { stored: 'zh-CN', lang: 'zh-CN', cjk: false, redUp: true, loading: LOADING.zh, tables: ['en', 'zh'] },
   ];
-  for (const { stored, lang, cjk, redUp, loading } of cases) {
+  for (const { stored, lang, cjk, redUp, loading, tables } of cases) {
     await t.test(`stored ${stored ?? 'nothing'}`, async () => {
       const page = await newPage(stored === null ? {} : { 'zantel-language': stored });
+      const fetchedTables = new Set();
+      page.on('request', (request) => {
+        const table = TABLE_CHUNK.exec(new URL(request.url()).pathname);
+        if (table) fetchedTables.add(table[1]);
+      });
       const release = await holdCalls(page, 'get_base_currency');
       const asked = page.waitForRequest((request) => request.url().endsWith('/ipc/get_base_currency'));
       await page.goto(address());
       await asked;
       assert.deepEqual(await documentLanguage(page), { lang, cjk, redUp });
+      await page.locator('#startup-message', { hasText: /./ }).waitFor();
       assert.deepEqual(await splashState(page), { message: loading, spinner: true, retry: null, busy: 'true' });
       release();
       await waitForApplication(page);
       assert.equal(await page.evaluate(() => localStorage.getItem('zantel-language')), stored);
+      assert.deepEqual([...fetchedTables].sort(), tables);
       await page.closeAll();
     });
   }
+});
+
+test("the main script and the first screen's code load beside the splash's paint; the application waits for it", async () => {
+  const page = await newPage({ 'zantel-language': 'en' });
+  // The page's animation frames are held until released, so the splash's paint never completes.
+  await page.addInitScript(() => {
+    const held = [];
+    const deliver = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => held.push(callback);
+    window.releaseFrames = () => {
+      window.requestAnimationFrame = deliver;
+      for (const callback of held.splice(0)) deliver(callback);
+    };
+  });
+  const logged = [];
+  page.on('request', (request) => request.url().includes('/ipc/shell%3Alog.write') && logged.push(request));
+  const fetched = (name) =>
+    page.waitForEvent('requestfinished', (request) => new URL(request.url()).pathname.startsWith(`/assets/${name}-`));
+  const main = fetched('main');
+  const dashboard = fetched('DashboardPage');
+  await page.goto(address());
+  await Promise.all([main, dashboard]);
+  // The main script's first act, "Application started" in the program's log, waits for the frames.
+  assert.equal(logged.length, 0);
+  await page.locator('#startup-message', { hasText: /./ }).waitFor();
+  assert.deepEqual(await splashState(page), { message: LOADING.en, spinner: true, retry: null, busy: 'true' });
+  await page.evaluate(() => window.releaseFrames());
+  await waitForApplication(page);
+  await page.closeAll();
 });
 
 test('a main script that fails to load gives the failure state in the language, and Retry starts the page', async () => {

@@ -2,10 +2,16 @@
 // page's sources ask for by a literal; plural forms only where the language has them.
 import { describe, expect, it } from 'vitest';
 
-import i18n, { catalogue } from '.';
+import i18n from '.';
 import { firstItem, itemAt } from '../lib/listItems';
+import { LANGUAGES } from './languages';
 
 type Table = { [key: string]: string | Table | unknown[] };
+
+const files = import.meta.glob<Table>('./locales/*.json', { import: 'default', eager: true });
+const catalogue = Object.fromEntries(
+  LANGUAGES.map(({ code }) => [code, files[`./locales/${code}.json`] ?? {}]),
+) as Record<(typeof LANGUAGES)[number]['code'], Table>;
 
 // key -> text (list-valued entries are kept whole, as JSON text of their shape).
 function flatten(table: Table, prefix = ''): Map<string, string> {

@@ -1,37 +1,49 @@
-// The page's translation instance: the five tables bundled into the bootstrap script (every text is
-// there from the first instant), the stored language, English as the last fallback. A code with a
-// region part falls back to its bare language first (zh-TW -> zh -> en).
-import i18n from 'i18next';
+// The page's translation instance: the stored language, English as the last fallback; a code with a
+// region part falls back to its bare language first (zh-TW -> zh -> en). Each language's table is a
+// chunk of its own: the loading page fetches the tables of the stored language's chain before it
+// words the splash (`translationsLoaded`), and another language's when the user picks it.
+import i18n, { type BackendModule, type ResourceKey } from 'i18next';
 import { initReactI18next } from 'react-i18next';
 
 import { applyDocumentLanguage, FALLBACK_LANGUAGE, LANGUAGE_STORAGE_KEY, readStoredLanguage } from './languages';
-import en from './locales/en.json';
-import ja from './locales/ja.json';
-import ko from './locales/ko.json';
-import zhTW from './locales/zh-TW.json';
-import zh from './locales/zh.json';
 
-export const catalogue = { zh, en, 'zh-TW': zhTW, ja, ko } as const;
+const tables = import.meta.glob<ResourceKey>('./locales/*.json', { import: 'default' });
 
-const resources = Object.fromEntries(Object.entries(catalogue).map(([code, table]) => [code, { translation: table }]));
+const tableChunks: BackendModule = {
+  type: 'backend',
+  init: () => undefined,
+  read(language, _namespace, callback) {
+    const load = tables[`./locales/${language}.json`];
+    // A code without a table of its own (one stored by hand) takes its texts from the rest of its chain.
+    if (!load) return callback(null, {});
+    load().then(
+      (table) => callback(null, table),
+      (error: unknown) => callback(error instanceof Error ? error : String(error), null),
+    );
+  },
+};
 
-void i18n.use(initReactI18next).init({
-  resources,
-  lng: readStoredLanguage(),
-  fallbackLng: FALLBACK_LANGUAGE,
-  interpolation: { escapeValue: false },
-  initAsync: false,
-  showSupportNotice: false,
-});
+export const translationsLoaded = i18n
+  .use(tableChunks)
+  .use(initReactI18next)
+  .init({
+    lng: readStoredLanguage(),
+    fallbackLng: FALLBACK_LANGUAGE,
+    interpolation: { escapeValue: false },
+    showSupportNotice: false,
+  })
+  .then(() => undefined);
 
 // Subscribed after init, whose own notification must not store the start-up choice.
-i18n.on('languageChanged', (code: string) => {
-  try {
-    localStorage.setItem(LANGUAGE_STORAGE_KEY, code);
-  } catch {
-    // storage refused: the choice lasts for this page only
-  }
-  applyDocumentLanguage(code);
-});
+void translationsLoaded.then(() =>
+  i18n.on('languageChanged', (code: string) => {
+    try {
+      localStorage.setItem(LANGUAGE_STORAGE_KEY, code);
+    } catch {
+      // storage refused: the choice lasts for this page only
+    }
+    applyDocumentLanguage(code);
+  }),
+);
 
 export default i18n;

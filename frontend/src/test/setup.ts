@@ -4,6 +4,13 @@
 import { cleanup, configure } from '@testing-library/react';
 import { afterEach, vi } from 'vitest';
 
+import i18n, { translationsLoaded } from '../i18n';
+import { LANGUAGES } from '../i18n/languages';
+
 configure({ asyncUtilTimeout: 10_000 });
 vi.setConfig({ testTimeout: 30_000 });
 afterEach(cleanup);
+
+// The tests read texts in any language without choosing it first: every table is there from the start.
+await translationsLoaded;
+await i18n.loadLanguages(LANGUAGES.map(({ code }) => code));
