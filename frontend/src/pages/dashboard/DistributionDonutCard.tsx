@@ -1,15 +1,15 @@
 // A donut of the active assets by one tag with its legend; a slice or an entry opens the assets
 // page filtered to it.
-import { useState, type ReactNode } from 'react';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
-import { Cell, Pie, PieChart, Sector, type PieSectorDataItem, Tooltip } from 'recharts';
 
 import { mergeClasses } from '../../lib/mergeClasses';
-import { formatAmount } from '../assets/display';
-import { currencyStore } from '../../stores/currencyStore';
-import { privacyStore } from '../../stores/privacyStore';
 import { type DonutSegment, segmentShare, segmentTotal } from './dashboardFigures';
+
+// Asked for as soon as the dashboard's code runs, so that the chart library loads beside the data.
+const pieModule = import('./DonutPie');
+const DonutPie = lazy(() => pieModule);
 
 interface DistributionDonutCardProps {
   title: string;
@@ -20,11 +20,8 @@ interface DistributionDonutCardProps {
 }
 
 export function DistributionDonutCard({ title, segments, drillUrl, alert, testId }: DistributionDonutCardProps) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const navigate = useNavigate();
-  const privacy = privacyStore((state) => state.privacyMode);
-  currencyStore((state) => state.baseCurrency);
-  const symbol = currencyStore.getState().getCurrencySymbol();
   const [hovered, setHovered] = useState<string | null>(null);
   const sum = segmentTotal(segments);
   const drawn = sum > 0 ? segments.filter((segment) => segment.value > 0) : [];
@@ -41,48 +38,9 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
       <div className="flex items-center gap-5">
         <div className="relative size-32 shrink-0">
           {drawn.length > 0 ? (
-            <PieChart width={128} height={128}>
-              <Pie
-                data={drawn}
-                dataKey="value"
-                nameKey="key"
-                innerRadius={40}
-                outerRadius={58}
-                paddingAngle={2}
-                cornerRadius={4}
-                stroke="none"
-                isAnimationActive={false}
-                activeShape={(sector: PieSectorDataItem) => <Sector {...sector} outerRadius={62} />}
-                onMouseEnter={(_, index) => setHovered(drawn[index]?.key ?? null)}
-                onMouseLeave={() => setHovered(null)}
-                onClick={(_, index) => drawn[index] && open(drawn[index])}
-              >
-                {drawn.map((segment) => (
-                  <Cell
-                    key={segment.key}
-                    data-testid={`slice-${segment.key}`}
-                    fill={segment.color}
-                    className="cursor-pointer outline-none"
-                  />
-                ))}
-              </Pie>
-              <Tooltip
-                allowEscapeViewBox={{ x: true, y: true }}
-                wrapperStyle={{ zIndex: 50 }}
-                content={({ active, payload }) => {
-                  const segment = active ? (payload?.[0]?.payload as DonutSegment | undefined) : undefined;
-                  if (!segment) return null;
-                  return (
-                    <div className="glass-panel rounded-lg px-2.5 py-1.5 text-xs whitespace-nowrap">
-                      <div>{t(segment.labelKey)}</div>
-                      <div className="font-mono font-semibold">
-                        {formatAmount(segment.value, symbol, privacy, i18n.language)}
-                      </div>
-                    </div>
-                  );
-                }}
-              />
-            </PieChart>
+            <Suspense fallback={<div className="border-fill absolute inset-[6px] rounded-full border-[18px]" />}>
+              <DonutPie drawn={drawn} onHover={setHovered} onOpen={open} />
+            </Suspense>
           ) : (
             <div className="border-fill absolute inset-[6px] rounded-full border-[18px]" />
           )}
