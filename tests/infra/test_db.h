@@ -1,4 +1,5 @@
-// Helpers for the storage tests: a throw-away folder for real database files and one-value queries.
+// Helpers for the storage tests: a throw-away folder for real database files, the flags to open them
+// with, and one-value queries.
 #pragma once
 
 #include <fmt/format.h>
@@ -15,6 +16,10 @@
 namespace zantel_lib::infra::test {
 
 using zantel_test::TempDir;
+
+// How the tests open a connection of their own: created when missing, with extended result codes.
+inline constexpr int kOpenFlags =
+    db::open_flags::read_write | db::open_flags::create | db::open_flags::extended_result_codes;
 
 // Every row of a query, its columns joined by '|' (NULL as "NULL").
 inline std::vector<std::string> rows(db::Connection& connection, std::string_view sql,

@@ -20,7 +20,7 @@ namespace json = platform::json;
 // "ok", or the reader's error. Errors from text must carry the position suffix, which is cut off here
 // (its exact place is the JSON reader's business).
 template <class T>
-std::string from_text(std::string_view input) {
+std::string text_outcome(std::string_view input) {
   auto v = json::from_text<T>(input);
   if (v) return "ok";
   static const std::regex position(" at line [0-9]+ column [0-9]+$");
@@ -30,7 +30,7 @@ std::string from_text(std::string_view input) {
   return message.substr(0, static_cast<std::size_t>(m.position(0)));
 }
 template <class T>
-std::string from_value(std::string_view input) {
+std::string value_outcome(std::string_view input) {
   auto v = json::from_value<T>(nlohmann::json::parse(input));
   return v ? "ok" : v.error().message();
 }
@@ -49,33 +49,35 @@ void run(std::span<const Case> cases) {
 
 TEST(RecordReader, InstitutionAndCategory) {
   const Case cases[] = {
-      {from_value<Institution>,
+      {value_outcome<Institution>,
        R"({"id":)" ID R"(,"name":"","institution_type":"bank","sort_order":1,"is_visible":true})", "ok"},
-      {from_value<Institution>, R"({"id":)" ID R"(,"name":"n","institution_type":"bank"})",
+      {value_outcome<Institution>, R"({"id":)" ID R"(,"name":"n","institution_type":"bank"})",
        "missing field `sort_order`"},
-      {from_value<Institution>, R"({"id":)" ID R"(,"name":"n","institution_type":"bank","sort_order":1})",
+      {value_outcome<Institution>, R"({"id":)" ID R"(,"name":"n","institution_type":"bank","sort_order":1})",
        "missing field `is_visible`"},
-      {from_value<Institution>,
+      {value_outcome<Institution>,
        R"({"id":)" ID R"(,"name":"n","institution_type":"Bank","sort_order":1,"is_visible":true})",
        "unknown variant `Bank`, expected one of `bank`, `securities`, `payment_platform`, `crypto_exchange`, "
        "`wallet`, `other`"},
-      {from_value<Institution>, R"({"is_visible":1})", "invalid type: integer `1`, expected a boolean"},
-      {from_value<Institution>, R"({"sort_order":2147483648})",
+      {value_outcome<Institution>, R"({"is_visible":1})", "invalid type: integer `1`, expected a boolean"},
+      {value_outcome<Institution>, R"({"sort_order":2147483648})",
        "invalid value: integer `2147483648`, expected i32"},
-      {from_value<Institution>, R"({"sort_order":-2147483649})",
+      {value_outcome<Institution>, R"({"sort_order":-2147483649})",
        "invalid value: integer `-2147483649`, expected i32"},
-      {from_value<Institution>, R"({"sort_order":1.5})", "invalid type: floating point `1.5`, expected i32"},
-      {from_value<Institution>, R"({"sort_order":"1"})", "invalid type: string \"1\", expected i32"},
-      {from_value<Institution>, R"({"id":5})", "invalid type: integer `5`, expected a formatted UUID string"},
-      {from_value<Institution>, "5", "invalid type: integer `5`, expected struct Institution"},
-      {from_value<Institution>, R"([)" ID R"(,"n","wallet",null,0,true])", "ok"},
-      {from_value<Institution>, R"([)" ID R"(,"n","wallet",null,0])",
+      {value_outcome<Institution>, R"({"sort_order":1.5})",
+       "invalid type: floating point `1.5`, expected i32"},
+      {value_outcome<Institution>, R"({"sort_order":"1"})", "invalid type: string \"1\", expected i32"},
+      {value_outcome<Institution>, R"({"id":5})",
+       "invalid type: integer `5`, expected a formatted UUID string"},
+      {value_outcome<Institution>, "5", "invalid type: integer `5`, expected struct Institution"},
+      {value_outcome<Institution>, R"([)" ID R"(,"n","wallet",null,0,true])", "ok"},
+      {value_outcome<Institution>, R"([)" ID R"(,"n","wallet",null,0])",
        "invalid length 5, expected struct Institution with 6 elements"},
-      {from_value<AssetCategory>, "{}", "missing field `id`"},
-      {from_value<AssetCategory>, R"({"id":)" ID R"(,"name":"n","sort_order":0,"extra":{"a":[]}})",
+      {value_outcome<AssetCategory>, "{}", "missing field `id`"},
+      {value_outcome<AssetCategory>, R"({"id":)" ID R"(,"name":"n","sort_order":0,"extra":{"a":[]}})",
        "missing field `institution_id`"},
-      {from_text<AssetCategory>, R"({"id":)" ID R"(,"id":)" ID R"(})", "duplicate field `id`"},
-      {from_text<AssetCategory>,
+      {text_outcome<AssetCategory>, R"({"id":)" ID R"(,"id":)" ID R"(})", "duplicate field `id`"},
+      {text_outcome<AssetCategory>,
        R"({"id":)" ID R"(,"institution_id":)" ID R"(,"name":"n","sort_order":0,"x":[1,{}]})", "ok"},
   };
   run(cases);
@@ -88,28 +90,30 @@ TEST(RecordReader, InstitutionAndCategory) {
 
 TEST(RecordReader, Asset) {
   const Case cases[] = {
-      {from_value<Asset>, "{" ASSET_REQUIRED "}", "ok"},
-      {from_value<Asset>, R"({"category_id":)" ID R"(,"currency":"USD"})", "missing field `id`"},
-      {from_value<Asset>,
+      {value_outcome<Asset>, "{" ASSET_REQUIRED "}", "ok"},
+      {value_outcome<Asset>, R"({"category_id":)" ID R"(,"currency":"USD"})", "missing field `id`"},
+      {value_outcome<Asset>,
        "{" ASSET_HEAD "," ASSET_NUMBERS
        R"(,"status":"active","nature":"asset","liquidity":"high","risk":"low"})",
        "missing field `tags`"},
-      {from_value<Asset>, "{" ASSET_REQUIRED R"(,"liquidity":"Low"})",
+      {value_outcome<Asset>, "{" ASSET_REQUIRED R"(,"liquidity":"Low"})",
        "unknown variant `Low`, expected one of `fluid`, `very_high`, `high`, `medium`, `fixed`, `low`"},
-      {from_value<Asset>, R"({"tags":null})", "invalid type: null, expected a sequence"},
-      {from_value<Asset>, R"({"tags":["a",1]})", "invalid type: integer `1`, expected a string"},
-      {from_value<Asset>, R"({"current_quantity":"5"})", "invalid type: string \"5\", expected f64"},
-      {from_value<Asset>, R"({"realized_pnl":null})", "invalid type: null, expected f64"},
-      {from_value<Asset>, R"({"attributes":{"ticker_symbol":"X"}})", "invalid type: map, expected a string"},
+      {value_outcome<Asset>, R"({"tags":null})", "invalid type: null, expected a sequence"},
+      {value_outcome<Asset>, R"({"tags":["a",1]})", "invalid type: integer `1`, expected a string"},
+      {value_outcome<Asset>, R"({"current_quantity":"5"})", "invalid type: string \"5\", expected f64"},
+      {value_outcome<Asset>, R"({"realized_pnl":null})", "invalid type: null, expected f64"},
+      {value_outcome<Asset>, R"({"attributes":{"ticker_symbol":"X"}})",
+       "invalid type: map, expected a string"},
       // Several bad values: a parsed value visits its keys in byte order, text in document order.
-      {from_value<Asset>, R"({"tags":null,"currency":5})", "invalid type: integer `5`, expected a string"},
-      {from_text<Asset>, R"({"tags":null,"currency":5})", "invalid type: null, expected a sequence"},
-      {from_text<Asset>, R"({"current_base_market_value":1,"current_base_market_value":2})",
+      {value_outcome<Asset>, R"({"tags":null,"currency":5})", "invalid type: integer `5`, expected a string"},
+      {text_outcome<Asset>, R"({"tags":null,"currency":5})", "invalid type: null, expected a sequence"},
+      {text_outcome<Asset>, R"({"current_base_market_value":1,"current_base_market_value":2})",
        "duplicate field `current_base_market_value`"},
-      {from_value<Asset>, R"([)" ID "," ID R"(,"a","USD",1,2,2,0,"active","asset","high","low",[]])", "ok"},
-      {from_value<Asset>, R"([)" ID "," ID R"(,"a","USD",1,2,2,0,"active","asset","high","low"])",
+      {value_outcome<Asset>, R"([)" ID "," ID R"(,"a","USD",1,2,2,0,"active","asset","high","low",[]])",
+       "ok"},
+      {value_outcome<Asset>, R"([)" ID "," ID R"(,"a","USD",1,2,2,0,"active","asset","high","low"])",
        "invalid length 12, expected struct Asset with 26 elements"},
-      {from_value<Asset>,
+      {value_outcome<Asset>,
        R"([)" ID "," ID
        R"(,"a","USD",1,2,2,0,"active","asset","high","low",[],null,0,0,0,0,0,0,0,0,null,null,null,null,9])",
        "invalid length 27, expected fewer elements in array"},
@@ -135,31 +139,31 @@ TEST(RecordReader, AssetDefaultsAndCarriedTexts) {
 
 TEST(RecordReader, Snapshots) {
   const Case cases[] = {
-      {from_text<AssetSnapshot>, "{" SNAPSHOT_HEAD "," SNAPSHOT_AMOUNTS R"(,"updated_at":""})",
+      {text_outcome<AssetSnapshot>, "{" SNAPSHOT_HEAD "," SNAPSHOT_AMOUNTS R"(,"updated_at":""})",
        "missing field `created_at`"},
-      {from_text<AssetSnapshot>, R"({"id":)" ID R"(,"snapshot_date":"2024-02-05"})",
+      {text_outcome<AssetSnapshot>, R"({"id":)" ID R"(,"snapshot_date":"2024-02-05"})",
        "missing field `asset_id`"},
-      {from_text<AssetSnapshot>, R"({"quantity":null})",
+      {text_outcome<AssetSnapshot>, R"({"quantity":null})",
        "invalid type: null, expected a Decimal type representing a fixed-point number"},
-      {from_text<AssetSnapshot>, R"({"quantity":true})",
+      {text_outcome<AssetSnapshot>, R"({"quantity":true})",
        "invalid type: boolean `true`, expected a Decimal type representing a fixed-point number"},
-      {from_text<AssetSnapshot>, R"({"quantity":"abc"})",
+      {text_outcome<AssetSnapshot>, R"({"quantity":"abc"})",
        "invalid value: string \"abc\", expected a Decimal type representing a fixed-point number"},
-      {from_text<AssetSnapshot>, R"({"snapshot_date":"2024-02-30"})", "input is out of range"},
-      {from_text<AssetSnapshot>, R"({"snapshot_date":5})",
+      {text_outcome<AssetSnapshot>, R"({"snapshot_date":"2024-02-30"})", "input is out of range"},
+      {text_outcome<AssetSnapshot>, R"({"snapshot_date":5})",
        "invalid type: integer `5`, expected a formatted date string"},
-      {from_text<AssetSnapshot>, R"({"id":)" ID R"(,"id":)" ID R"(})", "duplicate field `id`"},
-      {from_value<AssetSnapshot>, R"([)" ID "," ID R"(,"2024-02-05","1","2","2","USD","1","","x"])",
+      {text_outcome<AssetSnapshot>, R"({"id":)" ID R"(,"id":)" ID R"(})", "duplicate field `id`"},
+      {value_outcome<AssetSnapshot>, R"([)" ID "," ID R"(,"2024-02-05","1","2","2","USD","1","","x"])",
        "invalid length 10, expected struct AssetSnapshot with 11 elements"},
-      {from_value<Snapshot>, R"({"id":)" ID R"(,"timestamp":"2024-05-01T08:00:00+08:00"})", "ok"},
-      {from_value<Snapshot>, R"({"id":)" ID R"(})", "missing field `timestamp`"},
-      {from_value<Snapshot>, R"({"timestamp":1})",
+      {value_outcome<Snapshot>, R"({"id":)" ID R"(,"timestamp":"2024-05-01T08:00:00+08:00"})", "ok"},
+      {value_outcome<Snapshot>, R"({"id":)" ID R"(})", "missing field `timestamp`"},
+      {value_outcome<Snapshot>, R"({"timestamp":1})",
        "invalid type: integer `1`, expected an RFC 3339 formatted date and time string"},
-      {from_value<SnapshotRecord>,
+      {value_outcome<SnapshotRecord>,
        R"({"snapshot_id":)" ID R"(,"asset_id":)" ID
        R"(,"original_amount":"1","currency":"USD","exchange_rate":"1","unit_price":"3"})",
        "missing field `base_amount`"},
-      {from_value<std::vector<SnapshotRecord>>, R"({"snapshot_id":1})",
+      {value_outcome<std::vector<SnapshotRecord>>, R"({"snapshot_id":1})",
        "invalid type: map, expected a sequence"},
   };
   run(cases);
@@ -189,33 +193,33 @@ TEST(RecordWriter, SnapshotHistoryPairs) {
 
 TEST(RecordReader, ValuationInputs) {
   const Case cases[] = {
-      {from_value<UpsertSnapshotInput>,
+      {value_outcome<UpsertSnapshotInput>,
        R"({"asset_id":"not a uuid","snapshot_date":"2024-13-01","quantity":"2","unit_price":"x","currency":"","exchange_rate":"1"})",
        "ok"},
-      {from_value<UpsertSnapshotInput>,
+      {value_outcome<UpsertSnapshotInput>,
        R"({"asset_id":"a","snapshot_date":"d","quantity":2,"unit_price":"1","currency":"USD","exchange_rate":"1"})",
        "invalid type: integer `2`, expected a string"},
-      {from_value<UpsertSnapshotInput>,
+      {value_outcome<UpsertSnapshotInput>,
        R"({"asset_id":"a","snapshot_date":"d","quantity":"1","unit_price":"1","currency":"USD"})",
        "missing field `exchange_rate`"},
-      {from_value<UpsertSnapshotInput>, R"({"asset_id":"a","snapshot_date":"d","unit_price":"1"})",
+      {value_outcome<UpsertSnapshotInput>, R"({"asset_id":"a","snapshot_date":"d","unit_price":"1"})",
        "missing field `quantity`"},
-      {from_value<UpsertSnapshotInput>,
+      {value_outcome<UpsertSnapshotInput>,
        R"({"assetId":"a","snapshotDate":"d","quantity":"1","unit_price":"1","currency":"USD","exchange_rate":"1"})",
        "missing field `asset_id`"},
-      {from_value<TransactionInput>, R"({"date":"d","transaction_type":"Transfer","entries":[]})", "ok"},
-      {from_value<TransactionInput>, R"({"date":"d","transaction_type":"t"})", "missing field `entries`"},
-      {from_value<TransactionInput>, R"({"entries":[]})", "missing field `date`"},
-      {from_value<TransactionInput>, R"({"date":"d","transaction_type":"t","entries":{}})",
+      {value_outcome<TransactionInput>, R"({"date":"d","transaction_type":"Transfer","entries":[]})", "ok"},
+      {value_outcome<TransactionInput>, R"({"date":"d","transaction_type":"t"})", "missing field `entries`"},
+      {value_outcome<TransactionInput>, R"({"entries":[]})", "missing field `date`"},
+      {value_outcome<TransactionInput>, R"({"date":"d","transaction_type":"t","entries":{}})",
        "invalid type: map, expected a sequence"},
-      {from_value<TransactionInput>,
+      {value_outcome<TransactionInput>,
        R"({"date":"d","transaction_type":"t","entries":[{"asset_id":"a","delta_amount":"1","currency":"USD","direction":"Source"},{"asset_id":"a"}]})",
        "missing field `delta_amount`"},
-      {from_value<TransactionEntryInput>, R"(["a","1","USD","source"])", "ok"},
-      {from_value<TransactionEntryInput>, R"(["a","1","USD"])",
+      {value_outcome<TransactionEntryInput>, R"(["a","1","USD","source"])", "ok"},
+      {value_outcome<TransactionEntryInput>, R"(["a","1","USD"])",
        "invalid length 3, expected struct TransactionEntryInput with 4 elements"},
-      {from_value<std::optional<TransactionInput>>, "null", "ok"},
-      {from_value<std::optional<TransactionInput>>, R"("transfer")",
+      {value_outcome<std::optional<TransactionInput>>, "null", "ok"},
+      {value_outcome<std::optional<TransactionInput>>, R"("transfer")",
        "invalid type: string \"transfer\", expected struct TransactionInput"},
   };
   run(cases);
@@ -223,20 +227,20 @@ TEST(RecordReader, ValuationInputs) {
 
 TEST(RecordReader, LifeEvents) {
   const Case cases[] = {
-      {from_text<LifeEvent>,
+      {text_outcome<LifeEvent>,
        R"({"id":)" ID R"(,"event_date":"2024-01-01","title":"t","created_at":"2024-01-01T00:00:00Z"})",
        "missing field `updated_at`"},
-      {from_text<LifeEvent>, R"({"event_date":"2024-02-30"})", "input is out of range"},
-      {from_value<CreateLifeEventParams>, "{}", "missing field `event_date`"},
-      {from_value<CreateLifeEventParams>, R"({"event_date":"2024-02-30","title":"t","description":null})",
+      {text_outcome<LifeEvent>, R"({"event_date":"2024-02-30"})", "input is out of range"},
+      {value_outcome<CreateLifeEventParams>, "{}", "missing field `event_date`"},
+      {value_outcome<CreateLifeEventParams>, R"({"event_date":"2024-02-30","title":"t","description":null})",
        "ok"},
-      {from_value<CreateLifeEventParams>, R"({"event_date":null,"title":"t"})",
+      {value_outcome<CreateLifeEventParams>, R"({"event_date":null,"title":"t"})",
        "invalid type: null, expected a string"},
-      {from_value<CreateLifeEventParams>, R"(["2024-01-01","t"])",
+      {value_outcome<CreateLifeEventParams>, R"(["2024-01-01","t"])",
        "invalid length 2, expected struct CreateLifeEventParams with 3 elements"},
-      {from_value<CreateLifeEventParams>, R"(["2024-01-01","t",null])", "ok"},
-      {from_value<UpdateLifeEventParams>, R"({"id":"ignored","eventDate":"x"})", "ok"},
-      {from_value<UpdateLifeEventParams>, "[null,null]",
+      {value_outcome<CreateLifeEventParams>, R"(["2024-01-01","t",null])", "ok"},
+      {value_outcome<UpdateLifeEventParams>, R"({"id":"ignored","eventDate":"x"})", "ok"},
+      {value_outcome<UpdateLifeEventParams>, "[null,null]",
        "invalid length 2, expected struct UpdateLifeEventParams with 3 elements"},
   };
   run(cases);
@@ -251,45 +255,48 @@ TEST(RecordReader, LifeEvents) {
 
 TEST(RecordReader, BackupDocument) {
   const Case cases[] = {
-      {from_text<BackupData>,
+      {text_outcome<BackupData>,
        R"({"version":"1.0","timestamp":"t","institutions":[],"categories":[],"assets":[],"snapshots":[]})",
        "missing field `life_events`"},
-      {from_text<BackupData>,
+      {text_outcome<BackupData>,
        R"({"version":"1.0","institutions":[],"categories":[],"snapshots":[],"life_events":[]})",
        "missing field `timestamp`"},
-      {from_text<BackupData>, R"({"version":1.0})", "invalid type: floating point `1.0`, expected a string"},
-      {from_text<BackupData>, R"({"snapshots":null})", "invalid type: null, expected a sequence"},
-      {from_text<BackupData>, R"({"assets":[],"assets":[]})", "duplicate field `assets`"},
-      {from_text<BackupData>, R"({"version":"1.0","timestamp":"t",)" LISTS R"(} {})", "trailing characters"},
-      {from_text<BackupData>,
+      {text_outcome<BackupData>, R"({"version":1.0})",
+       "invalid type: floating point `1.0`, expected a string"},
+      {text_outcome<BackupData>, R"({"snapshots":null})", "invalid type: null, expected a sequence"},
+      {text_outcome<BackupData>, R"({"assets":[],"assets":[]})", "duplicate field `assets`"},
+      {text_outcome<BackupData>, R"({"version":"1.0","timestamp":"t",)" LISTS R"(} {})",
+       "trailing characters"},
+      {text_outcome<BackupData>,
        R"({"version":"1.0","timestamp":"t",)" LISTS R"(,"exchange_rates":[{"rate":"7.1"}]})", "ok"},
-      {from_text<BackupData>, R"(["1.0","t",null,[],[],[],[],[]])", "ok"},
-      {from_text<BackupData>, R"(["1.0","t",null,[],[],[],[]])",
+      {text_outcome<BackupData>, R"(["1.0","t",null,[],[],[],[],[]])", "ok"},
+      {text_outcome<BackupData>, R"(["1.0","t",null,[],[],[],[]])",
        "invalid length 7, expected struct BackupData with 8 elements"},
-      {from_text<BackupData>, R"("backup")", "invalid type: string \"backup\", expected struct BackupData"},
-      {from_text<BackupData>, R"({"institutions":[{"id":)" ID R"(}]})", "missing field `name`"},
+      {text_outcome<BackupData>, R"("backup")",
+       "invalid type: string \"backup\", expected struct BackupData"},
+      {text_outcome<BackupData>, R"({"institutions":[{"id":)" ID R"(}]})", "missing field `name`"},
   };
   run(cases);
 }
 
 TEST(RecordReader, Settings) {
   const Case cases[] = {
-      {from_text<AppSettings>, "{}", "ok"},
-      {from_text<AppSettings>, R"({"webdav":null,"biometrics_enabled":false})", "ok"},
-      {from_text<AppSettings>, R"({"webdav":{"username":"u"}})", "missing field `url`"},
-      {from_text<AppSettings>, R"({"webdav":{"url":"u"}})", "missing field `username`"},
-      {from_text<AppSettings>, R"({"webdav":5})",
+      {text_outcome<AppSettings>, "{}", "ok"},
+      {text_outcome<AppSettings>, R"({"webdav":null,"biometrics_enabled":false})", "ok"},
+      {text_outcome<AppSettings>, R"({"webdav":{"username":"u"}})", "missing field `url`"},
+      {text_outcome<AppSettings>, R"({"webdav":{"url":"u"}})", "missing field `username`"},
+      {text_outcome<AppSettings>, R"({"webdav":5})",
        "invalid type: integer `5`, expected struct WebDavSettings"},
-      {from_text<AppSettings>, R"({"webdav":["u","n"]})",
+      {text_outcome<AppSettings>, R"({"webdav":["u","n"]})",
        "invalid length 2, expected struct WebDavSettings with 3 elements"},
-      {from_value<AppSettings>, R"({"biometrics_enabled":1})",
+      {value_outcome<AppSettings>, R"({"biometrics_enabled":1})",
        "invalid type: integer `1`, expected a boolean"},
-      {from_value<AppSettings>, R"({"biometrics_enabled":"true"})",
+      {value_outcome<AppSettings>, R"({"biometrics_enabled":"true"})",
        "invalid type: string \"true\", expected a boolean"},
-      {from_text<AppSettings>, R"({"app_lock_password":null,"app_lock_password":"x"})",
+      {text_outcome<AppSettings>, R"({"app_lock_password":null,"app_lock_password":"x"})",
        "duplicate field `app_lock_password`"},
-      {from_value<AppSettings>, R"([null,null,null,null])", "ok"},
-      {from_value<AppSettings>, R"([null,null,null])",
+      {value_outcome<AppSettings>, R"([null,null,null,null])", "ok"},
+      {value_outcome<AppSettings>, R"([null,null,null])",
        "invalid length 3, expected struct AppSettings with 4 elements"},
   };
   run(cases);
@@ -297,23 +304,24 @@ TEST(RecordReader, Settings) {
 
 TEST(RecordReader, ServiceReplies) {
   const Case cases[] = {
-      {from_text<LatestVersionInfo>, R"({"version":"0.7.0","url":"https://x","notes":{"a":1}})", "ok"},
-      {from_text<LatestVersionInfo>, R"({"version":"0.7.0"})", "missing field `url`"},
-      {from_text<LatestVersionInfo>, "{}", "missing field `version`"},
-      {from_text<LatestVersionInfo>, R"({"version":7})", "invalid type: integer `7`, expected a string"},
-      {from_text<LatestVersionInfo>, R"(["0.7.0"])",
+      {text_outcome<LatestVersionInfo>, R"({"version":"0.7.0","url":"https://x","notes":{"a":1}})", "ok"},
+      {text_outcome<LatestVersionInfo>, R"({"version":"0.7.0"})", "missing field `url`"},
+      {text_outcome<LatestVersionInfo>, "{}", "missing field `version`"},
+      {text_outcome<LatestVersionInfo>, R"({"version":7})", "invalid type: integer `7`, expected a string"},
+      {text_outcome<LatestVersionInfo>, R"(["0.7.0"])",
        "invalid length 1, expected struct LatestVersionInfo with 2 elements"},
-      {from_text<OpenExchangeRatesResponse>, R"({"result":"error","error-type":"unsupported-code"})", "ok"},
-      {from_text<OpenExchangeRatesResponse>, R"({"result":"success","rates":null})",
+      {text_outcome<OpenExchangeRatesResponse>, R"({"result":"error","error-type":"unsupported-code"})",
+       "ok"},
+      {text_outcome<OpenExchangeRatesResponse>, R"({"result":"success","rates":null})",
        "invalid type: null, expected a map"},
-      {from_text<OpenExchangeRatesResponse>, R"({"result":"success","rates":{"USD":"1"}})",
+      {text_outcome<OpenExchangeRatesResponse>, R"({"result":"success","rates":{"USD":"1"}})",
        "invalid type: string \"1\", expected f64"},
-      {from_text<OpenExchangeRatesResponse>, R"({"rates":{}})", "missing field `result`"},
-      {from_text<OpenExchangeRatesResponse>, R"({"result":"x","error-type":null})", "ok"},
-      {from_text<OpenExchangeRatesResponse>, R"(["success"])", "ok"},
-      {from_text<OpenExchangeRatesResponse>, R"([])",
+      {text_outcome<OpenExchangeRatesResponse>, R"({"rates":{}})", "missing field `result`"},
+      {text_outcome<OpenExchangeRatesResponse>, R"({"result":"x","error-type":null})", "ok"},
+      {text_outcome<OpenExchangeRatesResponse>, R"(["success"])", "ok"},
+      {text_outcome<OpenExchangeRatesResponse>, R"([])",
        "invalid length 0, expected struct OpenExchangeRatesResponse with 3 elements"},
-      {from_text<OpenExchangeRatesResponse>, R"({"result":"success"} 1)", "trailing characters"},
+      {text_outcome<OpenExchangeRatesResponse>, R"({"result":"success"} 1)", "trailing characters"},
   };
   run(cases);
 

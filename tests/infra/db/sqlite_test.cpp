@@ -7,16 +7,15 @@
 namespace zantel_lib::infra::db {
 namespace {
 
+using test::kOpenFlags;
 using test::rows;
 using test::scalar;
 using test::TempDir;
 
-constexpr int kFlags = open_flags::read_write | open_flags::create | open_flags::extended_result_codes;
-
 class SqliteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = Connection::open(dir_ / "t.db", kFlags);
+    auto opened = Connection::open(dir_ / "t.db", kOpenFlags);
     ASSERT_TRUE(opened) << opened.error().message();
     connection_.emplace(std::move(*opened));
     ASSERT_TRUE(connection_->execute_batch("CREATE TABLE t (id INTEGER PRIMARY KEY, v);"));
@@ -225,7 +224,7 @@ TEST_F(SqliteTest, ASchemaChangeElsewhereReachesCachedStatements) {
   ASSERT_TRUE(conn().execute("INSERT INTO t (v) VALUES ('a')"));
   const std::string_view select = "SELECT * FROM t";
   EXPECT_EQ(rows(conn(), select), std::vector<std::string>{"1|a"});
-  auto other = Connection::open(dir_ / "t.db", kFlags);
+  auto other = Connection::open(dir_ / "t.db", kOpenFlags);
   ASSERT_TRUE(other);
   ASSERT_TRUE(other->execute_batch("ALTER TABLE t ADD COLUMN w DEFAULT 'added';"));
   EXPECT_EQ(rows(conn(), select), std::vector<std::string>{"1|a|added"});
@@ -289,11 +288,11 @@ TEST(SqliteOpen, FailuresNameWhatWentWrong) {
   TempDir dir;
   const auto folder = dir / "a-folder";
   std::filesystem::create_directory(folder);
-  auto as_folder = Connection::open(folder, kFlags);
+  auto as_folder = Connection::open(folder, kOpenFlags);
   ASSERT_FALSE(as_folder);
   EXPECT_EQ(as_folder.error().message(), "unable to open database file: " + folder.string());
 
-  auto with_nul = Connection::open(std::string("ab\0c", 4), kFlags);
+  auto with_nul = Connection::open(std::string("ab\0c", 4), kOpenFlags);
   ASSERT_FALSE(with_nul);
   EXPECT_EQ(with_nul.error().message(), "nul byte found in provided data at position: 2");
 
@@ -304,8 +303,8 @@ TEST(SqliteOpen, FailuresNameWhatWentWrong) {
 
 TEST(SqliteOpen, AWriterMeetsAnotherConnectionsLock) {
   TempDir dir;
-  auto holder = Connection::open(dir / "t.db", kFlags);
-  auto other = Connection::open(dir / "t.db", kFlags);
+  auto holder = Connection::open(dir / "t.db", kOpenFlags);
+  auto other = Connection::open(dir / "t.db", kOpenFlags);
   ASSERT_TRUE(holder && other);
   ASSERT_TRUE(holder->execute_batch("CREATE TABLE t (v); BEGIN IMMEDIATE; INSERT INTO t VALUES (1);"));
   auto blocked = other->execute("INSERT INTO t VALUES (2)");

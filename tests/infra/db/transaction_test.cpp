@@ -7,15 +7,14 @@
 namespace zantel_lib::infra::db {
 namespace {
 
+using test::kOpenFlags;
 using test::rows;
 using test::TempDir;
-
-constexpr int kFlags = open_flags::read_write | open_flags::create | open_flags::extended_result_codes;
 
 class TransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = Connection::open(dir_ / "t.db", kFlags);
+    auto opened = Connection::open(dir_ / "t.db", kOpenFlags);
     ASSERT_TRUE(opened) << opened.error().message();
     connection_.emplace(std::move(*opened));
     ASSERT_TRUE(connection_->execute_batch("CREATE TABLE t (v TEXT);"));
@@ -47,7 +46,7 @@ TEST_F(TransactionTest, TopLevelScopeCommitsOrRollsBack) {
 }
 
 TEST_F(TransactionTest, TopLevelScopeTakesTheWriteLockAtOnce) {
-  auto other = Connection::open(dir_ / "t.db", kFlags);
+  auto other = Connection::open(dir_ / "t.db", kOpenFlags);
   ASSERT_TRUE(other);
   auto tx = Transaction::begin(conn());
   ASSERT_TRUE(tx);

@@ -11,9 +11,9 @@ namespace zantel_lib::platform {
 namespace {
 
 using test::dec;
+using test::kMax;
 using test::outcome;
 
-const std::string kMax = "79228162514264337593543950335";
 const std::string kOverflow = "error: Decimal overflow";
 
 struct BinaryCase {

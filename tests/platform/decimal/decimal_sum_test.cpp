@@ -12,8 +12,7 @@ namespace zantel_lib::platform {
 namespace {
 
 using test::dec;
-
-const std::string kMax = "79228162514264337593543950335";
+using test::kMax;
 
 // What the total stands for: the terms added one by one to zero.
 std::optional<Decimal> added_one_by_one(const std::vector<Decimal>& terms) {

@@ -1,4 +1,5 @@
-// Helpers for the decimal tests: a decimal from a literal text, and a result as text or its error.
+// Helpers for the decimal tests: the largest decimal, a decimal from a literal text, and a result as text
+// or its error.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include "platform/decimal/decimal.h"
 
 namespace zantel_lib::platform::test {
+
+// The largest decimal, 2^96 - 1, as text.
+inline const std::string kMax = "79228162514264337593543950335";
 
 inline Decimal dec(std::string_view text) {
   auto parsed = Decimal::parse(text);

@@ -19,14 +19,14 @@ std::string value_result(std::string_view text) {
   return v ? to_text(*v) : v.error().message();
 }
 
-struct Case {
+struct CodecCase {
   const char* input;
   std::string text;   // from JSON text
   std::string value;  // from a parsed value
 };
 
 template <class T, std::size_t N>
-void check_both(const Case (&cases)[N]) {
+void check_codec(const CodecCase (&cases)[N]) {
   for (const auto& c : cases) {
     EXPECT_EQ(text_result<T>(c.input), c.text) << c.input;
     EXPECT_EQ(value_result<T>(c.input), c.value) << c.input;
@@ -35,7 +35,7 @@ void check_both(const Case (&cases)[N]) {
 
 TEST(PlatformCodecs, Uuid) {
   const std::string id = R"("67e55044-10b1-426f-9247-bb680e5fe0c8")";
-  const Case cases[] = {
+  const CodecCase cases[] = {
       {R"("67E55044-10B1-426F-9247-BB680E5FE0C8")", id, id},
       {R"("67e5504410b1426f9247bb680e5fe0c8")", id, id},
       {R"("{67e55044-10b1-426f-9247-bb680e5fe0c8}")", id, id},
@@ -49,22 +49,22 @@ TEST(PlatformCodecs, Uuid) {
        "6",
        "UUID parsing failed: invalid length: expected length 32 for simple format, found 4"},
   };
-  check_both<uuid::Uuid>(cases);
+  check_codec<uuid::Uuid>(cases);
 }
 
 TEST(PlatformCodecs, Date) {
-  const Case cases[] = {
+  const CodecCase cases[] = {
       {R"("2024-2-5")", R"("2024-02-05")", R"("2024-02-05")"},
       {R"("2024-02-30")", "input is out of range at line 1 column 12", "input is out of range"},
       {R"("2024-02-05x")", "trailing input at line 1 column 13", "trailing input"},
       {"null", "invalid type: null, expected a formatted date string at line 1 column 4",
        "invalid type: null, expected a formatted date string"},
   };
-  check_both<time::Date>(cases);
+  check_codec<time::Date>(cases);
 }
 
 TEST(PlatformCodecs, UtcDateTime) {
-  const Case cases[] = {
+  const CodecCase cases[] = {
       {R"("2024-05-01T10:30:00+02:00")", R"("2024-05-01T08:30:00Z")", R"("2024-05-01T08:30:00Z")"},
       {R"("2024-05-01 08:30:00.250Z")", R"("2024-05-01T08:30:00.250Z")", R"("2024-05-01T08:30:00.250Z")"},
       {R"("2024-05-01T08:30:00.000001z")", R"("2024-05-01T08:30:00.000001Z")",
@@ -73,7 +73,7 @@ TEST(PlatformCodecs, UtcDateTime) {
        "invalid type: integer `1`, expected an RFC 3339 formatted date and time string at line 1 column 1",
        "invalid type: integer `1`, expected an RFC 3339 formatted date and time string"},
   };
-  check_both<time::Timestamp>(cases);
+  check_codec<time::Timestamp>(cases);
   // No offset: the date library's fault, whatever its words.
   auto v = from_text<time::Timestamp>(R"("2024-05-01 08:30:00")");
   ASSERT_FALSE(v);
@@ -82,7 +82,7 @@ TEST(PlatformCodecs, UtcDateTime) {
 
 TEST(PlatformCodecs, ExactDecimal) {
   const std::string expected = "a Decimal type representing a fixed-point number";
-  const Case cases[] = {
+  const CodecCase cases[] = {
       {R"("12.340")", R"("12.340")", R"("12.340")"},
       {"12.34", R"("12.34")", R"("12.34")"},
       {"0.1", R"("0.1")", R"("0.1")"},
@@ -103,7 +103,7 @@ TEST(PlatformCodecs, ExactDecimal) {
       {"[]", "invalid type: sequence, expected " + expected + " at line 1 column 0",
        "invalid type: sequence, expected " + expected},
   };
-  check_both<Decimal>(cases);
+  check_codec<Decimal>(cases);
 }
 
 }  // namespace
