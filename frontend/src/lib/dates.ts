@@ -32,9 +32,42 @@ export function shiftDateText(text: string, months: number): string | null {
   return date ? todayLocal(shiftMonths(date, months)) : null;
 }
 
+// The digits of `text` from `start` to `end` as a number; NaN when one is no digit.
+function digitsAt(text: string, start: number, end: number): number {
+  let value = 0;
+  for (let index = start; index < end; index += 1) {
+    const digit = text.charCodeAt(index) - 48;
+    if (digit < 0 || digit > 9) return Number.NaN;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// The stamp the database writes, "YYYY-MM-DD HH:MM:SS", read without a pattern: a ledger reads a
+// hundred thousand of them. Null for any other form, and for fields the general reading would
+// refuse (hour 24 included); a day the month lacks rolls over as it does there.
+function databaseStampMillis(text: string): number | null {
+  if (text.length !== 19 || text[4] !== '-' || text[7] !== '-' || text[13] !== ':' || text[16] !== ':') return null;
+  if (text[10] !== ' ' && text[10] !== 'T') return null;
+  const month = digitsAt(text, 5, 7);
+  const day = digitsAt(text, 8, 10);
+  const hour = digitsAt(text, 11, 13);
+  const minute = digitsAt(text, 14, 16);
+  const second = digitsAt(text, 17, 19);
+  const fits = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59;
+  const year = digitsAt(text, 0, 4);
+  if (!fits || Number.isNaN(year)) return null;
+  const instant = new Date(0);
+  instant.setUTCFullYear(year, month - 1, day);
+  instant.setUTCHours(hour, minute, second, 0);
+  return instant.getTime();
+}
+
 // A database time stamp ("YYYY-MM-DD HH:MM:SS", UTC without a zone) as its instant; a text that
 // carries its own zone keeps it. Null when it does not read.
 export function parseUtcDateTime(text: string): Date | null {
+  const stamp = databaseStampMillis(text);
+  if (stamp !== null) return new Date(stamp);
   const match = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)(Z|[+-]\d{2}:?\d{2})?$/.exec(text.trim());
   if (!match) return null;
   const instant = new Date(`${match[1]}T${match[2]}${match[3] ?? 'Z'}`);

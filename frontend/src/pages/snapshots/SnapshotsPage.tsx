@@ -4,7 +4,7 @@ import { useDeferredValue, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
-import { deleteSnapshot, getAssetsByCategory, getCategories, getInstitutions } from '../../api/commandApi';
+import { deleteSnapshot } from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import { useDeleteLifeEvent, useLifeEvents } from '../../api/timelineQueries';
 import type { Asset, AssetCategory, AssetSnapshot, Institution, LifeEvent } from '../../api/types';
@@ -17,7 +17,7 @@ import { PageHeader } from '../../components/PageHeader';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { loadAllSnapshots } from '../../stores/allSnapshots';
-import { assetTreeStore } from '../../stores/assetTreeStore';
+import { assetTreeStore, fetchWholeTree } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { SnapshotForm } from '../assetDetail/SnapshotForm';
 import {
@@ -27,9 +27,10 @@ import {
   QUICK_RANGES,
   type QuickRange,
   quickRangeBounds,
+  recordingOrder,
+  snapshotsWithin,
   type SortOrder,
   visibleEvents,
-  visibleSnapshots,
 } from './ledger';
 import { LifeEventsTable } from './LifeEventsTable';
 import { SnapshotTable } from './SnapshotTable';
@@ -43,12 +44,15 @@ interface Ledger {
 
 const byId = <T extends { id: string }>(list: T[]) => Object.fromEntries(list.map((item) => [item.id, item]));
 
-// The tree's calls run beside the valuations' (a large ledger arrives last), each stage at once.
+// The tree as the shared store holds it at the current data version (the sidebar's summary loads it
+// too), walked from the institutions down as the page shows it.
 async function loadTree(): Promise<Omit<Ledger, 'snapshots'>> {
-  const institutions = await getInstitutions();
-  const categories = (await Promise.all(institutions.map((institution) => getCategories(institution.id)))).flat();
-  const assets = (await Promise.all(categories.map((category) => getAssetsByCategory(category.id)))).flat();
-  return { institutions: byId(institutions), categories: byId(categories), assets: byId(assets) };
+  await fetchWholeTree();
+  const tree = assetTreeStore.getState();
+  if (tree.error !== null) throw new Error(tree.error);
+  const categories = tree.institutions.flatMap((institution) => tree.categories[institution.id] ?? []);
+  const assets = categories.flatMap((category) => tree.assets[category.id] ?? []);
+  return { institutions: byId(tree.institutions), categories: byId(categories), assets: byId(assets) };
 }
 
 async function loadLedger(fresh: boolean): Promise<Ledger> {
@@ -111,9 +115,13 @@ export function SnapshotsPage() {
     () => buildAssetPaths(ledger.institutions, ledger.categories, ledger.assets),
     [ledger.institutions, ledger.categories, ledger.assets],
   );
+  const orderedSnapshots = useMemo(
+    () => recordingOrder(ledger.snapshots, deferredOrder),
+    [ledger.snapshots, deferredOrder],
+  );
   const shownSnapshots = useMemo(
-    () => visibleSnapshots(ledger.snapshots, deferredBounds, deferredOrder),
-    [ledger.snapshots, deferredBounds, deferredOrder],
+    () => snapshotsWithin(orderedSnapshots, deferredBounds),
+    [orderedSnapshots, deferredBounds],
   );
   const shownEvents = useMemo(
     () => visibleEvents(lifeEvents.data ?? [], deferredBounds, deferredOrder),

@@ -98,6 +98,16 @@ describe('ledgerStatistics', () => {
     [[], { total: 0, coveredMonths: 0, latest: 0, avgChange: 0 }],
     [[valuation('1', 'a', '2026-01-05', 'x')], { total: 1, coveredMonths: 1, latest: 0, avgChange: 0 }],
     [[valuation('1', 'a', '2026-01-05', '10')], { total: 1, coveredMonths: 1, latest: 10, avgChange: 0 }],
+    // stored out of date order; of two valuations on one day the one stored last counts
+    [
+      [
+        valuation('1', 'a', '2026-03-02', '40'),
+        valuation('2', 'a', '2026-01-05', '10'),
+        valuation('3', 'b', '2026-03-02', '5'),
+        valuation('4', 'b', '2026-03-02', '7'),
+      ],
+      { total: 4, coveredMonths: 2, latest: 47, avgChange: 37 },
+    ],
   ])('%j', (snapshots, expected) => {
     expect(ledgerStatistics(snapshots, assets)).toEqual(expected);
   });

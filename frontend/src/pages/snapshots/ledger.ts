@@ -41,20 +41,27 @@ export function recordedAt(snapshot: AssetSnapshot): number {
   return (stamp ?? parseLocalDate(snapshot.snapshot_date))?.getTime() ?? 0;
 }
 
-// Filtered by valuation date, ordered by the time of recording (each instant read once, not once a
-// comparison: a ledger can hold a hundred thousand rows). Equal instants keep their stored order.
-export function visibleSnapshots(snapshots: AssetSnapshot[], bounds: Bounds, order: SortOrder): AssetSnapshot[] {
+// Every valuation ordered by the time of recording (each instant read once, not once a comparison: a
+// ledger can hold a hundred thousand rows). Equal instants keep their stored order.
+export function recordingOrder(snapshots: AssetSnapshot[], order: SortOrder): AssetSnapshot[] {
   const direction = order === 'desc' ? -1 : 1;
-  const kept = withinBounds(snapshots, bounds, valuationDate);
-  const keys = new Float64Array(kept.length);
-  const positions = new Uint32Array(kept.length);
-  kept.forEach((snapshot, index) => {
+  const keys = new Float64Array(snapshots.length);
+  const positions = new Uint32Array(snapshots.length);
+  snapshots.forEach((snapshot, index) => {
     keys[index] = recordedAt(snapshot);
     positions[index] = index;
   });
   positions.sort((a, b) => (itemAt(keys, a) - itemAt(keys, b)) * direction || a - b);
-  return Array.from(positions, (index) => itemAt(kept, index));
+  return Array.from(positions, (index) => itemAt(snapshots, index));
 }
+
+// The ordered valuations within the bounds, by valuation date: filtering keeps the order, so a new
+// range costs one pass and no sort.
+export const snapshotsWithin = (ordered: AssetSnapshot[], bounds: Bounds) =>
+  withinBounds(ordered, bounds, valuationDate);
+
+export const visibleSnapshots = (snapshots: AssetSnapshot[], bounds: Bounds, order: SortOrder) =>
+  snapshotsWithin(recordingOrder(snapshots, order), bounds);
 
 export function visibleEvents(events: LifeEvent[], bounds: Bounds, order: SortOrder): LifeEvent[] {
   const direction = order === 'desc' ? -1 : 1;
@@ -72,9 +79,15 @@ export interface LedgerStatistics {
 // Net worth at the end of every month that has a valuation: each asset's latest valuation so far
 // (amount × rate) carried forward, liabilities subtracted.
 export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<string, Asset>): LedgerStatistics {
-  const ordered = [...snapshots].sort((a, b) =>
-    a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0,
-  );
+  // Ordered by valuation date, equal dates in stored order: the valuations gathered by date (there
+  // are far fewer dates than valuations) and the dates sorted.
+  const byDate = new Map<string, AssetSnapshot[]>();
+  for (const snapshot of snapshots) {
+    const sameDay = byDate.get(snapshot.snapshot_date);
+    if (sameDay) sameDay.push(snapshot);
+    else byDate.set(snapshot.snapshot_date, [snapshot]);
+  }
+  const dates = [...byDate.keys()].sort();
   const latestValue = new Map<string, number>();
   const monthly: number[] = [];
   let month: string | null = null;
@@ -84,16 +97,18 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
     for (const value of latestValue.values()) sum += value;
     monthly.push(sum);
   };
-  for (const snapshot of ordered) {
-    const current = snapshot.snapshot_date.slice(0, 7);
+  for (const date of dates) {
+    const current = date.slice(0, 7);
     if (current !== month) {
       close();
       month = current;
     }
-    const amount = Number.parseFloat(snapshot.amount);
-    const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
-    const asset = assets[snapshot.asset_id];
-    latestValue.set(snapshot.asset_id, asset && isLiability(asset) ? -value : value);
+    for (const snapshot of byDate.get(date) ?? []) {
+      const amount = Number.parseFloat(snapshot.amount);
+      const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
+      const asset = assets[snapshot.asset_id];
+      latestValue.set(snapshot.asset_id, asset && isLiability(asset) ? -value : value);
+    }
   }
   close();
   const latest = monthly.at(-1) ?? 0;
