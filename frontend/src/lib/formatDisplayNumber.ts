@@ -14,12 +14,21 @@ export interface DisplayNumberOptions {
   locale?: string;
 }
 
+// Making a formatter is the costly part of formatting a number: one is kept per kind.
+const formatters = new Map<string, Intl.NumberFormat>();
+
 function fixed(value: number, decimals: number, locale?: string, useGrouping = true): string {
-  return value.toLocaleString(locale, {
-    minimumFractionDigits: decimals,
-    maximumFractionDigits: decimals,
-    useGrouping,
-  });
+  const kind = `${locale ?? ''}|${decimals}|${useGrouping}`;
+  let formatter = formatters.get(kind);
+  if (!formatter) {
+    formatter = new Intl.NumberFormat(locale, {
+      minimumFractionDigits: decimals,
+      maximumFractionDigits: decimals,
+      useGrouping,
+    });
+    formatters.set(kind, formatter);
+  }
+  return formatter.format(value);
 }
 
 // Thresholds are inclusive: 1,000,000 reads 1.0M and 999,999 reads 1000k (compact digits are not
