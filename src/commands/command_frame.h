@@ -22,6 +22,25 @@
 
 namespace zantel_lib::commands {
 
+// The JSON text of a value of type T that the body wrote itself: a long list written as it is read,
+// never held whole. The answer is declared as a T.
+template <class T>
+struct JsonText {
+  std::string text;
+};
+
+template <class V>
+struct AnsweredType {
+  using type = V;
+};
+template <class T>
+struct AnsweredType<JsonText<T>> {
+  using type = T;
+};
+
+template <class V>
+inline constexpr bool is_json_text = !std::is_same_v<typename AnsweredType<V>::type, V>;
+
 // The value as JSON in its record form ("null" for a body without a value), or the error's outermost
 // message without its causes. The file that instantiates it includes the value's JSON header.
 template <class T>
@@ -29,6 +48,8 @@ Outcome to_outcome(platform::Result<T> result) {
   if (!result) return std::unexpected(result.error().message());
   if constexpr (std::is_void_v<T>) {
     return std::string("null");
+  } else if constexpr (is_json_text<T>) {
+    return std::move(result->text);
   } else {
     return platform::json::to_text(*result);
   }
@@ -55,7 +76,7 @@ enum class DataChange { none, on_success };
 
 // The answer of a body whose work returns `Work` (a platform::Result).
 template <class Work>
-using AnswerOf = Answer<typename std::remove_cvref_t<Work>::value_type>;
+using AnswerOf = Answer<typename AnsweredType<typename std::remove_cvref_t<Work>::value_type>::type>;
 
 // A command without database work: `work()` returns a platform::Result.
 template <class F>

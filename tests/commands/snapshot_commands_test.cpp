@@ -4,6 +4,7 @@
 
 #include "commands/command_fixture.h"
 #include "infra/repo/snapshot_repo.h"
+#include "model/snapshot_json.h"
 #include "platform/time/clock.h"
 
 namespace zantel_lib::commands::snapshot_commands {
@@ -113,6 +114,23 @@ TEST_F(SnapshotCommandsTest, ReadsByAssetOrderNewestFirstAndDescribeBadIdsAlone)
   EXPECT_EQ(error(get_asset_snapshots(app(), "nope")), kBadN);
   EXPECT_EQ(error(get_latest_snapshot_for_asset(app(), "nope")), kBadN);
   EXPECT_EQ(error(get_snapshot_history(app(), "nope")), kBadN);
+}
+
+// The whole history is written row by row as it is read; the text is the records' own JSON form.
+TEST_F(SnapshotCommandsTest, AllSnapshotsAreEveryStoredRecordAndFailOnTheFirstThatDoesNotRead) {
+  const json first = upsert("2024-02-29", "11");
+  UpsertSnapshotInput noted = valuation("2024-01-31", "10.50");
+  noted.note = "said \"hold\"\nthen sold \xe2\x80\x94 half";
+  const json second = value(upsert_snapshot(app(), noted));
+
+  const auto all = get_all_snapshots(app());
+  EXPECT_EQ(value(all), json::array({first, second}));
+  auto db = connection();
+  EXPECT_EQ(*all, platform::json::to_text(*infra::repo::snapshot_repo::get_all_asset_snapshots(db)));
+
+  ASSERT_TRUE(db.execute("UPDATE asset_snapshots SET quantity = 'abc' WHERE id = ?1",
+                         {second["id"].get<std::string>()}));
+  EXPECT_EQ(error(get_all_snapshots(app())), "Query is not read-only");
 }
 
 TEST_F(SnapshotCommandsTest, ActiveAssetsLeaveOutTheArchivedOnes) {

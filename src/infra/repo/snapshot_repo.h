@@ -32,8 +32,11 @@ Result<std::optional<model::AssetSnapshot>> get_asset_snapshot(Connection& conne
 Result<std::vector<model::AssetSnapshot>> get_asset_snapshots(Connection& connection, const Uuid& asset_id);
 Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection& connection,
                                                                       const Uuid& asset_id);
-// In the engine's order.
+// In the engine's order. The visiting form hands each valuation over as it is read, so a long history is
+// never held whole; a row that does not map ends the walk with its error.
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection);
+Result<void> for_each_asset_snapshot(Connection& connection,
+                                     const std::function<void(model::AssetSnapshot)>& visit);
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id);
 // Only the three columns an asset's cash flows and position need, in the order of the date texts (the
 // table's (asset, date) index, so no sort): quantity and unit price read as floats through their texts (an

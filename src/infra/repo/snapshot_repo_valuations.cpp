@@ -98,7 +98,24 @@ Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection
 }
 
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection) {
-  return connection.query_rows(kAll, {}, map_asset_snapshot_row);
+  std::vector<model::AssetSnapshot> all;
+  auto walked = for_each_asset_snapshot(connection, [&](model::AssetSnapshot s) { all.push_back(std::move(s)); });
+  if (!walked) return fwd(walked);
+  return all;
+}
+
+Result<void> for_each_asset_snapshot(Connection& connection,
+                                     const std::function<void(model::AssetSnapshot)>& visit) {
+  auto stmt = connection.prepare(kAll);
+  if (!stmt) return fwd(stmt);
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) return {};
+    auto mapped = map_asset_snapshot_row(stmt->row());
+    if (!mapped) return fwd(mapped);
+    visit(std::move(*mapped));
+  }
 }
 
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id) {
