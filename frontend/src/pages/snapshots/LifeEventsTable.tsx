@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import type { LifeEvent } from '../../api/types';
 import { mergeClasses } from '../../lib/mergeClasses';
 import type { SortOrder } from './ledger';
-import { RowActions } from './RowActions';
+import { actionLabels, RowActions } from './RowActions';
 
 interface LifeEventsTableProps {
   events: LifeEvent[];
@@ -17,6 +17,7 @@ interface LifeEventsTableProps {
 
 export function LifeEventsTable({ events, sortOrder, onToggleSort, onEdit, onDelete }: LifeEventsTableProps) {
   const { t } = useTranslation();
+  const labels = actionLabels(t);
   const header = 'text-caption bg-fill-tertiary px-3 py-2 text-left font-semibold uppercase';
   return (
     <div className="bg-background-elevated overflow-x-auto rounded-2xl border">
@@ -48,7 +49,7 @@ export function LifeEventsTable({ events, sortOrder, onToggleSort, onEdit, onDel
                 <td className="px-3 py-3 break-words">{event.title}</td>
                 <td className="max-w-[300px] px-3 py-3 break-words">{event.description || '-'}</td>
                 <td className="bg-background-elevated sticky right-0 px-3 py-3">
-                  <RowActions onEdit={() => onEdit(event)} onDelete={() => onDelete(event)} />
+                  <RowActions labels={labels} onEdit={() => onEdit(event)} onDelete={() => onDelete(event)} />
                 </td>
               </tr>
             ))

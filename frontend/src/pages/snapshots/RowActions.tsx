@@ -1,15 +1,31 @@
-// The edit and delete buttons at the end of a ledger row.
+// The edit and delete buttons at the end of a ledger row. The titles come translated from the table,
+// once for all its rows: a row drawn while the ledger scrolls looks nothing up.
 import { Pencil, Trash2 } from 'lucide-react';
-import { useTranslation } from 'react-i18next';
+import type { TFunction } from 'i18next';
 
-export function RowActions({ onEdit, onDelete }: { onEdit: () => void; onDelete: () => void }) {
-  const { t } = useTranslation();
+export interface ActionLabels {
+  edit: string;
+  delete: string;
+}
+
+export const actionLabels = (t: TFunction): ActionLabels => ({
+  edit: t('common.edit', 'Edit'),
+  delete: t('common.delete', 'Delete'),
+});
+
+interface RowActionsProps {
+  labels: ActionLabels;
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+export function RowActions({ labels, onEdit, onDelete }: RowActionsProps) {
   return (
     <div className="flex gap-1">
       <button
         type="button"
-        title={t('common.edit', 'Edit')}
-        aria-label={t('common.edit', 'Edit')}
+        title={labels.edit}
+        aria-label={labels.edit}
         className="hover:bg-muted rounded p-1.5"
         onClick={onEdit}
       >
@@ -17,8 +33,8 @@ export function RowActions({ onEdit, onDelete }: { onEdit: () => void; onDelete:
       </button>
       <button
         type="button"
-        title={t('common.delete', 'Delete')}
-        aria-label={t('common.delete', 'Delete')}
+        title={labels.delete}
+        aria-label={labels.delete}
         className="hover:bg-muted hover:text-destructive rounded p-1.5"
         onClick={onDelete}
       >

@@ -4,7 +4,7 @@
 // never measures a row and the list's size is known before it is drawn.
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ArrowUpDown } from 'lucide-react';
-import { memo, useRef } from 'react';
+import { memo, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import type { AssetSnapshot } from '../../api/types';
@@ -14,7 +14,7 @@ import { mergeClasses } from '../../lib/mergeClasses';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 import type { AssetPath, SortOrder } from './ledger';
-import { RowActions } from './RowActions';
+import { type ActionLabels, actionLabels, RowActions } from './RowActions';
 
 interface SnapshotTableProps {
   snapshots: AssetSnapshot[];
@@ -55,8 +55,13 @@ const localTime = (createdAt: string, locale: string) => {
   return instant ? formattersFor(locale).time.format(instant) : '';
 };
 
+interface RowLabels extends ActionLabels {
+  unknownAsset: string;
+}
+
 interface RowProps {
   snapshot: AssetSnapshot;
+  labels: RowLabels;
   path: AssetPath | undefined;
   locale: string;
   privacy: boolean;
@@ -67,8 +72,7 @@ interface RowProps {
 }
 
 const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
-  const { t } = useTranslation();
-  const { snapshot, path, locale, privacy } = props;
+  const { snapshot, path, locale, privacy, labels } = props;
   const money = (text: string) => (privacy ? MASK : twoDecimals(text, locale));
   const cell = 'px-3 py-3 align-top';
   return (
@@ -89,7 +93,7 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
           title={path?.assetName}
           onClick={() => props.onOpenAsset(snapshot.asset_id)}
         >
-          {path?.assetName ?? t('snapshots.unknownAsset')}
+          {path?.assetName ?? labels.unknownAsset}
         </button>
       </td>
       <td className={`${cell} text-right font-mono`}>{twoDecimals(snapshot.quantity, locale)}</td>
@@ -103,7 +107,7 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
         {snapshot.note || '-'}
       </td>
       <td className={`${cell} bg-background-elevated sticky right-0 border-l`}>
-        <RowActions onEdit={() => props.onEdit(snapshot)} onDelete={() => props.onDelete(snapshot)} />
+        <RowActions labels={labels} onEdit={() => props.onEdit(snapshot)} onDelete={() => props.onDelete(snapshot)} />
       </td>
     </tr>
   );
@@ -111,6 +115,7 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
 
 export function SnapshotTable(props: SnapshotTableProps) {
   const { t } = useTranslation();
+  const labels = useMemo(() => ({ ...actionLabels(t), unknownAsset: t('snapshots.unknownAsset') }), [t]);
   const privacy = privacyStore((state) => state.privacyMode);
   const scrollRef = useRef<HTMLDivElement>(null);
   const { snapshots } = props;
@@ -178,6 +183,7 @@ export function SnapshotTable(props: SnapshotTableProps) {
                       key={snapshot.id}
                       index={item.index}
                       snapshot={snapshot}
+                      labels={labels}
                       path={props.pathMap.get(snapshot.asset_id)}
                       locale={props.locale}
                       privacy={privacy}
