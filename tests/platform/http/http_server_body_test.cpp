@@ -82,7 +82,8 @@ TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadE
   ServerOptions options;
   options.name = "test server";
   options.log_target = "test";
-  options.request_timeout = 2s;
+  constexpr auto kRequestTime = 2s;
+  options.request_timeout = kRequestTime;
   auto server = HttpServer::start(**runtime, std::move(options), std::make_shared<Large>());
   ASSERT_TRUE(server) << server.error().message();
   const std::uint16_t port = (*server)->port();
@@ -101,10 +102,12 @@ TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadE
   }
   EXPECT_GE(got + drain(slow, 1u << 20), Large::kBytes) << "the whole body and its head arrived";
 
+  // Stops reading once the answer has begun (a slow machine may take seconds to make it).
   RawConnection stopped(port, kReceiveBuffer);
   ASSERT_TRUE(stopped.send(request));
-  std::this_thread::sleep_for(3s);
-  EXPECT_LT(drain(stopped, Large::kBytes * 2), Large::kBytes) << "ended before the whole answer";
+  ASSERT_EQ(drain(stopped, 1), 1u) << "the answer began";
+  std::this_thread::sleep_for(3 * kRequestTime);
+  EXPECT_LT(1 + drain(stopped, Large::kBytes * 2), Large::kBytes) << "ended before the whole answer";
 
   server->reset();
   (*runtime)->shutdown(5s);
