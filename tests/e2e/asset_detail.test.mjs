@@ -112,7 +112,8 @@ test('a change above 30 % of the latest amount is flagged, 30 % is not; quantity
   await page.reload();
   await page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' }).click();
   await page.getByTestId('edit-settlement').click();
-  assert.equal(await page.locator('#liquidation-amount').inputValue(), '1500');
+  // The dialog fills its field once it has opened.
+  await page.waitForFunction(() => document.querySelector('#liquidation-amount')?.value === '1500');
   await page.closeAll();
 });
 
