@@ -13,6 +13,39 @@ namespace zantel_lib::platform::http {
 namespace {
 
 using shell::testing::RawConnection;
+using namespace std::chrono_literals;
+
+constexpr auto kRequestTime = 2s;
+
+// A server with a request time of kRequestTime on a runtime of its own, stopped at the end.
+struct TestServer {
+  explicit TestServer(std::shared_ptr<Handler> handler) {
+    auto made = runtime::Runtime::create("http-body-test", 1);
+    if (!made) {
+      ADD_FAILURE() << made.error().message();
+      return;
+    }
+    runtime = std::move(*made);
+    ServerOptions options;
+    options.name = "test server";
+    options.log_target = "test";
+    options.request_timeout = kRequestTime;
+    auto started = HttpServer::start(*runtime, std::move(options), std::move(handler));
+    if (!started) {
+      ADD_FAILURE() << started.error().message();
+      return;
+    }
+    server = std::move(*started);
+  }
+  ~TestServer() {
+    server.reset();
+    if (runtime) runtime->shutdown(5s);
+  }
+  std::uint16_t port() const { return server ? server->port() : 0; }
+
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::unique_ptr<HttpServer> server;
+};
 
 class Accepting final : public Handler {
  public:
@@ -25,16 +58,9 @@ class Accepting final : public Handler {
 // A body is read for as long as it keeps coming, however long it takes in all; one that stops ends
 // its request once the request time passed without a byte.
 TEST(HttpServerBody, ABodyThatKeepsComingIsReadPastTheRequestTimeAndOneThatStopsEnds) {
-  using namespace std::chrono_literals;
-  auto runtime = runtime::Runtime::create("http-body-test", 1);
-  ASSERT_TRUE(runtime);
-  ServerOptions options;
-  options.name = "test server";
-  options.log_target = "test";
-  options.request_timeout = 2s;
-  auto server = HttpServer::start(**runtime, std::move(options), std::make_shared<Accepting>());
-  ASSERT_TRUE(server) << server.error().message();
-  const std::uint16_t port = (*server)->port();
+  TestServer server(std::make_shared<Accepting>());
+  const std::uint16_t port = server.port();
+  ASSERT_NE(port, 0u);
   const std::string head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 12\r\n\r\n";
 
   RawConnection trickling(port);
@@ -48,9 +74,6 @@ TEST(HttpServerBody, ABodyThatKeepsComingIsReadPastTheRequestTimeAndOneThatStops
   RawConnection stalled(port);
   ASSERT_TRUE(stalled.send(head + "x"));
   EXPECT_EQ(stalled.read_status(), 0u) << "ended without an answer";
-
-  server->reset();
-  (*runtime)->shutdown(5s);
 }
 
 class Large final : public Handler {
@@ -76,17 +99,9 @@ std::size_t drain(RawConnection& connection, std::size_t bytes) {
 // An answer is written for as long as the peer keeps taking it, however long that takes in all; one
 // whose peer stopped reading ends once the request time passed without progress.
 TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadEnds) {
-  using namespace std::chrono_literals;
-  auto runtime = runtime::Runtime::create("http-answer-test", 1);
-  ASSERT_TRUE(runtime);
-  ServerOptions options;
-  options.name = "test server";
-  options.log_target = "test";
-  constexpr auto kRequestTime = 2s;
-  options.request_timeout = kRequestTime;
-  auto server = HttpServer::start(**runtime, std::move(options), std::make_shared<Large>());
-  ASSERT_TRUE(server) << server.error().message();
-  const std::uint16_t port = (*server)->port();
+  TestServer server(std::make_shared<Large>());
+  const std::uint16_t port = server.port();
+  ASSERT_NE(port, 0u);
   const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   constexpr std::size_t kPart = 2u << 20;
   constexpr int kReceiveBuffer = 64 << 10;  // what the sockets hold stays far below the answer
@@ -108,9 +123,6 @@ TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadE
   ASSERT_EQ(drain(stopped, 1), 1u) << "the answer began";
   std::this_thread::sleep_for(3 * kRequestTime);
   EXPECT_LT(1 + drain(stopped, Large::kBytes * 2), Large::kBytes) << "ended before the whole answer";
-
-  server->reset();
-  (*runtime)->shutdown(5s);
 }
 
 }  // namespace
