@@ -99,7 +99,8 @@ Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection
 
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection) {
   std::vector<model::AssetSnapshot> all;
-  auto walked = for_each_asset_snapshot(connection, [&](model::AssetSnapshot s) { all.push_back(std::move(s)); });
+  auto walked =
+      for_each_asset_snapshot(connection, [&](model::AssetSnapshot s) { all.push_back(std::move(s)); });
   if (!walked) return fwd(walked);
   return all;
 }
