@@ -17,7 +17,8 @@ export interface DisplayNumberOptions {
 // Making a formatter is the costly part of formatting a number: one is kept per kind.
 const formatters = new Map<string, Intl.NumberFormat>();
 
-function fixed(value: number, decimals: number, locale?: string, useGrouping = true): string {
+// The digits of a value in a locale (grouped unless asked otherwise), with exactly `decimals` decimals.
+export function localeDigits(value: number, decimals: number, locale?: string, useGrouping = true): string {
   const kind = `${locale ?? ''}|${decimals}|${useGrouping}`;
   let formatter = formatters.get(kind);
   if (!formatter) {
@@ -34,11 +35,11 @@ function fixed(value: number, decimals: number, locale?: string, useGrouping = t
 // Thresholds are inclusive: 1,000,000 reads 1.0M and 999,999 reads 1000k (compact digits are not
 // grouped).
 function compactDigits(magnitude: number, locale?: string): string {
-  if (magnitude >= 1e12) return `${fixed(magnitude / 1e12, 1, locale, false)}T`;
-  if (magnitude >= 1e9) return `${fixed(magnitude / 1e9, 1, locale, false)}B`;
-  if (magnitude >= 1e6) return `${fixed(magnitude / 1e6, 1, locale, false)}M`;
-  if (magnitude >= 1000) return `${fixed(Math.round(magnitude / 1000), 0, locale, false)}k`;
-  return fixed(Math.round(magnitude), 0, locale, false);
+  if (magnitude >= 1e12) return `${localeDigits(magnitude / 1e12, 1, locale, false)}T`;
+  if (magnitude >= 1e9) return `${localeDigits(magnitude / 1e9, 1, locale, false)}B`;
+  if (magnitude >= 1e6) return `${localeDigits(magnitude / 1e6, 1, locale, false)}M`;
+  if (magnitude >= 1000) return `${localeDigits(Math.round(magnitude / 1000), 0, locale, false)}k`;
+  return localeDigits(Math.round(magnitude), 0, locale, false);
 }
 
 // "-" when `value` is negative and its written `digits` are not all zero.
@@ -57,7 +58,7 @@ export const signedMoney = (value: number, symbol: string, digits: string, priva
 export function formatDisplayNumber(value: number, options: DisplayNumberOptions = {}): string {
   const { format = 'number', decimals = 2, currencySymbol = '', prefix = '', suffix = '', locale } = options;
   const digits =
-    format === 'compact' ? compactDigits(Math.abs(value), locale) : fixed(Math.abs(value), decimals, locale);
+    format === 'compact' ? compactDigits(Math.abs(value), locale) : localeDigits(Math.abs(value), decimals, locale);
   const sign = minusSign(value, digits);
   switch (format) {
     case 'currency':

@@ -1,7 +1,7 @@
 // The sidebar's net worth over the loaded asset tree, in the base currency.
 import { useTranslation } from 'react-i18next';
 
-import { formatDisplayNumber } from '../../lib/formatDisplayNumber';
+import { formatDisplayNumber, localeDigits } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -34,9 +34,7 @@ export function NetWorthCard({ collapsed, netWorth, onOpen }: NetWorthCardProps)
   const privacyMode = privacyStore((state) => state.privacyMode);
   const chipLabel = t('shell.sidebar.baseCurrencyTitle');
 
-  const digits = privacyMode
-    ? '****'
-    : Math.abs(netWorth).toLocaleString(i18n.language, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  const digits = privacyMode ? '****' : localeDigits(Math.abs(netWorth), 2, i18n.language);
   const tooltip = `${t('dashboard.netWorth')} ${netWorth < 0 ? '-' : ''}${symbol}${digits}`;
 
   const card = (

@@ -2,15 +2,14 @@
 // asset dialog offers.
 import type { AssetLiquidity } from '../../api/types';
 import { parseLocalDate } from '../../lib/dates';
-import { fixedText, minusSign, signedMoney } from '../../lib/formatDisplayNumber';
+import { fixedText, localeDigits, minusSign, signedMoney } from '../../lib/formatDisplayNumber';
 
 export const MASK = '****';
 
 // A field whose characters are hidden in privacy mode while it stays editable.
 export const MASKED_FIELD = '[-webkit-text-security:disc]';
 
-const wholeDigits = (value: number, locale?: string) =>
-  Math.round(Math.abs(value)).toLocaleString(locale, { maximumFractionDigits: 0 });
+const wholeDigits = (value: number, locale?: string) => localeDigits(Math.round(Math.abs(value)), 0, locale);
 
 // The rounded value with digit grouping, or the mask; no symbol. The sign stays under the mask; a
 // value that rounds to 0 has none.
