@@ -48,6 +48,9 @@ function(zantel_module name)
 
   if(sources)
     add_library(${target} STATIC ${sources})
+    # Eight files to a unit, as the test programs below: the JSON, Asio and fmt headers each file
+    # includes are read once per unit.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE})
     if(M_DOMAIN)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "commands/asset_commands.h"
+#include "commands/asset_commands_log_target.h"
 #include "commands/command_frame.h"
 #include "commands/parsed_args.h"
 #include "infra/db/transaction.h"
@@ -30,7 +31,6 @@ using platform::Decimal;
 using platform::Result;
 using platform::uuid::Uuid;
 
-constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
 Decimal exact_or(double value, std::int64_t fallback) {
   auto exact = Decimal::from_double(value);
   return exact ? *exact : Decimal::from_json_integer(fallback);
@@ -149,7 +149,8 @@ Answer<void> update_asset(const AppHandle& app, model::Asset asset) {
         const Decimal rate = latest_exchange_rate(connection, asset.id);
         auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更");
         if (!valued) {
-          platform::log::error(kTarget, "Failed to generate snapshot on update: {}", valued.error().full());
+          platform::log::error(kLogTarget, "Failed to generate snapshot on update: {}",
+                               valued.error().full());
           return fwd(valued);
         }
         auto reread = asset_repo::get_asset(connection, asset.id);

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "commands/asset_commands.h"
+#include "commands/asset_commands_log_target.h"
 #include "commands/command_frame.h"
 #include "commands/parsed_args.h"
 #include "infra/repo/asset_repo.h"
@@ -19,8 +20,6 @@ using infra::db::Connection;
 using platform::Result;
 using platform::uuid::Uuid;
 
-constexpr std::string_view kTarget = "zantel_lib::commands::asset_commands";
-
 Result<std::string> id_text(Result<Uuid> id) {
   if (!id) return std::unexpected(id.error());
   return id->to_string();
@@ -37,9 +36,9 @@ Answer<std::string> create_institution(const AppHandle& app, model::Institution 
   return run_db_command("create_institution", app, DataChange::on_success, [&](Connection& connection) {
     auto id = service::asset_service::create_institution(connection, std::move(institution));
     if (id) {
-      platform::log::info(kTarget, "Command: create_institution success, id: {}", id->to_string());
+      platform::log::info(kLogTarget, "Command: create_institution success, id: {}", id->to_string());
     } else {
-      platform::log::error(kTarget, "Command: create_institution failed: {}", id.error().full());
+      platform::log::error(kLogTarget, "Command: create_institution failed: {}", id.error().full());
     }
     return id_text(std::move(id));
   });

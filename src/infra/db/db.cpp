@@ -9,13 +9,13 @@
 #include <atomic>
 #include <system_error>
 
+#include "infra/db/log_target.h"
 #include "platform/fs/private_files.h"
 #include "platform/log/log.h"
 
 namespace zantel_lib::infra::db {
 
 namespace {
-constexpr std::string_view kTarget = "zantel_lib::infra::db";
 constexpr auto kBusyTimeout = std::chrono::milliseconds(5000);
 constexpr int kStandardFlags = open_flags::read_write | open_flags::create | open_flags::uri |
                                open_flags::no_mutex | open_flags::extended_result_codes;
@@ -78,7 +78,7 @@ Result<void> init_db(const std::filesystem::path& path) {
   if (const auto folder = path.parent_path(); !folder.empty()) {
     if (auto made = platform::fs::create_private_folders(folder); !made) return made;
   }
-  platform::log::info(kTarget, "DB Init: Opening database at {}", path.string());
+  platform::log::info(kLogTarget, "DB Init: Opening database at {}", path.string());
   if (std::error_code ec; !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     place_new_database(path);
   }

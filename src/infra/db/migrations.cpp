@@ -6,14 +6,13 @@
 #include <string>
 
 #include "infra/db/db.h"
+#include "infra/db/log_target.h"
 #include "infra/db/transaction.h"
 #include "platform/log/log.h"
 
 namespace zantel_lib::infra::db {
 
 namespace {
-
-constexpr std::string_view kTarget = "zantel_lib::infra::db";
 
 constexpr std::string_view kCreateMigrations = R"(CREATE TABLE IF NOT EXISTS migrations (
     id INTEGER PRIMARY KEY,
@@ -339,11 +338,11 @@ Result<void> run_migrations(Connection& connection) {
     if (auto made = connection.execute(kCreateMigrations); !made) return fwd(made);
     auto version = schema_version(connection);
     if (!version) return fwd(version);
-    platform::log::info(kTarget, "DB Init: Current version: {}", *version);
+    platform::log::info(kLogTarget, "DB Init: Current version: {}", *version);
     if (*version <= 1) {
       // Below version 2 these names belong to the first data model; the steps below create their
       // successors.
-      platform::log::warn(kTarget, "DB Init: Cleaning up old schema tables...");
+      platform::log::warn(kLogTarget, "DB Init: Cleaning up old schema tables...");
       auto dropped =
           run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
                                "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});

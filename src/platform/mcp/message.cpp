@@ -10,7 +10,6 @@ namespace zantel_lib::platform::mcp {
 
 namespace {
 
-using nlohmann::json;
 using Writer = platform::json::Writer;
 
 constexpr std::string_view kNullId = "null";
@@ -68,14 +67,14 @@ std::string invalid_params(const Request& request, std::string_view message) {
   return request.error({kInvalidParams, std::string(message), std::nullopt});
 }
 
-const json* member(const json* object, std::string_view key) {
+const nlohmann::json* member(const nlohmann::json* object, std::string_view key) {
   if (object == nullptr) return nullptr;
   const auto it = object->find(key);
   return it == object->end() ? nullptr : &*it;
 }
 
-const std::string* text_member(const json* object, std::string_view key) {
-  const json* v = member(object, key);
+const std::string* text_member(const nlohmann::json* object, std::string_view key) {
+  const nlohmann::json* v = member(object, key);
   return v != nullptr && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
 }
 
@@ -90,7 +89,8 @@ std::string unsupported_version(const Request& request, std::string_view request
   return request.error({kUnsupportedProtocolVersion, "Unsupported protocol version", std::move(w).take()});
 }
 
-MessageOutcome initialize(const ServerHandler& handler, const Request& request, const json* params) {
+MessageOutcome initialize(const ServerHandler& handler, const Request& request,
+                          const nlohmann::json* params) {
   const std::string* requested = text_member(params, "protocolVersion");
   if (requested == nullptr)
     return {invalid_params(request, R"(Invalid params: "protocolVersion" must be a string)"), {}};
@@ -102,10 +102,10 @@ MessageOutcome initialize(const ServerHandler& handler, const Request& request, 
 
 // A tools/call or prompts/get: a text name and, when present and not null, an object of arguments.
 template <class Call>
-std::optional<std::string> read_call(const Request& request, const json* params, Call& call) {
+std::optional<std::string> read_call(const Request& request, const nlohmann::json* params, Call& call) {
   const std::string* name = text_member(params, "name");
   if (name == nullptr) return invalid_params(request, R"(Invalid params: "name" must be a string)");
-  const json* arguments = member(params, "arguments");
+  const nlohmann::json* arguments = member(params, "arguments");
   if (arguments != nullptr && arguments->is_null()) arguments = nullptr;
   if (arguments != nullptr && !arguments->is_object()) {
     return invalid_params(request, R"(Invalid params: "arguments" must be an object)");
@@ -116,7 +116,7 @@ std::optional<std::string> read_call(const Request& request, const json* params,
 }
 
 std::string dispatch(const ServerHandler& handler, const Request& request, std::string_view method,
-                     const json* params) {
+                     const nlohmann::json* params) {
   if (method == "ping") {
     if (request.stateless) return request.error({kMethodNotFound, std::string(method), std::nullopt});
     return request.result([](Writer&) {});
@@ -168,17 +168,17 @@ std::string dispatch(const ServerHandler& handler, const Request& request, std::
 
 MessageOutcome handle_message(const ServerHandler& handler, std::string_view text,
                               const MessageContext& context) {
-  auto parsed = platform::json::from_text<json>(text);
+  auto parsed = platform::json::from_text<nlohmann::json>(text);
   if (!parsed)
     return {Request{std::string(kNullId)}.error({kParseError, parsed.error().message(), std::nullopt}), {}};
-  const json& message = *parsed;
+  const nlohmann::json& message = *parsed;
   if (!message.is_object()) return {invalid_request("Invalid request: expected one JSON-RPC 2.0 object"), {}};
   const std::string* jsonrpc = text_member(&message, "jsonrpc");
   if (jsonrpc == nullptr || *jsonrpc != "2.0") {
     return {invalid_request(R"(Invalid request: "jsonrpc" must be "2.0")"), {}};
   }
-  const json* id = member(&message, "id");
-  const json* method = member(&message, "method");
+  const nlohmann::json* id = member(&message, "id");
+  const nlohmann::json* method = member(&message, "method");
   if (method == nullptr) {
     // A response of the client to a request of ours: nothing to answer.
     if (id != nullptr && (message.contains("result") || message.contains("error"))) return {};
@@ -192,7 +192,7 @@ MessageOutcome handle_message(const ServerHandler& handler, std::string_view tex
 
   Request request{platform::json::write_value(*id)};
   const std::string& name = method->get_ref<const std::string&>();
-  const json* params = member(&message, "params");
+  const nlohmann::json* params = member(&message, "params");
   if (params != nullptr && params->is_null()) params = nullptr;
   if (params != nullptr && !params->is_object()) {
     return {invalid_params(request, R"(Invalid params: "params" must be an object)"), {}};

@@ -12,8 +12,6 @@ namespace zantel_lib::platform::mcp {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr std::string_view kEndpoint = "/mcp";
 constexpr std::string_view kHealth = "/health";
 constexpr std::string_view kSessionHeader = "Mcp-Session-Id";
@@ -45,7 +43,8 @@ bool loopback_origin(std::string_view origin) {
 }
 
 http::Reply rpc_error(unsigned status, int code, std::string_view message) {
-  const json body = {{"jsonrpc", "2.0"}, {"error", {{"code", code}, {"message", message}}}, {"id", nullptr}};
+  const nlohmann::json body = {
+      {"jsonrpc", "2.0"}, {"error", {{"code", code}, {"message", message}}}, {"id", nullptr}};
   return http::Reply{status, std::string(kJson), body.dump(), {}};
 }
 
@@ -53,7 +52,7 @@ http::Reply json_answer(std::string text, const std::string& session) {
   return http::Reply{200, std::string(kJson), std::move(text), {{std::string(kSessionHeader), session}}};
 }
 
-bool is_initialize(const json& message) {
+bool is_initialize(const nlohmann::json& message) {
   if (!message.is_object()) return false;
   const auto method = message.find("method");
   return method != message.end() && method->is_string() && *method == "initialize";
@@ -150,7 +149,7 @@ void StreamableHttpTransport::post(http::IncomingRequest request,
 // Without a session only an initialize is taken; anything else is refused before it runs.
 void StreamableHttpTransport::initialize(const http::IncomingRequest& request,
                                          const std::shared_ptr<http::Exchange>& exchange) {
-  const json message = json::parse(request.body, nullptr, false);
+  const nlohmann::json message = nlohmann::json::parse(request.body, nullptr, false);
   const auto requested = header_text(request, kVersionHeader);
   if (!message.is_discarded() && !is_initialize(message)) {
     exchange->respond(rpc_error(400, kTransportError, "Bad Request: Mcp-Session-Id header is required"));

@@ -5,13 +5,13 @@
 #include "platform/log/log.h"
 #include "platform/shell/bridge/bridge_access.h"
 #include "platform/shell/core/call_args.h"
+#include "platform/shell/core/log_target.h"
 #include "platform/shell/core/url_text.h"
 
 namespace zantel_lib::platform::shell {
 
 namespace {
 
-constexpr std::string_view kTarget = "zantel_lib::platform::shell";
 constexpr std::string_view kJson = "application/json";
 constexpr std::string_view kText = "text/plain; charset=utf-8";
 constexpr std::string_view kIpcPrefix = "/ipc/";
@@ -55,7 +55,7 @@ std::optional<http::Reply> BridgeHandler::check_head(const http::IncomingRequest
   }
   const auto refusal = check_access(access, port_, token_);
   if (!refusal) return std::nullopt;
-  log::debug(kTarget, "web bridge: {} refused: {}", path, refusal->reason);
+  log::debug(kLogTarget, "web bridge: {} refused: {}", path, refusal->reason);
   return ipc ? ipc_answer(refusal->status, refusal->reason) : answer(refusal->status, kText, refusal->reason);
 }
 

@@ -10,13 +10,13 @@
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/bridge/bridge_handler.h"
+#include "platform/shell/core/log_target.h"
 #include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::shell {
 
 namespace {
 
-constexpr std::string_view kTarget = "zantel_lib::platform::shell";
 constexpr auto kStopGrace = std::chrono::milliseconds(2500);
 constexpr auto kRuntimeEnd = std::chrono::milliseconds(1000);
 
@@ -96,7 +96,7 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
   parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(options.token));
   http::ServerOptions server_options;
   server_options.name = "web bridge";
-  server_options.log_target = std::string(kTarget);
+  server_options.log_target = std::string(kLogTarget);
   server_options.port = options.port;
   server_options.body_limit = kBodyLimit;
   server_options.stop_grace = kStopGrace;
@@ -109,7 +109,7 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
       parts->app.listen([handler = parts->handler](std::string_view event, std::string_view payload) {
         handler->broadcast(event, payload);
       });
-  log::info(kTarget, "web bridge listening on 127.0.0.1:{}", parts->port);
+  log::info(kLogTarget, "web bridge listening on 127.0.0.1:{}", parts->port);
   return std::unique_ptr<WebBridge>(new WebBridge(std::move(parts)));
 }
 

@@ -7,14 +7,13 @@
 #include <cstdint>
 
 #include "platform/log/log.h"
+#include "platform/shell/core/log_target.h"
 #include "platform/shell/core/url_text.h"
 #include "platform/text/utf8.h"
 
 namespace zantel_lib::platform::shell {
 
 namespace {
-
-constexpr std::string_view kTarget = "zantel_lib::platform::shell";
 
 // The keys to try for a request path, in order.
 std::array<std::string, 4> candidate_keys(std::string_view request_path) {
@@ -42,7 +41,7 @@ std::optional<std::string> AssetTable::read(std::string_view key) const {
       BrotliDecoderDecompress(entry->compressed_size, reinterpret_cast<const std::uint8_t*>(entry->data),
                               &decoded, reinterpret_cast<std::uint8_t*>(bytes.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry->size) {
-    log::error(kTarget, "embedded asset {} does not decompress", key);
+    log::error(kLogTarget, "embedded asset {} does not decompress", key);
     return std::nullopt;
   }
   return bytes;
@@ -52,14 +51,14 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) cons
   for (const std::string& key : candidate_keys(request_path)) {
     std::optional<std::string> bytes = read(key);
     if (!bytes) {
-      log::debug(kTarget, "asset {} not found", key);
+      log::debug(kLogTarget, "asset {} not found", key);
       continue;
     }
     const AssetEntry* entry = find(key);
     if (key.ends_with(".html")) *bytes = text::valid_utf8(*bytes);
     return ServedAsset{key, entry->mime, std::move(*bytes)};
   }
-  log::error(kTarget, "asset not found: {} (and no /index.html to fall back to)", request_path);
+  log::error(kLogTarget, "asset not found: {} (and no /index.html to fall back to)", request_path);
   return std::nullopt;
 }
 

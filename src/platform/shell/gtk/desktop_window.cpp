@@ -11,6 +11,7 @@
 
 #include "platform/log/log.h"
 #include "platform/shell/core/call_args.h"
+#include "platform/shell/core/log_target.h"
 #include "platform/shell/gtk/gtk_main_thread.h"
 #include "platform/shell/gtk/navigation_policy.h"
 #include "platform/shell/gtk/system_opener.h"
@@ -19,7 +20,6 @@ namespace zantel_lib::platform::shell {
 
 namespace {
 
-constexpr std::string_view kTarget = "zantel_lib::platform::shell";
 constexpr const char* kMessageChannel = "zantel";  // window.webkit.messageHandlers.zantel
 constexpr int kIconSize = 32;
 constexpr std::string_view kIconAsset = "/zantel-Icon.png";
@@ -182,7 +182,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   auto& session = *static_cast<Session*>(data);
   JSCValue* message = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_object(message)) {
-    log::warn(kTarget, "a script message that is no call was dropped");
+    log::warn(kLogTarget, "a script message that is no call was dropped");
     return;
   }
   JSCValue* id_value = jsc_value_object_get_property(message, "id");
@@ -190,7 +190,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
   const double id_number = has_id ? jsc_value_to_double(id_value) : 0;
   g_object_unref(id_value);
   if (!has_id) {
-    log::warn(kTarget, "a script message without a call id was dropped");
+    log::warn(kLogTarget, "a script message without a call id was dropped");
     return;
   }
   const std::string id = fmt::format("{}", id_number);
@@ -234,12 +234,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case NavigationVerdict::open_externally:
       webkit_policy_decision_ignore(decision);
       if (auto opened = open_with_system_handler(request.url); !opened) {
-        log::warn(kTarget, "{}", opened.error().full());
+        log::warn(kLogTarget, "{}", opened.error().full());
       }
       break;
     case NavigationVerdict::block:
       webkit_policy_decision_ignore(decision);
-      log::debug(kTarget, "navigation to {} blocked", request.url);
+      log::debug(kLogTarget, "navigation to {} blocked", request.url);
       break;
   }
   return TRUE;
@@ -304,7 +304,7 @@ void set_default_icon(GtkWindow* window, const AssetTable& assets) {
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
   } else {
-    log::warn(kTarget, "the window icon {} does not load", kIconAsset);
+    log::warn(kLogTarget, "the window icon {} does not load", kIconAsset);
   }
   g_object_unref(loader);
 }

@@ -21,8 +21,6 @@ namespace zantel_lib::service::mcp::handler {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr std::int64_t kDefaultHistoryCount = 2;
 
 // Halves away from zero, in binary floating point.
@@ -31,12 +29,12 @@ double round_to(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 
-json finite_or_null(double value) {
-  return std::isfinite(value) ? json(value) : json(nullptr);
+nlohmann::json finite_or_null(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
 }
 
-json rate_or_null(const std::optional<double>& rate) {
-  return rate ? finite_or_null(round_to(*rate, 4)) : json(nullptr);
+nlohmann::json rate_or_null(const std::optional<double>& rate) {
+  return rate ? finite_or_null(round_to(*rate, 4)) : nlohmann::json(nullptr);
 }
 
 db::AssetFilter active_assets() {
@@ -105,22 +103,23 @@ ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
   auto snapshots = db::list_snapshots(*connection, found.asset->id, std::nullopt);
   if (!snapshots) return internal_error(snapshots.error().message());
   if (snapshots->size() < 2) {
-    return json_result(json{{"message", fmt::format("Insufficient data: at least 2 snapshots are required to "
-                                                    "calculate XIRR (currently {})",
-                                                    snapshots->size())},
-                            {"xirr", nullptr}});
+    return json_result(
+        nlohmann::json{{"message", fmt::format("Insufficient data: at least 2 snapshots are required to "
+                                               "calculate XIRR (currently {})",
+                                               snapshots->size())},
+                       {"xirr", nullptr}});
   }
   const auto rate = db::calculate_xirr(*snapshots, found.asset->current_market_value);
   if (!rate) {
-    return json_result(
-        json{{"message",
-              "Unable to calculate XIRR: the cash flow pattern may not meet the requirements, or the "
-              "iteration did not converge"},
-             {"xirr", nullptr}});
+    return json_result(nlohmann::json{
+        {"message",
+         "Unable to calculate XIRR: the cash flow pattern may not meet the requirements, or the "
+         "iteration did not converge"},
+        {"xirr", nullptr}});
   }
-  return json_result(
-      json{{"message", fmt::format("Annualized internal rate of return (XIRR): {:.2f}%", *rate * 100)},
-           {"xirr", rate_or_null(rate)}});
+  return json_result(nlohmann::json{
+      {"message", fmt::format("Annualized internal rate of return (XIRR): {:.2f}%", *rate * 100)},
+      {"xirr", rate_or_null(rate)}});
 }
 
 ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
@@ -132,8 +131,8 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   if (found.failure) return std::move(*found.failure);
   model::AssetRow& asset = *found.asset;
 
-  json category = nullptr;
-  json institution = nullptr;
+  nlohmann::json category = nullptr;
+  nlohmann::json institution = nullptr;
   auto category_row = db::get_category(*connection, asset.category_id);
   if (!category_row) return internal_error(category_row.error().message());
   if (*category_row) {
@@ -147,7 +146,7 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   const auto newest = snapshots->empty() ? std::nullopt : std::optional(snapshots->back());
   db::set_base_values(asset, db::base_rate(*connection, asset, db::get_base_currency(*connection), newest));
 
-  json latest_date = nullptr;
+  nlohmann::json latest_date = nullptr;
   if (!snapshots->empty()) {
     latest_date = snapshots->back().snapshot_date;
   } else if (asset.latest_snapshot_time) {
@@ -158,14 +157,14 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   const double average_cost =
       asset.current_quantity > 0 ? round_to(asset.adjusted_cost_basis / asset.current_quantity, 2) : 0.0;
 
-  const json detail = {
+  const nlohmann::json detail = {
       {"adjustedCostBasis", finite_or_null(asset.adjusted_cost_basis)},
       {"adjustedCostBasisBase", finite_or_null(asset.adjusted_cost_basis_base)},
-      {"attributes", asset.attributes.value_or(json::object())},
+      {"attributes", asset.attributes.value_or(nlohmann::json::object())},
       {"averageCostPerShare", finite_or_null(average_cost)},
       {"baseMarketValue", finite_or_null(asset.current_base_market_value)},
       {"category", category},
-      {"createdAt", asset.created_at ? json(*asset.created_at) : json(nullptr)},
+      {"createdAt", asset.created_at ? nlohmann::json(*asset.created_at) : nlohmann::json(nullptr)},
       {"currency", asset.currency},
       {"id", asset.id},
       {"institution", institution},
@@ -221,12 +220,12 @@ ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArg
 
   const std::int64_t count =
       args.history_count ? std::max<std::int64_t>(*args.history_count, 1) : kDefaultHistoryCount;
-  json answer = json::array();
+  nlohmann::json answer = nlohmann::json::array();
   for (const auto& position : positions) {
     auto history = db::latest_snapshots(*connection, position.id, count);
     if (!history) return internal_error(history.error().message());
     std::reverse(history->begin(), history->end());  // newest first
-    json entry = platform::json::to_value(position);
+    nlohmann::json entry = platform::json::to_value(position);
     entry["snapshotHistory"] = platform::json::to_value(*history);
     answer.push_back(std::move(entry));
   }

@@ -11,12 +11,11 @@ namespace zantel_lib::service::mcp::handler {
 
 namespace {
 
-using nlohmann::json;
 namespace pj = platform::json;
 
 // The schema of a field's kind, before it admits null.
 template <class V>
-json kind_schema() {
+nlohmann::json kind_schema() {
   if constexpr (std::is_same_v<V, std::string>) {
     return {{"type", "string"}};
   } else if constexpr (std::is_same_v<V, bool>) {
@@ -34,17 +33,17 @@ json kind_schema() {
 }
 
 template <class T, class M>
-void add_property(json& doc, const ArgField<pj::RequiredField<T, M>>& f) {
-  json s = kind_schema<M>();
+void add_property(nlohmann::json& doc, const ArgField<pj::RequiredField<T, M>>& f) {
+  nlohmann::json s = kind_schema<M>();
   s["description"] = std::string(f.description);
   doc["properties"][std::string(f.key)] = std::move(s);
   doc["required"].push_back(std::string(f.key));
 }
 
 template <class T, class X>
-void add_property(json& doc, const ArgField<pj::OptionalField<T, X>>& f) {
-  json s = kind_schema<X>();
-  s["type"] = json::array({s["type"], "null"});
+void add_property(nlohmann::json& doc, const ArgField<pj::OptionalField<T, X>>& f) {
+  nlohmann::json s = kind_schema<X>();
+  s["type"] = nlohmann::json::array({s["type"], "null"});
   s["description"] = std::string(f.description);
   s["default"] = nullptr;
   doc["properties"][std::string(f.key)] = std::move(s);
@@ -52,8 +51,8 @@ void add_property(json& doc, const ArgField<pj::OptionalField<T, X>>& f) {
 
 // The document without "title" and "$schema"; "required" only when a field is required.
 template <class T>
-json argument_schema() {
-  json doc = {{"type", "object"}};
+nlohmann::json argument_schema() {
+  nlohmann::json doc = {{"type", "object"}};
   std::apply([&](const auto&... f) { (add_property(doc, f), ...); }, pj::Describe<T>::fields);
   return doc;
 }
@@ -61,9 +60,9 @@ json argument_schema() {
 }  // namespace
 
 template <class T>
-const json& root_argument_schema() {
-  static const json root = [] {
-    json doc = argument_schema<T>();
+const nlohmann::json& root_argument_schema() {
+  static const nlohmann::json root = [] {
+    nlohmann::json doc = argument_schema<T>();
     if (!doc.contains("title")) doc["title"] = std::string(pj::Describe<T>::name);
     doc["$schema"] = kSchemaDialect;
     return doc;
@@ -71,7 +70,7 @@ const json& root_argument_schema() {
   return root;
 }
 
-std::optional<std::string> input_schema_problem(const json& root) {
+std::optional<std::string> input_schema_problem(const nlohmann::json& root) {
   const auto type = root.find("type");
   if (type == root.end()) return "schema is missing the `type` member; MCP requires root type \"object\"";
   if (!type->is_string())
@@ -84,32 +83,32 @@ std::optional<std::string> input_schema_problem(const json& root) {
 }
 
 template <class T>
-std::shared_ptr<const json> input_schema() {
-  static const std::shared_ptr<const json> schema = [] {
-    const json& root = root_argument_schema<T>();
+std::shared_ptr<const nlohmann::json> input_schema() {
+  static const std::shared_ptr<const nlohmann::json> schema = [] {
+    const nlohmann::json& root = root_argument_schema<T>();
     if (auto problem = input_schema_problem(root)) {
       throw std::logic_error(
           fmt::format("Invalid input schema for `zantel_lib::service::mcp::handler::{}`: {}",
                       pj::Describe<T>::name, *problem));
     }
-    json copy = root;
+    nlohmann::json copy = root;
     copy.erase("title");
     copy.erase("description");
-    return std::make_shared<const json>(std::move(copy));
+    return std::make_shared<const nlohmann::json>(std::move(copy));
   }();
   return schema;
 }
 
-std::shared_ptr<const json> empty_object_schema() {
-  static const auto schema =
-      std::make_shared<const json>(json{{"properties", json::object()}, {"type", "object"}});
+std::shared_ptr<const nlohmann::json> empty_object_schema() {
+  static const auto schema = std::make_shared<const nlohmann::json>(
+      nlohmann::json{{"properties", nlohmann::json::object()}, {"type", "object"}});
   return schema;
 }
 
-#define ZANTEL_ROOT(T) template const json& root_argument_schema<T>();
+#define ZANTEL_ROOT(T) template const nlohmann::json& root_argument_schema<T>();
 #define ZANTEL_TOOL(T) \
   ZANTEL_ROOT(T)       \
-  template std::shared_ptr<const json> input_schema<T>();
+  template std::shared_ptr<const nlohmann::json> input_schema<T>();
 
 ZANTEL_TOOL(ListCategoriesArgs)
 ZANTEL_TOOL(ListAssetsArgs)

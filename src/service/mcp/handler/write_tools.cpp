@@ -11,17 +11,15 @@ namespace zantel_lib::service::mcp::handler {
 
 namespace {
 
-using nlohmann::json;
-
-std::optional<json> as_object(const std::optional<JsonObject>& attributes) {
+std::optional<nlohmann::json> as_object(const std::optional<JsonObject>& attributes) {
   if (!attributes) return std::nullopt;
-  json object = json::object();
+  nlohmann::json object = nlohmann::json::object();
   for (const auto& [key, value] : *attributes) object[key] = value;
   return object;
 }
 
 // After a successful write: the page hears of it, then the client gets its answer.
-ToolAnswer written(const McpHandler& handler, const json& answer) {
+ToolAnswer written(const McpHandler& handler, const nlohmann::json& answer) {
   announce_change(handler);
   return json_result(answer);
 }
@@ -35,10 +33,10 @@ ToolAnswer upsert_snapshot(const McpHandler& handler, UpsertSnapshotArgs args) {
       *connection, db::UpsertSnapshotInput{args.asset_id, args.snapshot_date, args.amount, args.currency,
                                            args.exchange_rate, args.quantity, args.unit_price, args.note});
   if (!id) return internal_error(id.error().message());
-  return written(handler, json{{"amount", args.amount},
-                               {"assetId", args.asset_id},
-                               {"snapshotDate", args.snapshot_date},
-                               {"snapshotId", *id}});
+  return written(handler, nlohmann::json{{"amount", args.amount},
+                                         {"assetId", args.asset_id},
+                                         {"snapshotDate", args.snapshot_date},
+                                         {"snapshotId", *id}});
 }
 
 ToolAnswer create_asset(const McpHandler& handler, CreateAssetArgs args) {
@@ -58,7 +56,7 @@ ToolAnswer create_asset(const McpHandler& handler, CreateAssetArgs args) {
                                         *risk, args.initial_quantity, args.initial_unit_price,
                                         args.initial_market_value, args.tags, as_object(args.attributes)});
   if (!id) return internal_error(id.error().message());
-  return written(handler, json{{"assetId", *id}});
+  return written(handler, nlohmann::json{{"assetId", *id}});
 }
 
 ToolAnswer update_asset(const McpHandler& handler, UpdateAssetArgs args) {
@@ -75,7 +73,7 @@ ToolAnswer update_asset(const McpHandler& handler, UpdateAssetArgs args) {
   }
   auto updated = db::update_asset(*connection, args.asset_id, changes);
   if (!updated) return internal_error(updated.error().message());
-  return written(handler, json{{"success", *updated}});
+  return written(handler, nlohmann::json{{"success", *updated}});
 }
 
 ToolAnswer add_life_event(const McpHandler& handler, AddLifeEventArgs args) {
@@ -84,7 +82,7 @@ ToolAnswer add_life_event(const McpHandler& handler, AddLifeEventArgs args) {
   auto id = db::insert_life_event(*connection,
                                   db::InsertLifeEventInput{args.event_date, args.title, args.description});
   if (!id) return internal_error(id.error().message());
-  return written(handler, json{{"eventId", *id}});
+  return written(handler, nlohmann::json{{"eventId", *id}});
 }
 
 ToolAnswer export_data(const McpHandler& handler) {
