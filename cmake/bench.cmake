@@ -34,9 +34,13 @@ if(ZANTEL_BENCHMARKS)
   set_tests_properties(bench_kronbel_baseline_answers PROPERTIES LABELS unit)
 
   # The empty program zantel's start-up is measured against, loading the shared libraries of the
-  # web-bridge mode (not the window's).
+  # web-bridge mode (not the window's): zantel decodes its embedded assets, so brotli's decoder alone.
+  pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
   add_executable(startup_floor ${CMAKE_SOURCE_DIR}/scripts/bench/startup_floor.cpp)
   target_link_options(startup_floor PRIVATE -Wl,--no-as-needed)
   target_link_libraries(startup_floor PRIVATE SQLite::SQLite3 CURL::libcurl fmt::fmt spdlog::spdlog
-                                              PkgConfig::BROTLI PkgConfig::LIBSECRET Threads::Threads)
+                                              PkgConfig::BROTLIDEC PkgConfig::LIBSECRET Threads::Threads)
+  add_test(NAME bench_startup_floor_is_fair
+           COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/bench/startup_check.py --build ${CMAKE_BINARY_DIR})
+  set_tests_properties(bench_startup_floor_is_fair PROPERTIES LABELS unit)
 endif()

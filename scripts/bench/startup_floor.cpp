@@ -1,8 +1,70 @@
-// The empty program zantel's start-up is measured against: it does nothing but say "ready", yet it is
-// linked (and so loads) every shared library that zantel's web-bridge mode needs.
+// The empty program zantel's start-up is measured against. It loads every shared library that zantel's
+// web-bridge mode loads (it is linked to them) and does no more than the measure asks of zantel: listen
+// on 127.0.0.1 at the port in ZANTEL_WEB_BRIDGE, print its address in zantel's words, and answer one
+// request with a page, so the client's own work (reading the line, connecting, reading the answer) is
+// on both sides.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool send_all(int socket, const std::string& bytes) {
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::write(socket, bytes.data() + sent, bytes.size() - sent);
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
 
 int main() {
-  std::puts("ready");
-  return 0;
+  const char* port = std::getenv("ZANTEL_WEB_BRIDGE");
+  const char* token = std::getenv("ZANTEL_WEB_BRIDGE_TOKEN");
+  if (port == nullptr || token == nullptr) {
+    std::fputs("startup_floor: set ZANTEL_WEB_BRIDGE and ZANTEL_WEB_BRIDGE_TOKEN\n", stderr);
+    return 2;
+  }
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(port)));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, SOMAXCONN) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::perror("startup_floor");
+    return 1;
+  }
+  std::printf("zantel web bridge: http://127.0.0.1:%u/?token=%s\n", ntohs(address.sin_port), token);
+  std::fflush(stdout);
+
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  if (peer < 0) return 1;
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t n = ::read(peer, buffer, sizeof buffer);
+    if (n <= 0) return 1;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  // zantel's status line and headers, and a page.
+  const std::string body = "<!doctype html>\n<html lang=\"en\"><head><title>ready</title></head></html>\n";
+  const std::string answer =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nReferrer-Policy: "
+      "no-referrer\r\n"
+      "X-Content-Type-Options: nosniff\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  const bool sent = send_all(peer, answer);
+  ::close(peer);
+  return sent ? 0 : 1;
 }
