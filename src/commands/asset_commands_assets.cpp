@@ -136,31 +136,32 @@ Answer<std::string> create_asset(const AppHandle& app, model::Asset asset) {
 }
 
 Answer<void> update_asset(const AppHandle& app, model::Asset asset) {
-  return run_db_command(
-      "update_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<void> {
-        const auto stored = asset_repo::get_asset(connection, asset.id);
-        if (!stored) return std::unexpected(stored.error());
-        if (!*stored) return asset_not_found(asset.id);
-        if (!holding_changed(**stored, asset)) return asset_repo::update_asset(connection, asset);
+  return run_db_command("update_asset", app, DataChange::on_success,
+                        [&](Connection& connection) -> Result<void> {
+                          const auto stored = asset_repo::get_asset(connection, asset.id);
+                          if (!stored) return std::unexpected(stored.error());
+                          if (!*stored) return asset_not_found(asset.id);
+                          if (!holding_changed(**stored, asset))
+                            return asset_repo::update_asset(connection, asset);
 
-        // The valuation and the write of the position it derives are one change.
-        auto scope = Transaction::begin(connection);
-        if (!scope) return fwd(scope);
-        const Decimal rate = latest_exchange_rate(connection, asset.id);
-        auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更");
-        if (!valued) {
-          platform::log::error(kLogTarget, "Failed to generate snapshot on update: {}",
-                               valued.error().full());
-          return fwd(valued);
-        }
-        auto reread = asset_repo::get_asset(connection, asset.id);
-        if (!reread) return fwd(reread);
-        if (!*reread) return asset_not_found(asset.id);
-        auto written = service::asset_service::update_asset(
-            connection, with_sent_description(std::move(**reread), asset));
-        if (!written) return written;
-        return scope->commit();
-      });
+                          // The valuation and the write of the position it derives are one change.
+                          auto scope = Transaction::begin(connection);
+                          if (!scope) return fwd(scope);
+                          const Decimal rate = latest_exchange_rate(connection, asset.id);
+                          auto valued = record_valuation(connection, asset.id, asset, rate, "资产变更");
+                          if (!valued) {
+                            platform::log::error(kLogTarget, "Failed to generate snapshot on update: {}",
+                                                 valued.error().full());
+                            return fwd(valued);
+                          }
+                          auto reread = asset_repo::get_asset(connection, asset.id);
+                          if (!reread) return fwd(reread);
+                          if (!*reread) return asset_not_found(asset.id);
+                          auto written = service::asset_service::update_asset(
+                              connection, with_sent_description(std::move(**reread), asset));
+                          if (!written) return written;
+                          return scope->commit();
+                        });
 }
 
 Answer<void> delete_asset(const AppHandle& app, const std::string& id) {
