@@ -43,6 +43,17 @@ function digitsAt(text: string, start: number, end: number): number {
   return value;
 }
 
+// Days from 1970-01-01 to the first day of `month` (1-12) of `year` in the Gregorian calendar,
+// counted from March so that a leap day ends the year.
+function daysBeforeMonth(year: number, month: number): number {
+  const fromMarch = month > 2 ? year : year - 1;
+  const era = Math.floor(fromMarch / 400);
+  const yearOfEra = fromMarch - era * 400;
+  const dayOfYear = Math.floor((153 * ((month + 9) % 12) + 2) / 5);
+  const dayOfEra = yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear;
+  return era * 146_097 + dayOfEra - 719_468;
+}
+
 // The stamp the database writes, "YYYY-MM-DD HH:MM:SS", read without a pattern: a ledger reads a
 // hundred thousand of them. Null for any other form, and for fields the general reading would
 // refuse (hour 24 included); a day the month lacks rolls over as it does there.
@@ -57,10 +68,7 @@ function databaseStampMillis(text: string): number | null {
   const fits = month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 && second <= 59;
   const year = digitsAt(text, 0, 4);
   if (!fits || Number.isNaN(year)) return null;
-  const instant = new Date(0);
-  instant.setUTCFullYear(year, month - 1, day);
-  instant.setUTCHours(hour, minute, second, 0);
-  return instant.getTime();
+  return ((daysBeforeMonth(year, month) + day - 1) * 86_400 + hour * 3600 + minute * 60 + second) * 1000;
 }
 
 // A database time stamp ("YYYY-MM-DD HH:MM:SS", UTC without a zone) as its instant; a text that

@@ -1,8 +1,16 @@
 import { describe, expect, it, vi } from 'vitest';
 
 import type { AssetSnapshot } from '../../api/types';
+import { itemAt } from '../../lib/listItems';
 import { asset, institution, lifeEvent as event } from '../../test/records';
-import { buildAssetPaths, ledgerStatistics, quickRangeBounds, visibleEvents, visibleSnapshots } from './ledger';
+import {
+  buildAssetPaths,
+  ledgerStatistics,
+  quickRangeBounds,
+  recordingOrder,
+  visibleEvents,
+  visibleSnapshots,
+} from './ledger';
 
 const valuation = (
   id: string,
@@ -60,6 +68,37 @@ describe('visibleSnapshots', () => {
     } finally {
       vi.unstubAllEnvs();
     }
+  });
+});
+
+describe('recordingOrder', () => {
+  // Many rows on few instants in runs, as an import leaves them, with runs whose stamp is missing
+  // or unreadable (each row's own date at local midnight counts), against a plain comparison sort.
+  const stamps = ['2026-03-01 18:00:00', '2026-03-01T18:00:00+00:00', '2025-12-31 23:59:59', '', 'not a time'];
+  const dates = ['2026-03-01', '2025-12-31', '2026-03-02'];
+  const snapshots = Array.from({ length: 60 }, (_, index) =>
+    valuation(`v${index}`, 'a', itemAt(dates, index % dates.length), '1', {
+      created_at: itemAt(stamps, (Math.floor(index / 4) * 3) % stamps.length),
+    }),
+  );
+  const instant = (snapshot: AssetSnapshot) =>
+    Date.parse(snapshot.created_at.includes('+') ? snapshot.created_at : `${snapshot.created_at.replace(' ', 'T')}Z`) ||
+    new Date(`${snapshot.snapshot_date}T00:00:00`).getTime();
+
+  it.each([
+    ['desc', -1],
+    ['asc', 1],
+  ] as const)('%s is the time of recording, equal instants in stored order', (order, direction) => {
+    const expected = snapshots
+      .map((snapshot, index) => ({ snapshot, index }))
+      .sort((a, b) => (instant(a.snapshot) - instant(b.snapshot)) * direction || a.index - b.index)
+      .map(({ snapshot }) => snapshot.id);
+    expect(ids(recordingOrder(snapshots, order))).toEqual(expected);
+  });
+
+  it('keeps an empty ledger empty and one row as it is', () => {
+    expect(recordingOrder([], 'desc')).toEqual([]);
+    expect(ids(recordingOrder(snapshots.slice(0, 1), 'asc'))).toEqual(['v0']);
   });
 });
 

@@ -35,24 +35,66 @@ function withinBounds<T>(items: T[], bounds: Bounds, dateOf: (item: T) => string
 
 const valuationDate = (snapshot: AssetSnapshot) => snapshot.snapshot_date || snapshot.created_at.slice(0, 10);
 
-// The instant a valuation was recorded (its date at local midnight when no time stamp is kept).
-export function recordedAt(snapshot: AssetSnapshot): number {
-  const stamp = snapshot.created_at ? parseUtcDateTime(snapshot.created_at) : null;
-  return (stamp ?? parseLocalDate(snapshot.snapshot_date))?.getTime() ?? 0;
+// The distinct values of `keys`, ascending.
+function distinctAscending(keys: Float64Array): Float64Array {
+  const sorted = keys.slice().sort();
+  let count = 0;
+  for (let index = 0; index < sorted.length; index += 1) {
+    const key = itemAt(sorted, index);
+    if (count === 0 || key !== itemAt(sorted, count - 1)) sorted[count++] = key;
+  }
+  return sorted.subarray(0, count);
 }
 
-// Every valuation ordered by the time of recording (each instant read once, not once a comparison: a
-// ledger can hold a hundred thousand rows). Equal instants keep their stored order.
+// Where `key` stands in the ascending `values`, which hold it.
+function positionOf(values: Float64Array, key: number): number {
+  let low = 0;
+  let high = values.length - 1;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (itemAt(values, middle) < key) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+// Every valuation ordered by the time of recording, equal instants in stored order. A ledger can
+// hold a hundred thousand rows: each instant is read once (rows stamped alike come together, as one
+// import or seeding writes them), and the rows are placed by a counting sort over the ranks of the
+// distinct instants, with no comparison callback.
 export function recordingOrder(snapshots: AssetSnapshot[], order: SortOrder): AssetSnapshot[] {
-  const direction = order === 'desc' ? -1 : 1;
-  const keys = new Float64Array(snapshots.length);
-  const positions = new Uint32Array(snapshots.length);
-  snapshots.forEach((snapshot, index) => {
-    keys[index] = recordedAt(snapshot);
-    positions[index] = index;
-  });
-  positions.sort((a, b) => (itemAt(keys, a) - itemAt(keys, b)) * direction || a - b);
-  return Array.from(positions, (index) => itemAt(snapshots, index));
+  const count = snapshots.length;
+  // The instant of recording: the time stamp, or the date at local midnight when none reads.
+  const keys = new Float64Array(count);
+  let stampText: string | null = null;
+  let stamp: number | null = null;
+  for (let index = 0; index < count; index += 1) {
+    const snapshot = itemAt(snapshots, index);
+    if (snapshot.created_at !== stampText) {
+      stampText = snapshot.created_at;
+      stamp = stampText ? (parseUtcDateTime(stampText)?.getTime() ?? null) : null;
+    }
+    keys[index] = stamp ?? parseLocalDate(snapshot.snapshot_date)?.getTime() ?? 0;
+  }
+  const instants = distinctAscending(keys);
+  const ranks = new Uint32Array(count);
+  // next[r]: where the next row of rank r goes (the rows of all lower ranks come first)
+  const next = new Uint32Array(instants.length + 1);
+  for (let index = 0; index < count; index += 1) {
+    const position = positionOf(instants, itemAt(keys, index));
+    const rank = order === 'asc' ? position : instants.length - 1 - position;
+    ranks[index] = rank;
+    next[rank + 1] = itemAt(next, rank + 1) + 1;
+  }
+  for (let rank = 1; rank < next.length; rank += 1) next[rank] = itemAt(next, rank) + itemAt(next, rank - 1);
+  const ordered = new Array<AssetSnapshot>(count);
+  for (let index = 0; index < count; index += 1) {
+    const rank = itemAt(ranks, index);
+    const place = itemAt(next, rank);
+    ordered[place] = itemAt(snapshots, index);
+    next[rank] = place + 1;
+  }
+  return ordered;
 }
 
 // The ordered valuations within the bounds, by valuation date: filtering keeps the order, so a new
@@ -88,11 +130,20 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
     else byDate.set(snapshot.snapshot_date, [snapshot]);
   }
   const dates = [...byDate.keys()].sort();
+  // Only an asset's last valuation in a month counts for that month, so only that one is read.
   const latestValue = new Map<string, number>();
+  const lastInMonth = new Map<string, AssetSnapshot>();
   const monthly: number[] = [];
   let month: string | null = null;
   const close = () => {
     if (month === null) return;
+    for (const [assetId, snapshot] of lastInMonth) {
+      const amount = Number.parseFloat(snapshot.amount);
+      const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
+      const asset = assets[assetId];
+      latestValue.set(assetId, asset && isLiability(asset) ? -value : value);
+    }
+    lastInMonth.clear();
     let sum = 0;
     for (const value of latestValue.values()) sum += value;
     monthly.push(sum);
@@ -103,12 +154,7 @@ export function ledgerStatistics(snapshots: AssetSnapshot[], assets: Record<stri
       close();
       month = current;
     }
-    for (const snapshot of byDate.get(date) ?? []) {
-      const amount = Number.parseFloat(snapshot.amount);
-      const value = (Number.isNaN(amount) ? 0 : amount) * snapshotRate(snapshot);
-      const asset = assets[snapshot.asset_id];
-      latestValue.set(snapshot.asset_id, asset && isLiability(asset) ? -value : value);
-    }
+    for (const snapshot of byDate.get(date) ?? []) lastInMonth.set(snapshot.asset_id, snapshot);
   }
   close();
   const latest = monthly.at(-1) ?? 0;
