@@ -24,6 +24,7 @@ import {
   type Bounds,
   buildAssetPaths,
   ledgerStatistics,
+  type LedgerStatistics,
   QUICK_RANGES,
   type QuickRange,
   quickRangeBounds,
@@ -40,13 +41,14 @@ interface Ledger {
   institutions: Record<string, Institution>;
   categories: Record<string, AssetCategory>;
   assets: Record<string, Asset>;
+  stats: LedgerStatistics;
 }
 
 const byId = <T extends { id: string }>(list: T[]) => Object.fromEntries(list.map((item) => [item.id, item]));
 
 // The tree as the shared store holds it at the current data version (the sidebar's summary loads it
 // too), walked from the institutions down as the page shows it.
-async function loadTree(): Promise<Omit<Ledger, 'snapshots'>> {
+async function loadTree(): Promise<Omit<Ledger, 'snapshots' | 'stats'>> {
   await fetchWholeTree();
   const tree = assetTreeStore.getState();
   if (tree.error !== null) throw new Error(tree.error);
@@ -55,10 +57,20 @@ async function loadTree(): Promise<Omit<Ledger, 'snapshots'>> {
   return { institutions: byId(tree.institutions), categories: byId(categories), assets: byId(assets) };
 }
 
+// The statistics are worked out with the load, not in a render: a render that React sets aside for a
+// more urgent update would work them out again.
 async function loadLedger(fresh: boolean): Promise<Ledger> {
   const [snapshots, tree] = await Promise.all([loadAllSnapshots({ fresh }), loadTree()]);
-  return { snapshots, ...tree };
+  return { snapshots, ...tree, stats: ledgerStatistics(snapshots, tree.assets) };
 }
+
+const NO_LEDGER: Ledger = {
+  snapshots: [],
+  institutions: {},
+  categories: {},
+  assets: {},
+  stats: ledgerStatistics([], {}),
+};
 
 const RANGE_KEYS: Record<QuickRange, [string, string]> = {
   '1M': ['snapshots.range.1m', '1月'],
@@ -77,7 +89,7 @@ export function SnapshotsPage() {
   const lifeEvents = useLifeEvents();
   const deleteLifeEvent = useDeleteLifeEvent();
 
-  const [ledger, setLedger] = useState<Ledger>({ snapshots: [], institutions: {}, categories: {}, assets: {} });
+  const [ledger, setLedger] = useState<Ledger>(NO_LEDGER);
   const [loading, setLoading] = useState(true);
   const [reloads, setReloads] = useState(0);
   const [tab, setTab] = useState<'assets' | 'events'>('assets');
@@ -127,7 +139,7 @@ export function SnapshotsPage() {
     () => visibleEvents(lifeEvents.data ?? [], deferredBounds, deferredOrder),
     [lifeEvents.data, deferredBounds, deferredOrder],
   );
-  const stats = useMemo(() => ledgerStatistics(ledger.snapshots, ledger.assets), [ledger.snapshots, ledger.assets]);
+  const { stats } = ledger;
 
   const chooseRange = (chosen: QuickRange) => {
     setRange(chosen);

@@ -58,11 +58,24 @@ function positionOf(values: Float64Array, key: number): number {
   return low;
 }
 
-// Every valuation ordered by the time of recording, equal instants in stored order. A ledger can
-// hold a hundred thousand rows: each instant is read once (rows stamped alike come together, as one
-// import or seeding writes them), and the rows are placed by a counting sort over the ranks of the
-// distinct instants, with no comparison callback.
+// Each loaded list's orders, kept as long as the list is: a render that React sets aside and starts
+// again, a later visit to the page or a sort order toggled back finds its order made.
+const orders = new WeakMap<AssetSnapshot[], Partial<Record<SortOrder, AssetSnapshot[]>>>();
+
+// Every valuation ordered by the time of recording, equal instants in stored order. The list given
+// back is shared: callers do not change it.
 export function recordingOrder(snapshots: AssetSnapshot[], order: SortOrder): AssetSnapshot[] {
+  const held = orders.get(snapshots)?.[order];
+  if (held) return held;
+  const ordered = placeByRecording(snapshots, order);
+  orders.set(snapshots, { ...orders.get(snapshots), [order]: ordered });
+  return ordered;
+}
+
+// A ledger can hold a hundred thousand rows: each instant is read once (rows stamped alike come
+// together, as one import or seeding writes them), and the rows are placed by a counting sort over
+// the ranks of the distinct instants, with no comparison callback.
+function placeByRecording(snapshots: AssetSnapshot[], order: SortOrder): AssetSnapshot[] {
   const count = snapshots.length;
   // The instant of recording: the time stamp, or the date at local midnight when none reads.
   const keys = new Float64Array(count);
