@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The attributes are a generic object; the rows live where generic values are built anyway.
@@ -33,28 +35,38 @@ struct CategoryRow {
   friend bool operator==(const CategoryRow&, const CategoryRow&) = default;
 };
 
-// Without the realized and cumulative amounts. The tags carry the MCP spellings (to_mcp_text).
+// Keeps alive the storage that a row's text views point into, for as long as the row or any copy of it
+// is held; the rows of one list share it. Rows compare by their values, never by where their texts live.
+struct TextOwner {
+  std::shared_ptr<const void> storage;
+
+  friend bool operator==(const TextOwner&, const TextOwner&) { return true; }
+};
+
+// Without the realized and cumulative amounts. The tags carry the MCP spellings (to_mcp_text). The
+// texts are views: into the storage `texts` holds for a row that was read, or into static text.
 struct AssetRow {
-  std::string id;
-  std::string category_id;
-  std::string name;
-  std::string currency;
+  std::string_view id;
+  std::string_view category_id;
+  std::string_view name;
+  std::string_view currency;
   double current_quantity = 0;
   double current_unit_price = 0;
   double current_market_value = 0;
   double current_base_market_value = 0;
-  std::string status;
-  std::string nature;
-  std::string liquidity;
-  std::string risk;
+  std::string_view status;
+  std::string_view nature;
+  std::string_view liquidity;
+  std::string_view risk;
   std::vector<std::string> tags;
   std::optional<nlohmann::json> attributes;  // an object; written with its keys sorted
   double adjusted_cost_basis = 0;
   double adjusted_cost_basis_base = 0;
   std::optional<double> last_snapshot_value;
-  std::optional<std::string> last_snapshot_time;
-  std::optional<std::string> latest_snapshot_time;
-  std::optional<std::string> created_at;
+  std::optional<std::string_view> last_snapshot_time;
+  std::optional<std::string_view> latest_snapshot_time;
+  std::optional<std::string_view> created_at;
+  TextOwner texts;
 
   friend bool operator==(const AssetRow&, const AssetRow&) = default;
 };

@@ -44,7 +44,7 @@ double signed_value(const AssetRow& a) {
 // weight of the assets that have one.
 class WeightedXirr {
  public:
-  void add(const AssetRow& asset, const std::unordered_map<std::string, std::optional<double>>& rates) {
+  void add(const AssetRow& asset, const platform::text::TextMap<std::optional<double>>& rates) {
     const double weight = std::abs(asset.adjusted_cost_basis_base);
     every_weight_ += weight;
     if (const auto rate = rates.find(asset.id); rate != rates.end() && rate->second) {
@@ -84,7 +84,7 @@ struct WindowRow {
 // those of one date in the order they were stored, so that the sums add up in the same order each time.
 Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRow> rows,
                                     std::span<const AssetRow> assets,
-                                    const std::unordered_map<std::string, mdb::PositionCategory>& categories,
+                                    const platform::text::TextMap<mdb::PositionCategory>& categories,
                                     const Date& today) {
   const auto institution_of = map_assets_to_institutions(assets, categories);
   auto liabilities = mdb::liabilities_by_asset(connection);
@@ -198,16 +198,15 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
 
 }  // namespace
 
-std::unordered_map<std::string, const AssetRow*> index_assets_by_id(std::span<const AssetRow> assets) {
-  std::unordered_map<std::string, const AssetRow*> out;
+platform::text::TextMap<const AssetRow*> index_assets_by_id(std::span<const AssetRow> assets) {
+  platform::text::TextMap<const AssetRow*> out;
   for (const auto& asset : assets) out.emplace(asset.id, &asset);
   return out;
 }
 
-std::unordered_map<std::string, std::string> map_assets_to_institutions(
-    std::span<const AssetRow> assets,
-    const std::unordered_map<std::string, mdb::PositionCategory>& categories) {
-  std::unordered_map<std::string, std::string> out;
+platform::text::TextMap<std::string> map_assets_to_institutions(
+    std::span<const AssetRow> assets, const platform::text::TextMap<mdb::PositionCategory>& categories) {
+  platform::text::TextMap<std::string> out;
   for (const auto& asset : assets) {
     if (const auto category = categories.find(asset.category_id); category != categories.end())
       out.emplace(asset.id, category->second.institution_id);

@@ -8,12 +8,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "infra/db/sqlite.h"
 #include "model/analysis.h"
 #include "model/mcp_rows.h"
 #include "platform/error/error.h"
+#include "platform/text/text_map.h"
 #include "platform/time/date.h"
 #include "service/mcp/db/positions.h"
 
@@ -27,13 +27,12 @@ platform::Result<model::PortfolioOverview> compute_portfolio_overview(infra::db:
                                                                       std::int64_t stale_days);
 
 // Asset id to its row; the rows must outlive the map.
-std::unordered_map<std::string, const model::AssetRow*> index_assets_by_id(
-    std::span<const model::AssetRow> assets);
+platform::text::TextMap<const model::AssetRow*> index_assets_by_id(std::span<const model::AssetRow> assets);
 
 // Asset id to the institution of its category, for assets whose category is known.
-std::unordered_map<std::string, std::string> map_assets_to_institutions(
+platform::text::TextMap<std::string> map_assets_to_institutions(
     std::span<const model::AssetRow> assets,
-    const std::unordered_map<std::string, mcp::db::PositionCategory>& categories);
+    const platform::text::TextMap<mcp::db::PositionCategory>& categories);
 
 // Whole days from the "%Y-%m-%d" date `text` to `today` (negative for a later date); -1 when `text` is
 // no such date.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/text/text_map.h"
 #include "platform/text/utf8.h"
 
 namespace zantel_lib::infra::db {
@@ -275,11 +276,7 @@ class StatementCache {
     return found == entries_.end() ? nullptr : &*found;
   }
 
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-  };
-  std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> entries_;
+  platform::text::TextMap<CachedStatement> entries_;
   Entry* recent_ = nullptr;  // the entry lent last; cleared when it is evicted, so never dangling
   std::uint64_t clock_ = 0;
   bool closed_ = false;

@@ -147,6 +147,12 @@ struct Codec<std::string> {
   }
 };
 
+// Views are only written: a record that holds them is output only.
+template <>
+struct Codec<std::string_view> {
+  static void write(Writer& w, std::string_view v) { w.string(v); }
+};
+
 template <class T>
 struct Codec<std::vector<T>> {
   static void write(Writer& w, const std::vector<T>& v) {

@@ -10,16 +10,18 @@
 namespace zantel_lib::service::mcp {
 namespace {
 
-model::AssetRow row(std::string nature, std::string liquidity, std::string risk, std::string currency,
-                    double base, double market, std::optional<std::string> latest = std::nullopt) {
+// The texts are literals: a row's views outlive it.
+model::AssetRow row(std::string_view nature, std::string_view liquidity, std::string_view risk,
+                    std::string_view currency, double base, double market,
+                    std::optional<std::string_view> latest = std::nullopt) {
   model::AssetRow r;
-  r.nature = std::move(nature);
-  r.liquidity = std::move(liquidity);
-  r.risk = std::move(risk);
-  r.currency = std::move(currency);
+  r.nature = nature;
+  r.liquidity = liquidity;
+  r.risk = risk;
+  r.currency = currency;
   r.current_base_market_value = base;
   r.current_market_value = market;
-  r.latest_snapshot_time = std::move(latest);
+  r.latest_snapshot_time = latest;
   return r;
 }
 

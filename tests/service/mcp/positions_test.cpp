@@ -81,9 +81,10 @@ TEST(CalculateXirr, NeedsFlowsOfBothSigns) {
   EXPECT_NEAR(*rate, 0.1, 1e-9);
 }
 
-model::AssetRow row(std::string id, double base, double market, double cost_base) {
+// `id` is a literal: the row's views outlive it.
+model::AssetRow row(std::string_view id, double base, double market, double cost_base) {
   model::AssetRow r;
-  r.id = r.name = std::move(id);
+  r.id = r.name = id;
   r.current_base_market_value = base;
   r.current_market_value = market;
   r.adjusted_cost_basis_base = cost_base;

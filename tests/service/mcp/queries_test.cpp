@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "mcp_fixture.h"
@@ -22,7 +23,7 @@ std::vector<std::string> names(const db::Result<std::vector<model::AssetRow>>& r
   EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
   std::vector<std::string> out;
   if (rows)
-    for (const auto& r : *rows) out.push_back(r.name);
+    for (const auto& r : *rows) out.emplace_back(r.name);
   return out;
 }
 
@@ -116,6 +117,26 @@ TEST_F(AssetQueries, ListedRowsEqualTheRowsReadAlone) {
   }
 }
 
+TEST_F(AssetQueries, RowsKeepTheirTextsAfterTheirListIsGone) {
+  // A name longer than a block of kept texts takes a block of its own, between rows that share one.
+  const std::string long_name(20000, 'n');
+  db_.sql("UPDATE assets SET name = '" + long_name + "' WHERE id = '" + fund_ + "'");
+  std::vector<model::AssetRow> kept;
+  {
+    auto rows = db::list_assets(db_.conn(), std::nullopt);
+    ASSERT_TRUE(rows);
+    kept = *rows;
+  }
+  ASSERT_EQ(kept.size(), 5u);
+  for (const auto& row : kept) {
+    auto alone = db::get_asset(db_.conn(), std::string(row.id));
+    ASSERT_TRUE(alone && *alone);
+    EXPECT_EQ(row, **alone) << row.id;
+  }
+  EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const auto& row) { return row.name == long_name; }),
+            1);
+}
+
 TEST_F(AssetQueries, ARowWrittenByTheInterfaceReadsNormalised) {
   auto row = db::get_asset(db_.conn(), "ui");
   ASSERT_TRUE(row && *row);
@@ -181,7 +202,7 @@ TEST(AssetOrder, ListAndSearchAgreeWithTheEnginesSortByMarketValue) {
     EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
     std::vector<std::string> out;
     if (rows)
-      for (const auto& r : *rows) out.push_back(r.id);
+      for (const auto& r : *rows) out.emplace_back(r.id);
     return out;
   };
   EXPECT_EQ(ids(db::list_assets(db.conn(), std::nullopt)), engine_order(""));

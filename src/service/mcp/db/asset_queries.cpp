@@ -32,12 +32,12 @@ constexpr std::string_view kLoadMetadata = "SELECT key, value FROM app_metadata"
 constexpr std::string_view kRateCurrencies =
     "SELECT DISTINCT currency_code FROM exchange_rates ORDER BY currency_code";
 
-bool is(const std::string& text, const std::optional<std::string>& wanted) {
+bool is(std::string_view text, const std::optional<std::string>& wanted) {
   return !wanted || text == *wanted;
 }
 // The row holds each level as it reads back.
 template <class Level>
-bool is(const std::string& text, const std::optional<Level>& wanted) {
+bool is(std::string_view text, const std::optional<Level>& wanted) {
   return !wanted || text == model::to_mcp_text(*wanted);
 }
 
@@ -59,6 +59,7 @@ Result<std::vector<model::AssetRow>> by_market_value(Connection& connection, std
   // Rows are read into blocks that never grow, so none moves before the final order is made.
   constexpr std::size_t kBlock = 256;
   std::vector<std::vector<model::AssetRow>> blocks;
+  RowTexts texts;
   // A row the filter left out stays the last one read, and the next row is read into it.
   bool spare = false;
   for (;;) {
@@ -70,7 +71,7 @@ Result<std::vector<model::AssetRow>> by_market_value(Connection& connection, std
       blocks.back().emplace_back();
     }
     model::AssetRow& row = blocks.back().back();
-    if (auto read = read_asset_row(stmt->row(), row); !read) return fwd(read);
+    if (auto read = read_asset_row(stmt->row(), texts, row); !read) return fwd(read);
     spare = filter && !matches(row, *filter);
     if (!spare) {
       const bool null = stmt->row().type(kAssetMarketValueColumn) == infra::db::ValueType::Null;

@@ -1,8 +1,8 @@
 #include "service/mcp/db/net_worth_history.h"
 
 #include <set>
-#include <unordered_map>
 
+#include "platform/text/text_map.h"
 #include "platform/time/date.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/mcp/db/rounding.h"
@@ -29,7 +29,7 @@ Result<Selection> select_assets(Connection& connection, const std::optional<NetW
   auto rows = list_assets(connection, std::nullopt);
   if (!rows) return fwd(rows);
   AssetFilter levels;
-  std::unordered_map<std::string, std::string> institution_of;  // by category id
+  platform::text::TextMap<std::string> institution_of;  // by category id
   if (filter) {
     levels = {filter->category_id, std::nullopt, filter->nature,
               filter->liquidity,   filter->risk, filter->currency};
@@ -47,8 +47,7 @@ Result<Selection> select_assets(Connection& connection, const std::optional<NetW
       const auto institution = institution_of.find(row.category_id);
       if (institution == institution_of.end() || institution->second != *filter->institution_id) continue;
     }
-    (model::is_liability(parse_nature(row.nature)) ? out.liabilities : out.assets)
-        .push_back(std::move(row.id));
+    (model::is_liability(parse_nature(row.nature)) ? out.liabilities : out.assets).emplace_back(row.id);
   }
   return out;
 }

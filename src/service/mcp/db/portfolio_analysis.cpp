@@ -70,7 +70,7 @@ model::PortfolioSummary compute_portfolio_summary(std::span<const model::AssetRo
   Groups by_nature, by_liquidity, by_risk, by_currency;
   double assets_sum = 0;
   double liabilities_sum = 0;
-  const std::string* latest = nullptr;
+  const std::string_view* latest = nullptr;
   for (const auto& row : assets) {
     const double value = allocation_value(row);
     (row.nature == "Asset" ? assets_sum : liabilities_sum) += value;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/analysis.h"
 #include "model/mcp_rows.h"
+#include "platform/text/text_map.h"
 #include "platform/xirr/xirr.h"
 
 namespace zantel_lib::service::mcp::db {
@@ -24,11 +24,11 @@ struct PositionCategory {
 
 // Lookups by id that build_position reads.
 struct PositionLookups {
-  std::unordered_map<std::string, std::string> institution_names;
-  std::unordered_map<std::string, PositionCategory> categories;
+  platform::text::TextMap<std::string> institution_names;
+  platform::text::TextMap<PositionCategory> categories;
   // The last element of an asset's list is taken as its latest valuation.
-  std::unordered_map<std::string, std::vector<model::SnapshotRow>> latest_snapshots;
-  std::unordered_map<std::string, std::optional<double>> xirr;
+  platform::text::TextMap<std::vector<model::SnapshotRow>> latest_snapshots;
+  platform::text::TextMap<std::optional<double>> xirr;
 };
 
 // The flows of a valuation history fed oldest first, one valuation at a time: a quantity change buys or

@@ -129,16 +129,6 @@ std::optional<nlohmann::json> parse_attributes(std::optional<std::string_view> t
   return parsed;
 }
 
-void assign(std::optional<std::string>& field, std::optional<std::string_view> value) {
-  if (!value) {
-    field.reset();
-  } else if (field) {
-    field->assign(*value);
-  } else {
-    field.emplace(*value);
-  }
-}
-
 }  // namespace
 
 int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name) {
@@ -208,7 +198,28 @@ Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout) {
   return c.finish(std::move(out));
 }
 
-Result<void> read_asset_row(const Row& row, AssetRow& out) {
+struct RowTexts::Blocks {
+  std::vector<std::unique_ptr<char[]>> all;
+};
+
+RowTexts::RowTexts() : blocks_(std::make_shared<Blocks>()) {}
+
+std::string_view RowTexts::keep(std::string_view text) {
+  // A block holds the texts of some dozens of rows.
+  constexpr std::size_t kBlock = 8192;
+  if (text.size() > left_) {
+    const std::size_t size = std::max(kBlock, text.size());
+    free_ = blocks_->all.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
+    left_ = size;
+  }
+  char* at = free_;
+  std::copy(text.begin(), text.end(), at);
+  free_ += text.size();
+  left_ -= text.size();
+  return {at, text.size()};
+}
+
+Result<void> read_asset_row(const Row& row, RowTexts& texts, AssetRow& out) {
   infra::repo::ColumnReader c(row);
   int at = 0;  // the columns come in the order of kAssetColumns
   const auto tags = c.optional_text_view(at++);
@@ -221,24 +232,26 @@ Result<void> read_asset_row(const Row& row, AssetRow& out) {
   out.nature = model::to_mcp_text(parse_nature(c.text_view(at++)));
   out.liquidity = model::to_mcp_text(parse_liquidity(c.text_view(at++)));
   out.risk = model::to_mcp_text(parse_risk(c.text_view(at++)));
-  out.id = c.text_view(at++);
-  out.category_id = c.text_view(at++);
-  out.name = c.text_view(at++);
-  out.currency = c.text_view(at++);
+  out.id = texts.keep(c.text_view(at++));
+  out.category_id = texts.keep(c.text_view(at++));
+  out.name = texts.keep(c.text_view(at++));
+  out.currency = texts.keep(c.text_view(at++));
   out.current_quantity = c.optional_real(at++).value_or(0.0);
   out.current_unit_price = c.optional_real(at++).value_or(0.0);
   out.current_base_market_value = out.current_market_value;
   out.adjusted_cost_basis_base = out.adjusted_cost_basis;
   out.last_snapshot_value = c.optional_real(at++);
-  assign(out.last_snapshot_time, c.optional_text_view(at++));
-  assign(out.latest_snapshot_time, c.optional_text_view(at++));
-  assign(out.created_at, c.optional_text_view(at++));
+  out.last_snapshot_time = texts.keep(c.optional_text_view(at++));
+  out.latest_snapshot_time = texts.keep(c.optional_text_view(at++));
+  out.created_at = texts.keep(c.optional_text_view(at++));
+  out.texts = texts.owner();
   return c.finish();
 }
 
 Result<AssetRow> map_asset_row(const Row& row) {
+  RowTexts texts;
   AssetRow out;
-  if (auto read = read_asset_row(row, out); !read) return fwd(read);
+  if (auto read = read_asset_row(row, texts, out); !read) return fwd(read);
   return out;
 }
 

@@ -4,6 +4,8 @@
 // caller's statement; the caller's thread.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,10 +76,30 @@ inline constexpr std::string_view kAssetColumns =
     "category_id, name, currency, current_quantity, current_unit_price, last_snapshot_value, "
     "last_snapshot_time, latest_snapshot_time, created_at";
 inline constexpr int kAssetMarketValueColumn = 2;
+
+// Where the texts of the asset rows of one statement run are copied: blocks that never move, owned
+// together by every row read into them.
+class RowTexts {
+ public:
+  RowTexts();
+  // A copy of `text` that lives as long as any row holding owner().
+  std::string_view keep(std::string_view text);
+  std::optional<std::string_view> keep(std::optional<std::string_view> text) {
+    return text ? std::optional(keep(*text)) : std::nullopt;
+  }
+  model::TextOwner owner() const { return {blocks_}; }
+
+ private:
+  struct Blocks;
+  std::shared_ptr<Blocks> blocks_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// A row with texts of its own.
 Result<AssetRow> map_asset_row(const Row& row);
-// The same into `out`, whose texts keep their storage for the new values (a list reads row after row
-// into one record it then drops or keeps). After a failure `out` holds a mix of old and new values.
-Result<void> read_asset_row(const Row& row, AssetRow& out);
+// The same into `out`, its texts kept in `texts`. After a failure `out` holds a mix of old and new values.
+Result<void> read_asset_row(const Row& row, RowTexts& texts, AssetRow& out);
 
 // Positional reads of rows that make no record.
 Result<std::pair<std::string, std::optional<std::string>>> read_metadata_pair(const Row& row);

@@ -71,10 +71,10 @@ Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection,
   return rows;
 }
 
-Result<std::unordered_map<std::string, bool>> liabilities_by_asset(Connection& connection) {
+Result<platform::text::TextMap<bool>> liabilities_by_asset(Connection& connection) {
   auto stmt = connection.prepare(kNatures);
   if (!stmt) return fwd(stmt);
-  std::unordered_map<std::string, bool> out;
+  platform::text::TextMap<bool> out;
   for (;;) {
     auto more = stmt->step();
     if (!more) return fwd(more);

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "infra/db/sqlite.h"
 #include "model/mcp_rows.h"
 #include "platform/error/error.h"
+#include "platform/text/text_map.h"
 
 namespace zantel_lib::service::mcp::db {
 
@@ -52,7 +52,7 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
                                                          std::int64_t count);
 // Each asset id with whether its stored nature sums as a liability (sums_as_liability()).
-Result<std::unordered_map<std::string, bool>> liabilities_by_asset(Connection& connection);
+Result<platform::text::TextMap<bool>> liabilities_by_asset(Connection& connection);
 // Event date ascending.
 Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,
                                                           const std::optional<std::string>& from_date,

@@ -25,11 +25,11 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(infra::db::C
     auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
     if (!summary) return fwd(summary);
     db::set_base_values(asset, db::base_rate(connection, asset, base, summary->newest));
-    auto& latest = lookups.latest_snapshots[asset.id];
+    auto& latest = lookups.latest_snapshots.try_emplace(std::string(asset.id)).first->second;
     latest.clear();
     if (summary->newest) {
       latest.push_back(std::move(*summary->newest));
-      lookups.xirr.insert_or_assign(asset.id, summary->xirr);
+      lookups.xirr.insert_or_assign(std::string(asset.id), summary->xirr);
     }
   }
   return db::build_position(assets, lookups);
