@@ -41,4 +41,10 @@ platform::Result<void> convert_to_base(infra::db::Connection& connection, std::s
   return {};
 }
 
+platform::Result<std::vector<model::AssetRow>> in_base(infra::db::Connection& connection,
+                                                       std::vector<model::AssetRow> assets) {
+  if (auto converted = convert_to_base(connection, assets); !converted) return fwd(converted);
+  return assets;
+}
+
 }  // namespace zantel_lib::service::mcp::db

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "infra/db/sqlite.h"
 #include "model/mcp_rows.h"
@@ -24,5 +25,10 @@ void set_base_values(model::AssetRow& asset, double rate);
 
 // Converts every row into the stored base currency, reading each foreign asset's newest valuation.
 platform::Result<void> convert_to_base(infra::db::Connection& connection, std::span<model::AssetRow> assets);
+
+// The rows converted, as a list an AI client reads them: its base values are never the amounts in the
+// asset's own currency.
+platform::Result<std::vector<model::AssetRow>> in_base(infra::db::Connection& connection,
+                                                       std::vector<model::AssetRow> assets);
 
 }  // namespace zantel_lib::service::mcp::db

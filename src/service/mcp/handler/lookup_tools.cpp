@@ -3,6 +3,7 @@
 
 #include "model/mcp_rows_json.h"
 #include "service/mcp/db/asset_queries.h"
+#include "service/mcp/db/base_values.h"
 #include "service/mcp/db/exchange_rates.h"
 #include "service/mcp/db/snapshot_queries.h"
 #include "service/mcp/handler/tool_results.h"
@@ -76,6 +77,7 @@ ToolAnswer list_assets(const McpHandler& handler, ListAssetsArgs args) {
   }
   filter.currency = args.currency;
   auto rows = db::list_assets(*connection, filter);
+  if (rows) rows = db::in_base(*connection, std::move(*rows));
   if (!rows) return internal_error(rows.error().message());
   return json_result(*rows);
 }
@@ -85,6 +87,7 @@ ToolAnswer search_assets(const McpHandler& handler, SearchAssetsArgs args) {
   if (!connection) return std::unexpected(connection.error());
   if (is_blank(args.keyword)) return tool_error("Keyword must not be empty");
   auto rows = db::search_assets(*connection, args.keyword);
+  if (rows) rows = db::in_base(*connection, std::move(*rows));
   if (!rows) return internal_error(rows.error().message());
   return json_result(*rows);
 }

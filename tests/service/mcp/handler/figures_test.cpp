@@ -3,6 +3,7 @@
 // 1), and the positions, the summary and both matrices add the same converted values.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -49,18 +50,23 @@ class Figures {
   }
 
   json call(std::string_view tool, const json& arguments = json::object()) {
-    McpHandler handler(std::make_shared<McpServerState>(db_.state()));
-    const json request = {{"jsonrpc", "2.0"},
-                          {"id", 1},
-                          {"method", "tools/call"},
-                          {"params", {{"name", tool}, {"arguments", arguments}}}};
-    const json answer =
-        json::parse(platform::mcp::handle_message(handler, request.dump(), {}).response.value());
+    const json answer = ask("tools/call", {{"name", tool}, {"arguments", arguments}});
     EXPECT_FALSE(answer["result"]["isError"].get<bool>()) << answer;
     return json::parse(answer["result"]["content"][0]["text"].get<std::string>());
   }
 
+  json read(std::string_view uri) {
+    const json answer = ask("resources/read", {{"uri", uri}});
+    return json::parse(answer["result"]["contents"][0]["text"].get<std::string>());
+  }
+
  private:
+  json ask(std::string_view method, const json& params) {
+    McpHandler handler(std::make_shared<McpServerState>(db_.state()));
+    const json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
+    return json::parse(platform::mcp::handle_message(handler, request.dump(), {}).response.value());
+  }
+
   test::McpDb db_;
 };
 
@@ -144,6 +150,30 @@ TEST(Figures, PositionsAndMatricesShareTheConvertedValues) {
   const json detail = figures.call("get_asset_detail", {{"assetId", positions[0]["id"]}});
   EXPECT_EQ(detail["baseMarketValue"], 7200);
   EXPECT_EQ(detail["adjustedCostBasisBase"], 7200);
+}
+
+TEST(Figures, AssetListsCarryTheirValuesInTheBaseCurrency) {
+  // 10 × 100 USD at 7.2; 100 × 1 EUR with no rate of its own, the stored 7.8
+  Figures figures({"CNY",
+                   {{"EUR", "7.8"}},
+                   {{"US shares", "USD", AssetNature::Asset, "10", "100", "7.2"},
+                    {"Bund", "EUR", AssetNature::Asset, "100", "1", "0"},
+                    {"Cash", "CNY", AssetNature::Asset, "1", "500", "1"}}});
+  const std::map<std::string, double> base = {{"US shares", 7200}, {"Bund", 780}, {"Cash", 500}};
+  const std::pair<std::string, json> lists[] = {
+      {"list_assets", figures.call("list_assets")},
+      {"search_assets", figures.call("search_assets", {{"keyword", "%"}})},
+      {"zantel://portfolio/assets", figures.read("zantel://portfolio/assets")},
+  };
+  for (const auto& [source, rows] : lists) {
+    ASSERT_EQ(rows.size(), 3u) << source;
+    for (const json& row : rows) {
+      const std::string name = row["name"];
+      EXPECT_DOUBLE_EQ(row["current_base_market_value"].get<double>(), base.at(name))
+          << source << " " << name;
+      EXPECT_DOUBLE_EQ(row["adjusted_cost_basis_base"].get<double>(), base.at(name)) << source << " " << name;
+    }
+  }
 }
 
 }  // namespace
