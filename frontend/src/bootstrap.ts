@@ -1,26 +1,28 @@
-// The loading page's script: starts the first screen's calls and the loading of the main script with
-// its style sheet and the first screen's code, picks the language, marks the page with it, shows the
-// splash's loading state once the language's texts are in, and starts the application once the
-// splash has painted. If that load fails, the splash offers a retry that reloads the page.
+// The loading page's script: starts the loading of the main script with its style sheet and the
+// first screen's code, then the first screen's calls; picks the language, marks the page with it,
+// shows the splash's loading state once the language's texts are in, and starts the application
+// once the splash has painted. If that load fails, the splash offers a retry that reloads the page.
 import i18n, { translationsLoaded } from './i18n';
 import { applyDocumentLanguage, readStoredLanguage } from './i18n/languages';
 import { preloadPage } from './pages/pageModules';
 import { startFirstCalls } from './startupCalls';
 import { showStartupSplash } from './startupSplash';
 
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
+// The build's preload step attaches the style sheet and the script preload (unless present) and
+// waits for the style sheet before the script runs; either failing rejects this import. Both
+// downloads start now, beside the splash's paint, and so does the first screen's code: ahead of the
+// calls, which would otherwise hold the browser's few connections to the page's host while the
+// native side answers them, and the code has further to go before it can use their answers.
+const main = import('./main');
+// A failure is met below, once the splash has its words.
+main.catch(() => undefined);
+preloadPage(window.location.pathname);
 startFirstCalls(window.location.pathname);
 applyDocumentLanguage(i18n.language || readStoredLanguage());
 
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-
 async function loadMainScript(): Promise<void> {
-  // The build's preload step attaches the style sheet and the script preload (unless present) and
-  // waits for the style sheet before the script runs; either failing rejects this import. Both
-  // downloads start now, beside the splash's paint, and so does the first screen's code.
-  const main = import('./main');
-  // A failure is met below, once the splash has its words.
-  main.catch(() => undefined);
-  preloadPage(window.location.pathname);
   await translationsLoaded;
   showStartupSplash();
   // Two frames: the first paints the splash's text, the second starts after that paint.

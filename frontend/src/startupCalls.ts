@@ -1,6 +1,7 @@
 // The first screen's data, asked for by the loading page as it starts, so that the answers are on
 // their way while the main script and the screen's code still load (the screens take them through
-// `invoke`). The start-up gate's two calls and the top bar's overview come first on every screen.
+// `invoke`). The start-up gate's two calls, the lock screen's reading of the settings and the top
+// bar's overview come first on every screen.
 import { invokeEarly } from './lib/bridge';
 import { type PageName, pageForPath } from './pages/pageModules';
 
@@ -29,6 +30,8 @@ const screenCalls: Partial<Record<PageName, () => void>> = { dashboard: callLedg
 
 export function startFirstCalls(pathname: string): void {
   void invokeEarly('get_base_currency');
+  // One for the start-up gate, one for the lock of the page load.
+  void invokeEarly('get_settings');
   void invokeEarly('get_settings');
   void invokeEarly('get_portfolio_overview');
   screenCalls[pageForPath(pathname)]?.();

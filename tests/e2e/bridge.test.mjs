@@ -184,10 +184,12 @@ test('a failed start-up command shows the failure state, and Retry asks both aga
     errors.some((text) => /^Failed to initialize application:.*settings\.json is unreadable/.test(text)),
     `console errors: ${errors.join(' | ')}`,
   );
-  assert.deepEqual([currencyCalls.count, settingsCalls.count], [1, 1]);
+  // The page load asks for the settings twice: for the gate and for the lock screen.
+  assert.deepEqual([currencyCalls.count, settingsCalls.count], [1, 2]);
 
   await page.locator('#startup-retry').click();
   await waitForApplication(page);
-  assert.deepEqual([currencyCalls.count, settingsCalls.count], [2, 2]);
+  // Both asked again, not taken from the page load's second reading of the settings.
+  assert.deepEqual([currencyCalls.count, settingsCalls.count], [2, 3]);
   await page.close();
 });

@@ -40,7 +40,8 @@ export function useModalFocus<T extends HTMLElement>(active = true, focusKey: un
     const container = ref.current;
     if (!active || !container) return;
     const target = container.querySelector<HTMLElement>('[data-autofocus]') ?? container;
-    target.focus();
+    // The surfaces stand fixed in the window: scrolling to the control would only cost a layout.
+    target.focus({ preventScroll: true });
   }, [active, focusKey]);
 
   return ref;

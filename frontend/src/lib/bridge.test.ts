@@ -40,6 +40,20 @@ describe('early answers', () => {
     expect(await second).toEqual(['fresh']);
   });
 
+  it('of the same call made twice go to the next two calls, one each, in order', async () => {
+    const bridge = await loadBridge();
+    void bridge.invokeEarly('get_settings');
+    void bridge.invokeEarly('get_settings');
+    const first = bridge.invoke('get_settings');
+    const second = bridge.invoke('get_settings');
+    const third = bridge.invoke('get_settings');
+    expect(posted.map((message) => message.command)).toEqual(['get_settings', 'get_settings', 'get_settings']);
+    answer(0, { n: 1 });
+    answer(1, { n: 2 });
+    answer(2, { n: 3 });
+    expect([await first, await second, await third]).toEqual([{ n: 1 }, { n: 2 }, { n: 3 }]);
+  });
+
   it('hand on a failure, and are dropped when stored data changes', async () => {
     const bridge = await loadBridge();
     void bridge.invokeEarly('get_settings');

@@ -190,26 +190,29 @@ type ArgsParameter<K extends CallName> =
   Record<string, never> extends ArgsOf<K> ? [args?: ArgsOf<K>] : [args: ArgsOf<K>];
 
 // Answers of calls the loading page started for the first screen (command name -> arguments as
-// JSON -> answer), each handed to the first later call of the same command with the same arguments.
-const earlyAnswers = new Map<string, Map<string, Promise<unknown>>>();
+// JSON -> answers, oldest first), each handed to one later call of the same command with the same
+// arguments, in order.
+const earlyAnswers = new Map<string, Map<string, Promise<unknown>[]>>();
 
 function takeEarlyAnswer(name: string, args: Record<string, unknown>): Promise<unknown> | undefined {
   const byArgs = earlyAnswers.get(name);
   if (!byArgs) return undefined;
   const key = JSON.stringify(args);
-  const answer = byArgs.get(key);
-  byArgs.delete(key);
+  const answers = byArgs.get(key);
+  const answer = answers?.shift();
+  if (answers?.length === 0) byArgs.delete(key);
   if (byArgs.size === 0) earlyAnswers.delete(name);
   return answer;
 }
 
-// Starts a call whose answer the next `invoke` of it takes (a failure reaches that caller).
+// Starts a call whose answer a later `invoke` of it takes (a failure reaches that caller).
 export function invokeEarly<K extends CallName>(name: K, ...[args = {}]: ArgsParameter<K>): Promise<ResultOf<K>> {
   const answer = chosen.transport.invoke(name, args);
   answer.catch(() => undefined);
   let byArgs = earlyAnswers.get(name);
-  if (!byArgs) earlyAnswers.set(name, (byArgs = new Map<string, Promise<unknown>>()));
-  byArgs.set(JSON.stringify(args), answer);
+  if (!byArgs) earlyAnswers.set(name, (byArgs = new Map<string, Promise<unknown>[]>()));
+  const key = JSON.stringify(args);
+  byArgs.set(key, [...(byArgs.get(key) ?? []), answer]);
   return answer as Promise<ResultOf<K>>;
 }
 

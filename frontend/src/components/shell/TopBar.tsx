@@ -47,8 +47,8 @@ function useScrolled(): boolean {
   useEffect(() => {
     const area = document.getElementById('main-scroll-container');
     if (!area) return;
+    // The area is new at mount, so unscrolled: reading it now would only force a layout.
     const read = () => setScrolled(area.scrollTop > SCROLLED_AFTER_PX);
-    read();
     area.addEventListener('scroll', read, { passive: true });
     return () => area.removeEventListener('scroll', read);
   }, []);

@@ -4,6 +4,7 @@
 import { type ReactNode, useEffect, useState } from 'react';
 
 import { getBaseCurrency, getSettings } from '../../api/commandApi';
+import { dropEarlyAnswers } from '../../lib/bridge';
 import { currencyStore } from '../../stores/currencyStore';
 import { lockStore } from '../../stores/lockStore';
 import { dismissStartupSplash, showStartupSplash } from '../../startupSplash';
@@ -32,7 +33,11 @@ export function StartupGate({ children }: { children: ReactNode }) {
       (error: unknown) => {
         if (!current) return;
         console.error('Failed to initialize application:', error);
-        showStartupSplash(() => setAttempt((n) => n + 1));
+        showStartupSplash(() => {
+          // A retry asks again: the answers asked for at page load may hold the same failure.
+          dropEarlyAnswers();
+          setAttempt((n) => n + 1);
+        });
       },
     );
     return () => {
