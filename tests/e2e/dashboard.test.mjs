@@ -41,7 +41,8 @@ test('net worth, debt ratio and the high-risk alert; the high slice opens the as
   assert.match(await text(page.getByTestId('greeting')), /^(Burning the midnight oil|Good (morning|afternoon|evening)), User$/);
   assert.equal(await page.getByTestId('ring-gauge').getAttribute('aria-label'), `Debt Ratio: ${EXPECTED.debtRatio}`);
   await page.getByTestId('high-risk-alert').filter({ hasText: 'High Risk Exposure' }).waitFor();
-  // MAX: from 2,500 two years ago to 9,100 today
+  // MAX: from 2,500 two years ago to 9,100 today, once the timeline is in
+  await page.getByTestId('change-pill').filter({ hasText: '+$6,600.00' }).waitFor();
   assert.equal(await text(page.getByTestId('change-pill')), '+$6,600.00(+264.00%)');
 
   // the slice's box centre may lie in the donut's hole, so the click goes to the slice itself
