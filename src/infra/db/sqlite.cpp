@@ -145,6 +145,12 @@ Result<std::string_view> Row::get_text_view(int index) const {
   return text_of(stmt_, cell(stmt_, index), index);
 }
 
+std::optional<double> Row::real_value(int index) const {
+  sqlite3_value* value = cell(stmt_, index);
+  if (sqlite3_value_type(value) != SQLITE_FLOAT) return std::nullopt;
+  return sqlite3_value_double(value);
+}
+
 std::optional<std::string_view> Row::text_bytes(int index) const {
   return bytes_of(cell(stmt_, index));
 }

@@ -83,6 +83,8 @@ class Row {
   // The bytes of a TEXT value, not checked for UTF-8: for parsers that accept only ASCII and refuse
   // anything else themselves. None when the value is not TEXT.
   std::optional<std::string_view> text_bytes(int index) const;
+  // The value of a REAL; none for any other type.
+  std::optional<double> real_value(int index) const;
   Result<std::optional<std::string>> get_optional_text(int index) const;
   // The same without a copy, valid until the statement steps again or ends.
   Result<std::optional<std::string_view>> get_optional_text_view(int index) const;

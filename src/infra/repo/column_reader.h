@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "infra/db/sqlite.h"
+#include "platform/text/utf8.h"
 #include "platform/uuid/uuid.h"
 
 namespace zantel_lib::infra::repo {
@@ -23,16 +24,26 @@ class ColumnReader {
 
   std::string text(int index) { return take(row_.get_text(index)); }
   // Valid until the row's statement steps again.
-  std::string_view text_view(int index) { return take(row_.get_text_view(index)); }
+  std::string_view text_view(int index) {
+    if (auto ascii = ascii_text(index)) return *ascii;
+    return take(row_.get_text_view(index));
+  }
   std::optional<std::string> optional_text(int index) { return take(row_.get_optional_text(index)); }
   // Valid until the row's statement steps again.
   std::optional<std::string_view> optional_text_view(int index) {
+    if (auto ascii = ascii_text(index)) return ascii;
     return take(row_.get_optional_text_view(index));
   }
   std::int32_t int32(int index) { return take(row_.get_int32(index)); }
   std::int64_t int64(int index) { return take(row_.get_int64(index)); }
-  double real(int index) { return take(row_.get_double(index)); }
-  std::optional<double> optional_real(int index) { return take(row_.get_optional_double(index)); }
+  double real(int index) {
+    if (auto stored = stored_real(index)) return *stored;
+    return take(row_.get_double(index));
+  }
+  std::optional<double> optional_real(int index) {
+    if (auto stored = stored_real(index)) return stored;
+    return take(row_.get_optional_double(index));
+  }
   bool boolean(int index) { return take(row_.get_bool(index)); }
   // The id tables of the account hierarchy read an id text that is no UUID as the nil UUID.
   platform::uuid::Uuid uuid_or_nil(int index) {
@@ -61,6 +72,18 @@ class ColumnReader {
   }
 
  private:
+  // The common cases decided without building a result, which a row of many columns pays for often: an
+  // ASCII text (no UTF-8 check needed) and a REAL. None for anything else, left to the full read, and
+  // after a failure, so that later reads still yield empty values.
+  std::optional<std::string_view> ascii_text(int index) const {
+    if (error_) return std::nullopt;
+    const auto bytes = row_.text_bytes(index);
+    return bytes && platform::text::is_ascii(*bytes) ? bytes : std::nullopt;
+  }
+  std::optional<double> stored_real(int index) const {
+    return error_ ? std::nullopt : row_.real_value(index);
+  }
+
   const db::Row& row_;
   std::optional<db::Error> error_;
 };
