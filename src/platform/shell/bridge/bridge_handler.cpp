@@ -7,6 +7,7 @@
 #include "platform/shell/core/call_args.h"
 #include "platform/shell/core/log_target.h"
 #include "platform/shell/core/url_text.h"
+#include "platform/text/ascii.h"
 
 namespace zantel_lib::platform::shell {
 
@@ -36,6 +37,61 @@ http::Reply answer(unsigned status, std::string_view type, std::string body) {
 
 http::Reply ipc_answer(unsigned status, std::string_view text) {
   return answer(status, kJson, json_string(text));
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A weight of zero ("q=0", "q=0.000") refuses the coding it follows.
+bool refused(std::string_view parameters) {
+  while (!parameters.empty()) {
+    const auto end = parameters.find(';');
+    const std::string_view parameter = trimmed(parameters.substr(0, end));
+    parameters = end == std::string_view::npos ? std::string_view() : parameters.substr(end + 1);
+    if (!text::starts_with_ignoring_case(parameter, "q=")) continue;
+    const std::string_view weight = parameter.substr(2);
+    return weight.starts_with('0') && weight.find_first_not_of("0.") == std::string_view::npos;
+  }
+  return false;
+}
+
+// Whether an Accept-Encoding value takes brotli: "br" with a weight above zero, or "*" when it does not
+// name br.
+bool accepts_brotli(std::optional<std::string_view> accept) {
+  std::optional<bool> named, any;
+  for (std::string_view rest = accept.value_or(""); !rest.empty();) {
+    const auto end = rest.find(',');
+    const std::string_view element = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const auto semicolon = element.find(';');
+    const std::string_view coding = trimmed(element.substr(0, semicolon));
+    const bool taken = semicolon == std::string_view::npos || !refused(element.substr(semicolon + 1));
+    if (text::equals_ignoring_case(coding, "br")) named = taken;
+    if (coding == "*") any = taken;
+  }
+  return named.value_or(any.value_or(false));
+}
+
+// The stored brotli stream as it is when the client takes brotli (a browser does), which spares the
+// decoding; the file's bytes otherwise.
+http::Reply asset_answer(const AssetTable& assets, std::string_view path,
+                         std::optional<std::string_view> accept) {
+  if (accepts_brotli(accept)) {
+    const AssetEntry* entry = assets.resolve(path);
+    if (entry == nullptr) return answer(404, kText, "asset not found");
+    auto reply = answer(200, entry->mime, std::string(entry->data, entry->compressed_size));
+    reply.headers.emplace_back("Content-Encoding", "br");
+    reply.headers.emplace_back("Vary", "Accept-Encoding");
+    return reply;
+  }
+  auto asset = assets.serve(path);
+  if (!asset) return answer(404, kText, "asset not found");
+  auto reply = answer(200, asset->mime, std::move(asset->body));
+  reply.headers.emplace_back("Vary", "Accept-Encoding");
+  return reply;
 }
 
 }  // namespace
@@ -76,11 +132,7 @@ void BridgeHandler::handle(http::IncomingRequest request, std::shared_ptr<http::
       handle_command(std::move(name), std::move(request), exchange);
     }
   } else if (request.method == "GET" || request.method == "HEAD") {
-    if (auto asset = assets_.serve(path)) {
-      exchange->respond(answer(200, asset->mime, std::move(asset->body)));
-    } else {
-      exchange->respond(answer(404, kText, "asset not found"));
-    }
+    exchange->respond(asset_answer(assets_, path, request.header("Accept-Encoding")));
   } else {
     exchange->respond(answer(405, kText, "method not allowed"));
   }

@@ -62,4 +62,11 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) cons
   return std::nullopt;
 }
 
+const AssetEntry* AssetTable::resolve(std::string_view request_path) const {
+  for (const std::string& key : candidate_keys(request_path))
+    if (const AssetEntry* entry = find(key)) return entry;
+  log::error(kLogTarget, "asset not found: {} (and no /index.html to fall back to)", request_path);
+  return nullptr;
+}
+
 }  // namespace zantel_lib::platform::shell

@@ -40,6 +40,9 @@ class AssetTable {
   // the path's "/index.html", else "/index.html", so client-side routes reload into the page.
   // Nothing only when even "/index.html" is missing.
   std::optional<ServedAsset> serve(std::string_view request_path) const;
+  // The entry that answers a request path by the same rules, its stream left as stored (for a client
+  // that takes brotli itself).
+  const AssetEntry* resolve(std::string_view request_path) const;
 
  private:
   std::span<const AssetEntry> entries_;

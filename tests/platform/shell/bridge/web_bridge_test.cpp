@@ -172,6 +172,47 @@ TEST_F(WebBridgeTest, PathsWithoutAFileGetTheLoadingPage) {
   }
 }
 
+TEST_F(WebBridgeTest, AClientThatTakesBrotliGetsTheStoredStream) {
+  const std::pair<std::string, bool> cases[] = {
+      {"gzip, deflate, br", true},  // what a browser sends
+      {"gzip, deflate, br, zstd", true},
+      {"BR", true},
+      {"br;q=0.5", true},
+      {" gzip ;q=1 , br ; q=0.001 ", true},
+      {"*", true},
+      {"gzip, *;q=0.1", true},
+      {"br;q=0", false},
+      {"br;q=0.000, gzip", false},
+      {"br;Q=0", false},
+      {"*, br;q=0", false},
+      {"*;q=0", false},
+      {"gzip, deflate", false},
+      {"identity", false},
+      {"brotli", false},
+      {"", false},
+  };
+  for (const auto& [accept, brotli] : cases) {
+    for (const std::string target : {"/index.html", "/settings", "/assets/app-1a2b3c4d.js"}) {
+      SCOPED_TRACE(accept + " " + target);
+      const auto reply = http_request(port(), "GET", target, {{"Accept-Encoding", accept}});
+      const std::string key = target == "/settings" ? "/index.html" : target;
+      const AssetEntry* entry = fixture_assets().find(key);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(reply.status, 200u);
+      EXPECT_EQ(reply.content_type, entry->mime);
+      EXPECT_EQ(reply.header("Vary"), "Accept-Encoding");
+      EXPECT_EQ(reply.header("Cache-Control"), "no-store");
+      if (brotli) {
+        EXPECT_EQ(reply.header("Content-Encoding"), "br");
+        EXPECT_EQ(reply.body, std::string(entry->data, entry->compressed_size));
+      } else {
+        EXPECT_EQ(reply.header("Content-Encoding"), "");
+        EXPECT_EQ(reply.body, read_fixture(key));
+      }
+    }
+  }
+}
+
 TEST_F(WebBridgeTest, EachRouteTakesOnlyItsMethod) {
   EXPECT_EQ(http_request(port(), "GET", "/ipc/add", with_token()).status, 405u);
   EXPECT_EQ(http_request(port(), "POST", "/ipc/events", with_token()).status, 405u);
