@@ -1,7 +1,7 @@
 // The application's root: the theme, the change-event bridge and the update listener, then the
 // start-up gate and the lock layer around the router and its routes.
 import { Tooltip } from 'radix-ui';
-import { type ComponentType, useEffect, useState } from 'react';
+import { type ComponentType, lazy } from 'react';
 import { BrowserRouter, Outlet, Route, Routes } from 'react-router';
 
 import { useDbChangedBridge } from './api/useDbChangedBridge';
@@ -14,32 +14,9 @@ import { LockScreen } from './pages/lock/LockScreen';
 import { type PageName, pageModules } from './pages/pageModules';
 import { StartupGate } from './pages/startup/StartupGate';
 
-// A screen's component, from its own chunk, drawn once the chunk is in (nothing until then). The
-// chunk is waited for here rather than by suspending: React shows a suspended screen no sooner than
-// 300 ms after its empty fallback, and a chunk from this machine comes in a fraction of that. A chunk
-// that fails to load fails the render, as a suspended one would.
+// A screen's component, from its own chunk.
 function lazyPage(page: PageName): ComponentType {
-  let loaded: ComponentType | null = null;
-  return function Page() {
-    const [Screen, setScreen] = useState(() => loaded);
-    const [failure, setFailure] = useState<{ error: unknown } | null>(null);
-    useEffect(() => {
-      if (Screen) return;
-      let live = true;
-      pageModules[page]().then(
-        (component) => {
-          loaded = component;
-          if (live) setScreen(() => component);
-        },
-        (error: unknown) => live && setFailure({ error }),
-      );
-      return () => {
-        live = false;
-      };
-    }, [Screen]);
-    if (failure) throw failure.error;
-    return Screen ? <Screen /> : null;
-  };
+  return lazy(() => pageModules[page]().then((component) => ({ default: component })));
 }
 
 const DashboardPage = lazyPage('dashboard');

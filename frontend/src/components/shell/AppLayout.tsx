@@ -30,17 +30,20 @@ export function AppLayout() {
         <TopBar />
         <div className="flex min-h-0 flex-1">
           <main id={MAIN_SCROLL_ID} className="min-w-0 flex-1 overflow-y-auto px-4 py-6 sm:px-6 lg:px-10">
-            <motion.div
-              key={pathname}
-              initial={shown && { opacity: 0, y: 12 }}
-              animate={{ opacity: 1, y: 0 }}
-              transition={{ duration: 0.4, ease: [0.16, 1, 0.3, 1] }}
-            >
-              {/* A screen's chunk loads on its first visit; the frame stays meanwhile. */}
-              <Suspense fallback={null}>
+            {/* A screen's chunk loads on its first visit. The router navigates in a transition, so
+                the screen shown stays until the next one can render; a boundary inside the keyed
+                screen would be new at each visit, show its empty fallback and then hold the screen
+                back for React's reveal throttle (300 ms after a fallback). */}
+            <Suspense fallback={null}>
+              <motion.div
+                key={pathname}
+                initial={shown && { opacity: 0, y: 12 }}
+                animate={{ opacity: 1, y: 0 }}
+                transition={{ duration: 0.4, ease: [0.16, 1, 0.3, 1] }}
+              >
                 <Outlet />
-              </Suspense>
-            </motion.div>
+              </motion.div>
+            </Suspense>
           </main>
           <FilterInspector />
         </div>
