@@ -169,3 +169,27 @@ test('movers on the sandbox seed: twelve rows, show all, winners, density kept a
   await page.getByTestId('asset-detail').getByRole('heading', { name }).waitFor();
   await page.closeAll();
 });
+
+test('while the next screen\'s code is still on its way, the dashboard stays in place of an empty screen', async () => {
+  const zantel = await flows.start();
+  await seedPortfolio(callOn(zantel));
+  const page = await openDashboard(zantel);
+  await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor();
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  let asked;
+  const requested = new Promise((resolve) => (asked = resolve));
+  await page.route('**/assets/SnapshotsPage-*.js', async (route) => {
+    asked();
+    await held;
+    await route.continue();
+  });
+  await page.locator('[data-nav-href="/snapshots"]').click();
+  await requested;
+  await page.waitForURL((url) => url.pathname === '/snapshots');
+  assert.ok(await page.getByTestId('net-worth-hero').isVisible(), 'the dashboard went before the next screen could show');
+  release();
+  await page.getByTestId('snapshot-stats').waitFor();
+  assert.equal(await page.getByTestId('net-worth-hero').count(), 0);
+  await page.closeAll();
+});
