@@ -41,10 +41,11 @@ platform::Result<void> convert_to_base(infra::db::Connection& connection, std::s
   return {};
 }
 
-platform::Result<std::vector<model::AssetRow>> in_base(infra::db::Connection& connection,
-                                                       std::vector<model::AssetRow> assets) {
-  if (auto converted = convert_to_base(connection, assets); !converted) return fwd(converted);
-  return assets;
+platform::Result<std::vector<model::AssetRow>> in_base(
+    infra::db::Connection& connection, platform::Result<std::vector<model::AssetRow>> listed) {
+  if (!listed) return listed;
+  if (auto converted = convert_to_base(connection, *listed); !converted) return fwd(converted);
+  return listed;
 }
 
 }  // namespace zantel_lib::service::mcp::db

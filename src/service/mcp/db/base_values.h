@@ -26,9 +26,9 @@ void set_base_values(model::AssetRow& asset, double rate);
 // Converts every row into the stored base currency, reading each foreign asset's newest valuation.
 platform::Result<void> convert_to_base(infra::db::Connection& connection, std::span<model::AssetRow> assets);
 
-// The rows converted, as a list an AI client reads them: its base values are never the amounts in the
-// asset's own currency.
+// A listing's rows converted, as an AI client reads them: their base values are never the amounts in
+// the asset's own currency. A failed listing stays as it is.
 platform::Result<std::vector<model::AssetRow>> in_base(infra::db::Connection& connection,
-                                                       std::vector<model::AssetRow> assets);
+                                                       platform::Result<std::vector<model::AssetRow>> listed);
 
 }  // namespace zantel_lib::service::mcp::db

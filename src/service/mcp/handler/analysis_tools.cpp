@@ -50,10 +50,8 @@ ToolAnswer over_active_assets(const McpHandler& handler, Compute&& compute) {
   if (!connection) return std::unexpected(connection.error());
   auto scope = begin_read(*connection);
   if (!scope) return std::unexpected(scope.error());
-  auto assets = db::list_assets(*connection, active_assets());
+  auto assets = db::in_base(*connection, db::list_assets(*connection, active_assets()));
   if (!assets) return internal_error(assets.error().message());
-  if (auto converted = db::convert_to_base(*connection, *assets); !converted)
-    return internal_error(converted.error().message());
   return json_result(std::forward<Compute>(compute)(*assets));
 }
 

@@ -76,8 +76,7 @@ ToolAnswer list_assets(const McpHandler& handler, ListAssetsArgs args) {
     return std::unexpected(std::move(*refused));
   }
   filter.currency = args.currency;
-  auto rows = db::list_assets(*connection, filter);
-  if (rows) rows = db::in_base(*connection, std::move(*rows));
+  auto rows = db::in_base(*connection, db::list_assets(*connection, filter));
   if (!rows) return internal_error(rows.error().message());
   return json_result(*rows);
 }
@@ -86,8 +85,7 @@ ToolAnswer search_assets(const McpHandler& handler, SearchAssetsArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
   if (is_blank(args.keyword)) return tool_error("Keyword must not be empty");
-  auto rows = db::search_assets(*connection, args.keyword);
-  if (rows) rows = db::in_base(*connection, std::move(*rows));
+  auto rows = db::in_base(*connection, db::search_assets(*connection, args.keyword));
   if (!rows) return internal_error(rows.error().message());
   return json_result(*rows);
 }

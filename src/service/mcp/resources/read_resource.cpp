@@ -50,18 +50,8 @@ platform::Result<std::vector<model::AssetRow>> active_assets(Connection& connect
   return db::list_assets(connection, filter);
 }
 
-// The assets `filter` lets through, in the base currency.
-platform::Result<std::vector<model::AssetRow>> assets_in_base(Connection& connection,
-                                                              const std::optional<db::AssetFilter>& filter) {
-  auto assets = db::list_assets(connection, filter);
-  if (!assets) return assets;
-  return db::in_base(connection, std::move(*assets));
-}
-
 platform::Result<std::vector<model::AssetRow>> active_assets_in_base(Connection& connection) {
-  db::AssetFilter filter;
-  filter.status = model::AssetStatus::Active;
-  return assets_in_base(connection, filter);
+  return db::in_base(connection, active_assets(connection));
 }
 
 // None when `uri` names no fixed resource.
@@ -75,7 +65,8 @@ std::optional<Outcome> read_fixed(Connection& connection, std::string_view uri) 
     return from(active_assets_in_base(connection),
                 [](const auto& a) { return content(db::compute_portfolio_summary(a)); });
   if (uri == "zantel://portfolio/assets")
-    return from(assets_in_base(connection, std::nullopt), [](const auto& a) { return content(a); });
+    return from(db::in_base(connection, db::list_assets(connection, std::nullopt)),
+                [](const auto& a) { return content(a); });
   if (uri == "zantel://portfolio/institutions")
     return from(db::list_institutions(connection), [](const auto& i) { return content(i); });
   if (uri == "zantel://portfolio/risk-matrix")
