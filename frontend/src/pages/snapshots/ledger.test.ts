@@ -4,12 +4,14 @@ import type { AssetSnapshot } from '../../api/types';
 import { itemAt } from '../../lib/listItems';
 import { asset, institution, lifeEvent as event } from '../../test/records';
 import {
+  type Bounds,
   buildAssetPaths,
   ledgerStatistics,
   quickRangeBounds,
   recordingOrder,
+  snapshotsWithin,
+  type SortOrder,
   visibleEvents,
-  visibleSnapshots,
 } from './ledger';
 
 const valuation = (
@@ -34,6 +36,10 @@ const valuation = (
 });
 
 const ids = (list: { id: string }[]) => list.map((item) => item.id);
+
+// What the page shows of a ledger: ordered once, then kept within the range.
+const visibleSnapshots = (snapshots: AssetSnapshot[], bounds: Bounds, order: SortOrder) =>
+  snapshotsWithin(recordingOrder(snapshots, order), bounds);
 
 describe('visibleSnapshots', () => {
   const snapshots = [

@@ -115,9 +115,6 @@ function placeByRecording(snapshots: AssetSnapshot[], order: SortOrder): AssetSn
 export const snapshotsWithin = (ordered: AssetSnapshot[], bounds: Bounds) =>
   withinBounds(ordered, bounds, valuationDate);
 
-export const visibleSnapshots = (snapshots: AssetSnapshot[], bounds: Bounds, order: SortOrder) =>
-  snapshotsWithin(recordingOrder(snapshots, order), bounds);
-
 export function visibleEvents(events: LifeEvent[], bounds: Bounds, order: SortOrder): LifeEvent[] {
   const direction = order === 'desc' ? -1 : 1;
   const day = (event: LifeEvent) => parseLocalDate(event.event_date)?.getTime() ?? 0;
