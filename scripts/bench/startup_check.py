@@ -47,10 +47,11 @@ def main():
     floor = os.path.join(args.build, "startup_floor")
     failed = []
 
+    zantel_libraries = linked_libraries(zantel)
     floor_libraries = linked_libraries(floor)
-    if linked_libraries(zantel) != floor_libraries:
+    if zantel_libraries != floor_libraries:
         failed.append("linked libraries differ: zantel alone %s, the floor alone %s" % (
-            sorted(linked_libraries(zantel) - floor_libraries), sorted(floor_libraries - linked_libraries(zantel))))
+            sorted(zantel_libraries - floor_libraries), sorted(floor_libraries - zantel_libraries)))
 
     with tempfile.TemporaryDirectory(prefix="zantel-startup-check-") as folder:
         answers = {}
