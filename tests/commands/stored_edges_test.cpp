@@ -170,19 +170,20 @@ TEST_F(StoredEdgesTest, OneStepPastTheYearsIsRefusedBeforeTheFileChanges) {
   std::vector<Case> cases;
   for (const char* stamp : {"9999-12-31T23:59:59-01:00", "0000-01-01T00:00:00+01:00"}) {
     json document = backup;
-    document["life_events"] = {
-        life_event("33333333-3333-4333-8333-333333333333", kFirstDay, stamp, kFirstInstant)};
+    // json::array: a braced list of one json is the array to g++ but a copy of its element to clang.
+    document["life_events"] =
+        json::array({life_event("33333333-3333-4333-8333-333333333333", kFirstDay, stamp, kFirstInstant)});
     cases.push_back({"import_data", {{"json", document.dump()}}, outside_instants(stamp) + " at line 1"});
     cases.push_back({"record_snapshot", whole_snapshot("55555555-5555-4555-8555-555555555555", stamp),
                      "invalid args `snapshot` for command `record_snapshot`: " + outside_instants(stamp)});
   }
   for (const char* day : {"+10000-01-01", "-0001-01-01"}) {
     json document = backup;
-    document["life_events"] = {
-        life_event("33333333-3333-4333-8333-333333333333", day, kFirstInstant, kFirstInstant)};
+    document["life_events"] =
+        json::array({life_event("33333333-3333-4333-8333-333333333333", day, kFirstInstant, kFirstInstant)});
     cases.push_back({"import_data", {{"json", document.dump()}}, outside_days(day) + " at line 1"});
     document = backup;
-    document["snapshots"] = {valuation("11111111-1111-4111-8111-111111111111", day)};
+    document["snapshots"] = json::array({valuation("11111111-1111-4111-8111-111111111111", day)});
     cases.push_back({"import_data", {{"json", document.dump()}}, outside_days(day) + " at line 1"});
     cases.push_back(
         {"add_life_event", {{"params", {{"event_date", day}, {"title", "far"}}}}, outside_days(day)});

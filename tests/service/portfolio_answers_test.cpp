@@ -102,7 +102,10 @@ class PortfolioAnswers : public ::testing::Test {
       if (random() % 3 == 0) continue;
       const bool emptied = n == 4 && week == newest_week;  // ends archived
       const std::string quantity = emptied ? "0" : quantities[random() % 5];
-      const std::string price = fmt::format("{}.{:02d}", 50 + random() % 100, random() % 100);
+      // Drawn one at a time: the order of a call's arguments is the compiler's choice (these are g++'s).
+      const auto cents = random() % 100;
+      const auto units = 50 + random() % 100;
+      const std::string price = fmt::format("{}.{:02d}", units, cents);
       const std::string rate = asset.currency == "CNY" ? "1" : asset.currency == "USD" ? "7.1" : "7.85";
       ASSERT_TRUE(zl::service::snapshot_service::upsert_snapshot(
           db_.db(), asset.id, today_.add_days(-7 * week - 2), dec(quantity), dec(price), asset.currency,
