@@ -36,7 +36,11 @@ if(ZANTEL_FRONTEND)
   set(frontend_installed ${frontend_dir}/node_modules/.package-lock.json)
   add_custom_command(
     OUTPUT ${frontend_installed}
-    COMMAND ${ZANTEL_NPM} ci --no-audit --no-fund
+    # A new build folder has no record of an install it did not run (scripts/install-deps runs one):
+    # npm ci only when package.json or the lock is newer than what is installed.
+    COMMAND sh -c "[ node_modules/.package-lock.json -nt package-lock.json ] && \
+                   [ node_modules/.package-lock.json -nt package.json ] || \"$0\" ci --no-audit --no-fund"
+            ${ZANTEL_NPM}
     DEPENDS ${frontend_dir}/package.json ${frontend_dir}/package-lock.json
     WORKING_DIRECTORY ${frontend_dir}
     COMMENT "Installing the front end's packages (npm ci)"
