@@ -1,6 +1,8 @@
 // The page's build. Its output, dist/, becomes the program's embedded asset table at build time:
 // the loading page's bootstrap script (assets/index-*.js, with the translations) loads the main
 // script (assets/main-*.js) with its style sheet, and each screen's code is a chunk of its own.
+import { availableParallelism } from 'node:os';
+
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
@@ -25,5 +27,8 @@ export default defineConfig({
     setupFiles: ['src/test/setup.ts'],
     clearMocks: true,
     restoreMocks: true,
+    // A worker on every core: by default one is left to the main process, which waits, and on two
+    // cores that halves the pace of setting up each file's jsdom (most of a run's time).
+    maxWorkers: availableParallelism(),
   },
 });
