@@ -193,3 +193,20 @@ test('while the next screen\'s code is still on its way, the dashboard stays in 
   assert.equal(await page.getByTestId('net-worth-hero').count(), 0);
   await page.closeAll();
 });
+
+test('the screens beneath the page-load lock are built while it stands: its click shows the dashboard with its figures', async () => {
+  const zantel = await flows.start();
+  await seedPortfolio(callOn(zantel));
+  const page = await flows.open(zantel);
+  const enterButton = page.getByTestId('lock-screen').getByRole('button', { name: 'Click to Enter' });
+  await enterButton.waitFor();
+  // Laid out but not shown until the unlock.
+  await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor({ state: 'attached' });
+  await page.getByTestId('top-movers').getByTestId('mover-row').first().waitFor({ state: 'attached' });
+  assert.equal(await page.getByTestId('dashboard').isVisible(), false);
+  assert.ok(await enterButton.isVisible(), 'the lock went away by itself');
+  await clickToEnter(page);
+  assert.ok(await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).isVisible());
+  assert.equal(await page.getByTestId('dashboard-skeleton').count(), 0);
+  await page.closeAll();
+});

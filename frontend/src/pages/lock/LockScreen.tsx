@@ -1,7 +1,8 @@
 // The lock layer over the whole window while the app is locked. Each lock reads the settings again:
 // password, biometrics (a silent attempt first), or "Click to Enter" when nothing is configured.
 // It fails closed: settings that cannot be read keep the app locked with a retry. Beneath it the
-// children stay mounted but inert, so neither pointer, keyboard nor shortcuts reach them.
+// children (rendered once its controls have been painted) stay mounted but inert, so neither
+// pointer, keyboard nor shortcuts reach them.
 import { ArrowRight, Fingerprint, Lock, LockOpen, ShieldAlert } from 'lucide-react';
 import { AnimatePresence, motion } from 'motion/react';
 import { type FormEvent, type ReactNode, useState } from 'react';
@@ -13,6 +14,7 @@ import { BrandWordmark } from '../../components/BrandWordmark';
 import { titleBarHandlers } from '../../components/shell/windowActions';
 import { WindowControls } from '../../components/shell/WindowControls';
 import { useModalFocus } from '../../hooks/useModalFocus';
+import { usePaintedOnce } from '../../hooks/usePaintedOnce';
 import { useProgramVersion } from '../../hooks/useProgramVersion';
 import { hashLockPassword, isPlainDigest, verifyLockPassword } from '../../lib/lockPassword';
 import { mergeClasses } from '../../lib/mergeClasses';
@@ -42,6 +44,11 @@ export function LockScreen({ children }: { children: ReactNode }) {
   // nothing of them to see yet, and a blur over screens still loading redraws the whole window on
   // each of their frames (costly where the compositing runs on the processor).
   const everUnlocked = lockStore((state) => state.hasUnlocked);
+  // At page load the screens beneath are first rendered once the lock's controls have been painted:
+  // rendering them before would hold those controls back by the whole first screen, which nobody
+  // sees until the unlock.
+  const controlsPainted = usePaintedOnce(!lock.loading || !isLocked);
+  const beneath = controlsPainted || !isLocked;
 
   async function submit(event: FormEvent) {
     event.preventDefault();
@@ -71,7 +78,7 @@ export function LockScreen({ children }: { children: ReactNode }) {
         aria-hidden={isLocked || undefined}
         className={mergeClasses(isLocked && 'select-none', !everUnlocked && 'invisible')}
       >
-        {children}
+        {beneath && children}
       </div>
       <AnimatePresence>
         {isLocked && (
