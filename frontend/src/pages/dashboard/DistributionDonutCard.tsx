@@ -7,9 +7,8 @@ import { useNavigate } from 'react-router';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { type DonutSegment, segmentShare, segmentTotal } from './dashboardFigures';
 
-// Asked for as soon as the dashboard's code runs, so that the chart library loads beside the data.
-const pieModule = import('./DonutPie');
-const DonutPie = lazy(() => pieModule);
+// Asked for at the card's first render (see the hero's chart).
+const DonutPie = lazy(() => import('./DonutPie'));
 
 interface DistributionDonutCardProps {
   title: string;

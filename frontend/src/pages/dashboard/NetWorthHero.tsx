@@ -39,9 +39,9 @@ interface NetWorthHeroProps {
   loading: boolean;
 }
 
-// Asked for as soon as the dashboard's code runs, so that the chart library loads beside the data.
-const chartModule = import('./NetWorthAreaChart');
-const NetWorthAreaChart = lazy(() => chartModule);
+// Asked for at the hero's first render: at page load that is after the lock screen has shown, which
+// the chart library would otherwise hold back.
+const NetWorthAreaChart = lazy(() => import('./NetWorthAreaChart'));
 
 // The chart's place while its data or its code are on their way.
 const CHART_SKELETON = <div className="bg-fill h-full animate-pulse rounded-2xl" />;
