@@ -334,8 +334,11 @@ test('palette, shortcuts and filter inspector', async (t) => {
     await page.keyboard.press('Control+1');
     await page.waitForTimeout(200);
     assert.equal(path(), '/assets', 'Ctrl+1 in a field navigated');
+    // The page's first opening of the palette (its code comes then): typing goes into its field.
     await page.keyboard.press('Control+k');
     await paletteInput.waitFor();
+    await page.keyboard.type('gol');
+    assert.equal(await paletteInput.inputValue(), 'gol');
     await page.keyboard.press('Control+k');
     await palette.waitFor({ state: 'detached' });
     await page.keyboard.press('Control+f');

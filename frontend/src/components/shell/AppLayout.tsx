@@ -1,23 +1,30 @@
 // The frame around every screen: sidebar, top bar, the scrolling content area with the routed
 // page, the filter inspector at its right, and the command palette.
 import { motion } from 'motion/react';
-import { Suspense, useEffect } from 'react';
+import { lazy, Suspense, useEffect } from 'react';
 import { Outlet, useLocation } from 'react-router';
 
 import { useGlobalShortcuts } from '../../hooks/useGlobalShortcuts';
+import { useOpenedOnce } from '../../hooks/useOpenedOnce';
 import { currencyStore } from '../../stores/currencyStore';
 import { lockStore } from '../../stores/lockStore';
+import { shellStore } from '../../stores/shellStore';
 import { FilterInspector } from '../inspector/FilterInspector';
-import { CommandPalette } from '../palette/CommandPalette';
 import { Sidebar } from './Sidebar';
 import { TopBar } from './TopBar';
 
 export const MAIN_SCROLL_ID = 'main-scroll-container';
 
+// Closed at start, and its code (with the palette's component library) comes at its first opening.
+const CommandPalette = lazy(() =>
+  import('../palette/CommandPalette').then((module) => ({ default: module.CommandPalette })),
+);
+
 export function AppLayout() {
   const { pathname } = useLocation();
   // Beneath the page-load lock the first screen stands at once: nobody would see it come in.
   const shown = lockStore((state) => state.hasUnlocked);
+  const paletteOpened = useOpenedOnce(shellStore((state) => state.paletteOpen));
   useGlobalShortcuts();
   useEffect(() => {
     void currencyStore.getState().fetchBaseCurrency();
@@ -48,7 +55,11 @@ export function AppLayout() {
           <FilterInspector />
         </div>
       </div>
-      <CommandPalette />
+      {paletteOpened && (
+        <Suspense fallback={null}>
+          <CommandPalette />
+        </Suspense>
+      )}
     </div>
   );
 }
