@@ -4,8 +4,6 @@
 
 namespace zantel_lib::platform::shell {
 
-DedicatedMainThread::DedicatedMainThread() : thread_([this] { loop(); }) {}
-
 DedicatedMainThread::~DedicatedMainThread() {
   stop();
 }
@@ -15,12 +13,16 @@ void DedicatedMainThread::post(Task task) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;  // the task, and any call it holds, is dropped here
     queue_.push_back(std::move(task));
+    if (!thread_.joinable()) {
+      thread_ = std::thread([this] { loop(); });
+      running_ = thread_.get_id();  // before the loop can take the lock and run a task
+    }
   }
   wake_.notify_one();
 }
 
 bool DedicatedMainThread::is_current() const {
-  return std::this_thread::get_id() == thread_.get_id();
+  return std::this_thread::get_id() == running_.load();
 }
 
 void DedicatedMainThread::stop() {

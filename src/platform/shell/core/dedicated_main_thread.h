@@ -1,7 +1,10 @@
 // A MainThread of its own: one thread working through a queue of tasks, for runs without a window.
-// post() and is_current() are safe from any thread; stop() from any thread but this one.
+// The thread starts with the first task, so a start-up pays for it only once there is work (the web
+// bridge gives its address first). post() and is_current() are safe from any thread; stop() from any
+// thread but this one.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,7 +16,7 @@ namespace zantel_lib::platform::shell {
 
 class DedicatedMainThread final : public MainThread {
  public:
-  DedicatedMainThread();
+  DedicatedMainThread() = default;
   ~DedicatedMainThread() override;
   DedicatedMainThread(const DedicatedMainThread&) = delete;
   DedicatedMainThread& operator=(const DedicatedMainThread&) = delete;
@@ -30,7 +33,8 @@ class DedicatedMainThread final : public MainThread {
   std::condition_variable wake_;
   std::deque<Task> queue_;
   bool stopping_ = false;
-  std::thread thread_;
+  std::thread thread_;                    // started under `mutex_` by the first post()
+  std::atomic<std::thread::id> running_;  // its id once started, for is_current() from any thread
 };
 
 }  // namespace zantel_lib::platform::shell
