@@ -24,6 +24,20 @@ std::array<std::string, 4> candidate_keys(std::string_view request_path) {
   return {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
 }
 
+// The entry's bytes, decoded from the stored brotli stream.
+std::optional<std::string> decoded(const AssetEntry& entry) {
+  std::string bytes(entry.size, '\0');
+  std::size_t size = bytes.size();
+  const auto result =
+      BrotliDecoderDecompress(entry.compressed_size, reinterpret_cast<const std::uint8_t*>(entry.data), &size,
+                              reinterpret_cast<std::uint8_t*>(bytes.data()));
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || size != entry.size) {
+    log::error(kLogTarget, "embedded asset {} does not decompress", entry.key);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 const AssetEntry* AssetTable::find(std::string_view key) const {
@@ -35,26 +49,17 @@ const AssetEntry* AssetTable::find(std::string_view key) const {
 std::optional<std::string> AssetTable::read(std::string_view key) const {
   const AssetEntry* entry = find(key);
   if (entry == nullptr) return std::nullopt;
-  std::string bytes(entry->size, '\0');
-  std::size_t decoded = bytes.size();
-  const auto result =
-      BrotliDecoderDecompress(entry->compressed_size, reinterpret_cast<const std::uint8_t*>(entry->data),
-                              &decoded, reinterpret_cast<std::uint8_t*>(bytes.data()));
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry->size) {
-    log::error(kLogTarget, "embedded asset {} does not decompress", key);
-    return std::nullopt;
-  }
-  return bytes;
+  return decoded(*entry);
 }
 
 std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) const {
   for (const std::string& key : candidate_keys(request_path)) {
-    std::optional<std::string> bytes = read(key);
+    const AssetEntry* entry = find(key);
+    std::optional<std::string> bytes = entry ? decoded(*entry) : std::nullopt;
     if (!bytes) {
       log::debug(kLogTarget, "asset {} not found", key);
       continue;
     }
-    const AssetEntry* entry = find(key);
     if (key.ends_with(".html")) *bytes = text::valid_utf8(*bytes);
     return ServedAsset{key, entry->mime, std::move(*bytes)};
   }
