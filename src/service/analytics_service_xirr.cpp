@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "model/cash_flows.h"
@@ -23,7 +24,9 @@ using Valuation = infra::repo::snapshot_repo::ValuationPoint;
 // Quantity changes at their unit price, in date order, then the current value held today.
 std::optional<double> rate_of(const model::Asset& asset, std::vector<Valuation> valuations) {
   if (valuations.empty()) return std::nullopt;
-  std::ranges::stable_sort(valuations, {}, &Valuation::date);
+  // The repository gives them in date order already.
+  if (!std::ranges::is_sorted(valuations, {}, &Valuation::date))
+    std::ranges::stable_sort(valuations, {}, &Valuation::date);
 
   std::vector<CashFlow> flows;
   double previous_quantity = 0;
@@ -56,11 +59,15 @@ std::optional<double> asset_xirr(const model::Asset& asset, std::span<const mode
 
 platform::Result<std::optional<double>> calculate_asset_xirr(infra::db::Connection& connection,
                                                              const platform::uuid::Uuid& asset_id) {
+  // One snapshot, and one lock taken for both reads instead of one each.
+  auto scope = infra::db::Transaction::begin_read(connection);
+  if (!scope) return fwd(scope);
   auto asset = infra::repo::asset_repo::get_asset(connection, asset_id);
   if (!asset) return fwd(asset);
   if (!*asset) return std::optional<double>();
   auto valuations = infra::repo::snapshot_repo::get_asset_valuation_points(connection, asset_id);
   if (!valuations) return fwd(valuations);
+  if (auto done = scope->commit(); !done) return fwd(done);
   return rate_of(**asset, std::move(*valuations));
 }
 

@@ -2,10 +2,13 @@
 // current value held today).
 #include <gtest/gtest.h>
 
+#include "infra/db/transaction.h"
 #include "platform/decimal/decimal_test_support.h"
 #include "platform/time/clock.h"
 #include "platform/xirr/xirr.h"
 #include "service/analytics_service.h"
+#include "service/portfolio_db.h"
+#include "service/snapshot_service.h"
 
 namespace zantel_lib::service::analytics_service {
 namespace {
@@ -72,6 +75,37 @@ TEST(AssetXirr, BuildsFlowsFromQuantityChangesAndTheCurrentValue) {
       EXPECT_NEAR(*got, *k.expected, 1e-9) << k.what;
     }
   }
+}
+
+// The stored form reads the asset and its valuations in one read scope: inside a caller's transaction it
+// sees that transaction's writes and leaves it open; on its own it leaves no transaction behind.
+TEST(AssetXirr, StoredAssetIsReadWithinTheCallersTransaction) {
+  zantel_test::PortfolioDb db;
+  const auto asset = db.add_asset("fund");
+  const Date today = platform::time::today_local();
+
+  const auto unknown = calculate_asset_xirr(db.db(), platform::uuid::Uuid::new_v4());
+  ASSERT_TRUE(unknown) << unknown.error().full();
+  EXPECT_EQ(*unknown, std::nullopt);
+  EXPECT_TRUE(db.db().is_autocommit());
+
+  auto outer = infra::db::Transaction::begin(db.db());
+  ASSERT_TRUE(outer) << outer.error().full();
+  for (const auto& [days, price] : {std::pair{-365, "100"}, std::pair{-10, "120"}}) {
+    ASSERT_TRUE(snapshot_service::upsert_snapshot(db.db(), asset.id, today.add_days(days), dec("10"),
+                                                  dec(price), "CNY", dec("1"), std::nullopt));
+  }
+  const auto inside = calculate_asset_xirr(db.db(), asset.id);
+  ASSERT_TRUE(inside) << inside.error().full();
+  ASSERT_TRUE(inside->has_value());
+  EXPECT_NEAR(**inside, 0.2, 1e-9);
+  EXPECT_FALSE(db.db().is_autocommit());
+  ASSERT_TRUE(outer->commit());
+
+  const auto after = calculate_asset_xirr(db.db(), asset.id);
+  ASSERT_TRUE(after) << after.error().full();
+  EXPECT_EQ(*after, *inside);
+  EXPECT_TRUE(db.db().is_autocommit());
 }
 
 }  // namespace
