@@ -90,6 +90,9 @@ int run_to_end() {
   platform::memory::keep_freed_memory();  // before any thread starts
   previous_terminate = std::set_terminate(log_then_terminate);
   ContextBuild building(platform::shell::embedded_assets());
+  // Under the web bridge the address goes out here, and a browser's request for the page waits in
+  // the listener while the rest starts.
+  auto transport = platform::shell::open_transport();
 
   // Without a data folder the log stays on standard error; setup then stops the start-up.
   const auto folder = app_data_dir();
@@ -111,8 +114,10 @@ int run_to_end() {
   }
 
   platform::shell::AppConfig config{std::make_shared<InvokeHandler>(), setup};
-  if (auto outcome = platform::shell::run(std::move(config), context->window, *context->assets,
-                                          folder ? web_storage_dir(*folder) : std::filesystem::path());
+  if (auto outcome = transport ? platform::shell::run(std::move(config), context->window, *context->assets,
+                                                      folder ? web_storage_dir(*folder) : std::filesystem::path(),
+                                                      std::move(*transport))
+                               : fwd(transport);
       !outcome) {
     // The setup's fatal errors ("failed to init db: ...") and the shell's own end here.
     platform::runtime::log_panic(std::source_location::current(), outcome.error().full());

@@ -282,21 +282,22 @@ HttpServer::~HttpServer() {
 
 Result<std::unique_ptr<HttpServer>> HttpServer::start(runtime::Runtime& runtime, ServerOptions options,
                                                       std::shared_ptr<Handler> handler) {
+  auto listener = Listener::bind_loopback(options.port);
+  if (!listener) return fwd(listener);
+  return start(runtime, std::move(options), std::move(handler), std::move(*listener));
+}
+
+Result<std::unique_ptr<HttpServer>> HttpServer::start(runtime::Runtime& runtime, ServerOptions options,
+                                                      std::shared_ptr<Handler> handler, Listener listener) {
   auto core = std::make_shared<Core>(runtime::io_context(runtime), std::move(options), std::move(handler));
-  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), core->options.port);
+  core->port = listener.port();
   beast::error_code error;
-  core->acceptor.open(endpoint.protocol(), error);
-  // Address reuse lets a start right after a stop bind past TIME_WAIT; port reuse would let a second
-  // listener share the port, so it stays off.
-  if (!error) core->acceptor.set_option(asio::socket_base::reuse_address(true), error);
-  if (!error) core->acceptor.bind(endpoint, error);
-  if (!error) core->acceptor.listen(asio::socket_base::max_listen_connections, error);
+  const int socket = listener.release();
+  core->acceptor.assign(tcp::v4(), socket, error);
   if (error) {
-    beast::error_code ignored;
-    core->acceptor.close(ignored);
-    return fail(fmt::format("Failed to bind 127.0.0.1:{}: {}", core->options.port, error.message()));
+    ::close(socket);
+    return fail("Cannot accept on the listener: " + error.message());
   }
-  core->port = core->acceptor.local_endpoint(error).port();
   asio::dispatch(core->strand, [core] { core->accept(); });
   return std::unique_ptr<HttpServer>(new HttpServer(std::move(core)));
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/error/error.h"
+#include "platform/http/listener.h"
 #include "platform/http/peer_owner.h"
 
 namespace zantel_lib::platform::runtime {
@@ -110,11 +111,14 @@ struct ServerOptions {
 
 class HttpServer {
  public:
-  // Binds 127.0.0.1:<port> (address reuse on, port reuse never) on the caller's thread, so a bind
-  // failure is the caller's error ("Failed to bind 127.0.0.1:{port}: {system text}"), then accepts
-  // on `runtime`'s I/O. `runtime` must outlive the server's work: stop the server before it.
+  // Binds 127.0.0.1:<options.port> on the caller's thread (Listener::bind_loopback: a bind failure is
+  // the caller's error), then accepts on `runtime`'s I/O. `runtime` must outlive the server's work:
+  // stop the server before it.
   static Result<std::unique_ptr<HttpServer>> start(runtime::Runtime& runtime, ServerOptions options,
                                                    std::shared_ptr<Handler> handler);
+  // Accepts on a listener bound before; options.port is not read.
+  static Result<std::unique_ptr<HttpServer>> start(runtime::Runtime& runtime, ServerOptions options,
+                                                   std::shared_ptr<Handler> handler, Listener listener);
   // Stops at once (begin_stop) and waits for the end of serving, at most stop_grace plus a little.
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/shell/bridge/web_bridge.h"
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "platform/shell/gtk/desktop_window.h"
 
@@ -35,40 +36,61 @@ Result<void> run_window_module(AppConfig config, const WindowConfig& window, con
 
 }  // namespace
 
-Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
-                 const std::filesystem::path& web_storage) {
-  auto options = web_bridge_options_from_env();
-  if (!options) return std::unexpected(options.error());
-  if (*options) return run_web_bridge(std::move(config), window, assets, std::move(**options));
-  return run_window_module(std::move(config), window, assets, web_storage);
-}
+struct Transport::Bridge {
+  explicit Bridge(BridgeListener listener) : listener(std::move(listener)) {}
+  BridgeListener listener;
+  boost::asio::io_context io;
+  boost::asio::signal_set signals{io, SIGINT, SIGTERM};
+};
+
+namespace {
 
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
-                            WebBridgeOptions options) {
+                            Transport::Bridge& transport) {
   auto main_thread = std::make_shared<DedicatedMainThread>();
   App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
-  auto bridge = WebBridge::start(app.handle(), assets, std::move(options));
-  if (!bridge) return std::unexpected(bridge.error());
+  auto bridge = WebBridge::start(app.handle(), assets, std::move(transport.listener));
+  if (!bridge) return fwd(bridge);
 
-  // Caught from before the address goes out: whoever read it may stop the bridge at once.
-  boost::asio::io_context io;
-  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
-  signals.async_wait([](const boost::system::error_code&, int) {});
-
-  // The page's files need no setup and calls wait for it (App), so the address goes out now and
-  // setup (the database among it) runs on the main thread meanwhile.
-  std::printf("zantel web bridge: %s\n", (*bridge)->url().c_str());
-  std::fflush(stdout);
+  // The page's files need no setup and calls wait for it (App), so the bridge serves while setup (the
+  // database among it) runs on the main thread.
   std::optional<Result<void>> setup;  // written on the main thread, read once it has been joined
-  app.start([&setup, &io](Result<void> outcome) {
+  app.start([&setup, &io = transport.io](Result<void> outcome) {
     const bool failed = !outcome;
     setup = std::move(outcome);
     if (failed) io.stop();  // the start-up ends
   });
-  io.run();  // until SIGINT or SIGTERM, or a failed setup
+  transport.io.run();  // until SIGINT or SIGTERM, or a failed setup
   (*bridge)->stop();
   main_thread->stop();  // lets a setup still running finish first
   return setup.value_or(Result<void>{});
+}
+
+}  // namespace
+
+Transport::Transport() = default;
+Transport::Transport(Transport&&) noexcept = default;
+Transport& Transport::operator=(Transport&&) noexcept = default;
+Transport::~Transport() = default;
+
+Result<Transport> open_transport() {
+  auto options = web_bridge_options_from_env();
+  if (!options) return fwd(options);
+  Transport transport;
+  if (!*options) return transport;
+  auto listener = BridgeListener::open(std::move(**options));
+  if (!listener) return fwd(listener);
+  transport.bridge_ = std::make_unique<Transport::Bridge>(std::move(*listener));
+  transport.bridge_->signals.async_wait([](const boost::system::error_code&, int) {});
+  std::printf("zantel web bridge: %s\n", transport.bridge_->listener.url().c_str());
+  std::fflush(stdout);
+  return transport;
+}
+
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                 const std::filesystem::path& web_storage, Transport transport) {
+  if (transport.bridge_) return run_web_bridge(std::move(config), window, assets, *transport.bridge_);
+  return run_window_module(std::move(config), window, assets, web_storage);
 }
 
 }  // namespace zantel_lib::platform::shell

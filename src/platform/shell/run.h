@@ -3,24 +3,44 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/error/error.h"
-#include "platform/shell/bridge/web_bridge.h"
 #include "platform/shell/core/app.h"
 #include "platform/shell/core/asset_table.h"
 #include "platform/shell/core/window_config.h"
 
 namespace zantel_lib::platform::shell {
 
-// `web_storage`: the folder for the window's web view storage (see run_desktop_window).
-Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
-                 const std::filesystem::path& web_storage);
+// The transport the environment asks for, opened before the rest of start-up. Under the web bridge
+// its listener is bound, SIGINT and SIGTERM are caught from then on (whoever read the address may stop
+// the program at once) and its address is printed to standard output (never to the log): a browser
+// that asks for the page meanwhile waits in the listener until run() serves it. The window opens
+// nothing yet.
+class Transport {
+ public:
+  Transport();
+  Transport(Transport&&) noexcept;
+  Transport& operator=(Transport&&) noexcept;
+  ~Transport();
 
-// Without a window: once the bridge listens its address is printed to standard output (never to the
-// log), while a dedicated main thread runs setup and then the synchronous commands (calls that come
-// sooner wait for setup). SIGINT or SIGTERM stops the bridge gracefully and the run returns; a failed
+  struct Bridge;
+
+ private:
+  friend Result<Transport> open_transport();
+  friend Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                          const std::filesystem::path& web_storage, Transport transport);
+  std::unique_ptr<Bridge> bridge_;  // nothing in the window
+};
+
+// An error when ZANTEL_WEB_BRIDGE or its token is refused, or the bridge cannot listen.
+Result<Transport> open_transport();
+
+// `web_storage`: the folder for the window's web view storage (see run_desktop_window). Without a
+// window, a dedicated main thread runs setup and then the synchronous commands (calls that come
+// sooner wait for setup); SIGINT or SIGTERM stops the bridge gracefully and the run returns; a failed
 // setup returns at once with its error.
-Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
-                            WebBridgeOptions options);
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                 const std::filesystem::path& web_storage, Transport transport);
 
 }  // namespace zantel_lib::platform::shell

@@ -96,8 +96,8 @@ http::Reply asset_answer(const AssetTable& assets, std::string_view path,
 
 }  // namespace
 
-BridgeHandler::BridgeHandler(AppHandle app, const AssetTable& assets, std::string token)
-    : app_(std::move(app)), assets_(assets), token_(std::move(token)) {}
+BridgeHandler::BridgeHandler(AppHandle app, const AssetTable& assets, std::string token, std::uint16_t port)
+    : app_(std::move(app)), assets_(assets), token_(std::move(token)), port_(port) {}
 
 std::optional<http::Reply> BridgeHandler::check_head(const http::IncomingRequest& head) {
   const std::string_view path = head.path();

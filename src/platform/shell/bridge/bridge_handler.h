@@ -3,7 +3,6 @@
 // events. Called on the bridge's runtime; answers arrive from the main thread.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -15,9 +14,8 @@ namespace zantel_lib::platform::shell {
 
 class BridgeHandler final : public http::Handler {
  public:
-  BridgeHandler(AppHandle app, const AssetTable& assets, std::string token);
-  // Known once the server listens: the Host test names it. Until then every request is refused.
-  void set_port(std::uint16_t port) { port_ = port; }
+  // `port`: the one the bridge listens on, which the Host test names.
+  BridgeHandler(AppHandle app, const AssetTable& assets, std::string token, std::uint16_t port);
   // Passes one event to every open stream; any thread.
   void broadcast(std::string_view event, std::string_view payload);
 
@@ -32,7 +30,7 @@ class BridgeHandler final : public http::Handler {
   const AppHandle app_;
   const AssetTable& assets_;
   const std::string token_;
-  std::atomic<std::uint16_t> port_{0};
+  const std::uint16_t port_;
   std::mutex streams_mutex_;
   std::map<std::uint64_t, std::shared_ptr<http::EventStream>> streams_;
   std::uint64_t next_stream_ = 0;

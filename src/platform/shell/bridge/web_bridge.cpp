@@ -83,28 +83,53 @@ WebBridge::~WebBridge() {
   stop();
 }
 
-Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
-                                                    WebBridgeOptions options) {
+BridgeListener::BridgeListener(WebBridgeOptions options, http::Listener listener,
+                               std::unique_ptr<runtime::Runtime> runtime)
+    : options_(std::move(options)), listener_(std::move(listener)), runtime_(std::move(runtime)) {}
+BridgeListener::BridgeListener(BridgeListener&&) noexcept = default;
+BridgeListener& BridgeListener::operator=(BridgeListener&&) noexcept = default;
+BridgeListener::~BridgeListener() = default;
+
+Result<BridgeListener> BridgeListener::open(WebBridgeOptions options) {
   if (!valid_token(options.token)) {
     return fail(
         "the web bridge refuses to start without a token of at least 32 hexadecimal digits (128 bits)");
   }
-  auto parts = std::make_unique<bridge::Parts>(app, options.token);
+  auto listener = http::Listener::bind_loopback(options.port);
+  if (!listener) return std::unexpected(std::move(listener.error()).context("the web bridge cannot listen"));
+  // Started with the listener, so its thread is running by the time the bridge serves.
   auto runtime = runtime::Runtime::create("bridge", 1);
-  if (!runtime) return std::unexpected(runtime.error());
-  parts->runtime = std::move(*runtime);
-  parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(options.token));
+  if (!runtime) return fwd(runtime);
+  return BridgeListener(std::move(options), std::move(*listener), std::move(*runtime));
+}
+
+std::string BridgeListener::url() const {
+  return fmt::format("http://127.0.0.1:{}/?token={}", listener_.port(), percent_encode(options_.token));
+}
+
+Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
+                                                    WebBridgeOptions options) {
+  auto listener = BridgeListener::open(std::move(options));
+  if (!listener) return fwd(listener);
+  return start(std::move(app), assets, std::move(*listener));
+}
+
+Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
+                                                    BridgeListener listener) {
+  auto parts = std::make_unique<bridge::Parts>(app, listener.options_.token);
+  parts->runtime = std::move(listener.runtime_);
+  parts->port = listener.listener_.port();
+  parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(listener.options_.token),
+                                                   parts->port);
   http::ServerOptions server_options;
   server_options.name = "web bridge";
   server_options.log_target = std::string(kLogTarget);
-  server_options.port = options.port;
   server_options.body_limit = kBodyLimit;
   server_options.stop_grace = kStopGrace;
-  auto server = http::HttpServer::start(*parts->runtime, std::move(server_options), parts->handler);
+  auto server = http::HttpServer::start(*parts->runtime, std::move(server_options), parts->handler,
+                                        std::move(listener.listener_));
   if (!server) return std::unexpected(std::move(server.error()).context("the web bridge cannot listen"));
   parts->server = std::move(*server);
-  parts->port = parts->server->port();
-  parts->handler->set_port(parts->port);
   parts->listener =
       parts->app.listen([handler = parts->handler](std::string_view event, std::string_view payload) {
         handler->broadcast(event, payload);
@@ -115,10 +140,6 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
 
 std::uint16_t WebBridge::port() const {
   return parts_->port;
-}
-
-std::string WebBridge::url() const {
-  return fmt::format("http://127.0.0.1:{}/?token={}", parts_->port, percent_encode(parts_->token));
 }
 
 void WebBridge::stop() {

@@ -10,8 +10,13 @@
 #include <string>
 
 #include "platform/error/error.h"
+#include "platform/http/listener.h"
 #include "platform/shell/core/app.h"
 #include "platform/shell/core/asset_table.h"
+
+namespace zantel_lib::platform::runtime {
+class Runtime;
+}
 
 namespace zantel_lib::platform::shell {
 
@@ -29,10 +34,35 @@ struct WebBridgeOptions {
 // shorter than 32 hexadecimal digits (128 bits).
 Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env();
 
+// The bridge's listener and the runtime it serves on, made before the bridge starts: its address can
+// go out first, and a browser that asks meanwhile waits in the backlog until the bridge serves it.
+class BridgeListener {
+ public:
+  // Binds 127.0.0.1:<options.port> and starts the runtime. Refuses a token of fewer than 32
+  // hexadecimal digits.
+  static Result<BridgeListener> open(WebBridgeOptions options);
+  BridgeListener(BridgeListener&&) noexcept;
+  BridgeListener& operator=(BridgeListener&&) noexcept;
+  ~BridgeListener();
+
+  // "http://127.0.0.1:<port>/?token=<token>": holds the token, so it goes to standard output only.
+  std::string url() const;
+
+ private:
+  friend class WebBridge;
+  BridgeListener(WebBridgeOptions options, http::Listener listener,
+                 std::unique_ptr<runtime::Runtime> runtime);
+  WebBridgeOptions options_;
+  http::Listener listener_;
+  std::unique_ptr<runtime::Runtime> runtime_;
+};
+
 class WebBridge {
  public:
-  // Listens on 127.0.0.1 and serves on a runtime of its own until stop(). `assets` must outlive it.
-  // Refuses a token of fewer than 32 hexadecimal digits.
+  // Serves on the listener, on a runtime of its own, until stop(). `assets` must outlive it.
+  static Result<std::unique_ptr<WebBridge>> start(AppHandle app, const AssetTable& assets,
+                                                  BridgeListener listener);
+  // Opens its listener first (BridgeListener::open).
   static Result<std::unique_ptr<WebBridge>> start(AppHandle app, const AssetTable& assets,
                                                   WebBridgeOptions options);
   ~WebBridge();
@@ -40,8 +70,6 @@ class WebBridge {
   WebBridge& operator=(const WebBridge&) = delete;
 
   std::uint16_t port() const;
-  // "http://127.0.0.1:<port>/?token=<token>": holds the token, so it goes to standard output only.
-  std::string url() const;
   // Stops accepting, ends the event streams, lets answers under way go out (for up to 3 s) and
   // ends the bridge's runtime. Idempotent.
   void stop();

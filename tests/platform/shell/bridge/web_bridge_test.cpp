@@ -275,6 +275,30 @@ TEST(WebBridgeStart, ServesThePageBeforeSetupReturnsAndHoldsCallsUntilItHas) {
   main_thread->stop();
 }
 
+// The address goes out before the bridge serves: a request that came meanwhile waits in the listener
+// and is answered, its Host judged by the bridge's port, once the bridge starts.
+TEST(WebBridgeStart, AnswersARequestThatCameBeforeItStarted) {
+  auto listener = BridgeListener::open({0, std::string(kToken)});
+  ASSERT_TRUE(listener) << listener.error().message();
+  const std::string url = listener->url();
+  const std::string scheme_and_host = "http://127.0.0.1:";
+  ASSERT_TRUE(url.starts_with(scheme_and_host) && url.ends_with("/?token=" + std::string(kToken))) << url;
+  const auto port = static_cast<std::uint16_t>(std::stoi(url.substr(scheme_and_host.size())));
+  testing::RawConnection early(port);
+  ASSERT_TRUE(early.connected());
+  ASSERT_TRUE(early.send("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"));
+
+  auto main_thread = std::make_shared<DedicatedMainThread>();
+  App app(AppConfig{}, main_thread, std::make_shared<DetachedWindow>("main"));
+  auto bridge = WebBridge::start(app.handle(), fixture_assets(), std::move(*listener));
+  ASSERT_TRUE(bridge) << bridge.error().message();
+  EXPECT_EQ((*bridge)->port(), port);
+  EXPECT_EQ(early.read_status(), 200u);
+
+  (*bridge)->stop();
+  main_thread->stop();
+}
+
 TEST(WebBridgeStart, RefusesToStartWithoutATokenOf128Bits) {
   auto main_thread = std::make_shared<DedicatedMainThread>();
   App app(AppConfig{}, main_thread, nullptr);
