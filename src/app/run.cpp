@@ -114,11 +114,12 @@ int run_to_end() {
   }
 
   platform::shell::AppConfig config{std::make_shared<InvokeHandler>(), setup};
-  if (auto outcome = transport ? platform::shell::run(std::move(config), context->window, *context->assets,
-                                                      folder ? web_storage_dir(*folder) : std::filesystem::path(),
-                                                      std::move(*transport))
-                               : fwd(transport);
-      !outcome) {
+  const auto web_storage = folder ? web_storage_dir(*folder) : std::filesystem::path();
+  // A transport that could not open ends here like a failed run.
+  const auto outcome = transport ? platform::shell::run(std::move(config), context->window, *context->assets,
+                                                        web_storage, std::move(*transport))
+                                 : fwd(transport);
+  if (!outcome) {
     // The setup's fatal errors ("failed to init db: ...") and the shell's own end here.
     platform::runtime::log_panic(std::source_location::current(), outcome.error().full());
     return kFailureExit;

@@ -20,11 +20,10 @@ Result<Listener> Listener::bind_loopback(std::uint16_t port) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
   const int on = 1;
-  const bool listening =
-      socket >= 0 && ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
-      ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      ::listen(socket, SOMAXCONN) == 0 &&
-      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+  const bool listening = socket >= 0 && ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                         ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                         ::listen(socket, SOMAXCONN) == 0 &&
+                         ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
   if (!listening) {
     const int error = errno;
     if (socket >= 0) ::close(socket);
