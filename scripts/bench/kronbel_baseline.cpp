@@ -260,16 +260,19 @@ void reads(const std::string& path, const std::string& group) {
       return std::string("{}");
     });
     // The MCP summary: totals, and the count and sum of each nature, liquidity, risk and currency, highest
-    // sum first, with the newest valuation date.
+    // sum first, with the newest valuation date. The scenario lists the active assets whole first, so
+    // every column of an MCP asset row is read here too (and, as in the asset tree, kept by nobody).
     on_fresh("report_portfolio_summary", [&](Db& db) {
-      Stmt s(
-          db,
-          "SELECT nature, liquidity, risk, currency, current_market_value, latest_snapshot_time FROM assets "
-          "WHERE status = 'active'");
+      Stmt s(db,
+             "SELECT nature, liquidity, risk, currency, current_market_value, latest_snapshot_time, tags, "
+             "attributes, adjusted_cost_basis, status, id, category_id, name, current_quantity, "
+             "current_unit_price, last_snapshot_value, last_snapshot_time, created_at FROM assets WHERE "
+             "status = 'active'");
       double assets = 0, liabilities = 0;
       std::map<std::string, std::pair<int, double>, std::less<>> groups[4];
       std::string latest;
       while (s.step()) {
+        for (int i = 0, n = s.columns(); i < n; ++i) s.read_as_stored(i);
         const double value = s.real_at(4);
         (s.view(0) == "asset" ? assets : liabilities) += value;
         for (int g = 0; g < 4; ++g) {
@@ -344,7 +347,7 @@ void reads(const std::string& path, const std::string& group) {
           assets.text(1, categories.view(0));
           while (assets.step()) {
             ++seen;
-            for (int i = 0, n = assets.columns(); i < n; ++i) (void)assets.view(i);
+            for (int i = 0, n = assets.columns(); i < n; ++i) assets.read_as_stored(i);
             if (assets.view(currency) == "USD") continue;
             latest.text(1, assets.view(id));
             if (latest.step()) (void)plain::number(latest.view(0));

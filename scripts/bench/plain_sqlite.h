@@ -89,6 +89,15 @@ class Stmt {
              : std::string_view();
   }
   std::string text_at(int i) const { return std::string(view(i)); }
+  // Reads a column as it is stored (its bytes for text, its number otherwise), as a program taking a
+  // row whole does, without converting numbers to text; the value is not kept.
+  void read_as_stored(int i) const {
+    if (sqlite3_column_type(stmt_, i) == SQLITE_TEXT) {
+      (void)view(i);
+    } else {
+      (void)sqlite3_column_double(stmt_, i);
+    }
+  }
   bool is_null(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
   double real_at(int i) const { return sqlite3_column_double(stmt_, i); }
   std::int64_t integer_at(int i) const { return sqlite3_column_int64(stmt_, i); }
