@@ -64,9 +64,8 @@ Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env() {
 namespace bridge {
 
 struct Parts {
-  Parts(AppHandle app, std::string token) : app(std::move(app)), token(std::move(token)) {}
+  explicit Parts(AppHandle app) : app(std::move(app)) {}
   AppHandle app;
-  std::string token;
   std::unique_ptr<runtime::Runtime> runtime;
   std::shared_ptr<BridgeHandler> handler;
   std::unique_ptr<http::HttpServer> server;
@@ -116,7 +115,7 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
 
 Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
                                                     BridgeListener listener) {
-  auto parts = std::make_unique<bridge::Parts>(app, listener.options_.token);
+  auto parts = std::make_unique<bridge::Parts>(app);
   parts->runtime = std::move(listener.runtime_);
   parts->port = listener.listener_.port();
   parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(listener.options_.token),
