@@ -38,8 +38,8 @@ std::terminate_handler previous_terminate = nullptr;
   std::abort();
 }
 
-// The context is built on a thread with an 8 MiB stack of its own, started first and joined once the
-// log is set up: neither waits for the other.
+// The context is built on a thread with an 8 MiB stack of its own, started once the transport is open
+// and joined once the log is set up: neither waits for the other.
 class ContextBuild {
  public:
   explicit ContextBuild(const platform::shell::AssetTable& assets) : assets_(&assets) {
@@ -89,10 +89,10 @@ class ContextBuild {
 int run_to_end() {
   platform::memory::keep_freed_memory();  // before any thread starts
   previous_terminate = std::set_terminate(log_then_terminate);
-  ContextBuild building(platform::shell::embedded_assets());
-  // Under the web bridge the address goes out here, and a browser's request for the page waits in
+  // Under the web bridge the address goes out first, and a browser's request for the page waits in
   // the listener while the rest starts.
   auto transport = platform::shell::open_transport();
+  ContextBuild building(platform::shell::embedded_assets());
 
   // Without a data folder the log stays on standard error; setup then stops the start-up.
   const auto folder = app_data_dir();

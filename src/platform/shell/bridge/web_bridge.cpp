@@ -82,9 +82,8 @@ WebBridge::~WebBridge() {
   stop();
 }
 
-BridgeListener::BridgeListener(WebBridgeOptions options, http::Listener listener,
-                               std::unique_ptr<runtime::Runtime> runtime)
-    : options_(std::move(options)), listener_(std::move(listener)), runtime_(std::move(runtime)) {}
+BridgeListener::BridgeListener(WebBridgeOptions options, http::Listener listener)
+    : options_(std::move(options)), listener_(std::move(listener)) {}
 BridgeListener::BridgeListener(BridgeListener&&) noexcept = default;
 BridgeListener& BridgeListener::operator=(BridgeListener&&) noexcept = default;
 BridgeListener::~BridgeListener() = default;
@@ -96,10 +95,7 @@ Result<BridgeListener> BridgeListener::open(WebBridgeOptions options) {
   }
   auto listener = http::Listener::bind_loopback(options.port);
   if (!listener) return std::unexpected(std::move(listener.error()).context("the web bridge cannot listen"));
-  // Started with the listener, so its thread is running by the time the bridge serves.
-  auto runtime = runtime::Runtime::create("bridge", 1);
-  if (!runtime) return fwd(runtime);
-  return BridgeListener(std::move(options), std::move(*listener), std::move(*runtime));
+  return BridgeListener(std::move(options), std::move(*listener));
 }
 
 std::string BridgeListener::url() const {
@@ -115,8 +111,10 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
 
 Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
                                                     BridgeListener listener) {
+  auto runtime = runtime::Runtime::create("bridge", 1);
+  if (!runtime) return fwd(runtime);
   auto parts = std::make_unique<bridge::Parts>(app);
-  parts->runtime = std::move(listener.runtime_);
+  parts->runtime = std::move(*runtime);
   parts->port = listener.listener_.port();
   parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(listener.options_.token),
                                                    parts->port);

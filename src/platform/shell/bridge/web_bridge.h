@@ -14,10 +14,6 @@
 #include "platform/shell/core/app.h"
 #include "platform/shell/core/asset_table.h"
 
-namespace zantel_lib::platform::runtime {
-class Runtime;
-}
-
 namespace zantel_lib::platform::shell {
 
 namespace bridge {
@@ -34,12 +30,11 @@ struct WebBridgeOptions {
 // shorter than 32 hexadecimal digits (128 bits).
 Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env();
 
-// The bridge's listener and the runtime it serves on, made before the bridge starts: its address can
-// go out first, and a browser that asks meanwhile waits in the backlog until the bridge serves it.
+// The bridge's listener, made before the bridge starts: its address can go out first, and a browser
+// that asks meanwhile waits in the backlog until the bridge serves it.
 class BridgeListener {
  public:
-  // Binds 127.0.0.1:<options.port> and starts the runtime. Refuses a token of fewer than 32
-  // hexadecimal digits.
+  // Binds 127.0.0.1:<options.port>. Refuses a token of fewer than 32 hexadecimal digits.
   static Result<BridgeListener> open(WebBridgeOptions options);
   BridgeListener(BridgeListener&&) noexcept;
   BridgeListener& operator=(BridgeListener&&) noexcept;
@@ -50,11 +45,9 @@ class BridgeListener {
 
  private:
   friend class WebBridge;
-  BridgeListener(WebBridgeOptions options, http::Listener listener,
-                 std::unique_ptr<runtime::Runtime> runtime);
+  BridgeListener(WebBridgeOptions options, http::Listener listener);
   WebBridgeOptions options_;
   http::Listener listener_;
-  std::unique_ptr<runtime::Runtime> runtime_;
 };
 
 class WebBridge {
