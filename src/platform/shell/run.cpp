@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/shell/bridge/bridge_main_thread.h"
 #include "platform/shell/bridge/web_bridge.h"
-#include "platform/shell/core/dedicated_main_thread.h"
 #include "platform/shell/gtk/desktop_window.h"
 
 namespace zantel_lib::platform::shell {
@@ -39,30 +39,33 @@ Result<void> run_window_module(AppConfig config, const WindowConfig& window, con
 struct Transport::Bridge {
   explicit Bridge(BridgeListener listener) : listener(std::move(listener)) {}
   BridgeListener listener;
+  // Run by the process's main thread: the signals, then setup and the synchronous calls.
   boost::asio::io_context io;
-  boost::asio::signal_set signals{io, SIGINT, SIGTERM};
+  boost::asio::signal_set signals{io, SIGINT, SIGTERM};  // caught from here on, handled once it runs
 };
 
 namespace {
 
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
                             Transport::Bridge& transport) {
-  auto main_thread = std::make_shared<DedicatedMainThread>();
+  auto& io = transport.io;
+  auto main_thread = std::make_shared<BridgeMainThread>(io);
   App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
   auto bridge = WebBridge::start(app.handle(), assets, std::move(transport.listener));
   if (!bridge) return fwd(bridge);
 
   // The page's files need no setup and calls wait for it (App), so the bridge serves while setup (the
-  // database among it) runs on the main thread.
-  std::optional<Result<void>> setup;  // written on the main thread, read once it has been joined
-  app.start([&setup, &io = transport.io](Result<void> outcome) {
+  // database among it) runs here.
+  std::optional<Result<void>> setup;
+  app.start([&setup, &io](Result<void> outcome) {
     const bool failed = !outcome;
     setup = std::move(outcome);
     if (failed) io.stop();  // the start-up ends
   });
-  transport.io.run();  // until SIGINT or SIGTERM, or a failed setup
+  transport.signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
+  io.run();             // until SIGINT or SIGTERM, or a failed setup
+  main_thread->stop();  // the calls still queued answer at once
   (*bridge)->stop();
-  main_thread->stop();  // lets a setup still running finish first
   return setup.value_or(Result<void>{});
 }
 
@@ -81,7 +84,6 @@ Result<Transport> open_transport() {
   auto listener = BridgeListener::open(std::move(**options));
   if (!listener) return fwd(listener);
   transport.bridge_ = std::make_unique<Transport::Bridge>(std::move(*listener));
-  transport.bridge_->signals.async_wait([](const boost::system::error_code&, int) {});
   std::printf("zantel web bridge: %s\n", transport.bridge_->listener.url().c_str());
   std::fflush(stdout);
   return transport;

@@ -37,9 +37,9 @@ class Transport {
 Result<Transport> open_transport();
 
 // `web_storage`: the folder for the window's web view storage (see run_desktop_window). Without a
-// window, a dedicated main thread runs setup and then the synchronous commands (calls that come
-// sooner wait for setup); SIGINT or SIGTERM stops the bridge gracefully and the run returns; a failed
-// setup returns at once with its error.
+// window, the calling thread runs setup and then the synchronous commands (calls that come sooner
+// wait for setup); SIGINT or SIGTERM stops the bridge gracefully (calls still queued are dropped, and
+// answer so) and the run returns; a failed setup returns at once with its error.
 Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
                  const std::filesystem::path& web_storage, Transport transport);
 

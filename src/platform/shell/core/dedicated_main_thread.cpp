@@ -1,7 +1,5 @@
 #include "platform/shell/core/dedicated_main_thread.h"
 
-#include "platform/runtime/panic.h"
-
 namespace zantel_lib::platform::shell {
 
 DedicatedMainThread::~DedicatedMainThread() {
@@ -47,11 +45,7 @@ void DedicatedMainThread::loop() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    try {
-      task();
-    } catch (...) {
-      runtime::report_panic("main-thread task", std::current_exception());
-    }
+    run_task(task);
   }
 }
 

@@ -1,7 +1,6 @@
-// A MainThread of its own: one thread working through a queue of tasks, for runs without a window.
-// The thread starts with the first task, so a start-up pays for it only once there is work (the web
-// bridge gives its address first). post() and is_current() are safe from any thread; stop() from any
-// thread but this one.
+// A MainThread of its own: one thread working through a queue of tasks, for callers that keep their
+// own thread (the tests of the shell and the commands). The thread starts with the first task.
+// post() and is_current() are safe from any thread; stop() from any thread but this one.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,7 @@
 // The thread that plays the main thread: it delivers the page's calls, so synchronous commands and
-// the setup hook run there, one at a time and in order. In bridge mode it is DedicatedMainThread;
-// the desktop window supplies one that posts into its event loop. post() is safe from any thread.
+// the setup hook run there, one at a time and in order. In bridge mode it is the process's main thread
+// (BridgeMainThread); the desktop window supplies one that posts into its event loop; tests use
+// DedicatedMainThread. post() is safe from any thread.
 #pragma once
 
 #include <functional>
@@ -17,5 +18,8 @@ class MainThread {
   virtual void post(Task task) = 0;
   virtual bool is_current() const = 0;
 };
+
+// Runs one task of a main thread's queue: an exception escaping it is logged as a panic.
+void run_task(Task& task);
 
 }  // namespace zantel_lib::platform::shell

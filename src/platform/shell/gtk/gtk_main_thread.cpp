@@ -2,8 +2,6 @@
 
 #include <glib.h>
 
-#include "platform/runtime/panic.h"
-
 namespace zantel_lib::platform::shell {
 
 namespace {
@@ -15,13 +13,7 @@ struct Queued {
 
 gboolean run_queued(gpointer data) {
   auto* queued = static_cast<Queued*>(data);
-  if (!queued->stopped->load()) {
-    try {
-      queued->task();
-    } catch (...) {
-      runtime::report_panic("main-thread task", std::current_exception());
-    }
-  }
+  if (!queued->stopped->load()) run_task(queued->task);
   return G_SOURCE_REMOVE;
 }
 
