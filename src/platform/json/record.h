@@ -98,12 +98,16 @@ struct OptionalField {
   }
 };
 
+// A fallback that owns memory (a map, a text) can only be M{}: it is made when needed rather than stored,
+// so that the record's table stays constant data instead of being built at every program start.
 template <class T, class M>
 struct DefaultedField {
   static constexpr bool has_default = true;
+  static constexpr bool stored = std::is_trivially_destructible_v<M>;
+  struct NotStored {};
   std::string_view key;
   M T::*member;
-  M fallback;
+  [[no_unique_address]] std::conditional_t<stored, M, NotStored> fallback;
 
   template <Reader R>
   Result<void> read(R& r, T& obj) const {
@@ -113,7 +117,11 @@ struct DefaultedField {
     return {};
   }
   bool fill_absent(T& obj) const {
-    obj.*member = fallback;
+    if constexpr (stored) {
+      obj.*member = fallback;
+    } else {
+      obj.*member = M{};
+    }
     return true;
   }
   void write(Writer& w, const T& obj, Absent) const {
@@ -137,14 +145,16 @@ template <class T, class X>
 constexpr OptionalField<T, X> optional_omitted(std::string_view key, std::optional<X> T::*member) {
   return {key, member, true};
 }
-// An absent key gives `fallback` (value-initialised when not given); null is not a default.
+// An absent key gives `fallback` (value-initialised when not given; a given one is plain data, a
+// number or a flag); null is not a default.
 template <class T, class M, class D>
-DefaultedField<T, M> defaulted(std::string_view key, M T::*member, D&& fallback) {
+constexpr DefaultedField<T, M> defaulted(std::string_view key, M T::*member, D&& fallback) {
+  static_assert(DefaultedField<T, M>::stored, "a given fallback is plain data");
   return {key, member, M(std::forward<D>(fallback))};
 }
 template <class T, class M>
-DefaultedField<T, M> defaulted(std::string_view key, M T::*member) {
-  return {key, member, M{}};
+constexpr DefaultedField<T, M> defaulted(std::string_view key, M T::*member) {
+  return {key, member, {}};
 }
 
 template <class T>
