@@ -6,22 +6,31 @@
 
 #include "infra/repo/metadata_repo.h"
 #include "model/currency_rules.h"
+#include "platform/text/joined.h"
 #include "service/mcp/db/query.h"
 #include "service/mcp/db/row_mapping.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
 
+using platform::text::joined;
+
 // The lists come in table order and are sorted here (by_market_value), so the engine neither copies the
 // unread columns nor sorts whole rows.
-const std::string kAssetSelect = fmt::format("SELECT {} FROM assets ", kAssetColumns);
-const std::string kListAssets = kAssetSelect + "ORDER BY rowid";
+constexpr std::string_view kSelect = "SELECT ";
+constexpr std::string_view kFromAssets = " FROM assets ";
+constexpr std::string_view kAssetSelect = joined<kSelect, kAssetColumns, kFromAssets>;
+constexpr std::string_view kInTableOrder = "ORDER BY rowid";
+constexpr std::string_view kListAssets = joined<kAssetSelect, kInTableOrder>;
 // The active filter is first put to the engine, which leaves out the rows stored as "archived" or
 // "hidden" (?1, ?2), so those are never mapped; any other spelling of theirs reads back as its status
 // and is left out after mapping.
-const std::string kListActiveAssets = kAssetSelect + "WHERE status <> ?1 AND status <> ?2 ORDER BY rowid";
-const std::string kSearchAssets = kAssetSelect + "WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY rowid";
-const std::string kGetAsset = kAssetSelect + "WHERE id = ?1";
+constexpr std::string_view kActiveInTableOrder = "WHERE status <> ?1 AND status <> ?2 ORDER BY rowid";
+constexpr std::string_view kListActiveAssets = joined<kAssetSelect, kActiveInTableOrder>;
+constexpr std::string_view kMatchesInTableOrder = "WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY rowid";
+constexpr std::string_view kSearchAssets = joined<kAssetSelect, kMatchesInTableOrder>;
+constexpr std::string_view kById = "WHERE id = ?1";
+constexpr std::string_view kGetAsset = joined<kAssetSelect, kById>;
 constexpr std::string_view kGetCategory = "SELECT * FROM asset_categories WHERE id = ?1";
 constexpr std::string_view kGetInstitution = "SELECT * FROM institutions WHERE id = ?1";
 constexpr std::string_view kListInstitutions = "SELECT * FROM institutions ORDER BY sort_order ASC";
