@@ -138,11 +138,15 @@ class Turns {
   std::condition_variable given_back_;
   bool taken_ = false;
 };
-Turns turns;
+// Made on first use: a condition variable is not constant data, and most runs never reach the store.
+Turns& turns() {
+  static Turns the_turns;
+  return the_turns;
+}
 
 // Gives the turn back when the call's scope ends, whichever way.
 struct TurnHeld {
-  ~TurnHeld() { turns.give_back(); }
+  ~TurnHeld() { turns().give_back(); }
 };
 
 // Runs `call` (a function of a GCancellable*) on a thread of its own and waits at most the answer bound
@@ -151,7 +155,7 @@ struct TurnHeld {
 template <class T, class Call>
 Result<T> bounded(Call call) {
   const std::chrono::milliseconds bound(answer_bound_ms.load());
-  if (!turns.take(bound)) return fail(kNoAnswer);
+  if (!turns().take(bound)) return fail(kNoAnswer);
   const TurnHeld held{};
   if (abandoned_calls.load() > 0) return fail(kNoAnswer);
 
