@@ -39,7 +39,7 @@ std::terminate_handler previous_terminate = nullptr;
 }
 
 // The context is built on a thread with an 8 MiB stack of its own, started once the transport is open
-// and joined before the shell runs.
+// and joined once the log is set up: neither waits for the other.
 class ContextBuild {
  public:
   explicit ContextBuild(const platform::shell::AssetTable& assets) : assets_(&assets) {
@@ -94,16 +94,13 @@ int run_to_end() {
   auto transport = platform::shell::open_transport();
   ContextBuild building(platform::shell::embedded_assets());
 
-  const auto folder = app_data_dir();
   // Without a data folder the log stays on standard error; setup then stops the start-up.
-  bool log_started = false;
-  const auto start_log = [&folder, &log_started] {
-    if (log_started || !folder) return;
-    log_started = true;
+  const auto folder = app_data_dir();
+  if (folder) {
     if (auto logging = log_setup::init_logging(log_dir(*folder)); !logging) {
       std::fprintf(stderr, "zantel: the log file is off: %s\n", logging.error().full().c_str());
     }
-  };
+  }
   // Before the first connection opens (setup opens the database).
   if (auto engine = infra::db::configure_engine(); !engine) {
     std::fprintf(stderr, "zantel: the database engine keeps its defaults: %s\n",
@@ -119,13 +116,11 @@ int run_to_end() {
   platform::shell::AppConfig config{std::make_shared<InvokeHandler>(), setup};
   const auto web_storage = folder ? web_storage_dir(*folder) : std::filesystem::path();
   // A transport that could not open ends here like a failed run.
-  const auto outcome = transport ? platform::shell::run(std::move(config), start_log, context->window,
-                                                        *context->assets, web_storage, std::move(*transport))
+  const auto outcome = transport ? platform::shell::run(std::move(config), context->window, *context->assets,
+                                                        web_storage, std::move(*transport))
                                  : fwd(transport);
   if (!outcome) {
-    // The setup's fatal errors ("failed to init db: ...") and the shell's own end here, in the log
-    // also when the run failed before it started the log.
-    start_log();
+    // The setup's fatal errors ("failed to init db: ...") and the shell's own end here.
     platform::runtime::log_panic(std::source_location::current(), outcome.error().full());
     return kFailureExit;
   }

@@ -9,10 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/log/log.h"
 #include "platform/shell/bridge/bridge_main_thread.h"
 #include "platform/shell/bridge/web_bridge.h"
-#include "platform/shell/core/log_target.h"
 #include "platform/shell/gtk/desktop_window.h"
 
 namespace zantel_lib::platform::shell {
@@ -21,9 +19,8 @@ namespace {
 
 // The window transport from its module beside the program, loaded now and kept for the process's life
 // (GTK cannot be unloaded).
-Result<void> run_window_module(AppConfig config, const LogStart& start_log, const WindowConfig& window,
-                               const AssetTable& assets, const std::filesystem::path& web_storage) {
-  start_log();
+Result<void> run_window_module(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                               const std::filesystem::path& web_storage) {
   std::error_code error;
   const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return fail("Cannot find the program's folder: " + error.message());
@@ -49,15 +46,13 @@ struct Transport::Bridge {
 
 namespace {
 
-Result<void> run_web_bridge(AppConfig config, const LogStart& start_log, const WindowConfig& window,
-                            const AssetTable& assets, Transport::Bridge& transport) {
+Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                            Transport::Bridge& transport) {
   auto& io = transport.io;
   auto main_thread = std::make_shared<BridgeMainThread>(io);
   App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
   auto bridge = WebBridge::start(app.handle(), assets, std::move(transport.listener));
   if (!bridge) return fwd(bridge);
-  start_log();
-  log::info(kLogTarget, "web bridge listening on 127.0.0.1:{}", (*bridge)->port());
 
   // The page's files need no setup and calls wait for it (App), so the bridge serves while setup (the
   // database among it) runs here.
@@ -94,11 +89,10 @@ Result<Transport> open_transport() {
   return transport;
 }
 
-Result<void> run(AppConfig config, const LogStart& start_log, const WindowConfig& window,
-                 const AssetTable& assets, const std::filesystem::path& web_storage, Transport transport) {
-  if (transport.bridge_)
-    return run_web_bridge(std::move(config), start_log, window, assets, *transport.bridge_);
-  return run_window_module(std::move(config), start_log, window, assets, web_storage);
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                 const std::filesystem::path& web_storage, Transport transport) {
+  if (transport.bridge_) return run_web_bridge(std::move(config), window, assets, *transport.bridge_);
+  return run_window_module(std::move(config), window, assets, web_storage);
 }
 
 }  // namespace zantel_lib::platform::shell

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 #include "platform/error/error.h"
@@ -12,10 +11,6 @@
 #include "platform/shell/core/window_config.h"
 
 namespace zantel_lib::platform::shell {
-
-// Starts the log facility. run() calls it before setup: in the window before the window opens, under
-// the web bridge once the bridge serves, so that the page's first request does not wait for it.
-using LogStart = std::function<void()>;
 
 // The transport the environment asks for, opened before the rest of start-up. Under the web bridge
 // its listener is bound, SIGINT and SIGTERM are caught from then on (whoever read the address may stop
@@ -33,9 +28,8 @@ class Transport {
 
  private:
   friend Result<Transport> open_transport();
-  friend Result<void> run(AppConfig config, const LogStart& start_log, const WindowConfig& window,
-                          const AssetTable& assets, const std::filesystem::path& web_storage,
-                          Transport transport);
+  friend Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                          const std::filesystem::path& web_storage, Transport transport);
   std::unique_ptr<Bridge> bridge_;  // nothing in the window
 };
 
@@ -46,7 +40,7 @@ Result<Transport> open_transport();
 // window, the calling thread runs setup and then the synchronous commands (calls that come sooner
 // wait for setup); SIGINT or SIGTERM stops the bridge gracefully (calls still queued are dropped, and
 // answer so) and the run returns; a failed setup returns at once with its error.
-Result<void> run(AppConfig config, const LogStart& start_log, const WindowConfig& window,
-                 const AssetTable& assets, const std::filesystem::path& web_storage, Transport transport);
+Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
+                 const std::filesystem::path& web_storage, Transport transport);
 
 }  // namespace zantel_lib::platform::shell

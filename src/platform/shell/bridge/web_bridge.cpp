@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/http/http_server.h"
+#include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/shell/bridge/bridge_handler.h"
 #include "platform/shell/core/log_target.h"
@@ -130,6 +131,7 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
       parts->app.listen([handler = parts->handler](std::string_view event, std::string_view payload) {
         handler->broadcast(event, payload);
       });
+  log::info(kLogTarget, "web bridge listening on 127.0.0.1:{}", parts->port);
   return std::unique_ptr<WebBridge>(new WebBridge(std::move(parts)));
 }
 
