@@ -376,6 +376,11 @@ Result<void> configure_engine() {
   if (const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); rc != SQLITE_OK) {
     return std::unexpected(engine_error(nullptr, rc));
   }
+  // By default every connection takes and writes 20 pages' worth at its first read, though a settings
+  // or schema read needs a few: at start-up that is some twenty page faults more.
+  if (const int rc = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); rc != SQLITE_OK) {
+    return std::unexpected(engine_error(nullptr, rc));
+  }
   return {};
 }
 

@@ -159,7 +159,9 @@ std::uint64_t engine_failures_on_this_thread();
 // Settles the engine's process-wide configuration; a program calls it once, before anything opens a
 // database. It turns the engine's memory statistics off: they put every allocation of every connection
 // behind one global mutex, which the threads that each run their own connection then queue on.
-// Afterwards sqlite3_status reports no memory figures. Fails when the engine was already in use.
+// Afterwards sqlite3_status reports no memory figures. And a connection's page cache grows by the page
+// from its first read on, with no block of 20 pages taken and written ahead. Fails when the engine was
+// already in use.
 Result<void> configure_engine();
 
 // An open database handle; closed when destroyed, after its cached statements are finalised (one still
