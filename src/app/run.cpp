@@ -89,10 +89,10 @@ class ContextBuild {
 int run_to_end() {
   platform::memory::keep_freed_memory();  // before any thread starts
   previous_terminate = std::set_terminate(log_then_terminate);
-  // Under the web bridge the address goes out first, and a browser's request for the page waits in
-  // the listener while the rest starts.
-  auto transport = platform::shell::open_transport();
-  ContextBuild building(platform::shell::embedded_assets());
+  // Under the web bridge the address goes out first, and the page is served while the rest starts.
+  const auto& assets = platform::shell::embedded_assets();
+  auto transport = platform::shell::open_transport(assets);
+  ContextBuild building(assets);
 
   // Without a data folder the log stays on standard error; setup then stops the start-up.
   const auto folder = app_data_dir();

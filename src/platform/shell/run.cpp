@@ -37,25 +37,23 @@ Result<void> run_window_module(AppConfig config, const WindowConfig& window, con
 }  // namespace
 
 struct Transport::Bridge {
-  explicit Bridge(BridgeListener listener) : listener(std::move(listener)) {}
-  BridgeListener listener;
   // Run by the process's main thread: the signals, then setup and the synchronous calls.
   boost::asio::io_context io;
   boost::asio::signal_set signals{io, SIGINT, SIGTERM};  // caught from here on, handled once it runs
+  std::unique_ptr<WebBridge> bridge;
 };
 
 namespace {
 
-Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const AssetTable& assets,
-                            Transport::Bridge& transport) {
+Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, Transport::Bridge& transport) {
   auto& io = transport.io;
   auto main_thread = std::make_shared<BridgeMainThread>(io);
   App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
-  auto bridge = WebBridge::start(app.handle(), assets, std::move(transport.listener));
-  if (!bridge) return fwd(bridge);
+  auto& bridge = *transport.bridge;
+  bridge.attach(app.handle());
 
-  // The page's files need no setup and calls wait for it (App), so the bridge serves while setup (the
-  // database among it) runs here.
+  // Calls wait for setup (App), so the bridge goes on serving while setup (the database among it)
+  // runs here.
   std::optional<Result<void>> setup;
   app.start([&setup, &io](Result<void> outcome) {
     const bool failed = !outcome;
@@ -65,7 +63,7 @@ Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, const 
   transport.signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
   io.run();             // until SIGINT or SIGTERM, or a failed setup
   main_thread->stop();  // the calls still queued answer at once
-  (*bridge)->stop();
+  bridge.stop();
   return setup.value_or(Result<void>{});
 }
 
@@ -76,22 +74,25 @@ Transport::Transport(Transport&&) noexcept = default;
 Transport& Transport::operator=(Transport&&) noexcept = default;
 Transport::~Transport() = default;
 
-Result<Transport> open_transport() {
+Result<Transport> open_transport(const AssetTable& assets) {
   auto options = web_bridge_options_from_env();
   if (!options) return fwd(options);
   Transport transport;
   if (!*options) return transport;
   auto listener = BridgeListener::open(std::move(**options));
   if (!listener) return fwd(listener);
-  transport.bridge_ = std::make_unique<Transport::Bridge>(std::move(*listener));
-  std::printf("zantel web bridge: %s\n", transport.bridge_->listener.url().c_str());
+  transport.bridge_ = std::make_unique<Transport::Bridge>();
+  std::printf("zantel web bridge: %s\n", listener->url().c_str());
   std::fflush(stdout);
+  auto bridge = WebBridge::serve(assets, std::move(*listener));
+  if (!bridge) return fwd(bridge);
+  transport.bridge_->bridge = std::move(*bridge);
   return transport;
 }
 
 Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
                  const std::filesystem::path& web_storage, Transport transport) {
-  if (transport.bridge_) return run_web_bridge(std::move(config), window, assets, *transport.bridge_);
+  if (transport.bridge_) return run_web_bridge(std::move(config), window, *transport.bridge_);
   return run_window_module(std::move(config), window, assets, web_storage);
 }
 

@@ -14,9 +14,9 @@ namespace zantel_lib::platform::shell {
 
 // The transport the environment asks for, opened before the rest of start-up. Under the web bridge
 // its listener is bound, SIGINT and SIGTERM are caught from then on (whoever read the address may stop
-// the program at once) and its address is printed to standard output (never to the log): a browser
-// that asks for the page meanwhile waits in the listener until run() serves it. The window opens
-// nothing yet.
+// the program at once), its address is printed to standard output (never to the log), and the bridge
+// serves the page's files from `assets` at once, while the rest starts; the page's calls wait until
+// run() has built the application. The window opens nothing yet.
 class Transport {
  public:
   Transport();
@@ -27,15 +27,17 @@ class Transport {
   struct Bridge;
 
  private:
-  friend Result<Transport> open_transport();
+  friend Result<Transport> open_transport(const AssetTable& assets);
   friend Result<void> run(AppConfig config, const WindowConfig& window, const AssetTable& assets,
                           const std::filesystem::path& web_storage, Transport transport);
   std::unique_ptr<Bridge> bridge_;  // nothing in the window
 };
 
-// An error when ZANTEL_WEB_BRIDGE or its token is refused, or the bridge cannot listen.
-Result<Transport> open_transport();
+// An error when ZANTEL_WEB_BRIDGE or its token is refused, or the bridge cannot listen. `assets` must
+// outlive the transport.
+Result<Transport> open_transport(const AssetTable& assets);
 
+// `assets`: the page the window loads (the bridge serves those given to open_transport).
 // `web_storage`: the folder for the window's web view storage (see run_desktop_window). Without a
 // window, the calling thread runs setup and then the synchronous commands (calls that come sooner
 // wait for setup); SIGINT or SIGTERM stops the bridge gracefully (calls still queued are dropped, and

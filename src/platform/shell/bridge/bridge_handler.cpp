@@ -96,8 +96,25 @@ http::Reply asset_answer(const AssetTable& assets, std::string_view path,
 
 }  // namespace
 
-BridgeHandler::BridgeHandler(AppHandle app, const AssetTable& assets, std::string token, std::uint16_t port)
-    : app_(std::move(app)), assets_(assets), token_(std::move(token)), port_(port) {}
+BridgeHandler::BridgeHandler(const AssetTable& assets, std::string token, std::uint16_t port)
+    : assets_(assets), token_(std::move(token)), port_(port) {}
+
+void BridgeHandler::attach(AppHandle app) {
+  std::lock_guard lock(app_mutex_);
+  app_ = std::move(app);
+  // Under the lock, so a call that comes meanwhile cannot overtake the held ones.
+  for (auto& call : held_) app_->deliver(std::move(call));
+  held_.clear();
+}
+
+void BridgeHandler::stop_holding() {
+  std::vector<Invocation> dropped;
+  {
+    std::lock_guard lock(app_mutex_);
+    holding_ = false;
+    dropped.swap(held_);
+  }
+}  // each dropped call answers as it goes
 
 std::optional<http::Reply> BridgeHandler::check_head(const http::IncomingRequest& head) {
   const std::string_view path = head.path();
@@ -158,7 +175,13 @@ void BridgeHandler::handle_command(std::string name, http::IncomingRequest reque
         break;
     }
   };
-  app_.deliver(Invocation(std::move(name), std::move(*args), std::move(request.body), std::move(reply)));
+  Invocation call(std::move(name), std::move(*args), std::move(request.body), std::move(reply));
+  std::lock_guard lock(app_mutex_);
+  if (app_) {
+    app_->deliver(std::move(call));
+  } else if (holding_) {
+    held_.push_back(std::move(call));
+  }
 }
 
 void BridgeHandler::open_events(const std::shared_ptr<http::Exchange>& exchange) {

@@ -64,8 +64,7 @@ Result<std::optional<WebBridgeOptions>> web_bridge_options_from_env() {
 namespace bridge {
 
 struct Parts {
-  explicit Parts(AppHandle app) : app(std::move(app)) {}
-  AppHandle app;
+  std::optional<AppHandle> app;
   std::unique_ptr<runtime::Runtime> runtime;
   std::shared_ptr<BridgeHandler> handler;
   std::unique_ptr<http::HttpServer> server;
@@ -111,13 +110,18 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
 
 Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTable& assets,
                                                     BridgeListener listener) {
+  auto bridge = serve(assets, std::move(listener));
+  if (bridge) (*bridge)->attach(std::move(app));
+  return bridge;
+}
+
+Result<std::unique_ptr<WebBridge>> WebBridge::serve(const AssetTable& assets, BridgeListener listener) {
   auto runtime = runtime::Runtime::create("bridge", 1);
   if (!runtime) return fwd(runtime);
-  auto parts = std::make_unique<bridge::Parts>(app);
+  auto parts = std::make_unique<bridge::Parts>();
   parts->runtime = std::move(*runtime);
   parts->port = listener.listener_.port();
-  parts->handler = std::make_shared<BridgeHandler>(std::move(app), assets, std::move(listener.options_.token),
-                                                   parts->port);
+  parts->handler = std::make_shared<BridgeHandler>(assets, std::move(listener.options_.token), parts->port);
   http::ServerOptions server_options;
   server_options.name = "web bridge";
   server_options.log_target = std::string(kLogTarget);
@@ -127,12 +131,18 @@ Result<std::unique_ptr<WebBridge>> WebBridge::start(AppHandle app, const AssetTa
                                         std::move(listener.listener_));
   if (!server) return std::unexpected(std::move(server.error()).context("the web bridge cannot listen"));
   parts->server = std::move(*server);
-  parts->listener =
-      parts->app.listen([handler = parts->handler](std::string_view event, std::string_view payload) {
-        handler->broadcast(event, payload);
-      });
-  log::info(kLogTarget, "web bridge listening on 127.0.0.1:{}", parts->port);
   return std::unique_ptr<WebBridge>(new WebBridge(std::move(parts)));
+}
+
+void WebBridge::attach(AppHandle app) {
+  auto& parts = *parts_;
+  parts.listener = app.listen([handler = parts.handler](std::string_view event, std::string_view payload) {
+    handler->broadcast(event, payload);
+  });
+  parts.handler->attach(app);
+  parts.app = std::move(app);
+  // Here rather than in serve(): by now the program's log is set up.
+  log::info(kLogTarget, "web bridge listening on 127.0.0.1:{}", parts.port);
 }
 
 std::uint16_t WebBridge::port() const {
@@ -141,7 +151,8 @@ std::uint16_t WebBridge::port() const {
 
 void WebBridge::stop() {
   std::call_once(parts_->stopped, [parts = parts_.get()] {
-    if (parts->listener) parts->app.unlisten(*parts->listener);
+    if (parts->listener) parts->app->unlisten(*parts->listener);
+    parts->handler->stop_holding();
     parts->server.reset();  // closes the listener and streams, lets answers in flight go out
     parts->runtime->shutdown(kRuntimeEnd);
   });

@@ -52,7 +52,10 @@ class BridgeListener {
 
 class WebBridge {
  public:
-  // Serves on the listener, on a runtime of its own, until stop(). `assets` must outlive it.
+  // Serves on the listener at once, on a runtime of its own, until stop(): the page's files from the
+  // start, its calls and events once attach() has given it the app. `assets` must outlive it.
+  static Result<std::unique_ptr<WebBridge>> serve(const AssetTable& assets, BridgeListener listener);
+  // serve(), then attach(app).
   static Result<std::unique_ptr<WebBridge>> start(AppHandle app, const AssetTable& assets,
                                                   BridgeListener listener);
   // Opens its listener first (BridgeListener::open).
@@ -63,6 +66,9 @@ class WebBridge {
   WebBridge& operator=(const WebBridge&) = delete;
 
   std::uint16_t port() const;
+  // The calls that came before go to `app` now, in their order, and later ones at once; its events
+  // reach the event streams. Once, before stop().
+  void attach(AppHandle app);
   // Stops accepting, ends the event streams, lets answers under way go out (for up to 3 s) and
   // ends the bridge's runtime. Idempotent.
   void stop();

@@ -299,6 +299,65 @@ TEST(WebBridgeStart, AnswersARequestThatCameBeforeItStarted) {
   main_thread->stop();
 }
 
+// The bridge serves before the program has built its app: the page comes at once, while calls and
+// event streams wait for the app and then work as ever, calls in the order they came.
+// Serving, with no app yet; nullptr when it cannot.
+std::unique_ptr<WebBridge> served_bridge() {
+  auto listener = BridgeListener::open({0, std::string(kToken)});
+  if (!listener) return nullptr;
+  auto bridge = WebBridge::serve(fixture_assets(), std::move(*listener));
+  return bridge ? std::move(*bridge) : nullptr;
+}
+
+TEST(WebBridgeStart, ServesThePageBeforeItHasTheAppAndHoldsCallsUntilThen) {
+  const auto bridge = served_bridge();
+  ASSERT_NE(bridge, nullptr);
+  const auto port = bridge->port();
+
+  const auto page = http_request(port, "GET", "/");
+  EXPECT_EQ(page.status, 200u);
+  EXPECT_EQ(page.body, read_fixture("/index.html"));
+  EventStreamClient stream(port, "/ipc/events?token=" + std::string(kToken));
+  ASSERT_EQ(stream.status(), 200u);
+  const Headers token = {{"X-Zantel-Token", std::string(kToken)}};
+  auto first = std::async(std::launch::async, [&] {
+    return http_request(port, "POST", "/ipc/add", token, R"({"a": 1, "b": 2})");
+  });
+  EXPECT_EQ(first.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  auto second =
+      std::async(std::launch::async, [&] { return http_request(port, "POST", "/ipc/announce", token); });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+
+  log::Capture quiet;
+  auto main_thread = std::make_shared<DedicatedMainThread>();
+  App app(AppConfig{std::make_shared<FakeHandler>(), nullptr}, main_thread,
+          std::make_shared<DetachedWindow>("main"));
+  app.start([](Result<void>) {});
+  bridge->attach(app.handle());
+  EXPECT_EQ(first.get().body, "3");
+  EXPECT_EQ(second.get().status, 200u);
+  const auto changed = stream.next();
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->name, "db://changed");
+
+  bridge->stop();
+  main_thread->stop();
+}
+
+// A call held when the bridge stops gets its answer: that it ended unanswered.
+TEST(WebBridgeStart, ACallHeldWhenTheBridgeStopsIsAnswered) {
+  const auto bridge = served_bridge();
+  ASSERT_NE(bridge, nullptr);
+  auto held = std::async(std::launch::async, [port = bridge->port()] {
+    return http_request(port, "POST", "/ipc/add", {{"X-Zantel-Token", std::string(kToken)}});
+  });
+  ASSERT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  bridge->stop();
+  const auto answer = held.get();
+  EXPECT_EQ(answer.status, 400u);
+  EXPECT_EQ(answer.body, R"("command add ended without an answer")");
+}
+
 TEST(WebBridgeStart, RefusesToStartWithoutATokenOf128Bits) {
   auto main_thread = std::make_shared<DedicatedMainThread>();
   App app(AppConfig{}, main_thread, nullptr);
