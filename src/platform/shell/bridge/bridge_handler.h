@@ -21,7 +21,8 @@ class BridgeHandler final : public http::Handler {
   BridgeHandler(const AssetTable& assets, std::string token, std::uint16_t port);
   // Delivers the calls held so far, in the order they came, and every later one at once. Once.
   void attach(AppHandle app);
-  // The calls still held answer that they ended unanswered; later ones too.
+  // For a bridge that stops before it has the app: the calls held, and any that come later, answer
+  // that they ended unanswered.
   void stop_holding();
   // Passes one event to every open stream; any thread.
   void broadcast(std::string_view event, std::string_view payload);
