@@ -127,6 +127,8 @@ test('a sandbox file that cannot be made leaves the main database active', async
   const other = await startZantel();
   const folder = path.dirname(sandboxFile(other));
   try {
+    // The data folder is made while the bridge already serves: a call waits for it.
+    assert.equal((await call(other, 'export_data')).status, 200);
     // A folder without write permission stops everyone but root; a directory in the file's place stops all.
     const blockers = [async () => mkdir(sandboxFile(other))];
     if (process.getuid() !== 0) blockers.unshift(async () => chmod(folder, 0o500));
@@ -140,7 +142,8 @@ test('a sandbox file that cannot be made leaves the main database active', async
     }
     assert.match(other.said(), /Failed to init sandbox db: /);
   } finally {
-    await chmod(folder, 0o700);
+    // Cleaning up must not hide the failure or leave zantel running.
+    await chmod(folder, 0o700).catch(() => {});
     await other.stop();
   }
 });
