@@ -175,6 +175,7 @@ void BridgeHandler::handle_command(std::string name, http::IncomingRequest reque
         break;
     }
   };
+  // Made before the lock is taken, so one dropped after stop answers once the lock is released.
   Invocation call(std::move(name), std::move(*args), std::move(request.body), std::move(reply));
   std::lock_guard lock(app_mutex_);
   if (app_) {
