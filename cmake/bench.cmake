@@ -2,7 +2,8 @@
 #
 # The baselines are plain libsqlite3 programs that compute the same answers as zantel and link nothing of
 # it; tests hold their answers to zantel's, so none of them can drift into doing less.
-add_library(zantel_bench_plain STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/plain_portfolio.cpp)
+add_library(zantel_bench_plain STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/plain_portfolio.cpp
+                                      ${CMAKE_SOURCE_DIR}/scripts/bench/plain_ledger.cpp)
 target_include_directories(zantel_bench_plain PUBLIC ${CMAKE_SOURCE_DIR}/scripts/bench)
 target_link_libraries(zantel_bench_plain PUBLIC SQLite::SQLite3)
 
@@ -10,7 +11,8 @@ target_link_libraries(zantel_bench_plain PUBLIC SQLite::SQLite3)
 add_library(zantel_bench_dataset STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/portfolio_dataset.cpp)
 target_link_libraries(zantel_bench_dataset PUBLIC zantel_bench_plain PRIVATE zantel_lib)
 
-add_executable(test_bench_baselines ${CMAKE_SOURCE_DIR}/tests/bench/portfolio_baselines_test.cpp)
+add_executable(test_bench_baselines ${CMAKE_SOURCE_DIR}/tests/bench/portfolio_baselines_test.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/bench/baseline_reference_test.cpp)
 target_include_directories(test_bench_baselines PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_bench_baselines PRIVATE zantel_bench_dataset zantel_lib GTest::gtest_main)
 gtest_discover_tests(test_bench_baselines DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
@@ -21,7 +23,7 @@ if(ZANTEL_BENCHMARKS)
   add_executable(mcp_bench ${CMAKE_SOURCE_DIR}/scripts/bench/mcp_bench.cpp)
   target_link_libraries(mcp_bench PRIVATE zantel_lib)
   add_executable(json_reader_bench ${CMAKE_SOURCE_DIR}/scripts/bench/json_reader_bench.cpp)
-  target_link_libraries(json_reader_bench PRIVATE zantel_lib benchmark::benchmark)
+  target_link_libraries(json_reader_bench PRIVATE zantel_lib)
 
   # kronbel's scenarios in plain SQLite, on a schema that bench_schema writes with zantel's migrations,
   # and the check of their figures against kronbel's.

@@ -1,9 +1,11 @@
 """Starting a program with the web bridge on a data folder, as the start-up benchmark and its check do:
-zantel, or the empty program standing in for it (startup_floor), both given the same environment."""
+zantel, or the empty program standing in for it (startup_floor), both given the same environment, and
+asking it the page's first database command."""
 import contextlib
 import os
 import socket
 import subprocess
+import urllib.parse
 import urllib.request
 
 TOKEN = "0123456789abcdef0123456789abcdef"
@@ -41,27 +43,16 @@ def started(program, folder):
         child.wait()
 
 
-# What Debian's chromium (156) sends with its navigation to the page, besides Host and Connection.
-NAVIGATION_HEADERS = {
-    "sec-ch-ua": '"Not:A-Brand";v="8", "Chromium";v="156"',
-    "sec-ch-ua-mobile": "?0",
-    "sec-ch-ua-platform": '"Linux"',
-    "Upgrade-Insecure-Requests": "1",
-    "User-Agent": "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                  "HeadlessChrome/156.0.0.0 Safari/537.36",
-    "Accept": "text/html,application/xhtml+xml,application/xml;q=0.9,image/jxl,image/avif,image/webp,"
-              "image/apng,*/*;q=0.8,application/signed-exchange;v=b3;q=0.7",
-    "Sec-Fetch-Site": "none",
-    "Sec-Fetch-Mode": "navigate",
-    "Sec-Fetch-User": "?1",
-    "Sec-Fetch-Dest": "document",
-    "Accept-Encoding": "gzip, deflate, br, zstd",
-    "Accept-Language": "en-US,en;q=0.9",
-}
+# A command that reads the database, as the page's first view does: its answer comes only once the app is
+# built and its database opened (made, in a fresh folder).
+FIRST_COMMAND = "get_institutions"
 
 
-def first_answer(url):
-    """The status, headers and body of the answer to the page's first request, asked as a browser asks."""
-    request = urllib.request.Request(url, headers=NAVIGATION_HEADERS)
+def first_command_answer(url):
+    """The status, headers and body of the answer to the page's first database command."""
+    address = urllib.parse.urlsplit(url)
+    request = urllib.request.Request("%s://%s/ipc/%s" % (address.scheme, address.netloc, FIRST_COMMAND),
+                                     data=b"{}", method="POST",
+                                     headers={"Content-Type": "application/json", "X-Zantel-Token": TOKEN})
     with urllib.request.urlopen(request, timeout=30) as answer:
         return answer.status, answer.headers, answer.read()

@@ -1,9 +1,9 @@
 // Reading a backup-shaped document of about 10 MB: our TextReader straight into records against
-// nlohmann::json::parse of the same text into its tree, each repeated (a first, cold parse would stand for
-// a whole side otherwise). Prints the usual table, then a row of the two median rates and their ratio.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
+// nlohmann::json's reading of the same text, into its tree (parse) and into nothing (its SAX reader with
+// a handler that keeps nothing, the least that reader does). The sides alternate round by round after a
+// warm-up round (rounds.h); a round is a few reads. Prints a row of the two median rates and their ratio
+// for each of nlohmann's readers.
+//   json_reader_bench [--rounds 7]
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -151,60 +151,67 @@ const std::string& document() {
   return text;
 }
 
-void BM_TextReaderIntoRecords(benchmark::State& state) {
+// A reading of the whole text a round, a few times: its rate in MB/s.
+template <class Read>
+double rate(Read&& read) {
+  constexpr int kReads = 3;
   const std::string& text = document();
-  for (auto _ : state) {
-    auto doc = json::from_text<bench::Document>(text);
-    if (!doc) state.SkipWithError(doc.error().message().c_str());
-    benchmark::DoNotOptimize(doc);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  const double ms = bench::time_ms([&] {
+    for (int i = 0; i < kReads; ++i) read(text);
+  });
+  return kReads * static_cast<double>(text.size()) / 1e3 / ms;
 }
-BENCHMARK(BM_TextReaderIntoRecords)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7);
 
-void BM_NlohmannParse(benchmark::State& state) {
-  const std::string& text = document();
-  for (auto _ : state) {
-    auto v = nlohmann::json::parse(text, nullptr, false);
-    if (v.is_discarded()) state.SkipWithError("nlohmann::json::parse failed");
-    benchmark::DoNotOptimize(v);
+void into_records(const std::string& text) {
+  auto doc = json::from_text<bench::Document>(text);
+  if (!doc) {
+    std::fprintf(stderr, "json_reader_bench: %s\n", doc.error().message().c_str());
+    std::exit(1);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(7);
 
-// Keeps each repetition's throughput, to print the comparison after the usual table.
-class ThroughputReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) mb_per_s[run.run_name.function_name].push_back(it->second.value / 1e6);
-    }
+void into_tree(const std::string& text) {
+  if (nlohmann::json::parse(text, nullptr, false).is_discarded()) std::exit(1);
+}
+
+// Takes every event and keeps nothing.
+struct Discard : nlohmann::json_sax<nlohmann::json> {
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
   }
-  std::map<std::string, std::vector<double>> mb_per_s;
 };
+
+void into_nothing(const std::string& text) {
+  Discard discard;
+  if (!nlohmann::json::sax_parse(text, &discard)) std::exit(1);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  ThroughputReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& ours = reporter.mb_per_s["BM_TextReaderIntoRecords"];
-  const auto& theirs = reporter.mb_per_s["BM_NlohmannParse"];
-  if (!ours.empty() && ours.size() == theirs.size()) {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / theirs[i]);
-    const double ratio = bench::median(ratios);
-    bench::row("JSON read into records vs nlohmann::json::parse",
-               bench::fixed(document().size() / 1e6, " MB", 1), bench::fixed(bench::median(ours), " MB/s", 0),
-               bench::fixed(bench::median(theirs), " MB/s", 0), bench::fixed(ratio, "x faster"),
-               bench::fixed(*std::min_element(ratios.begin(), ratios.end())) + "-" +
-                   bench::fixed(*std::max_element(ratios.begin(), ratios.end())),
-               "-", "-");
+  int rounds = 7;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::string_view(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+  const std::string size = bench::fixed(document().size() / 1e6, " MB", 1);
+  for (const auto& [name, theirs] : {std::pair{"nlohmann::json::parse", &into_tree},
+                                     {"nlohmann::json::sax_parse, kept nothing", &into_nothing}}) {
+    // Rates: the ratio of ours over theirs is how many times faster ours is.
+    const auto c = bench::alternate_measures(
+        rounds, [] { return rate(into_records); }, [&] { return rate(theirs); });
+    bench::row(std::string("JSON read into records vs ") + name, size, bench::fixed(c.zantel_ms, " MB/s", 0),
+               bench::fixed(c.baseline_ms, " MB/s", 0), bench::fixed(c.ratio, "x faster"),
+               bench::fixed(c.lowest) + "-" + bench::fixed(c.highest), "-", "-");
   }
-  benchmark::Shutdown();
 }

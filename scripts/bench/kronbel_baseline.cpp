@@ -196,24 +196,30 @@ std::int64_t count(const std::string& path, const char* table) {
   return s.integer_at(0);
 }
 
-// kronbel's timeline: the latest value of every asset summed on each date, rows in (date, update) order.
-std::size_t timeline(const Db& db, const std::unordered_set<std::string>* filter) {
+// kronbel's timeline: the latest value of every asset summed on each date, rows in (date, update) order;
+// the assets by their row numbers, the filter a set of them.
+std::size_t timeline(const Db& db, const std::unordered_set<std::int64_t>* filter) {
   Stmt rows(db,
-            "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature FROM asset_snapshots s "
-            "JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date ASC, s.updated_at ASC");
-  std::unordered_map<std::string, double> latest;
-  std::vector<std::pair<std::string, double>> points;
+            "SELECT a.rowid, s.snapshot_date, s.amount, s.exchange_rate, a.nature = 'liability' FROM "
+            "asset_snapshots s JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date ASC, s.updated_at "
+            "ASC");
+  std::unordered_map<std::int64_t, double> latest;
+  std::string date;
+  std::vector<double> points;  // each date's total
   double total = 0;
   while (rows.step()) {
-    const std::string_view id = rows.view(0), date = rows.view(1);
-    if (filter && !filter->contains(std::string(id))) continue;
+    const std::int64_t asset = rows.integer_at(0);
+    if (filter && !filter->contains(asset)) continue;
     double value = plain::number(rows.view(2)) * plain::number(rows.view(3));
-    if (rows.view(4) == "liability") value = -value;
-    double& slot = latest[std::string(id)];
+    if (rows.integer_at(4) != 0) value = -value;
+    double& slot = latest[asset];
     total += value - slot;
     slot = value;
-    if (points.empty() || points.back().first != date) points.emplace_back(std::string(date), 0);
-    points.back().second = total;
+    if (points.empty() || rows.view(1) != date) {
+      date = rows.view(1);
+      points.push_back(0);
+    }
+    points.back() = total;
   }
   return points.size();
 }
@@ -221,7 +227,7 @@ std::size_t timeline(const Db& db, const std::unordered_set<std::string>* filter
 std::size_t rows_of(Stmt& stmt) {
   std::size_t n = 0;
   while (stmt.step()) {
-    for (int i = 0, c = stmt.columns(); i < c; ++i) (void)stmt.view(i);
+    for (int i = 0, c = stmt.columns(); i < c; ++i) stmt.read_as_stored(i);
     ++n;
   }
   stmt.reset();
@@ -236,17 +242,17 @@ void timed(const char* name, Body&& body) {
 }
 
 void reads(const std::string& path, const std::string& group) {
-  std::vector<std::string> ids;
+  std::vector<std::int64_t> ids;
   std::string range_asset;
   {
     Db db(path);
-    Stmt s(db, "SELECT id FROM assets ORDER BY id");
-    while (s.step()) ids.push_back(s.text_at(0));
+    Stmt s(db, "SELECT rowid FROM assets ORDER BY id");
+    while (s.step()) ids.push_back(s.integer_at(0));
     Stmt top(db, "SELECT id FROM assets ORDER BY current_market_value DESC LIMIT 1");
     if (top.step()) range_asset = top.text_at(0);
   }
   ids.resize(ids.size() - ids.size() / 2);
-  const std::unordered_set<std::string> filter(ids.begin(), ids.end());
+  const std::unordered_set<std::int64_t> filter(ids.begin(), ids.end());
   const auto on_fresh = [&](const char* name, auto body) {
     Db db(path);
     timed(name, [&] { return body(db); });
@@ -313,7 +319,8 @@ void reads(const std::string& path, const std::string& group) {
       on_fresh(("search_keyword_" + label).c_str(), [&](Db& db) {
         Stmt s(db,
                "SELECT * FROM assets WHERE name LIKE ?1 OR tags LIKE ?1 ORDER BY current_market_value DESC");
-        s.text(1, "%" + keyword + "%");
+        const std::string pattern = "%" + keyword + "%";
+        s.text(1, pattern);
         return sanity({{"hits", double(rows_of(s))}});
       });
     }

@@ -1,7 +1,9 @@
 // tools/call of get_portfolio_summary against the MCP server's two workers over keep-alive loopback
-// connections from four client threads, on a portfolio of 200 assets and on one of 50, the two servers
-// measured in alternate rounds (rounds.h): requests/s and p50 at 200 assets, and the workers' CPU time per
-// call at 200 assets against that at 50 (the cost should grow with the assets, no faster). Prints rows.
+// connections from four client threads, on a portfolio of 2,000 assets and on one of 200 (one asset in
+// five in USD, every asset with a few valuations, so the summary values the foreign ones at their newest
+// rate), the two servers measured in alternate rounds (rounds.h): requests/s and p50 at 200 assets, and the
+// workers' CPU time per call at 2,000 assets against that at 200 (the cost should grow with the assets, no
+// faster). Prints rows.
 //   mcp_bench [--rounds 7]
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,10 +25,13 @@
 
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
+#include "infra/db/transaction.h"
 #include "platform/memory/allocator.h"
+#include "platform/time/clock.h"
 #include "rounds.h"
 #include "service/mcp/db/writes.h"
 #include "service/mcp_service.h"
+#include "service/snapshot_service.h"
 
 namespace {
 
@@ -34,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 namespace mcp = zantel_lib::service::mcp;
 
 constexpr int kClients = 4;
+constexpr int kValuations = 5;            // per asset, on the last days
 constexpr int kRequestsPerClient = 1000;  // a round
 constexpr std::string_view kCall =
     R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_portfolio_summary","arguments":{}}})";
@@ -57,15 +63,29 @@ std::filesystem::path make_database(int assets) {
   (void)connection->execute(
       "INSERT INTO asset_categories (id, institution_id, name, sort_order) "
       "VALUES ('c1', 'i1', 'Funds', 0)");
+  auto transaction = zantel_lib::infra::db::Transaction::begin(*connection);
+  if (!transaction) die(transaction.error().message());
+  const auto today = zantel_lib::platform::time::today_local();
+  const auto decimal = [](const std::string& text) { return *zantel_lib::platform::Decimal::parse(text); };
   for (int i = 0; i < assets; ++i) {
     mcp::db::CreateAssetInput asset;
     asset.category_id = "c1";
     asset.name = "Asset " + std::to_string(i);
-    asset.currency = "CNY";
-    asset.initial_quantity = 10.0 + i;
-    asset.initial_unit_price = 100.0;
-    if (auto created = mcp::db::create_asset(*connection, asset); !created) die(created.error().message());
+    asset.currency = i % 5 == 0 ? "USD" : "CNY";
+    auto created = mcp::db::create_asset(*connection, asset);
+    if (!created) die(created.error().message());
+    const auto id = *zantel_lib::platform::uuid::Uuid::parse(*created);
+    for (int v = 0; v < kValuations; ++v) {
+      const std::string rate = asset.currency == "USD" ? "7.1" + std::to_string(v) : "1";
+      if (auto stored = zantel_lib::service::snapshot_service::upsert_snapshot(
+              *connection, id, today.add_days(v - kValuations + 1), decimal(std::to_string(10 + i % 7 + v)),
+              decimal("100.25"), asset.currency, decimal(rate), std::nullopt);
+          !stored) {
+        die(stored.error().message());
+      }
+    }
   }
+  if (auto committed = transaction->commit(); !committed) die(committed.error().message());
   return path;
 }
 
@@ -223,15 +243,14 @@ int main(int argc, char** argv) {
   // As the program does at start.
   zantel_lib::platform::memory::keep_freed_memory();
   if (auto engine = zantel_lib::infra::db::configure_engine(); !engine) die(engine.error().message());
-  Server large(200), small(50);
+  Server large(2000), small(200);
   std::vector<Figures> at_200;
   const auto cpu = bench::alternate_measures(
-      rounds,
+      rounds, [&] { return over_http(large.port, kCall).worker_cpu_ms; },
       [&] {
-        at_200.push_back(over_http(large.port, kCall));
+        at_200.push_back(over_http(small.port, kCall));
         return at_200.back().worker_cpu_ms;
-      },
-      [&] { return over_http(small.port, kCall).worker_cpu_ms; });
+      });
   at_200.erase(at_200.begin());  // the warm-up round
   std::vector<double> rates, p50s;
   for (const auto& f : at_200) {
@@ -247,9 +266,9 @@ int main(int argc, char** argv) {
              spread(rates, 0), ">= 5000 req/s", bench::met(rate >= 5000));
   bench::row("MCP get_portfolio_summary p50", "200 assets", bench::fixed(p50, " ms", 3), "-", "-",
              spread(p50s, 3), "< 1 ms", bench::met(p50 < 1));
-  bench::row("MCP summary CPU/call, 200 vs 50 assets", "200 / 50", bench::fixed(cpu.zantel_ms, " ms", 3),
+  bench::row("MCP summary CPU/call, 2,000 vs 200 assets", "2000 / 200", bench::fixed(cpu.zantel_ms, " ms", 3),
              bench::fixed(cpu.baseline_ms, " ms", 3), bench::fixed(cpu.ratio, "x"),
-             bench::fixed(cpu.lowest) + "-" + bench::fixed(cpu.highest), "<= 4.5x",
-             bench::met(cpu.ratio <= 4.5));
+             bench::fixed(cpu.lowest) + "-" + bench::fixed(cpu.highest), "<= 10x",
+             bench::met(cpu.ratio <= 10));
   return 0;
 }

@@ -20,14 +20,37 @@ double round4(double x) {
   return std::round(x * 10000.0) / 10000.0;
 }
 
-// A valuation of the sparkline window, as read in an asset's walk.
-struct WindowRow {
-  std::int64_t day;
-  std::string date;
-  int institution;
-  std::string_view asset;
-  bool liability;
-  double value;
+// Changes of a total by day over a range of days that grows as rows come; each(f) gives the days that
+// had a row, in order, with their summed change.
+class DayTotals {
+ public:
+  void add(std::int64_t day, double change) {
+    if (seen_.empty()) {
+      first_ = day;
+    } else if (day < first_) {
+      const auto more = static_cast<std::size_t>(first_ - day);
+      change_.insert(change_.begin(), more, 0);
+      seen_.insert(seen_.begin(), more, false);
+      first_ = day;
+    }
+    const auto at = static_cast<std::size_t>(day - first_);
+    if (at >= seen_.size()) {
+      change_.resize(at + 1, 0);
+      seen_.resize(at + 1, false);
+    }
+    change_[at] += change;
+    seen_[at] = true;
+  }
+  template <class F>
+  void each(F&& f) const {
+    for (std::size_t i = 0; i < seen_.size(); ++i)
+      if (seen_[i]) f(first_ + static_cast<std::int64_t>(i), change_[i]);
+  }
+
+ private:
+  std::int64_t first_ = 0;
+  std::vector<double> change_;
+  std::vector<char> seen_;
 };
 
 struct Asset {
@@ -88,40 +111,50 @@ Overview overview(Db& db) {
   }
 
   Overview out;
+  out.holdings.reserve(assets.size());
   Stmt history(db,
                "SELECT snapshot_date, quantity, unit_price, amount, exchange_rate FROM asset_snapshots WHERE "
                "asset_id = ?1 ORDER BY snapshot_date ASC");
-  std::vector<WindowRow> window_rows;
+  // Each institution's net worth by day over the window: an asset's window row moves its day by its value
+  // less the asset's previous one in the window.
+  std::vector<DayTotals> window_days(institutions.size());
   std::vector<Flow> flows;
   double assets_sum = 0, liabilities_sum = 0, weighted_xirr = 0, weight = 0;
+  std::string newest, newest_rate;
   for (const Asset& asset : assets) {
     const auto category = institution_of_category.find(asset.category);
     const int institution = category == institution_of_category.end() ? -1 : category->second;
     history.text(1, asset.id);
     flows.clear();
-    double previous = 0, newest_rate = 0;
+    newest.clear();
+    double previous = 0, previous_in_window = 0;
     bool bad_date = false;
-    std::string newest;
     while (history.step()) {
       const std::string_view date = history.view(0);
-      const double quantity = number(history.view(1)), price = number(history.view(2));
+      const double quantity = number(history.view(1));
       if (std::abs(quantity - previous) > kThreshold && !bad_date) {
         if (const auto day = day_of(date)) {
-          flows.push_back({*day, price * -(quantity - previous)});
+          flows.push_back({*day, number(history.view(2)) * -(quantity - previous)});
         } else {
           bad_date = true;
         }
       }
       previous = quantity;
-      newest_rate = number(history.view(4));
       newest = date;
-      if (institution >= 0 && date >= window)
-        window_rows.push_back({day_of(date).value_or(0), std::string(date), institution, asset.id,
-                               asset.liability, number(history.view(3)) * newest_rate});
+      newest_rate = history.view(4);
+      if (institution >= 0 && date >= window) {
+        if (const auto day = day_of(date)) {
+          const double value = number(history.view(3)) * number(newest_rate);
+          window_days[static_cast<std::size_t>(institution)].add(
+              *day, asset.liability ? previous_in_window - value : value - previous_in_window);
+          previous_in_window = value;
+        }
+      }
     }
     history.reset();
     const bool valued = !newest.empty();
-    const double rate = asset.currency == base ? 1 : valued && newest_rate > 0 ? newest_rate : 1;
+    const double rate_read = valued ? number(newest_rate) : 0;
+    const double rate = asset.currency == base ? 1 : rate_read > 0 ? rate_read : 1;
     const double base_value = asset.market_value * rate, basis = rate * asset.cost_basis;
     std::optional<double> xirr;
     if (valued && !bad_date) {
@@ -146,70 +179,46 @@ Overview overview(Db& db) {
     return a.base_market_value > b.base_market_value;
   });
 
-  // Each institution's net worth after each date of the window, the rows replayed in date order.
-  std::stable_sort(window_rows.begin(), window_rows.end(),
-                   [](const WindowRow& a, const WindowRow& b) { return a.day < b.day; });
-  struct Totals {
-    double assets = 0, liabilities = 0;
+  for (std::size_t i = 0; i < window_days.size(); ++i) {
     std::vector<SparklinePoint> dates;
-  };
-  std::vector<Totals> totals(institutions.size());
-  std::unordered_map<std::string_view, double> last_value;
-  for (const WindowRow& row : window_rows) {
-    Totals& t = totals[static_cast<std::size_t>(row.institution)];
-    double& side = row.liability ? t.liabilities : t.assets;
-    const auto [last, added] = last_value.try_emplace(row.asset, row.value);
-    if (!added) {
-      side -= last->second;
-      last->second = row.value;
-    }
-    side += row.value;
-    if (t.dates.empty() || t.dates.back().date != row.date) t.dates.push_back({row.date, 0});
-    t.dates.back().net_worth = t.assets - t.liabilities;
+    double net_worth = 0;
+    window_days[i].each([&](std::int64_t day, double change) {
+      net_worth += change;
+      dates.push_back({text_of(day), net_worth});
+    });
+    if (!dates.empty()) out.sparklines[institutions[i]] = thinned(dates, today - 90);
   }
-  for (std::size_t i = 0; i < totals.size(); ++i)
-    if (!totals[i].dates.empty()) out.sparklines[institutions[i]] = thinned(totals[i].dates, today - 90);
   db.exec("COMMIT");
   return out;
 }
 
 std::vector<TimelinePoint> timeline(Db& db) {
+  // Each asset's rows in date order (the order of the (asset_id, snapshot_date) key): a row moves its
+  // day's total by its value less the asset's previous one, so the points are running sums of the days.
   Stmt rows(db,
-            "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature FROM asset_snapshots s "
-            "JOIN assets a ON s.asset_id = a.id");
-  struct Entry {
-    std::int64_t day;
-    std::uint32_t slot;
-    double value;
-  };
-  std::vector<Entry> entries;
-  std::unordered_map<std::string, std::uint32_t> slots;
-  std::string last_id;
-  std::uint32_t last_slot = 0;
+            "SELECT a.rowid, s.snapshot_date, s.amount, s.exchange_rate, a.nature = 'liability' FROM "
+            "asset_snapshots s JOIN assets a ON s.asset_id = a.id ORDER BY s.asset_id, s.snapshot_date");
+  DayTotals days;
+  std::int64_t asset = -1;
+  double previous = 0;
   while (rows.step()) {
-    const std::string_view id = rows.view(0);
-    if (id != last_id || entries.empty()) {
-      last_id = id;
-      last_slot = slots.try_emplace(last_id, static_cast<std::uint32_t>(slots.size())).first->second;
+    if (rows.integer_at(0) != asset) {
+      asset = rows.integer_at(0);
+      previous = 0;
     }
     const auto day = day_of(rows.view(1));
     if (!day) continue;
-    const double value = number(rows.view(2)) * number(rows.view(3));
-    entries.push_back({*day, last_slot, rows.view(4) == "liability" ? -value : value});
+    double value = number(rows.view(2)) * number(rows.view(3));
+    if (rows.integer_at(4) != 0) value = -value;
+    days.add(*day, value - previous);
+    previous = value;
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.day < b.day; });
-  std::vector<double> carried(slots.size(), 0);
-  double running = 0;
   std::vector<TimelinePoint> points;
-  for (std::size_t i = 0; i < entries.size();) {
-    const std::int64_t day = entries[i].day;
-    for (; i < entries.size() && entries[i].day == day; ++i) {
-      running += entries[i].value - carried[entries[i].slot];
-      carried[entries[i].slot] = entries[i].value;
-    }
+  double running = 0;
+  days.each([&](std::int64_t day, double change) {
+    running += change;
     points.push_back({text_of(day), running});
-  }
+  });
   return points;
 }
 

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +51,10 @@ class Stmt {
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
+  // The bytes are bound in place, not copied: they must outlive the statement's last step before the
+  // next bind or reset.
   Stmt& text(int i, std::string_view v) {
-    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
     return *this;
   }
   Stmt& real(int i, double v) {
@@ -77,10 +80,8 @@ class Stmt {
     }
     reset();
   }
-  void reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
+  // Every use binds all its parameters again, so the bindings are left as they are.
+  void reset() { sqlite3_reset(stmt_); }
   // The column's bytes in place, valid until the next step; empty for NULL.
   std::string_view view(int i) const {
     const auto* p = sqlite3_column_text(stmt_, i);
@@ -99,6 +100,7 @@ class Stmt {
     }
   }
   bool is_null(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+  int type_at(int i) const { return sqlite3_column_type(stmt_, i); }
   double real_at(int i) const { return sqlite3_column_double(stmt_, i); }
   std::int64_t integer_at(int i) const { return sqlite3_column_int64(stmt_, i); }
   // A column's index by name.
@@ -108,19 +110,18 @@ class Stmt {
     die(std::string("no column ") + name);
   }
   int columns() const { return sqlite3_column_count(stmt_); }
+  sqlite3_stmt* get() const { return stmt_; }
 
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A text as a double, as strtod reads it; 0 for text that is no number.
+// A decimal text as the nearest double, read in place; 0 for text that is no number.
 inline double number(std::string_view text) {
-  char buffer[64];
-  if (text.size() >= sizeof buffer) return 0;
-  text.copy(buffer, text.size());
-  buffer[text.size()] = '\0';
-  return std::strtod(buffer, nullptr);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
 }  // namespace plain

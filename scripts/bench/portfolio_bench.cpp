@@ -1,8 +1,11 @@
 // The portfolio's reads and writes against a plain libsqlite3 program that computes the same answers
-// (plain_portfolio.h), over one database file, 200 assets, at 100k and 1M valuations: the overview, the
-// wealth timeline, and a write of one valuation for each asset into its existing history (the positions
-// recomputed). The sides alternate round by round (rounds.h); prints one row per call and size.
-//   portfolio_bench [--sizes 100k,1M] [--rounds 7]
+// (plain_portfolio.h, plain_ledger.h), over one database file of 200 assets at 10k, 100k and 1M
+// valuations, and of 2,000 assets at 1M: the overview, the wealth timeline, the ledger's list of every
+// valuation and the export's document (through the page's commands, as the page asks for them), and a
+// write of one valuation for each asset into its existing history (the positions recomputed). zantel runs
+// with the program's own memory and engine settings. The sides alternate round by round (rounds.h);
+// prints one row per call and size.
+//   portfolio_bench [--sizes 10k,100k,1M,1M/2000] [--rounds 7]
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,8 +14,16 @@
 #include <optional>
 #include <string>
 
+#include "commands/app_state.h"
+#include "commands/data_commands.h"
+#include "commands/snapshot_commands.h"
 #include "infra/db/db.h"
+#include "infra/db/sqlite.h"
+#include "plain_ledger.h"
 #include "platform/log/log.h"
+#include "platform/memory/allocator.h"
+#include "platform/shell/core/app.h"
+#include "platform/shell/core/dedicated_main_thread.h"
 #include "portfolio_dataset.h"
 #include "rounds.h"
 #include "service/adjustment_session.h"
@@ -22,7 +33,6 @@
 namespace {
 
 namespace zl = zantel_lib;
-constexpr int kAssets = 200;
 
 void check(bool ok, const char* what) {
   if (!ok) {
@@ -42,12 +52,53 @@ std::vector<zl::service::snapshot_service::Valuation> as_zantel(const std::vecto
   return out;
 }
 
-void bench_size(const std::string& label, int per_asset, int rounds) {
+// The page's commands on the database at `path`, run in their own frame as the page's calls run them.
+class Commands {
+ public:
+  explicit Commands(const std::filesystem::path& path) {
+    app_.handle().manage<zl::commands::AppState>(path, path.parent_path() / "sandbox_data.db");
+  }
+  ~Commands() { main_thread_->stop(); }
+  zl::platform::shell::AppHandle app() const { return app_.handle(); }
+  zl::commands::AppState& state() const { return app_.handle().state<zl::commands::AppState>(); }
+
+ private:
+  std::shared_ptr<zl::platform::shell::DedicatedMainThread> main_thread_ =
+      std::make_shared<zl::platform::shell::DedicatedMainThread>();
+  zl::platform::shell::App app_{zl::platform::shell::AppConfig{}, main_thread_,
+                                std::make_shared<zl::platform::shell::DetachedWindow>("main")};
+};
+
+// The reads of the whole history as the page gets them: the ledger's list and the export's document.
+void bench_lists(const std::string& label, const std::filesystem::path& path, plain::Db& db, int rounds) {
+  const Commands commands(path);
+  std::size_t bytes = 0;
+  bench::row("get_all_snapshots (the ledger)", label,
+             bench::alternate(
+                 rounds,
+                 [&] {
+                   const auto answer = zl::commands::snapshot_commands::get_all_snapshots(commands.app());
+                   check(answer.has_value(), "ledger");
+                   bytes = answer->size();
+                 },
+                 [&] { check(plain::ledger(db).size() > 2, "plain ledger"); }),
+             1.3);
+  std::fprintf(stderr, "get_all_snapshots at %s: %.1f MB\n", label.c_str(), bytes / 1e6);
+  bench::row(
+      "export_data", label,
+      bench::alternate(
+          rounds,
+          [&] { check(zl::commands::data_commands::export_data(commands.state()).has_value(), "export"); },
+          [&] { check(plain::backup(db, "1.0", "2026-01-01T00:00:00+00:00").size() > 2, "plain export"); }),
+      1.3);
+}
+
+void bench_size(const std::string& label, int assets, int per_asset, int rounds) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("zantel-portfolio-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto path = folder / "portfolio.db";
-  const auto dataset = bench::fill_portfolio(path, kAssets, per_asset);
+  const auto dataset = bench::fill_portfolio(path, assets, per_asset);
   {
     auto connection = zl::infra::db::open_connection(path);
     check(connection.has_value(), "open");
@@ -73,9 +124,10 @@ void bench_size(const std::string& label, int per_asset, int rounds) {
             },
             [&] { check(!plain::timeline(db).empty(), "plain timeline"); }),
         1.3);
+    bench_lists(label, path, db, rounds);
     const auto texts = bench::todays_valuations(dataset);
     const auto valuations = as_zantel(texts);
-    bench::row("write of 200 valuations", label,
+    bench::row("write of " + std::to_string(assets) + " valuations", label,
                bench::alternate(
                    rounds,
                    [&] {
@@ -93,16 +145,24 @@ void bench_size(const std::string& label, int per_asset, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sizes = "100k,1M";
+  std::string sizes = "10k,100k,1M,1M/2000";
   int rounds = 7;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--sizes") == 0) sizes = argv[i + 1];
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   zl::platform::log::set_filter(zl::platform::log::Filter::Error);
-  for (const auto& [label, per_asset] : {std::pair{"10k", 50}, {"100k", 500}, {"1M", 5000}}) {
+  // As the program does at start.
+  zl::platform::memory::keep_freed_memory();
+  check(zl::infra::db::configure_engine().has_value(), "engine settings");
+  struct Size {
+    const char* label;
+    int assets, per_asset;
+  };
+  for (const auto& [label, assets, per_asset] :
+       {Size{"10k", 200, 50}, {"100k", 200, 500}, {"1M", 200, 5000}, {"1M/2000", 2000, 500}}) {
     if (("," + sizes + ",").find(std::string(",") + label + ",") == std::string::npos) continue;
-    bench_size(label, per_asset, rounds);
+    bench_size(label, assets, per_asset, rounds);
   }
   return 0;
 }

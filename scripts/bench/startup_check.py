@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the empty program the start-up benchmark compares zantel with is a fair floor: it loads
 the same shared libraries as zantel in web-bridge mode (and zantel maps no other one by its first answer,
-the window's among them), and it answers the page's first request with zantel's status and headers.
+the window's among them), and it answers the page's first database command with zantel's status, headers
+and text.
 
 usage: startup_check.py --build BUILD
 """
@@ -57,14 +58,14 @@ def main():
         answers = {}
         for name, program in (("zantel", zantel), ("floor", floor)):
             with bridge_start.started(program, folder) as (child, url):
-                status, headers, body = bridge_start.first_answer(url)
-                answers[name] = (status, [headers.get(h) for h in HEADERS], len(body) > 0)
+                status, headers, body = bridge_start.first_command_answer(url)
+                answers[name] = (status, [headers.get(h) for h in HEADERS], body)
                 if name == "zantel":
                     extra = mapped_libraries(child.pid) - floor_libraries
                     if extra:
                         failed.append("zantel maps libraries the floor does not load: %s" % sorted(extra))
         if answers["zantel"] != answers["floor"]:
-            failed.append("first answers differ: zantel %s, floor %s (status, %s, has a body)" % (
+            failed.append("first answers differ: zantel %s, floor %s (status, %s, body)" % (
                 answers["zantel"], answers["floor"], ", ".join(HEADERS)))
 
     for line in failed:

@@ -1,9 +1,11 @@
 // The empty program zantel's start-up is measured against. It loads every shared library that zantel's
 // web-bridge mode loads (it is linked to them) and does no more than the measure asks of zantel: listen
 // on 127.0.0.1 at the port in ZANTEL_WEB_BRIDGE, print its address in zantel's words, and answer one
-// request with a page, so the client's own work (reading the line, connecting, reading the answer) is
-// on both sides.
+// request, the page's first database command, with the institutions read from zantel's database in the
+// data folder (XDG_DATA_HOME), so the client's own work (reading the line, connecting, reading the
+// answer) is on both sides.
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +22,28 @@ bool send_all(int socket, const std::string& bytes) {
     sent += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// The institutions' ids as a JSON array; none when the database does not open.
+std::string institutions() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string path = std::string(data ? data : ".") + "/app.zantel/zantel.db";
+  sqlite3* db = nullptr;
+  std::string out = "[";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT id FROM institutions ORDER BY sort_order", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (out.size() > 1) out += ',';
+        out +=
+            "{\"id\":\"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "\"}";
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out + "]";
 }
 
 }  // namespace
@@ -52,15 +76,22 @@ int main() {
   if (peer < 0) return 1;
   std::string request;
   char buffer[4096];
-  while (request.find("\r\n\r\n") == std::string::npos) {
+  // The head, then the body its length gives (a POST's "{}"), so none is left unread at the close.
+  std::size_t head_end = std::string::npos, length = 0;
+  while (head_end == std::string::npos || request.size() < head_end + 4 + length) {
     const ssize_t n = ::read(peer, buffer, sizeof buffer);
     if (n <= 0) return 1;
     request.append(buffer, static_cast<std::size_t>(n));
+    if (head_end == std::string::npos && (head_end = request.find("\r\n\r\n")) != std::string::npos) {
+      const std::size_t at = request.find("Content-Length: ");
+      if (at != std::string::npos && at < head_end)
+        length = std::strtoul(request.c_str() + at + 16, nullptr, 10);
+    }
   }
-  // zantel's status line and headers, and a page.
-  const std::string body = "<!doctype html>\n<html lang=\"en\"><head><title>ready</title></head></html>\n";
+  // zantel's status line and headers, and the command's answer.
+  const std::string body = institutions();
   const std::string answer =
-      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nCache-Control: no-store\r\nReferrer-Policy: "
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nCache-Control: no-store\r\nReferrer-Policy: "
       "no-referrer\r\n"
       "X-Content-Type-Options: nosniff\r\nContent-Length: " +
       std::to_string(body.size()) + "\r\n\r\n" + body;

@@ -4,12 +4,18 @@
 
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "infra/db/db.h"
+#include "infra/repo/snapshot_repo.h"
+#include "model/backup_json.h"
+#include "model/snapshot_json.h"
+#include "plain_ledger.h"
 #include "plain_portfolio.h"
 #include "portfolio_dataset.h"
 #include "service/adjustment_session.h"
 #include "service/analytics_service.h"
+#include "service/data_service.h"
 #include "service/portfolio.h"
 #include "support/temp_dir.h"
 
@@ -88,6 +94,29 @@ TEST_F(PortfolioBaselines, TimelinePoints) {
     const double total = (*ours)[i].total_amount.to_double();
     EXPECT_NEAR(total, theirs[i].total, 1e-9 * std::abs(total));
   }
+}
+
+// The ledger's text byte for byte, a note that needs escapes among its valuations; the export's
+// valuations as the ledger's, and the rest of the document as many records.
+TEST_F(PortfolioBaselines, LedgerAndExportTexts) {
+  auto connection = zl::infra::db::open_connection(path());
+  ASSERT_TRUE(connection);
+  ASSERT_TRUE(connection->execute("UPDATE asset_snapshots SET note = ?1 WHERE rowid = 7",
+                                  {std::string("said \"hold\"\n\x01\\ then \xe2\x80\x94")}));
+  const auto all = zl::infra::repo::snapshot_repo::get_all_asset_snapshots(*connection);
+  ASSERT_TRUE(all) << all.error().full();
+  plain::Db db(path().string());
+  EXPECT_EQ(plain::ledger(db), zl::platform::json::to_text(*all));
+
+  const auto document = zl::service::data_service::build_backup(path());
+  ASSERT_TRUE(document) << document.error().full();
+  const auto ours = nlohmann::json::parse(zl::platform::json::to_text(*document));
+  const auto theirs = nlohmann::json::parse(plain::backup(db, document->version, document->timestamp));
+  for (const char* key : {"version", "timestamp", "base_currency", "snapshots"})
+    EXPECT_EQ(ours[key], theirs[key]) << key;
+  for (const char* key : {"institutions", "categories", "assets", "life_events"})
+    EXPECT_EQ(ours[key].size(), theirs[key].size()) << key;
+  EXPECT_EQ(theirs["assets"].size(), static_cast<std::size_t>(kAssets));
 }
 
 TEST_F(PortfolioBaselines, PositionsAfterAWrite) {

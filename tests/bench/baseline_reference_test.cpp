@@ -1,0 +1,201 @@
+// Each plain baseline of portfolio_bench against the simplest obvious program for the same answer: the
+// baseline must not be the slower one, or the ratios it gives would flatter zantel. The obvious variants
+// read rows into strings and maps, sort in SQL or in memory, and build a JSON tree. Both sides are timed
+// in CPU time of this thread, alternating, and compared by the median of the per-round ratios; each
+// obvious variant is first held to the baseline's answer, so that it does the same work.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "plain_finance.h"
+#include "plain_ledger.h"
+#include "plain_portfolio.h"
+#include "portfolio_dataset.h"
+#include "rounds.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The median over rounds of the baseline's CPU time over the obvious variant's.
+template <class Baseline, class Obvious>
+double ratio(Baseline&& baseline, Obvious&& obvious) {
+  const auto timed = [](auto& call) {
+    return [&call] {
+      const double start = cpu_ms();
+      call();
+      return cpu_ms() - start;
+    };
+  };
+  return bench::alternate_measures(9, timed(baseline), timed(obvious)).ratio;
+}
+
+double stored_number(const plain::Stmt& s, int i) {
+  return std::stod(s.text_at(i));
+}
+
+// Every valuation in date order, each asset's latest value kept in a map by its id.
+std::vector<plain::TimelinePoint> obvious_timeline(plain::Db& db) {
+  plain::Stmt rows(
+      db,
+      "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature FROM asset_snapshots "
+      "s JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date");
+  std::map<std::string, double> latest;
+  std::vector<plain::TimelinePoint> points;
+  double total = 0;
+  while (rows.step()) {
+    double value = stored_number(rows, 2) * stored_number(rows, 3);
+    if (rows.text_at(4) == "liability") value = -value;
+    double& slot = latest[rows.text_at(0)];
+    total += value - slot;
+    slot = value;
+    const std::string date = rows.text_at(1);
+    if (points.empty() || points.back().date != date) points.push_back({date, 0});
+    points.back().total = total;
+  }
+  return points;
+}
+
+struct ObviousOverview {
+  double net_worth = 0;
+  std::size_t solved = 0;                                          // assets with a rate of return
+  std::map<std::string, std::vector<plain::SparklinePoint>> days;  // every day's net worth, by institution
+};
+
+// The overview as first written: each asset's history read whole, dates as text, into rows for its
+// rate of return; the window's rows of every asset sorted by date and replayed with each asset's last
+// value in a map.
+ObviousOverview obvious_overview(plain::Db& db) {
+  const std::int64_t today = plain::today();
+  const std::string window = plain::text_of(today - 180);
+  struct Row {
+    std::string date;
+    double quantity, price, amount, rate;
+  };
+  struct WindowRow {
+    std::string date, institution, asset;
+    bool liability;
+    double value;
+  };
+  std::vector<WindowRow> window_rows;
+  ObviousOverview out;
+  plain::Stmt assets(db,
+                     "SELECT a.id, c.institution_id, a.nature, a.currency, a.current_market_value, a.status "
+                     "FROM assets a JOIN asset_categories c ON a.category_id = c.id");
+  plain::Stmt history(
+      db,
+      "SELECT snapshot_date, quantity, unit_price, amount, exchange_rate FROM asset_snapshots "
+      "WHERE asset_id = ?1 ORDER BY snapshot_date");
+  while (assets.step()) {
+    const std::string id = assets.text_at(0), institution = assets.text_at(1);
+    const bool liability = assets.text_at(2) == "liability";
+    const double market_value = assets.real_at(4);
+    std::vector<Row> rows;
+    history.text(1, id);
+    while (history.step())
+      rows.push_back({history.text_at(0), stored_number(history, 1), stored_number(history, 2),
+                      stored_number(history, 3), stored_number(history, 4)});
+    history.reset();
+    std::vector<plain::Flow> flows;
+    double previous = 0;
+    for (const Row& row : rows) {
+      if (std::abs(row.quantity - previous) > 0.0001)
+        flows.push_back({*plain::day_of(row.date), row.price * -(row.quantity - previous)});
+      previous = row.quantity;
+      if (row.date >= window)
+        window_rows.push_back({row.date, institution, id, liability, row.amount * row.rate});
+    }
+    if (rows.empty()) continue;
+    if (std::abs(market_value) > 0.0001) flows.push_back({today, market_value});
+    out.solved += plain::xirr(flows).has_value();
+    const double rate = assets.text_at(3) == "CNY" ? 1 : rows.back().rate;
+    if (assets.text_at(5) == "active") out.net_worth += (liability ? -1 : 1) * market_value * rate;
+  }
+  std::stable_sort(window_rows.begin(), window_rows.end(),
+                   [](const WindowRow& a, const WindowRow& b) { return a.date < b.date; });
+  std::map<std::string, double> totals, last;
+  for (const WindowRow& row : window_rows) {
+    double& net_worth = totals[row.institution];
+    const auto [at, added] = last.try_emplace(row.asset, 0);
+    net_worth += (row.liability ? -1 : 1) * (row.value - at->second);
+    at->second = row.value;
+    auto& dates = out.days[row.institution];
+    if (dates.empty() || dates.back().date != row.date) dates.push_back({row.date, 0});
+    dates.back().net_worth = net_worth;
+  }
+  return out;
+}
+
+// The list of valuations as a JSON tree, then its text.
+std::string obvious_ledger(plain::Db& db) {
+  plain::Stmt s(db,
+                "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, "
+                "note, created_at, updated_at FROM asset_snapshots");
+  nlohmann::json list = nlohmann::json::array();
+  while (s.step()) {
+    nlohmann::json row = nlohmann::json::object();
+    for (int i = 0; i < s.columns(); ++i)
+      row[sqlite3_column_name(s.get(), i)] = s.is_null(i) ? nlohmann::json() : nlohmann::json(s.text_at(i));
+    list.push_back(std::move(row));
+  }
+  return list.dump();
+}
+
+class BaselineReference : public ::testing::Test {
+ protected:
+  // Enough rows that a round takes milliseconds, beyond the sparkline's 180 days.
+  void SetUp() override { bench::fill_portfolio(path(), 40, 1000); }
+  std::filesystem::path path() const { return dir_.path() / "portfolio.db"; }
+
+  zantel_test::TempDir dir_;
+};
+
+TEST_F(BaselineReference, TimelineIsNoSlowerThanSortingByDateWithAMapOfIds) {
+  plain::Db db(path().string());
+  const auto ours = plain::timeline(db), obvious = obvious_timeline(db);
+  ASSERT_EQ(ours.size(), obvious.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].date, obvious[i].date);
+    EXPECT_NEAR(ours[i].total, obvious[i].total, 1e-9 * std::abs(obvious[i].total));
+  }
+  EXPECT_LT(ratio([&] { plain::timeline(db); }, [&] { obvious_timeline(db); }), 1.0);
+}
+
+TEST_F(BaselineReference, OverviewIsNoSlowerThanReadingHistoriesWholeAndSortingTheWindowByDateText) {
+  plain::Db db(path().string());
+  const auto ours = plain::overview(db);
+  const auto obvious = obvious_overview(db);
+  EXPECT_NEAR(ours.net_worth, obvious.net_worth, 0.011);
+  EXPECT_EQ(
+      static_cast<std::size_t>(std::count_if(ours.holdings.begin(), ours.holdings.end(),
+                                             [](const plain::Holding& h) { return h.xirr.has_value(); })),
+      obvious.solved);
+  ASSERT_EQ(ours.sparklines.size(), obvious.days.size());
+  for (const auto& [id, days] : obvious.days) {
+    // The overview keeps a week's last day of the line.
+    const auto& line = ours.sparklines.at(id);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back().date, days.back().date);
+    EXPECT_NEAR(line.back().net_worth, days.back().net_worth, 0.011);
+  }
+  EXPECT_LT(ratio([&] { plain::overview(db); }, [&] { obvious_overview(db); }), 1.0);
+}
+
+TEST_F(BaselineReference, LedgerIsNoSlowerThanAJsonTreeDumped) {
+  plain::Db db(path().string());
+  EXPECT_EQ(nlohmann::json::parse(plain::ledger(db)), nlohmann::json::parse(obvious_ledger(db)));
+  EXPECT_LT(ratio([&] { plain::ledger(db); }, [&] { obvious_ledger(db); }), 1.0);
+}
+
+}  // namespace
