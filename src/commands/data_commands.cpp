@@ -34,7 +34,13 @@ AnswerOf<std::invoke_result_t<Work, const std::filesystem::path&>> run_data_comm
 }  // namespace
 
 Answer<model::BackupData> export_data(AppState& state) {
-  return run_data_command("export_data", "Data export", state, nullptr, data_service::build_backup);
+  return run_data_command(
+      "export_data", "Data export", state, nullptr,
+      [](const std::filesystem::path& path) -> platform::Result<JsonText<model::BackupData>> {
+        auto text = data_service::write_backup(path);
+        if (!text) return fwd(text);
+        return JsonText<model::BackupData>{std::move(*text)};
+      });
 }
 
 Answer<void> import_data(const AppHandle& app, AppState& state, const std::string& json) {

@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "service/adjustment_session.h"
 #include "service/snapshot_service.h"
+#include "service/valuation_list.h"
 
 namespace zantel_lib::commands::snapshot_commands {
 
@@ -71,21 +72,15 @@ Answer<void> delete_snapshot(const AppHandle& app, const std::string& snapshot_i
       });
 }
 
-// Each valuation is written as it is read: a history of a hundred thousand is never held as records.
 Answer<std::vector<model::AssetSnapshot>> get_all_snapshots(const AppHandle& app) {
   using Text = JsonText<std::vector<model::AssetSnapshot>>;
-  return run_db_command(
-      "get_all_snapshots", app, DataChange::none, [](Connection& connection) -> Result<Text> {
-        platform::json::Writer writer;
-        writer.begin_array();
-        auto walked =
-            snapshot_repo::for_each_asset_snapshot(connection, [&](const model::AssetSnapshot& snapshot) {
-              platform::json::Codec<model::AssetSnapshot>::write(writer, snapshot);
-            });
-        if (!walked) return std::unexpected(walked.error());
-        writer.end_array();
-        return Text{std::move(writer).take()};
-      });
+  return run_db_command("get_all_snapshots", app, DataChange::none,
+                        [](Connection& connection) -> Result<Text> {
+                          platform::json::Writer writer;
+                          if (auto written = service::write_every_valuation(connection, writer); !written)
+                            return fwd(written);
+                          return Text{std::move(writer).take()};
+                        });
 }
 
 Answer<std::vector<model::AssetSnapshot>> get_asset_snapshots(const AppHandle& app,

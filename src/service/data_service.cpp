@@ -12,6 +12,7 @@
 #include "service/currency_service.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/snapshot_service.h"
+#include "service/valuation_list.h"
 
 namespace zantel_lib::service::data_service {
 
@@ -35,7 +36,8 @@ Result<void> read_into(std::vector<T>& field, Read&& read) {
   return {};
 }
 
-Result<void> read_records(Connection& connection, model::BackupData& document) {
+// Every list of the document but the valuations, which the caller reads or writes as it goes.
+Result<void> read_records_but_valuations(Connection& connection, model::BackupData& document) {
   if (auto read = read_into(document.institutions, [&] { return asset_repo::get_institutions(connection); });
       !read)
     return read;
@@ -43,10 +45,6 @@ Result<void> read_records(Connection& connection, model::BackupData& document) {
       !read)
     return read;
   if (auto read = read_into(document.assets, [&] { return asset_repo::get_all_assets(connection); }); !read)
-    return read;
-  if (auto read =
-          read_into(document.snapshots, [&] { return snapshot_repo::get_all_asset_snapshots(connection); });
-      !read)
     return read;
   if (auto read =
           read_into(document.life_events, [&] { return life_event_repo::list_life_events(connection); });
@@ -121,19 +119,63 @@ std::string_view default_base_currency() {
   return model::kFallbackBaseCurrency;
 }
 
-Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {
+namespace {
+
+// The document read in one read transaction, the valuations handed to `valuations` within it.
+template <class Valuations>
+Result<model::BackupData> read_document(const std::filesystem::path& db_path, Valuations&& valuations) {
   auto connection = infra::db::open_connection(db_path);
   if (!connection) return fwd(connection);
   model::BackupData document;
   {
     auto scope = infra::db::Transaction::begin_read(*connection);
     if (!scope) return fwd(scope);
-    if (auto read = read_records(*connection, document); !read) return fwd(read);
+    if (auto read = read_records_but_valuations(*connection, document); !read) return fwd(read);
+    if (auto read = valuations(*connection, document); !read) return fwd(read);
     if (auto ended = scope->commit(); !ended) return fwd(ended);
   }
   document.version = kVersion;
   document.timestamp = platform::time::now_utc().to_rfc3339_utc_offset();
   return document;
+}
+
+}  // namespace
+
+Result<model::BackupData> build_backup(const std::filesystem::path& db_path) {
+  return read_document(db_path, [](Connection& connection, model::BackupData& document) {
+    return read_into(document.snapshots, [&] { return snapshot_repo::get_all_asset_snapshots(connection); });
+  });
+}
+
+// The members in the order of the document's record form; the valuations written between the assets and
+// the life events as they are read.
+Result<std::string> write_backup(const std::filesystem::path& db_path) {
+  namespace json = platform::json;
+  json::Writer writer;
+  auto document =
+      read_document(db_path, [&](Connection& connection, model::BackupData& read) -> Result<void> {
+        writer.begin_object();
+        writer.key("version");
+        writer.string(kVersion);
+        writer.key("timestamp");
+        writer.string(platform::time::now_utc().to_rfc3339_utc_offset());
+        writer.key("base_currency");
+        json::Codec<std::optional<std::string>>::write(writer, read.base_currency);
+        writer.key("institutions");
+        json::Codec<std::vector<model::Institution>>::write(writer, read.institutions);
+        writer.key("categories");
+        json::Codec<std::vector<model::AssetCategory>>::write(writer, read.categories);
+        writer.key("assets");
+        json::Codec<std::vector<model::Asset>>::write(writer, read.assets);
+        writer.key("snapshots");
+        if (auto written = write_every_valuation(connection, writer); !written) return written;
+        writer.key("life_events");
+        json::Codec<std::vector<model::LifeEvent>>::write(writer, read.life_events);
+        writer.end_object();
+        return {};
+      });
+  if (!document) return fwd(document);
+  return std::move(writer).take();
 }
 
 Result<void> restore_backup(const std::filesystem::path& db_path, std::string_view json) {

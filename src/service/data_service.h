@@ -24,6 +24,8 @@ std::string_view default_base_currency();
 // read transaction so the document is one consistent state of the file. Assets carry their stored
 // columns only (the base-currency values are 0).
 platform::Result<model::BackupData> build_backup(const std::filesystem::path& db_path);
+// The same document as its JSON text, each valuation written as it is read and never held as a record.
+platform::Result<std::string> write_backup(const std::filesystem::path& db_path);
 
 // Parses the whole text first (nothing is opened when it does not read), then replaces the records in
 // one transaction: all of the document's records, or the database exactly as before. Each asset's

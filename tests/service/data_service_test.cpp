@@ -133,6 +133,25 @@ TEST_F(DataServiceTest, AFreshDatabaseExportsTheEmptyDocument) {
             R"("assets":[],"snapshots":[],"life_events":[]})");
 }
 
+// The text written as the rows are read is the document's own text, the time stamp apart, on an empty
+// database and on one of every record (a note that needs escapes among the valuations).
+TEST_F(DataServiceTest, TheWrittenDocumentIsTheBuiltDocumentsText) {
+  const auto same_text = [&] {
+    auto written = data_service::write_backup(path());
+    ASSERT_TRUE(written) << written.error().full();
+    auto built = data_service::build_backup(path());
+    ASSERT_TRUE(built);
+    json stamped = json::parse(*written);
+    built->timestamp = stamped["timestamp"].get<std::string>();
+    EXPECT_EQ(*written, zl::platform::json::to_text(*built));
+  };
+  same_text();
+  json document = sample_document();
+  document["snapshots"][1]["note"] = "said \"hold\"\n\u2014 then sold";
+  restore(document);
+  same_text();
+}
+
 TEST_F(DataServiceTest, ImportRecomputesPositionsAndASecondRoundTripChangesNothing) {
   restore(sample_document());
   const json first = exported_records();

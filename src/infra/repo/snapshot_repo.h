@@ -37,6 +37,8 @@ Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection);
 Result<void> for_each_asset_snapshot(Connection& connection,
                                      const std::function<void(model::AssetSnapshot)>& visit);
+// How many valuations are stored, for a caller that sizes a list of them before reading it.
+Result<std::int64_t> count_asset_snapshots(Connection& connection);
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id);
 // Only the three columns an asset's cash flows and position need, in the order of the date texts (the
 // table's (asset, date) index, so no sort): quantity and unit price read as floats through their texts (an

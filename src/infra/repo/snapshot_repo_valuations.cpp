@@ -59,6 +59,7 @@ constexpr std::string_view kAll =
     "             FROM asset_snapshots";
 
 constexpr std::string_view kDelete = "DELETE FROM asset_snapshots WHERE id = ?1";
+constexpr std::string_view kCount = "SELECT COUNT(*) FROM asset_snapshots";
 
 // A stored decimal read as a float through its text; an unreadable one counts as 0. The number parser
 // takes ASCII only, so the bytes need no UTF-8 pass.
@@ -117,6 +118,10 @@ Result<void> for_each_asset_snapshot(Connection& connection,
     if (!mapped) return fwd(mapped);
     visit(std::move(*mapped));
   }
+}
+
+Result<std::int64_t> count_asset_snapshots(Connection& connection) {
+  return connection.query_one(kCount, {}, [](const db::Row& row) { return row.get_int64(0); });
 }
 
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id) {

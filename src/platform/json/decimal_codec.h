@@ -14,7 +14,7 @@ template <>
 struct Codec<Decimal> {
   static constexpr std::string_view expected = "a Decimal type representing a fixed-point number";
 
-  static void write(Writer& w, const Decimal& v) { w.string(v.to_string()); }
+  static void write(Writer& w, const Decimal& v) { w.string(v.to_inline_text().view()); }
   template <Reader R>
   static Result<Decimal> read(R& r) {
     auto kind = r.peek();

@@ -13,7 +13,7 @@ namespace zantel_lib::platform::json {
 
 template <>
 struct Codec<time::Date> {
-  static void write(Writer& w, const time::Date& v) { w.string(v.to_string()); }
+  static void write(Writer& w, const time::Date& v) { w.string(v.to_inline_text().view()); }
   template <Reader R>
   static Result<time::Date> read(R& r) {
     if (auto k = expect_kind(r, Kind::String, "a formatted date string"); !k) return fwd(k);

@@ -11,7 +11,7 @@ namespace zantel_lib::platform::json {
 
 template <>
 struct Codec<uuid::Uuid> {
-  static void write(Writer& w, const uuid::Uuid& v) { w.string(v.to_string()); }
+  static void write(Writer& w, const uuid::Uuid& v) { w.string(v.to_inline_text().view()); }
   template <Reader R>
   static Result<uuid::Uuid> read(R& r) {
     if (auto k = expect_kind(r, Kind::String, "a formatted UUID string"); !k) return fwd(k);
