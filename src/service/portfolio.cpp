@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <numeric>
 #include <optional>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -71,11 +70,37 @@ struct Sparklines {
   std::unordered_map<std::string, std::vector<model::SparklinePoint>> by_institution;
 };
 
+// The date texts of the window's valuations, each kept once: a window has a few hundred dates against
+// hundreds of thousands of valuations.
+class WindowDates {
+ public:
+  std::uint32_t intern(std::string_view text) {
+    if (const auto found = index_.find(text); found != index_.end()) return found->second;
+    const auto at = index_.emplace(std::string(text), static_cast<std::uint32_t>(texts_.size())).first;
+    texts_.push_back(at->first);
+    return at->second;
+  }
+  // Each date's place among the dates in text order, by its index, and the texts in that order.
+  std::pair<std::vector<std::uint32_t>, std::vector<std::string_view>> ordered() const {
+    std::vector<std::string_view> sorted = texts_;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::uint32_t> rank(texts_.size());
+    for (std::size_t i = 0; i < texts_.size(); ++i)
+      rank[i] = static_cast<std::uint32_t>(std::lower_bound(sorted.begin(), sorted.end(), texts_[i]) -
+                                           sorted.begin());
+    return {std::move(rank), std::move(sorted)};
+  }
+
+ private:
+  platform::text::TextMap<std::uint32_t> index_;
+  std::vector<std::string_view> texts_;  // by index, viewing the map's keys
+};
+
 // A valuation of the sparkline window, as an asset's walk met it.
 struct WindowRow {
-  std::string date;
+  std::uint32_t date;   // WindowDates' index, then its place in date order
+  std::uint32_t asset;  // in the overview's assets
   std::int64_t rowid;
-  const AssetRow* asset;
   double base_value;
 };
 
@@ -83,50 +108,84 @@ struct WindowRow {
 // day of each week of the last 90 days. The rows come asset by asset; they are replayed in date order,
 // those of one date in the order they were stored, so that the sums add up in the same order each time.
 Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRow> rows,
-                                    std::span<const AssetRow> assets,
+                                    const WindowDates& window_dates, std::span<const AssetRow> assets,
                                     const platform::text::TextMap<mdb::PositionCategory>& categories,
                                     const Date& today) {
   const auto institution_of = map_assets_to_institutions(assets, categories);
   auto liabilities = mdb::liabilities_by_asset(connection);
   if (!liabilities) return fwd(liabilities);
-  std::sort(rows.begin(), rows.end(), [](const WindowRow& a, const WindowRow& b) {
-    return std::tie(a.date, a.rowid) < std::tie(b.date, b.rowid);
-  });
+  // What each asset's rows share: its institution's place (none when it has none) and its side.
+  std::vector<std::string> institutions;
+  struct Facts {
+    std::optional<std::size_t> institution;
+    bool liability = false;
+  };
+  std::vector<Facts> facts(assets.size());
+  {
+    platform::text::TextMap<std::size_t> place;
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+      const auto institution = institution_of.find(assets[i].id);
+      if (institution == institution_of.end()) continue;
+      const auto [at, added] = place.try_emplace(institution->second, institutions.size());
+      if (added) institutions.push_back(institution->second);
+      const auto liability = liabilities->find(assets[i].id);
+      facts[i] = {at->second, liability != liabilities->end() && liability->second};
+    }
+  }
+  const auto [rank, dates] = window_dates.ordered();
+  // Into date order by counting each date's rows, then each date's rows by row id: a few hundred short
+  // sorts instead of one long one.
+  std::vector<std::size_t> start(dates.size() + 1, 0);
+  for (WindowRow& row : rows) ++start[(row.date = rank[row.date]) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<WindowRow> sorted(rows.size());
+  {
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const WindowRow& row : rows) sorted[next[row.date]++] = row;
+  }
+  for (std::size_t d = 0; d < dates.size(); ++d)
+    std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[d]),
+              sorted.begin() + static_cast<std::ptrdiff_t>(start[d + 1]),
+              [](const WindowRow& a, const WindowRow& b) { return a.rowid < b.rowid; });
+  rows.swap(sorted);
   struct Totals {
     double assets = 0;
     double liabilities = 0;
+    std::vector<std::optional<double>> by_date;  // the net worth after each date, by its place
   };
-  std::unordered_map<std::string, Totals> totals;
-  std::unordered_map<const AssetRow*, double> last_value;
-  std::unordered_map<std::string, std::map<std::string, double>> by_date;
+  std::vector<Totals> totals(institutions.size());
+  std::vector<std::optional<double>> last_value(assets.size());
   for (const WindowRow& row : rows) {
-    const auto institution = institution_of.find(row.asset->id);
-    if (institution == institution_of.end()) continue;
-    auto& t = totals[institution->second];
-    const auto liability = liabilities->find(row.asset->id);
-    double& side = liability != liabilities->end() && liability->second ? t.liabilities : t.assets;
-    if (const auto last = last_value.find(row.asset); last != last_value.end()) side -= last->second;
+    const Facts& asset = facts[row.asset];
+    if (!asset.institution) continue;
+    auto& t = totals[*asset.institution];
+    double& side = asset.liability ? t.liabilities : t.assets;
+    if (const auto& last = last_value[row.asset]) side -= *last;
     side += row.base_value;
     last_value[row.asset] = row.base_value;
-    by_date[institution->second][row.date] = t.assets - t.liabilities;
+    if (t.by_date.empty()) t.by_date.resize(dates.size());
+    t.by_date[row.date] = t.assets - t.liabilities;
   }
 
   Sparklines out;
   const Date cutoff = today.add_days(-kSparklineDays);
-  for (const auto& [institution, dates] : by_date) {
-    auto& points = out.by_institution[institution];
-    std::string last_week;
-    for (const auto& [text, net_worth] : dates) {
-      const auto date = Date::parse(text);
+  for (std::size_t i = 0; i < institutions.size(); ++i) {
+    if (totals[i].by_date.empty()) continue;
+    auto& points = out.by_institution[institutions[i]];
+    std::optional<Date> last_week;
+    for (std::size_t d = 0; d < dates.size(); ++d) {
+      const auto& net_worth = totals[i].by_date[d];
+      if (!net_worth) continue;
+      const auto date = Date::parse(dates[d]);
       if (!date || *date < cutoff) continue;
-      auto week = date->add_days(-static_cast<std::int64_t>(date->days_since_monday())).to_string();
-      model::SparklinePoint point{text, mdb::round2(net_worth)};
+      const Date week = date->add_days(-static_cast<std::int64_t>(date->days_since_monday()));
+      model::SparklinePoint point{std::string(dates[d]), mdb::round2(*net_worth)};
       if (!points.empty() && week == last_week) {
         points.back() = std::move(point);
       } else {
         points.push_back(std::move(point));
       }
-      last_week = std::move(week);
+      last_week = week;
     }
   }
   return out;
@@ -236,14 +295,18 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
 
   // One pass over each asset's valuations keeps its newest row (which also gives the rate), its XIRR
   // and its valuations of the sparkline window, never the whole history.
+  // Room for a valuation a day of every asset over the window.
   std::vector<WindowRow> window_rows;
-  const AssetRow* walking = nullptr;
-  const mdb::ValuationWindow window{today.add_days(-kSparklineWindowDays).to_string(),
-                                    [&](std::string_view date, double base_value, std::int64_t rowid) {
-                                      window_rows.push_back({std::string(date), rowid, walking, base_value});
-                                    }};
+  window_rows.reserve(assets.size() * (kSparklineWindowDays + 1));
+  WindowDates window_dates;
+  std::uint32_t walking = 0;
+  const mdb::ValuationWindow window{
+      today.add_days(-kSparklineWindowDays).to_string(),
+      [&](std::string_view date, double base_value, std::int64_t rowid) {
+        window_rows.push_back({window_dates.intern(date), walking, rowid, base_value});
+      }};
   for (auto& asset : assets) {
-    walking = &asset;
+    walking = static_cast<std::uint32_t>(&asset - assets.data());
     auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value, &window);
     if (!summary) return fwd(summary);
     mdb::set_base_values(asset, mdb::base_rate(connection, asset, loaded->base_currency, summary->newest));
@@ -285,7 +348,8 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
       grand_total += signed_value(asset);
   }
 
-  auto sparklines = build_sparklines(connection, std::move(window_rows), assets, lookups.categories, today);
+  auto sparklines =
+      build_sparklines(connection, std::move(window_rows), window_dates, assets, lookups.categories, today);
   if (!sparklines) return fwd(sparklines);
 
   for (const auto& institution : loaded->institutions) {
