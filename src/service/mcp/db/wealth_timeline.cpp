@@ -64,6 +64,31 @@ struct Entries {
   std::optional<std::pair<Date, platform::Error>> overflow;
 };
 
+// The rows' memory stays with the thread from one timeline to the next: at a million rows it is tens of
+// MiB, which the allocator would otherwise map afresh and fault in on every call.
+struct Scratch {
+  std::vector<Entry> rows, sorted;
+};
+Scratch& scratch() {
+  thread_local Scratch kept;
+  return kept;
+}
+
+// Gives a list's memory back to the thread's scratch when the call is done with it.
+class KeptRows {
+ public:
+  explicit KeptRows(std::vector<Entry>& rows) : rows_(rows) {}
+  ~KeptRows() {
+    rows_.clear();
+    scratch().rows = std::move(rows_);
+  }
+  KeptRows(const KeptRows&) = delete;
+  KeptRows& operator=(const KeptRows&) = delete;
+
+ private:
+  std::vector<Entry>& rows_;
+};
+
 std::optional<std::set<Uuid>> parse_filter(const std::optional<std::vector<std::string>>& asset_ids) {
   if (!asset_ids) return std::nullopt;
   std::set<Uuid> filter;
@@ -81,7 +106,10 @@ platform::Error out_of_range(const Date& date, platform::Error cause) {
 // Reads the rows once, learning each asset's facts from its first row.
 class EntryReader {
  public:
-  explicit EntryReader(const std::optional<std::set<Uuid>>& filter) : filter_(filter) {}
+  explicit EntryReader(const std::optional<std::set<Uuid>>& filter) : filter_(filter) {
+    entries_.rows = std::move(scratch().rows);
+    entries_.rows.clear();
+  }
 
   // Adds the row unless it is to be skipped. False when the kept row spells its asset id or date other
   // than canonically.
@@ -178,7 +206,8 @@ void sort_by_date(std::vector<Entry>& rows) {
   const std::uint64_t span = high->date - base;
   constexpr unsigned kBits = 11;
   constexpr std::uint32_t kMask = (1u << kBits) - 1;
-  std::vector<Entry> sorted(rows.size());
+  std::vector<Entry>& sorted = scratch().sorted;
+  sorted.resize(rows.size());
   for (unsigned shift = 0; (span >> shift) != 0; shift += kBits) {
     std::array<std::size_t, kMask + 2> start{};
     for (const Entry& e : rows) ++start[((e.date - base) >> shift & kMask) + 1];
@@ -217,6 +246,7 @@ Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
     infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
   auto entries = read_entries(connection, ValuationOrder::any, parse_filter(asset_ids));
   if (!entries) return fwd(entries);
+  const KeptRows kept(entries->rows);
   const auto& rows = entries->rows;
 
   // Each slot's latest value, and their running sum: a date costs its own rows, not every asset.
