@@ -27,11 +27,26 @@ void set_base_values(model::AssetRow& asset, double rate) {
   asset.adjusted_cost_basis_base = rate * asset.adjusted_cost_basis;
 }
 
+// A listing of a few foreign assets reads each one's newest valuation; a longer one reads them all in
+// one query.
+constexpr std::size_t kOneQueryFrom = 8;
+
 platform::Result<void> convert_to_base(infra::db::Connection& connection, std::span<model::AssetRow> assets) {
   const std::string base = get_base_currency(connection);
+  platform::text::TextMap<bool> foreign;
+  for (const auto& asset : assets)
+    if (asset.currency != base) foreign.emplace(asset.id, true);
+  std::optional<platform::text::TextMap<model::SnapshotRow>> newest_of;
+  if (foreign.size() >= kOneQueryFrom) {
+    auto read = newest_foreign_snapshots(connection, base, foreign);
+    if (!read) return fwd(read);
+    newest_of = std::move(*read);
+  }
   for (auto& asset : assets) {
     std::optional<model::SnapshotRow> newest;
-    if (asset.currency != base) {
+    if (asset.currency != base && newest_of) {
+      if (const auto found = newest_of->find(asset.id); found != newest_of->end()) newest = found->second;
+    } else if (asset.currency != base) {
       auto rows = latest_snapshots(connection, asset.id, 1);
       if (!rows) return fwd(rows);
       if (!rows->empty()) newest = std::move(rows->back());
