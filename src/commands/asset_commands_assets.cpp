@@ -1,6 +1,8 @@
 // Assets: reads with base-currency values, and writes that keep the position derived from valuations.
 #include <fmt/format.h>
 
+#include <memory>
+#include <set>
 #include <string_view>
 
 #include "commands/asset_commands.h"
@@ -15,6 +17,7 @@
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "service/asset_service.h"
+#include "service/background_rates.h"
 #include "service/guarded_delete.h"
 #include "service/mcp/db/asset_queries.h"
 #include "service/snapshot_service.h"
@@ -75,37 +78,46 @@ model::Asset with_sent_description(model::Asset stored, const model::Asset& sent
   return stored;
 }
 
+// The assets read, in the base currency at the rates known now; the rates still missing are fetched off
+// this thread, and the page lists again once they came.
 template <class Read>
-auto converted(Connection& connection, Read read) -> decltype(read()) {
+auto converted(const AppHandle& app, Connection& connection, Read read) -> decltype(read()) {
   auto assets = read();
   if (!assets) return assets;
   const std::string base = service::mcp::db::get_base_currency(connection);
+  std::set<std::string> missing;
   if constexpr (requires { assets->has_value(); }) {
-    if (*assets) service::asset_service::convert_to_base_currency(**assets, connection, base);
+    if (*assets) service::asset_service::convert_to_base_currency(**assets, connection, base, missing);
   } else {
     for (model::Asset& asset : *assets)
-      service::asset_service::convert_to_base_currency(asset, connection, base);
+      service::asset_service::convert_to_base_currency(asset, connection, base, missing);
   }
+  if (missing.empty()) return assets;
+  const auto sink = std::make_shared<const AppHandle>(app);
+  const auto database = app.state<AppState>().active_db_path();
+  for (const std::string& currency : missing)
+    service::background_rates::fetch(currency, base, {database, sink});
   return assets;
 }
 
 }  // namespace
 
 Answer<std::vector<model::Asset>> get_all_assets(const AppHandle& app) {
-  return run_db_command("get_all_assets", app, DataChange::none, [](Connection& connection) {
-    return converted(connection, [&] { return asset_repo::get_all_assets(connection); });
+  return run_db_command("get_all_assets", app, DataChange::none, [&](Connection& connection) {
+    return converted(app, connection, [&] { return asset_repo::get_all_assets(connection); });
   });
 }
 
 Answer<std::vector<model::Asset>> get_assets_by_category(const AppHandle& app,
                                                          const std::string& category_id) {
-  return run_db_command(
-      "get_assets_by_category", app, DataChange::none,
-      [&](Connection& connection) -> Result<std::vector<model::Asset>> {
-        const auto id = parse_id(category_id);
-        if (!id) return std::unexpected(id.error());
-        return converted(connection, [&] { return asset_repo::get_assets_by_category(connection, *id); });
-      });
+  return run_db_command("get_assets_by_category", app, DataChange::none,
+                        [&](Connection& connection) -> Result<std::vector<model::Asset>> {
+                          const auto id = parse_id(category_id);
+                          if (!id) return std::unexpected(id.error());
+                          return converted(app, connection, [&] {
+                            return asset_repo::get_assets_by_category(connection, *id);
+                          });
+                        });
 }
 
 Answer<std::optional<model::Asset>> get_asset(const AppHandle& app, const std::string& id) {
@@ -113,7 +125,7 @@ Answer<std::optional<model::Asset>> get_asset(const AppHandle& app, const std::s
       "get_asset", app, DataChange::none, [&](Connection& connection) -> Result<std::optional<model::Asset>> {
         const auto asset_id = parse_id(id);
         if (!asset_id) return std::unexpected(asset_id.error());
-        return converted(connection, [&] { return asset_repo::get_asset(connection, *asset_id); });
+        return converted(app, connection, [&] { return asset_repo::get_asset(connection, *asset_id); });
       });
 }
 

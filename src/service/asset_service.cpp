@@ -5,7 +5,7 @@
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "platform/log/log.h"
-#include "service/exchange_rate_provider.h"
+#include "service/background_rates.h"
 
 namespace zantel_lib::service::asset_service {
 
@@ -16,26 +16,18 @@ using platform::uuid::Uuid;
 namespace asset_repo = infra::repo::asset_repo;
 
 constexpr std::string_view kLogTarget = "zantel_lib::service::asset_service";
-constexpr std::string_view kConversionLogTarget = "zantel_lib::commands::asset_commands";
 
 void give_id_if_nil(Uuid& id) {
   if (id.is_nil()) id = Uuid::new_v4();
 }
 
-// The rate of the asset's newest valuation, else today's looked-up rate; none when the lookup failed.
+// The rate of the asset's newest valuation, else today's rate known without the network.
 std::optional<platform::Decimal> conversion_rate(const model::Asset& asset, infra::db::Connection& connection,
                                                  std::string_view base_currency) {
   if (auto latest = infra::repo::snapshot_repo::get_latest_asset_snapshot(connection, asset.id);
       latest && *latest)
     return (*latest)->exchange_rate;
-  auto looked_up =
-      exchange_rate_provider::ExchangeRateProvider(connection).lookup_rate(asset.currency, base_currency);
-  if (!looked_up) {
-    platform::log::warn(kConversionLogTarget, "Failed to fetch exchange rate for {}->{}: {}", asset.currency,
-                        base_currency, looked_up.error().full());
-    return std::nullopt;
-  }
-  return *looked_up;
+  return background_rates::known_today(connection, asset.currency, base_currency);
 }
 
 }  // namespace
@@ -78,10 +70,14 @@ Result<void> update_asset(infra::db::Connection& connection, model::Asset asset)
 }
 
 void convert_to_base_currency(model::Asset& asset, infra::db::Connection& connection,
-                              std::string_view base_currency) {
+                              std::string_view base_currency, std::set<std::string>& missing) {
   double factor = 1;
   if (asset.currency != base_currency) {
-    if (auto rate = conversion_rate(asset, connection, base_currency)) factor = rate->to_double();
+    if (auto rate = conversion_rate(asset, connection, base_currency)) {
+      factor = rate->to_double();
+    } else {
+      missing.insert(asset.currency);
+    }
   }
   asset.current_base_market_value = asset.current_market_value * factor;
   asset.adjusted_cost_basis_base = asset.adjusted_cost_basis * factor;

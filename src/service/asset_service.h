@@ -3,6 +3,8 @@
 // asset's values into the base currency for the page. Runs on the calling command's thread and connection.
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "infra/db/sqlite.h"
@@ -27,10 +29,10 @@ platform::Result<platform::uuid::Uuid> create_asset(infra::db::Connection& conne
 platform::Result<void> update_asset(infra::db::Connection& connection, model::Asset asset);
 
 // Fills the five *_base values of `asset` in `base_currency`: unchanged values for the same code (exact
-// comparison), else scaled by the rate of the asset's newest valuation, or, without one, by the rate
-// lookup for today (which may go online and block). A failed lookup logs a warning with the whole error
-// chain and leaves factor 1. Never fails.
+// comparison), else scaled by the rate of the asset's newest valuation, or, without one, by today's rate
+// when it is known without the network. Otherwise the factor is 1 and the asset's currency goes into
+// `missing`, for the caller to have it fetched (background_rates). Never fails, never goes online.
 void convert_to_base_currency(model::Asset& asset, infra::db::Connection& connection,
-                              std::string_view base_currency);
+                              std::string_view base_currency, std::set<std::string>& missing);
 
 }  // namespace zantel_lib::service::asset_service

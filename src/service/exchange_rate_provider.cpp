@@ -79,7 +79,8 @@ Result<double> fetch_exchange_rate(std::string_view from, std::string_view to, c
         .count();
   };
   const std::string url = rate_url(service, from);
-  const platform::http::BlockingClient client(platform::http::ClientOptions{.timeout = service.timeout});
+  const platform::http::BlockingClient client(
+      platform::http::ClientOptions{.timeout = service.timeout, .connect_timeout = service.connect_timeout});
   auto response = request_error(client.get(url), url);
   if (!response) return fwd(response);
 
@@ -104,19 +105,23 @@ Result<double> fetch_exchange_rate(std::string_view from, std::string_view to, c
   return platform::fail(fmt::format("Exchange rate API error: {}", error_type));
 }
 
+std::optional<Decimal> ExchangeRateProvider::stored_rate(std::string_view from, std::string_view to,
+                                                         platform::time::Date date) const {
+  if (from == to) return Decimal::from_json_integer(1);
+  if (to != kStoredTarget) return std::nullopt;
+  auto stored = infra::repo::exchange_rate_repo::get_rate(*connection_, from, date);
+  if (stored && *stored) return (*stored)->rate;
+  return std::nullopt;
+}
+
 Result<Decimal> ExchangeRateProvider::lookup_rate(std::string_view from, std::string_view to,
                                                   std::optional<platform::time::Date> date) const {
   namespace repo = infra::repo::exchange_rate_repo;
-  if (from == to) return Decimal::from_json_integer(1);
   const auto today = platform::time::today_local();
   const auto day = date.value_or(today);
-  const bool stored_target = to == kStoredTarget;
-
-  if (stored_target) {
-    // A failed read counts as nothing stored.
-    if (auto stored = repo::get_rate(*connection_, from, day); stored && *stored) return (*stored)->rate;
-  }
+  if (auto stored = stored_rate(from, to, day)) return *stored;
   if (day != today) return platform::fail(std::string(kNoHistoricalRate));
+  const bool stored_target = to == kStoredTarget;
 
   auto fetched = fetch_exchange_rate(from, to, service_);
   if (!fetched) return std::unexpected(std::move(fetched.error()).context(std::string(kLiveFetchFailed)));

@@ -23,7 +23,8 @@ namespace zantel_lib::service::exchange_rate_provider {
 inline constexpr std::string_view kStoredTarget = model::kPivotCurrency;
 inline constexpr std::array<std::string_view, 9> kSupportedCurrencies{"CNY", "USD", "HKD", "EUR", "JPY",
                                                                       "GBP", "AUD", "CAD", "SGD"};
-// The client's limit over the whole request; the HTTP layer has no separate connect limit.
+// The client's limits: reaching the service, and the whole request.
+inline constexpr auto kConnectTimeout = std::chrono::seconds(5);
 inline constexpr auto kRequestTimeout = std::chrono::seconds(10);
 
 inline constexpr std::string_view kNoHistoricalRate =
@@ -35,6 +36,7 @@ inline constexpr std::string_view kInvalidRateFormat = "Invalid rate format";
 struct RateService {
   std::string base_url;  // no trailing "/"; the path "/v6/latest/{currency}" is appended
   std::chrono::milliseconds timeout = kRequestTimeout;
+  std::chrono::milliseconds connect_timeout = kConnectTimeout;
 };
 
 // The environment's ZANTEL_RATE_SERVICE_URL when set and not empty, else the address the build was
@@ -66,6 +68,10 @@ class ExchangeRateProvider {
   platform::Result<platform::Decimal> lookup_rate(
       std::string_view from, std::string_view to,
       std::optional<platform::time::Date> date = std::nullopt) const;
+  // What lookup_rate answers without the network: 1 for equal codes, a stored rate into "CNY" of that
+  // date; none otherwise (a failed read counts as nothing stored).
+  std::optional<platform::Decimal> stored_rate(std::string_view from, std::string_view to,
+                                               platform::time::Date date) const;
 
   static const std::array<std::string_view, 9>& supported_currencies() { return kSupportedCurrencies; }
 

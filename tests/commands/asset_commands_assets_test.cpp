@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "commands/asset_commands.h"
 #include "commands/command_fixture.h"
+#include "commands/currency_commands.h"
 #include "infra/repo/snapshot_repo.h"
 #include "model/snapshot_json.h"
 #include "platform/time/clock.h"
+#include "service/scoped_env.h"
+#include "support/loopback_http_server.h"
 
 namespace zantel_lib::commands::asset_commands {
 namespace {
@@ -155,6 +161,46 @@ TEST_F(AssetCommandsTest, ReadsListEveryStatusWithBaseValues) {
   EXPECT_EQ(value(get_all_assets(app())).size(), 2u);
   EXPECT_EQ(value(get_assets_by_category(app(), category_.id.to_string())).size(), 2u);
   EXPECT_EQ(error(get_assets_by_category(app(), "{}")), "invalid group count: expected 5, found 1");
+}
+
+// A rate service that takes the connection and never answers holds no listing: three USD assets without a
+// valuation list at once in their own values, a following command answers, USD is asked for once, and
+// the page hears of it only when a rate came.
+TEST_F(AssetCommandsTest, AListingNeverWaitsForTheRateService) {
+  using std::chrono::steady_clock;
+  constexpr auto kPrompt = std::chrono::seconds(5);  // a rate fetch alone may take 10 s
+  std::vector<Uuid> ids;
+  for (const char* name : {"a", "b", "c"}) {
+    Asset asset = asset_in(category_, name);
+    asset.currency = "USD";
+    asset.current_market_value = 100;
+    auto db = connection();
+    ASSERT_TRUE(infra::repo::asset_repo::create_asset(db, asset));
+    ids.push_back(asset.id);
+  }
+  {
+    zantel_test::LoopbackHttpServer silent(zantel_test::no_answer());
+    const zantel_test::ScopedEnv rates("ZANTEL_RATE_SERVICE_URL", silent.url(""));
+    const auto began = steady_clock::now();
+    const json listed = value(get_all_assets(app()));
+    EXPECT_LT(steady_clock::now() - began, kPrompt) << "get_all_assets waited for the rate service";
+    ASSERT_EQ(listed.size(), 3u);
+    for (const json& asset : listed) EXPECT_EQ(asset["current_base_market_value"], 100);
+    const auto next = steady_clock::now();
+    EXPECT_EQ(value(currency_commands::get_base_currency(app())), json());
+    EXPECT_EQ(value(get_asset(app(), ids[0].to_string()))["current_base_market_value"], 100);
+    EXPECT_EQ(value(get_assets_by_category(app(), category_.id.to_string())).size(), 3u);
+    EXPECT_LT(steady_clock::now() - next, kPrompt) << "the commands after the listing were held";
+    ASSERT_TRUE(silent.wait_for_requests(1));
+    EXPECT_EQ(silent.requests().size(), 1u);
+    EXPECT_TRUE(events().empty());
+  }
+  // The service has gone: the fetch under way fails and says so, and nothing is left running.
+  const auto deadline = steady_clock::now() + std::chrono::seconds(60);
+  while (!log_.contains("Failed to fetch exchange rate for USD->CNY") && steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(log_.contains("Failed to fetch exchange rate for USD->CNY"));
+  EXPECT_TRUE(events().empty());
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
+#include "infra/repo/exchange_rate_repo.h"
 #include "platform/log/log_capture.h"
+#include "platform/time/clock.h"
 #include "service/portfolio_db.h"
 #include "service/scoped_env.h"
 #include "service/snapshot_service.h"
@@ -136,8 +140,10 @@ class BaseConversionTest : public AssetServiceTest {
 
 TEST_F(BaseConversionTest, SameCurrencyKeepsTheValues) {
   auto a = with_values(db_.add_asset("A", "USD"));
-  asset_service::convert_to_base_currency(a, db_.db(), "USD");
+  std::set<std::string> missing;
+  asset_service::convert_to_base_currency(a, db_.db(), "USD", missing);
   EXPECT_EQ(base_values(a), (std::vector<double>{100, 80, 5, 90, 10}));
+  EXPECT_TRUE(missing.empty());
 }
 
 TEST_F(BaseConversionTest, TheNewestValuationsRateConvertsHoweverOld) {
@@ -145,38 +151,32 @@ TEST_F(BaseConversionTest, TheNewestValuationsRateConvertsHoweverOld) {
   ASSERT_TRUE(zl::service::snapshot_service::upsert_snapshot(db_.db(), stored.id, day("2019-01-01"), dec("1"),
                                                              dec("1"), "USD", dec("7.1"), std::nullopt));
   auto a = with_values(stored);
-  asset_service::convert_to_base_currency(a, db_.db(), "CNY");
+  std::set<std::string> missing;
+  asset_service::convert_to_base_currency(a, db_.db(), "CNY", missing);
   const auto values = base_values(a);
   const std::vector<double> expected{710, 568, 35.5, 639, 71};
   for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], expected[i], 1e-9);
+  EXPECT_TRUE(missing.empty());
 }
 
-TEST_F(BaseConversionTest, AFailedLookupLogsTheChainAndKeepsFactorOne) {
-  ScopedEnv env("ZANTEL_RATE_SERVICE_URL", "http://127.0.0.1:" + std::to_string(closed_loopback_port()));
-  auto a = with_values(db_.add_asset("A", "usd"));  // codes compare exactly: "usd" is foreign to "USD"
-  zl::platform::log::Capture log;
-  asset_service::convert_to_base_currency(a, db_.db(), "USD");
-  EXPECT_EQ(base_values(a), (std::vector<double>{100, 80, 5, 90, 10}));
-  const auto records = log.records();
-  const auto warning = std::find_if(records.begin(), records.end(), [](const auto& r) {
-    return r.level == zl::platform::log::Level::Warn && r.target == "zantel_lib::commands::asset_commands";
-  });
-  ASSERT_NE(warning, records.end());
-  EXPECT_TRUE(warning->message.starts_with(
-      "Failed to fetch exchange rate for usd->USD: Failed to fetch live exchange rate\\n\\nCaused by:"))
-      << warning->message;
-  EXPECT_NE(warning->message.find("Failed to request exchange rate from http://127.0.0.1:"),
-            std::string::npos);
-}
-
-TEST_F(BaseConversionTest, WithoutAValuationTheLookupMayFetchAndStore) {
-  LoopbackHttpServer server(reply(200, R"({"result":"success","rates":{"CNY":7.25}})"));
+// Without a valuation: today's stored rate converts; without one the values stay, the currency is
+// reported missing, and nothing asks the network.
+TEST_F(BaseConversionTest, WithoutAValuationOnlyARateKnownNowConverts) {
+  LoopbackHttpServer server(no_answer());
   ScopedEnv env("ZANTEL_RATE_SERVICE_URL", server.url(""));
-  auto a = with_values(db_.add_asset("A", "EUR"));
-  asset_service::convert_to_base_currency(a, db_.db(), "CNY");
-  EXPECT_DOUBLE_EQ(a.current_base_market_value, 725);
-  EXPECT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(db_.scalar("SELECT rate FROM exchange_rates WHERE currency_code = 'EUR'"), "7.25");
+  ASSERT_TRUE(zl::infra::repo::exchange_rate_repo::save_rate(
+      db_.db(), {"EUR", zl::platform::time::today_local(), dec("7.25")}));
+  std::set<std::string> missing;
+  auto stored_rate = with_values(db_.add_asset("A", "EUR"));
+  asset_service::convert_to_base_currency(stored_rate, db_.db(), "CNY", missing);
+  EXPECT_DOUBLE_EQ(stored_rate.current_base_market_value, 725);
+  EXPECT_TRUE(missing.empty());
+
+  auto unknown = with_values(db_.add_asset("B", "usd"));  // codes compare exactly: "usd" is foreign to "USD"
+  asset_service::convert_to_base_currency(unknown, db_.db(), "USD", missing);
+  EXPECT_EQ(base_values(unknown), (std::vector<double>{100, 80, 5, 90, 10}));
+  EXPECT_EQ(missing, (std::set<std::string>{"usd"}));
+  EXPECT_TRUE(server.requests().empty());
 }
 
 }  // namespace
