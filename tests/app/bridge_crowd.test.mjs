@@ -54,6 +54,14 @@ function timedRequest(port, head) {
   });
 }
 
+// The same, failing once `ms` passed without the whole answer.
+function answeredWithin(port, head, ms) {
+  return Promise.race([
+    timedRequest(port, head),
+    new Promise((resolve, reject) => setTimeout(() => reject(new Error(`no answer in ${ms} ms`)), ms)),
+  ]);
+}
+
 function peakMemoryKiB(pid) {
   return Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmHWM:\s+(\d+) kB/)[1]);
 }
@@ -102,4 +110,56 @@ test('silent, idle and streaming connections lock no command, /health or change 
   t.diagnostic(`command answered in ${command.ms.toFixed(1)} ms, /health in ${health.ms.toFixed(1)} ms; ` +
     `VmHWM ${peakMemoryKiB(zantel.pid)} kB with the crowd, ${peakBefore} kB before it`);
   for (const stream of streams) stream.close();
+});
+
+// Connections that send slowly hold no place for long: 64 bodies trickling a byte at a time and 500
+// heads of one byte, on each server. While each crowd stands an authorised command and GET /health are
+// answered, every time, well before a crowd could have ended by itself.
+test('a crowd that sends slowly or not at all locks no command or /health out', async (t) => {
+  const kBound = 10000; // a crowd held both servers for 35 s and more
+  const kProbes = 6;
+  const body = '{}';
+  const command = `POST /ipc/get_base_currency HTTP/1.1\r\nHost: 127.0.0.1:${zantel.port}\r\n` +
+    `X-Zantel-Token: ${zantel.token}\r\nContent-Type: application/json\r\nContent-Length: ${body.length}\r\n` +
+    `Connection: close\r\n\r\n${body}`;
+  const health = `GET /health HTTP/1.1\r\nHost: 127.0.0.1:${mcpPort}\r\nConnection: close\r\n\r\n`;
+  const trickleHeads = {
+    [zantel.port]: `POST /ipc/get_base_currency HTTP/1.1\r\nHost: 127.0.0.1:${zantel.port}\r\n` +
+      `X-Zantel-Token: ${zantel.token}\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n`,
+    [mcpPort]: `POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:${mcpPort}\r\nContent-Type: application/json\r\n` +
+      `Accept: application/json, text/event-stream\r\nContent-Length: 1000000\r\n\r\n`,
+  };
+  const crowds = {
+    trickling: (port) => ({ count: 64, first: trickleHeads[port], every: 1000 }),
+    'one byte at connect': () => ({ count: 500, first: 'P', every: 0 }),
+  };
+  const times = [];
+  for (const [name, crowdOf] of Object.entries(crowds)) {
+    const crowd = [];
+    const timers = [];
+    for (const port of [zantel.port, mcpPort]) {
+      const { count, first, every } = crowdOf(port);
+      const opened = await Promise.all(Array.from({ length: count }, () => connect(port)));
+      for (const socket of opened) {
+        socket.on('error', () => {}); // the server may give its place away
+        socket.write(first);
+        if (every) timers.push(setInterval(() => socket.writable && socket.write('x'), every));
+      }
+      crowd.push(...opened);
+    }
+    try {
+      for (let i = 0; i < kProbes; i += 1) {
+        const answered = await answeredWithin(zantel.port, command, kBound);
+        assert.equal(answered.status, 200, `${name}: the command`);
+        const checked = await answeredWithin(mcpPort, health, kBound);
+        assert.equal(checked.status, 200, `${name}: /health`);
+        times.push(`${name}: ${answered.ms.toFixed(0)}/${checked.ms.toFixed(0)} ms`);
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+      }
+    } finally {
+      for (const timer of timers) clearInterval(timer);
+      for (const socket of crowd) socket.destroy();
+    }
+  }
+  t.diagnostic(`command/health answered in ${times.join(', ')}`);
 });

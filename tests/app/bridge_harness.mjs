@@ -29,10 +29,13 @@ export function freePort() {
 
 // Starts zantel and resolves once it printed the bridge address. `env` adds to (or overrides) the
 // environment; by default the update check and the rate service point at a closed loopback port.
-// `fileLimit` caps the program's open descriptors (ulimit -n).
-export async function startZantel({ env = {}, fileLimit } = {}) {
+// `fileLimit` caps the program's open descriptors (ulimit -n); `prepare(root)` runs before the start,
+// with the data folder's parent at `${root}/data` and HOME at `${root}/home`. `onAddress(port)` runs the
+// moment the address line appears.
+export async function startZantel({ env = {}, fileLimit, prepare, onAddress } = {}) {
   assert.ok(existsSync(zantelPath), `${zantelPath} is missing: build the target zantel first`);
   const root = await mkdtemp(path.join(tmpdir(), 'zantel-bridge-'));
+  if (prepare) await prepare(root);
   const token = randomBytes(16).toString('hex');
   const [program, args] = fileLimit
     ? ['/bin/sh', ['-c', `ulimit -n ${Number(fileLimit)} && exec "$0"`, zantelPath]]
@@ -53,6 +56,7 @@ export async function startZantel({ env = {}, fileLimit } = {}) {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';
+  const exit = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
   for (const stream of [child.stdout, child.stderr]) {
     stream.setEncoding('utf8');
     stream.on('data', (chunk) => (output += chunk));
@@ -64,7 +68,10 @@ export async function startZantel({ env = {}, fileLimit } = {}) {
     const deadline = setTimeout(() => finish(new Error(`no bridge address from zantel; it said:\n${output}`)), 15000);
     const check = () => {
       const match = output.match(pattern);
-      if (match) finish(null, match);
+      if (match) {
+        onAddress?.(Number(match[1]));
+        finish(null, match);
+      }
     };
     const ended = (code) => finish(new Error(`zantel ended (${code}) before printing its address:\n${output}`));
     function finish(error, match) {
@@ -167,5 +174,10 @@ export async function startZantel({ env = {}, fileLimit } = {}) {
     await rm(root, { recursive: true, force: true });
   }
 
-  return { root, port, token, pid: child.pid, said, request, invoke, openEvents, stop };
+  // The exit status once zantel ended, or null when it still runs after `ms`.
+  function exited(ms) {
+    return Promise.race([exit, new Promise((resolve) => setTimeout(() => resolve(null), ms))]);
+  }
+
+  return { root, port, token, pid: child.pid, said, request, invoke, openEvents, stop, exited };
 }

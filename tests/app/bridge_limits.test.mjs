@@ -55,3 +55,30 @@ test('out of descriptors the bridge idles, keeps its log, and serves again after
   const page = await zantel.request('GET', '/');
   assert.equal(page.status, 200);
 });
+
+// With 64 descriptors and a crowd of 200 connections opened the moment the address appears, that is
+// while setup still opens its database, log and runtimes, the start never dies: every start serves a
+// command once the crowd is gone, and ends cleanly.
+test('a crowd at start-up with few descriptors never ends the start', async () => {
+  const kStarts = 6; // most starts died of it before
+  for (let start = 0; start < kStarts; start += 1) {
+    const crowd = [];
+    const zantel = await startZantel({
+      fileLimit: 64,
+      onAddress(port) {
+        for (let i = 0; i < 200; i += 1) crowd.push(connect(port));
+      },
+    });
+    try {
+      const sockets = await Promise.all(crowd);
+      await sleep(1000);
+      assert.equal(await zantel.exited(0), null, `start ${start} ended:\n${zantel.said()}`);
+      for (const socket of sockets) socket.destroy();
+      const answered = await zantel.invoke('get_settings');
+      assert.equal(answered.status, 200, `start ${start}:\n${zantel.said()}`);
+      assert.doesNotMatch(zantel.said(), /panic at/);
+    } finally {
+      await zantel.stop();
+    }
+  }
+});

@@ -1,9 +1,13 @@
 #include "platform/http/http_server.h"
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <limits>
 
 #include "platform/http/server_connection.h"
 #include "platform/log/log.h"
@@ -17,6 +21,23 @@ namespace {
 constexpr auto kLongestBackoff = std::chrono::milliseconds(1000);
 constexpr auto kFirstBackoff = std::chrono::milliseconds(50);
 constexpr auto kStopMargin = std::chrono::milliseconds(500);
+
+// The connections of every server of the process, each holding a descriptor.
+std::atomic<std::size_t> held_connections{0};
+
+// How many descriptors connections may take: the part of the limit above a reserve for the rest of the
+// program (its database, log, threads and runtimes), which connections never take; and, since what the
+// rest frees is taken again by the lowest number, at most half of what lies below the reserve.
+DescriptorBudget descriptor_budget() {
+  constexpr rlim_t kLeastReserve = 16;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<int>::max()))
+    return {std::numeric_limits<int>::max(), std::numeric_limits<std::size_t>::max()};
+  const rlim_t reserve = std::max(kLeastReserve, limit.rlim_cur / 8);
+  const rlim_t below = limit.rlim_cur > reserve ? limit.rlim_cur - reserve : 0;
+  return {static_cast<int>(below), static_cast<std::size_t>(below / 2)};
+}
 
 SocketAddress socket_address(const tcp::endpoint& endpoint) {
   const auto ip = endpoint.address();
@@ -73,7 +94,9 @@ HttpServer::Core::Core(asio::io_context& io, ServerOptions options, std::shared_
       strand(asio::make_strand(io)),
       acceptor(strand),
       backoff(strand),
-      stop_timer(strand) {}
+      stop_timer(strand),
+      refusal_timer(strand),
+      descriptors(descriptor_budget()) {}
 
 bool HttpServer::Core::stopping() const {
   std::lock_guard lock(mutex);
@@ -85,8 +108,7 @@ void HttpServer::Core::accept() {
     std::lock_guard lock(mutex);
     if (stop_requested) return;
     // Only when no connection could give way does the next one wait in the backlog.
-    if (counted() >= options.connection_limit && oldest(Standing::idle) == connections.end() &&
-        oldest(Standing::silent) == connections.end()) {
+    if (counted() >= options.connection_limit && !any_gives_way()) {
       accept_paused = true;
       return;
     }
@@ -123,61 +145,107 @@ void HttpServer::Core::on_accept(beast::error_code error, tcp::socket socket, St
     accept();
     return;
   }
+  // The system hands out the lowest free number, so a socket this high means descriptors are short: it
+  // comes in only where another connection gives way, and the rest of the program keeps what it needs.
+  const bool short_of_descriptors =
+      socket.native_handle() >= descriptors.ceiling || held_connections.load() >= descriptors.connections;
+  const auto now = std::chrono::steady_clock::now();
+  if (short_of_descriptors && (!shed_logged_at || now - *shed_logged_at >= options.refusal_log_interval)) {
+    log::warn(options.log_target,
+              "{}: few file descriptors are left; a new connection takes an old one's place", options.name);
+    shed_logged_at = now;
+  }
   beast::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);  // answers are written whole; waiting only adds latency
   const bool socket_has_bytes = socket.available(ignored) > 0;
   auto connection =
       std::make_shared<Connection>(std::move(socket), std::move(connection_strand), shared_from_this());
-  // A client that has sent its request already is no silent one, and never gives way before it is read.
   const Standing standing = socket_has_bytes ? Standing::heading : Standing::silent;
   std::shared_ptr<Connection> evicted;
   {
     std::lock_guard lock(mutex);
-    if (counted() >= options.connection_limit) evicted = evict_one();
-    connections.emplace(connection.get(), Entry{connection, standing, ++clock});
+    if (counted() >= options.connection_limit || short_of_descriptors) evicted = evict_one();
+    if (!short_of_descriptors || evicted) {
+      connections.emplace(connection.get(), Entry{connection, standing, ++clock});
+      ++held_connections;
+    }
   }
   if (evicted) asio::post(evicted->strand(), [evicted] { evicted->close(); });
+  if (short_of_descriptors && !evicted) {
+    accept();  // dropping the connection closes it unread
+    return;
+  }
   connection->start();
   accept();
 }
 
 // Another local user could otherwise call every command or tool: the peer's socket must be ours (or
 // root's). A refused socket is closed unread.
-bool HttpServer::Core::admitted(tcp::socket& socket) const {
+bool HttpServer::Core::admitted(tcp::socket& socket) {
   beast::error_code error;
   const auto peer = socket.remote_endpoint(error);
   const auto own = error ? tcp::endpoint{} : socket.local_endpoint(error);
   const auto owner = error ? std::nullopt : options.peer_owner(socket_address(peer), socket_address(own));
   if (owner && (*owner == ::geteuid() || *owner == 0)) return true;
-  if (owner) {
-    log::warn(options.log_target, "{}: refused a connection of uid {}: only uid {} may connect", options.name,
-              *owner, ::geteuid());
-  } else {
-    log::warn(options.log_target, "{}: refused a connection whose owner cannot be told", options.name);
-  }
   socket.close(error);
+  note_refusal(owner ? fmt::format("{}: refused a connection of uid {}: only uid {} may connect",
+                                   options.name, *owner, ::geteuid())
+                     : fmt::format("{}: refused a connection whose owner cannot be told", options.name));
   return false;
+}
+
+// A flood of refused connections must not push the rest of the log out of its files.
+void HttpServer::Core::note_refusal(const std::string& record) {
+  if (refusals_counted) {
+    ++refusals_unlogged;
+    return;
+  }
+  log::warn(options.log_target, "{}", record);
+  refusals_counted = true;
+  refusal_timer.expires_after(options.refusal_log_interval);
+  refusal_timer.async_wait([self = shared_from_this()](beast::error_code) { self->log_refusals(); });
+}
+
+// At the end of an interval (or at stop): the refusals counted in it, if any; none ends the burst.
+void HttpServer::Core::log_refusals() {
+  if (refusals_unlogged == 0) {
+    refusals_counted = false;
+    return;
+  }
+  log::warn(options.log_target, "{}: refused {} more connections of other users", options.name,
+            refusals_unlogged);
+  refusals_unlogged = 0;
+  if (!acceptor.is_open()) return;
+  refusal_timer.expires_after(options.refusal_log_interval);
+  refusal_timer.async_wait([self = shared_from_this()](beast::error_code) { self->log_refusals(); });
 }
 
 std::size_t HttpServer::Core::counted() const {
   return connections.size() - streams - evicting;
 }
 
-std::map<Connection*, HttpServer::Core::Entry>::iterator HttpServer::Core::oldest(Standing standing) {
+template <class Matches>
+std::map<Connection*, HttpServer::Core::Entry>::iterator HttpServer::Core::oldest(Matches matches) {
   auto found = connections.end();
   for (auto it = connections.begin(); it != connections.end(); ++it) {
-    if (it->second.standing == standing &&
+    if (matches(it->second.standing) &&
         (found == connections.end() || it->second.since < found->second.since))
       found = it;
   }
   return found;
 }
 
-// The cap bounds memory, not who is served: the oldest idle connection makes room, else the oldest
-// silent one.
+bool HttpServer::Core::any_gives_way() const {
+  return std::any_of(connections.begin(), connections.end(),
+                     [](const auto& entry) { return gives_way(entry.second.standing); });
+}
+
+// The cap bounds memory, not who is served: the oldest idle connection makes room, else the oldest one
+// that has not delivered a request let through, so a crowd that sends slowly or not at all cannot hold
+// every place.
 std::shared_ptr<Connection> HttpServer::Core::evict_one() {
-  auto victim = oldest(Standing::idle);
-  if (victim == connections.end()) victim = oldest(Standing::silent);
+  auto victim = oldest([](Standing standing) { return standing == Standing::idle; });
+  if (victim == connections.end()) victim = oldest(gives_way);
   if (victim == connections.end()) return nullptr;
   victim->second.standing = Standing::evicted;
   ++evicting;
@@ -185,7 +253,7 @@ std::shared_ptr<Connection> HttpServer::Core::evict_one() {
 }
 
 bool HttpServer::Core::resume_after(Standing standing) {
-  if (!accept_paused || stop_requested || (standing != Standing::idle && standing != Standing::streaming))
+  if (!accept_paused || stop_requested || (!gives_way(standing) && standing != Standing::streaming))
     return false;
   accept_paused = false;
   return true;
@@ -229,6 +297,7 @@ void HttpServer::Core::forget(Connection* connection) {
       if (entry->second.standing == Standing::streaming) --streams;
       if (entry->second.standing == Standing::evicted) --evicting;
       connections.erase(entry);
+      --held_connections;
     }
     if (accept_paused && !stop_requested) {
       accept_paused = false;
@@ -245,6 +314,7 @@ void HttpServer::Core::stop_on_strand() {
   beast::error_code ignored;
   acceptor.close(ignored);
   backoff.cancel();
+  refusal_timer.cancel();  // what it counted is logged now
   std::vector<std::shared_ptr<Connection>> open;
   {
     std::lock_guard lock(mutex);

@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server for the program's loopback services (the web bridge, the MCP endpoint), run
 // on the I/O of a given runtime. It serves only connections of its own user, judges each request from its
 // head before it reads a body byte, caps bodies, headers, connections and times with standard answers, backs
-// off when accept fails, keeps connections alive and carries event streams. start() and begin_stop() from any
+// off when accept fails, gives up connections while the process is short of descriptors, keeps
+// connections alive and carries event streams. start() and begin_stop() from any
 // thread; a Handler is called on the runtime's workers, and an Exchange may be answered from any thread.
 #pragma once
 
@@ -94,19 +95,22 @@ struct ServerOptions {
   std::size_t header_limit = 16u << 10;  // bytes of the whole head
   std::size_t header_count_limit = 100;
   // Connections other than event streams. At the cap a new one takes the place of the oldest idle
-  // kept-alive connection, else of the oldest still sending its head; it waits in the backlog only
-  // while every one is busy answering.
+  // kept-alive connection, else of the oldest that has not delivered a whole request let through (silent,
+  // sending its head or body, refused); it waits in the backlog only while every one is busy answering.
   std::size_t connection_limit = 64;
   std::size_t stream_limit = 256;                 // open event streams; one more is answered 503
   std::chrono::milliseconds head_timeout{5'000};  // a request's head, from its first byte or the accept
   // Each part of a request's body (from the end of its head) and each part of an answer written.
   std::chrono::milliseconds request_timeout{30'000};
+  // Bytes a second a body must average from the end of its head, once head_timeout has passed; 0: any.
+  std::size_t body_min_rate = 8u << 10;
   std::chrono::milliseconds idle_timeout{60'000};             // a kept-alive connection waiting for a request
   std::optional<std::chrono::milliseconds> stream_keepalive;  // a comment on every open stream
   std::chrono::milliseconds stop_grace{2'500};                // answers in flight at stop
   // Only connections of the user running this program (and of root) are served; the others are closed
-  // before a byte of them is read.
+  // before a byte of them is read. The first refusal of a burst is logged, the rest once per interval.
   PeerOwner peer_owner = socket_owner;
+  std::chrono::milliseconds refusal_log_interval{10'000};
 };
 
 class HttpServer {

@@ -192,8 +192,8 @@ void Connection::on_head(beast::error_code error) {
     close();
     return;
   }
-  // A whole head came: from here the connection answers, and gives way to nobody.
-  if (!core_->stand(this, Standing::busy)) {
+  // A whole head came; until its request is let through whole, the connection may still give way.
+  if (!core_->stand(this, Standing::receiving)) {
     close();
     return;
   }
@@ -250,15 +250,25 @@ void Connection::read_body() {
     return;
   }
   parser_->body_limit(core_->options.body_limit);
+  body_began_ = std::chrono::steady_clock::now();
+  body_bytes_ = 0;
   read_more_body();
 }
 
-// A body may take as long as it keeps coming: each part that arrives grants the request time again, so
-// a large upload on a busy machine completes while a stalled one still ends.
+// Each part of a body that arrives grants the request time again, so a large upload on a busy machine
+// completes while a stalled one still ends; and once the head time has passed the body must have kept up
+// the minimum rate, so a trickle cannot hold its place for long.
 void Connection::read_more_body() {
-  stream_.expires_after(core_->options.request_timeout);
+  const auto& options = core_->options;
+  auto deadline = std::chrono::steady_clock::now() + options.request_timeout;
+  if (options.body_min_rate > 0) {
+    const auto earned = std::chrono::milliseconds(body_bytes_ * 1000 / options.body_min_rate);
+    deadline = std::min(deadline, body_began_ + options.head_timeout + earned);
+  }
+  stream_.expires_at(deadline);
   bhttp::async_read_some(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                           self->body_bytes_ += bytes;
                            if (!error && self->phase_ != Phase::closed && !self->parser_->is_done()) {
                              self->read_more_body();
                              return;
@@ -283,6 +293,11 @@ void Connection::on_body(beast::error_code error) {
 }
 
 void Connection::serve() {
+  // The whole request came and was let through: from here the connection answers, and gives way to nobody.
+  if (!core_->stand(this, Standing::busy)) {
+    close();
+    return;
+  }
   stream_.expires_never();
   phase_ = Phase::handling;
   owed_ = shared_from_this();  // an answer is owed: no read or write holds the connection meanwhile
@@ -300,6 +315,10 @@ void Connection::serve() {
 
 // A refused request's body is never read, so the connection cannot carry another request.
 void Connection::refuse(Reply response) {
+  if (!core_->stand(this, Standing::lingering)) {
+    close();
+    return;
+  }
   keep_alive_ = false;
   refused_ = true;
   phase_ = Phase::handling;

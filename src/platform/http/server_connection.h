@@ -54,9 +54,23 @@ struct StreamState {
 
 class Connection;
 
-// What a connection is doing, as the connection cap sees it: idle ones (kept alive between requests) and
-// silent ones (nothing sent since the accept) give way to a new one, idle first.
-enum class Standing { silent, idle, heading, busy, streaming, evicted };
+// What connections may take of the process's descriptors: an accepted socket numbered `ceiling` or
+// higher, or one more than `connections` held by the servers together, means descriptors are short.
+struct DescriptorBudget {
+  int ceiling;
+  std::size_t connections;
+};
+
+// What a connection is doing, as the connection cap sees it. One that has not delivered a whole request
+// that was let through (silent since the accept, sending its head or its body, or lingering after a
+// refusal) gives way to a new one, as an idle one (kept alive between requests) does, idle first.
+enum class Standing { silent, idle, heading, receiving, lingering, busy, streaming, evicted };
+
+// Whether a connection of that standing gives way to a new one at the cap.
+constexpr bool gives_way(Standing standing) {
+  return standing == Standing::silent || standing == Standing::idle || standing == Standing::heading ||
+         standing == Standing::receiving || standing == Standing::lingering;
+}
 
 struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   Core(asio::io_context& io, ServerOptions options, std::shared_ptr<Handler> handler);
@@ -64,7 +78,11 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   void accept();
   void on_accept(beast::error_code error, tcp::socket socket, Strand connection_strand);
   void stop_on_strand();
-  bool admitted(tcp::socket& socket) const;
+  bool admitted(tcp::socket& socket);
+  // Counts one refused connection of another user: the first of a burst is logged at once, the rest in
+  // one record per interval.
+  void note_refusal(const std::string& record);
+  void log_refusals();
   // From the connection's strand. False when the connection was evicted: it must close.
   bool stand(Connection* connection, Standing standing);
   // Whether the connection may become an event stream: `busy` when the streams are at their limit,
@@ -80,9 +98,12 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   };
   // With `mutex` held.
   std::size_t counted() const;
-  std::map<Connection*, Entry>::iterator oldest(Standing standing);
+  // The oldest entry for which `matches(standing)` holds, or end().
+  template <class Matches>
+  std::map<Connection*, Entry>::iterator oldest(Matches matches);
   std::shared_ptr<Connection> evict_one();
   bool resume_after(Standing standing);
+  bool any_gives_way() const;
 
   asio::io_context& io;
   const ServerOptions options;
@@ -90,8 +111,13 @@ struct HttpServer::Core : std::enable_shared_from_this<HttpServer::Core> {
   const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
   Strand strand;
   tcp::acceptor acceptor;
-  asio::steady_timer backoff;     // on `strand`
-  asio::steady_timer stop_timer;  // on `strand`
+  asio::steady_timer backoff;        // on `strand`
+  asio::steady_timer stop_timer;     // on `strand`
+  asio::steady_timer refusal_timer;  // on `strand`
+  std::size_t refusals_unlogged = 0;
+  bool refusals_counted = false;  // a burst of refusals is being counted
+  std::optional<std::chrono::steady_clock::time_point> shed_logged_at;  // a want of descriptors last logged
+  const DescriptorBudget descriptors;
   std::chrono::milliseconds backoff_delay{50};
   bool accept_failing = false;  // this burst of accept failures was logged
   std::uint16_t port = 0;
@@ -151,6 +177,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool keep_alive_ = false;
   bool head_request_ = false;
   bool refused_ = false;
+  std::chrono::steady_clock::time_point body_began_;
+  std::uint64_t body_bytes_ = 0;
   std::deque<std::string> stream_queue_;
   std::shared_ptr<StreamState> stream_state_;
   std::shared_ptr<Connection> owed_;  // self, while the handler owes an answer

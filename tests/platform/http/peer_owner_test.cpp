@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "platform/http/http_server.h"
 #include "platform/log/log_capture.h"
@@ -119,6 +122,50 @@ TEST_F(AdmissionTest, OnlyTheOwnUserAndRootAreServedAndOthersAreClosedUnread) {
   }
   EXPECT_TRUE(log_.contains(fmt::format("test server: refused a connection of uid {}", other)));
   EXPECT_TRUE(log_.contains("test server: refused a connection whose owner cannot be told"));
+}
+
+// A flood of another user's connections writes the first refusal and then one record per interval with
+// the count, so the log keeps what came before it; the own user is served throughout.
+TEST_F(AdmissionTest, AFloodOfRefusedConnectionsIsLoggedAsCounts) {
+  constexpr int kFlood = 2000;
+  const unsigned other = ::geteuid() + 4242;
+  ServerOptions options;
+  options.name = "test server";
+  options.refusal_log_interval = std::chrono::milliseconds(300);
+  std::atomic<bool> refuse{true};
+  options.peer_owner = [&](const SocketAddress& peer, const SocketAddress& own) -> std::optional<unsigned> {
+    if (refuse) return other;
+    return socket_owner(peer, own);
+  };
+  auto server = HttpServer::start(*runtime_, std::move(options), handler_);
+  ASSERT_TRUE(server) << server.error().message();
+  for (int i = 0; i < kFlood; ++i) {
+    RawConnection connection((*server)->port());
+    EXPECT_EQ(connection.read_status(), 0u);
+  }
+  // Each record counts the refusals since the one before; together they account for every connection.
+  auto refused = [this] {
+    std::size_t records = 0, counted = 0;
+    for (const auto& record : log_.records()) {
+      if (record.message.starts_with("test server: refused a connection of uid")) {
+        ++records;
+        ++counted;
+      } else if (record.message.starts_with("test server: refused ")) {
+        ++records;
+        counted += std::stoul(record.message.substr(std::string_view("test server: refused ").size()));
+      }
+    }
+    return std::pair(records, counted);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (refused().second < kFlood && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto [records, counted] = refused();
+  EXPECT_EQ(counted, static_cast<std::size_t>(kFlood));
+  EXPECT_LT(records, 100u) << "one record per refusal";
+  EXPECT_TRUE(log_.contains("test server: refused a connection of uid " + std::to_string(other)));
+  refuse = false;
+  EXPECT_EQ(http_request((*server)->port(), "GET", "/").status, 200u);
 }
 
 // The real lookup against a client that runs as another user: needs root to switch users.
