@@ -30,12 +30,25 @@ void remove_legacy_demo_files(const fs::path& folder) {
   }
 }
 
+// The settings file is the program's own: a link planted at its name is replaced, and what it named is
+// left as it was.
+void replace_planted_link(const fs::path& file) {
+  auto replaced = platform::fs::replace_link(file, platform::fs::EntryKind::file);
+  if (!replaced) {
+    platform::log::warn(kTarget, "cannot replace the link {}: {}", file.string(), replaced.error().message());
+  } else if (*replaced) {
+    platform::log::warn(kTarget, "{} was a symbolic link to {}; replaced by one of its own", file.string(),
+                        (*replaced)->string());
+  }
+}
+
 // Makes `folder` and the files directly in it private; notes each change as "name 0644 -> 0600", with
 // the names below `shown_as`.
 void take_others_permissions(const fs::path& folder, const fs::path& shown_as,
                              std::vector<std::string>& changes) {
-  std::vector<fs::path> paths{folder};
   std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) return;  // what a link names is not ours to change
+  std::vector<fs::path> paths{folder};
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (std::error_code unknown; it->symlink_status(unknown).type() == fs::file_type::regular)
       paths.push_back(it->path());
@@ -56,6 +69,7 @@ void take_others_permissions(const fs::path& folder, const fs::path& shown_as,
 
 void tidy_data_folder(const fs::path& folder, const fs::path& db_path, const fs::path& settings_path) {
   remove_legacy_demo_files(folder);
+  replace_planted_link(settings_path);
   platform::fs::remove_leftovers(folder, platform::fs::temporary_prefix(settings_path));
   platform::fs::remove_leftovers(folder, service::webdav_service::pull_file_prefix(db_path));
 

@@ -1,5 +1,6 @@
 #include "app/log_setup.h"
 
+#include <fmt/format.h>
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/fs/private_files.h"
 #include "platform/text/ascii.h"
@@ -104,6 +107,15 @@ std::string_view filter_name(log::Filter filter) {
 }
 
 platform::Result<void> install_log_sinks(const std::filesystem::path& log_dir, const LogSettings& settings) {
+  // The log folder and file are the program's own: a link planted at either is replaced, never written
+  // through, and said once the log runs.
+  std::vector<std::string> replaced;
+  const auto replace = [&replaced](const std::filesystem::path& entry, platform::fs::EntryKind kind) {
+    if (auto link = platform::fs::replace_link(entry, kind); link && *link)
+      replaced.push_back(fmt::format("{} was a symbolic link to {}", entry.string(), (*link)->string()));
+  };
+  replace(log_dir, platform::fs::EntryKind::folder);
+  replace(log_dir / kLogFileName, platform::fs::EntryKind::file);
   if (auto made = platform::fs::create_private_folders(log_dir); !made) {
     return platform::fail("Failed to create the log folder " + log_dir.string() + ": " +
                           made.error().message());
@@ -117,6 +129,7 @@ platform::Result<void> install_log_sinks(const std::filesystem::path& log_dir, c
     // Every log file, the first and each one a rotation starts, is created private before spdlog opens it.
     spdlog::file_event_handlers private_files;
     private_files.before_open = [](const spdlog::filename_t& name) {
+      (void)platform::fs::replace_link(name, platform::fs::EntryKind::file);
       (void)platform::fs::create_private_file(name);
     };
     auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
@@ -136,6 +149,7 @@ platform::Result<void> install_log_sinks(const std::filesystem::path& log_dir, c
   log::set_sink([logger](log::Level level, std::string_view target, std::string_view message) {
     logger->log(to_spdlog(level), "[{}][{}] {}", target, log::level_name(level), message);
   });
+  for (const std::string& link : replaced) log::warn("app", "{}; replaced by one of its own", link);
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/fs/private_files.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "service/async_guard.h"
@@ -29,13 +30,20 @@ constexpr off_t kTruncateAbove = 5'242'880;
 constexpr auto kSlowCommand = std::chrono::milliseconds(500);
 constexpr auto kFlushPeriod = std::chrono::seconds(30);
 
-// Opens for appending (creating it), or empties an existing file over the limit without creating one.
+// Opens the program's own file for appending (creating it) and empties it when over the limit. A link
+// planted at its name is never followed, and anything but a regular file (a FIFO would hold the opening)
+// is not written to.
 int open_metrics_file(const std::filesystem::path& path, bool& truncated) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                        0600);  // commands and timings of a private data folder
+  if (fd < 0) return fd;
   struct stat info {};
-  truncated = ::stat(path.c_str(), &info) == 0 && info.st_size > kTruncateAbove;
-  if (truncated) return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                0600);  // commands and timings of a private data folder
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  truncated = info.st_size > kTruncateAbove && ::ftruncate(fd, 0) == 0;
+  return fd;
 }
 
 void write_all(int fd, std::string_view text) {
@@ -90,7 +98,15 @@ Metrics::~Metrics() {
 
 bool Metrics::open_file(const std::filesystem::path& path) {
   bool truncated = false;
-  const int fd = open_metrics_file(path, truncated);
+  int fd = open_metrics_file(path, truncated);
+  if (fd < 0 && errno == ELOOP) {
+    auto replaced = platform::fs::replace_link(path, platform::fs::EntryKind::file);
+    if (replaced && *replaced) {
+      log::warn(kStatsTarget, "{} was a symbolic link to {}; replaced by one of its own", path.string(),
+                (*replaced)->string());
+      fd = open_metrics_file(path, truncated);
+    }
+  }
   if (fd < 0) return false;
   {
     std::lock_guard lock(mutex_);

@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kTarget = "zantel_lib::service::settings_service";
 
 platform::Result<std::string> read_text(const std::filesystem::path& path) {
-  auto text = platform::fs::read_file(path);
+  auto text = platform::fs::read_file(path, platform::fs::Links::refuse);  // ours, never what a link names
   if (!text) return text;
   if (!platform::text::is_valid_utf8(*text)) return platform::fail("stream did not contain valid UTF-8");
   return text;

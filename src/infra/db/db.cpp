@@ -66,6 +66,22 @@ Result<void> size_page_cache(Connection& connection, const std::filesystem::path
   return {};
 }
 
+// The database and its journals are written in place, so a link at any of their names would carry the
+// writes out of the data folder: such a start is refused, naming the file, and the link is left for the
+// user to look at.
+Result<void> refuse_links(const std::filesystem::path& path) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::filesystem::path file = path.string() + suffix;
+    if (std::error_code ec; std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+      return platform::fail(
+          fmt::format("{} is a symbolic link; the database and its journals must be files of "
+                      "their own in that folder",
+                      file.string()));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<Connection> open_connection(const std::filesystem::path& path) {
@@ -96,6 +112,7 @@ Result<void> init_db(const std::filesystem::path& path) {
     if (auto made = platform::fs::create_private_folders(folder); !made) return made;
   }
   platform::log::info(kLogTarget, "DB Init: Opening database at {}", path.string());
+  if (auto own = refuse_links(path); !own) return own;
   if (std::error_code ec; !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     place_new_database(path);
   }

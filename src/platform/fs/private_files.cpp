@@ -76,6 +76,21 @@ Result<void> create_private_file(const stdfs::path& file) {
   return fail(std::strerror(errno));
 }
 
+Result<std::optional<stdfs::path>> replace_link(const stdfs::path& entry, EntryKind kind) {
+  std::error_code error;
+  if (!stdfs::is_symlink(stdfs::symlink_status(entry, error))) return std::nullopt;
+  stdfs::path target = stdfs::read_symlink(entry, error);
+  if (::unlink(entry.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(os_error("cannot remove", entry, errno));
+  if (kind == EntryKind::folder) {
+    if (::mkdir(entry.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::unexpected(os_error("cannot create", entry, errno));
+  } else if (auto made = create_private_file(entry); !made) {
+    return fail(fmt::format("cannot create {}: {}", entry.string(), made.error().message()));
+  }
+  return target;
+}
+
 std::string temporary_prefix(const stdfs::path& file) {
   return file.filename().string() + ".tmp-";
 }

@@ -31,6 +31,12 @@ Result<void> replace_private_file(const std::filesystem::path& file, std::string
 // interrupted run left behind.
 std::string temporary_prefix(const std::filesystem::path& file);
 
+enum class EntryKind { file, folder };
+// When `entry` is a symbolic link, removes the link itself (never what it names) and puts an empty
+// private file or folder of the program's own in its place. What the link named when it was replaced,
+// for the caller to say so; nothing when `entry` is no link.
+Result<std::optional<std::filesystem::path>> replace_link(const std::filesystem::path& entry, EntryKind kind);
+
 struct ModeChange {
   unsigned before;
   unsigned after;

@@ -97,6 +97,28 @@ TEST(InitDb, ReturnsTheUnderlyingError) {
   }
 }
 
+// A link at the database's name or at one of its journals' refuses the start, naming the file, and
+// nothing is created or written where the link points.
+TEST(InitDb, ALinkedDatabaseOrJournalIsRefusedByName) {
+  for (const char* linked : {"zantel.db", "zantel.db-journal", "zantel.db-wal"}) {
+    SCOPED_TRACE(linked);
+    TempDir dir;
+    std::filesystem::create_directory(dir / "data");
+    if (std::string(linked) != "zantel.db") {
+      ASSERT_TRUE(init_db(dir / "data" / "zantel.db"));
+    }
+    std::filesystem::create_symlink(dir / "elsewhere", dir / "data" / linked);
+    platform::log::Capture capture;
+    auto done = init_db(dir / "data" / "zantel.db");
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message(),
+              (dir / "data" / linked).string() +
+                  " is a symbolic link; the database and its journals must be files of "
+                  "their own in that folder");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  }
+}
+
 TEST(OpenConnection, HasTheStandardSettings) {
   TempDir dir;
   auto connection = open_connection(dir / "zantel.db");

@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <tuple>
 
 #include "platform/fs/private_files.h"
 #include "platform/fs/read_file.h"
@@ -40,6 +46,59 @@ TEST_F(FsTest, ReadingGivesTheBytesOrAnErrorNeverAnException) {
     ASSERT_FALSE(read) << c.path;
     EXPECT_EQ(read.error().message(), c.message);
   }
+}
+
+// Only a regular file is read: a FIFO answers at once instead of waiting for a writer (a writer opens
+// it after a while, so a read that waited still ends), and a link is followed only when asked.
+TEST_F(FsTest, OnlyRegularFilesAreReadAndALinkOnlyWhenFollowed) {
+  const auto fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  { std::ofstream(dir_ / "outside") << "theirs"; }
+  std::filesystem::create_symlink(dir_ / "outside", dir_ / "link");
+
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+      close(fd);  // frees a waiting reader
+  });
+  const auto began = std::chrono::steady_clock::now();
+  const auto from_fifo = read_file(fifo);
+  const auto took = std::chrono::steady_clock::now() - began;
+  done = true;
+  writer.join();
+  ASSERT_FALSE(from_fifo);
+  EXPECT_EQ(from_fifo.error().message(), "cannot read " + fifo.string() + ": not a regular file");
+  EXPECT_LT(took, std::chrono::seconds(5)) << "the read waited for a writer";
+
+  EXPECT_EQ(read_file(dir_ / "link"), "theirs");
+  const auto refused = read_file(dir_ / "link", Links::refuse);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "cannot open " + (dir_ / "link").string() + ": it is a symbolic link");
+  EXPECT_EQ(read_file(dir_ / "outside", Links::refuse), "theirs");
+}
+
+// A link where the program keeps a file or folder of its own is replaced, and what it named is untouched.
+TEST_F(FsTest, ALinkIsReplacedByAnEntryOfOurOwn) {
+  std::filesystem::create_directory(dir_ / "theirs");
+  { std::ofstream(dir_ / "theirs" / "file") << "theirs"; }
+  for (const auto& [name, kind, target] : {std::tuple{"file", EntryKind::file, dir_ / "theirs" / "file"},
+                                           std::tuple{"folder", EntryKind::folder, dir_ / "theirs"},
+                                           std::tuple{"dangling", EntryKind::file, dir_ / "nowhere"}}) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_symlink(target, dir_ / name);
+    const auto replaced = replace_link(dir_ / name, kind);
+    ASSERT_TRUE(replaced) << replaced.error().message();
+    EXPECT_EQ(replaced->value_or(""), target);
+    struct stat info {};
+    ASSERT_EQ(lstat((dir_ / name).c_str(), &info), 0);
+    EXPECT_EQ(kind == EntryKind::folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode), true);
+    EXPECT_EQ(info.st_mode & 0777, kind == EntryKind::folder ? 0700u : 0600u);
+    const auto again = replace_link(dir_ / name, kind);
+    EXPECT_TRUE(again && !*again) << "no link any more";
+  }
+  EXPECT_EQ(read_file(dir_ / "theirs" / "file"), "theirs");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
 }
 
 TEST_F(FsTest, CreatedFoldersAndFilesArePrivateWhateverTheUmaskAndExistingOnesKeepTheirMode) {
