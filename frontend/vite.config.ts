@@ -24,7 +24,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
-    setupFiles: ['src/test/setup.ts'],
+    setupFiles: ['src/test/yieldingScheduler.ts', 'src/test/setup.ts'],
     clearMocks: true,
     restoreMocks: true,
     // A worker on every core: by default one is left to the main process, which waits, and on two

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { test } from 'node:test';
 
+import { holdCalls } from './browser.mjs';
 import { browserFlows, call as callZantel, clickToEnter } from './harness.mjs';
 import { daysAgo, makeAsset, seedPortfolio, value } from './portfolio_seed.mjs';
 
@@ -154,5 +155,89 @@ test('Fetch Rate shows the failure while the rate service is down and the rate o
   await form.getByTestId('snapshot-fetch-rate').click();
   await page.waitForFunction(() => document.querySelector('[data-testid="snapshot-rate"]').value === '1.25');
   assert.equal(await form.getByTestId('snapshot-message').count(), 0);
+  await page.closeAll();
+});
+
+// A slow processor: React's work after each answer and commit lands between a person's keys.
+async function slowProcessor(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+}
+
+// Types into the field with the given test id through the keyboard, one key every 15 ms.
+async function typeInto(page, testId, text) {
+  await page.getByTestId(testId).focus();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text, { delay: 15 });
+}
+
+test('what is typed on a slow processor is kept: proceeds, a late take-over, a save under way', async () => {
+  const asset = await freshAsset('Quick Typist');
+  await value(call, asset, daysAgo(5), '10', '50');
+  const page = await openAsset(asset);
+  await slowProcessor(page);
+  const form = page.getByTestId('snapshot-form');
+  await form.getByTestId('snapshot-previous-value').waitFor();
+
+  await typeInto(page, 'snapshot-quantity', '0');
+  await page.getByTestId('snapshot-save').focus();
+  await page.keyboard.press('Enter');
+  // the field takes the focus as the dialog shows, and the keys go on at once
+  await page.locator('#liquidation-amount').waitFor();
+  await page.keyboard.type('650', { delay: 15 });
+  await page.keyboard.press('Enter');
+  await page.getByTestId('liquidation-modal').waitFor({ state: 'detached' });
+  const sold = await call('get_latest_snapshot_for_asset', { assetId: asset.id });
+  assert.deepEqual([Number(sold.quantity), Number(sold.unit_price)], [0, 65]);
+
+  // Opened afresh while the latest valuation is held back: what is typed meanwhile stays.
+  await value(call, asset, daysAgo(0), '10', '500');
+  const releaseLatest = await holdCalls(page, 'get_latest_snapshot_for_asset');
+  await page.evaluate((path) => {
+    history.pushState(null, '', path);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, '/assets');
+  await page.getByTestId('snapshot-form').waitFor({ state: 'detached' });
+  await page.evaluate((path) => {
+    history.pushState(null, '', path);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, `/assets/${asset.id}`);
+  await typeInto(page, 'snapshot-quantity', '4');
+  await typeInto(page, 'snapshot-unit-price', '80');
+  releaseLatest();
+  await form.getByTestId('snapshot-previous-value').waitFor();
+  await page.unroute('**/ipc/get_latest_snapshot_for_asset');
+  const fields = () =>
+    Promise.all(['snapshot-quantity', 'snapshot-unit-price', 'snapshot-market-value', 'snapshot-note'].map((id) => form.getByTestId(id).inputValue()));
+  assert.deepEqual(await fields(), ['4', '80', '320', '']);
+
+  // Typed while the save runs: kept, and only what was saved starts over.
+  const releaseSave = await holdCalls(page, 'upsert_snapshot');
+  await page.getByTestId('snapshot-save').focus();
+  await page.keyboard.press('Enter');
+  await page.getByTestId('snapshot-save').filter({ hasText: 'Saving...' }).waitFor();
+  await typeInto(page, 'snapshot-note', 'typed while saving');
+  releaseSave();
+  await page.waitForFunction(() => document.querySelector('[data-testid="snapshot-quantity"]').value === '');
+  assert.deepEqual(await fields(), ['', '1', '', 'typed while saving']);
+  await page.closeAll();
+});
+
+test('the form stays where it is when the trend chart appears above it after the second valuation', async () => {
+  const asset = await freshAsset('Steady Form');
+  await value(call, asset, daysAgo(5), '10', '50');
+  const page = await openAsset(asset);
+  const form = page.getByTestId('snapshot-form');
+  await form.getByTestId('snapshot-previous-value').waitFor();
+  const quantity = form.getByTestId('snapshot-quantity');
+  await quantity.hover();
+  await typeInto(page, 'snapshot-quantity', '12');
+  const before = (await quantity.boundingBox()).y;
+  await page.getByTestId('snapshot-save').focus();
+  await page.keyboard.press('Enter');
+  await page.getByTestId('asset-performance').getByText('Market Value Trend').waitFor();
+  await page.getByTestId('snapshot-history-row').nth(1).waitFor();
+  // the chart is 257 px high; a few pixels of a second growth in the same frames may pass
+  assert.ok(Math.abs((await quantity.boundingBox()).y - before) <= 16, `moved from ${before} to ${(await quantity.boundingBox()).y}`);
   await page.closeAll();
 });

@@ -1,19 +1,40 @@
-// Focus for a modal surface of our own (the currency set-up, the lock layer): while `active`, Tab
-// and Shift+Tab cycle inside the element, the element (or its marked control) takes the focus, and
-// when it ends the focus goes back to where it was. The library dialogs do the same themselves.
+// Focus for a modal surface of our own (the currency set-up, the lock layer, the menu sheet, the
+// proceeds dialog): while `active`, Tab and Shift+Tab cycle inside the element, the element (or its
+// marked control) takes the focus, Escape runs `onEscape` when given, and when it ends the focus goes
+// back to where it was (or to `opener`, read by a surface whose field takes the focus as it is drawn).
 import { useEffect, useRef } from 'react';
+
+interface ModalFocusOptions {
+  onEscape?: () => void;
+  opener?: HTMLElement | null;
+}
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
 
-export function useModalFocus<T extends HTMLElement>(active = true, focusKey: unknown = null) {
+export function useModalFocus<T extends HTMLElement>(
+  active = true,
+  focusKey: unknown = null,
+  options: ModalFocusOptions = {},
+) {
   const ref = useRef<T>(null);
+  const escape = useRef(options.onEscape);
+  useEffect(() => {
+    escape.current = options.onEscape;
+  });
+  const givenOpener = options.opener;
 
   useEffect(() => {
     const container = ref.current;
     if (!active || !container) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const focused = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const opener = givenOpener !== undefined ? givenOpener : focused;
     const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && escape.current) {
+        event.preventDefault();
+        escape.current();
+        return;
+      }
       if (event.key !== 'Tab') return;
       const focusable = [...container.querySelectorAll<HTMLElement>(FOCUSABLE)];
       const first = focusable.at(0);
@@ -33,7 +54,7 @@ export function useModalFocus<T extends HTMLElement>(active = true, focusKey: un
       document.removeEventListener('keydown', onKeyDown);
       if (opener?.isConnected) opener.focus();
     };
-  }, [active]);
+  }, [active, givenOpener]);
 
   // The control marked data-autofocus, else the container; again whenever focusKey changes.
   useEffect(() => {

@@ -52,4 +52,48 @@ describe('LiquidationDialog', () => {
     open({ isOpen: false });
     expect(screen.queryByTestId('liquidation-modal')).toBeNull();
   });
+
+  it('works by keyboard: the field has the focus, Enter confirms, Tab stays inside', () => {
+    const { onSubmit } = open();
+    expect(document.activeElement).toBe(amountField());
+    fireEvent.change(amountField(), { target: { value: '650' } });
+    fireEvent.submit(amountField());
+    expect(onSubmit).toHaveBeenCalledWith(650);
+    const dialog = screen.getByRole('dialog');
+    const controls = [...dialog.querySelectorAll<HTMLElement>('button:not([disabled]), input')];
+    controls.at(-1)!.focus();
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab' });
+    expect(document.activeElement).toBe(controls[0]);
+    fireEvent.keyDown(document.activeElement!, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(controls.at(-1));
+  });
+
+  it('closes on Escape and gives the focus back to what opened it', () => {
+    const onClose = vi.fn();
+    const props = { currency: 'USD', onClose, onSubmit: () => Promise.resolve() };
+    const { rerender } = render(
+      <>
+        <button type="button">Save</button>
+        <LiquidationDialog isOpen={false} {...props} />
+      </>,
+    );
+    const opener = screen.getByRole('button', { name: 'Save' });
+    opener.focus();
+    rerender(
+      <>
+        <button type="button">Save</button>
+        <LiquidationDialog isOpen {...props} />
+      </>,
+    );
+    expect(document.activeElement).toBe(amountField());
+    fireEvent.keyDown(amountField(), { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(1);
+    rerender(
+      <>
+        <button type="button">Save</button>
+        <LiquidationDialog isOpen={false} {...props} />
+      </>,
+    );
+    expect(document.activeElement).toBe(opener);
+  });
 });

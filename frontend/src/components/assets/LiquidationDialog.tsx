@@ -1,9 +1,11 @@
 // Asks for the total proceeds of a position closed to zero; the owner records them.
 import { X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 
+import { focusedElement } from '../../hooks/useFocusReturn';
+import { useModalFocus } from '../../hooks/useModalFocus';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { refusalText } from '../../lib/refusalText';
 import { MASKED_FIELD } from '../../pages/assets/display';
@@ -29,25 +31,30 @@ export function parseAmount(text: string): number | null {
 }
 
 export function LiquidationDialog(props: LiquidationDialogProps) {
+  if (!props.isOpen) return null;
+  // Mounted afresh at each opening (and for another proposed amount), so the field holds its text
+  // from the first frame on: nothing typed into it can be replaced by a later reset.
+  return <LiquidationPanel key={String(props.initialAmount)} {...props} />;
+}
+
+const initialText = (amount: number | undefined) =>
+  amount !== undefined && Number.isFinite(amount) ? String(amount) : '';
+
+function LiquidationPanel(props: LiquidationDialogProps) {
   const { t } = useTranslation();
   const privacy = privacyStore((state) => state.privacyMode);
-  const { isOpen, onClose, currency, onSubmit, initialAmount } = props;
-  const [text, setText] = useState('');
+  const { onClose, currency, onSubmit } = props;
+  const [text, setText] = useState(() => initialText(props.initialAmount));
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // what had the focus before the field took it, in this first render
+  const [opener] = useState(focusedElement);
 
-  useEffect(() => {
-    if (!isOpen) return;
-    setText(initialAmount !== undefined && Number.isFinite(initialAmount) ? String(initialAmount) : '');
-    setBusy(false);
-    setError(null);
-  }, [isOpen, initialAmount]);
-
-  if (!isOpen) return null;
   const amount = parseAmount(text);
   const close = () => {
     if (!busy) onClose();
   };
+  const panel = useModalFocus<HTMLFormElement>(true, null, { onEscape: close, opener });
   const confirm = async () => {
     if (amount === null) return;
     setBusy(true);
@@ -63,10 +70,16 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
   return createPortal(
     <div data-testid="liquidation-modal" className="fixed inset-0 z-[70] flex items-center justify-center">
       <div data-testid="liquidation-backdrop" className="absolute inset-0 bg-black/50" onClick={close} />
-      <div
+      <form
+        ref={panel}
         role="dialog"
         aria-modal="true"
         aria-labelledby="liquidation-title"
+        aria-describedby="liquidation-desc"
+        onSubmit={(event) => {
+          event.preventDefault();
+          if (!busy) void confirm();
+        }}
         className="bg-background relative w-[calc(100%-2rem)] max-w-sm rounded-[20px] border p-5 shadow-xl"
       >
         <div className="flex items-center justify-between">
@@ -77,7 +90,9 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
             <X className="size-4" />
           </button>
         </div>
-        <p className="text-muted-foreground mt-2 text-sm">{t(props.descKey ?? 'assets.liquidation.desc')}</p>
+        <p id="liquidation-desc" className="text-muted-foreground mt-2 text-sm">
+          {t(props.descKey ?? 'assets.liquidation.desc')}
+        </p>
         <label htmlFor="liquidation-amount" className="mt-4 block text-sm font-medium">
           {t('assets.liquidation.sellAmount')}
         </label>
@@ -90,6 +105,7 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
             type="number"
             step="any"
             autoFocus
+            data-autofocus
             placeholder="0.00"
             className={mergeClasses(fieldClass, privacy && MASKED_FIELD)}
             value={text}
@@ -105,16 +121,11 @@ export function LiquidationDialog(props: LiquidationDialogProps) {
           <button type="button" className={outlineButtonClass} disabled={busy} onClick={onClose}>
             {t('common.cancel')}
           </button>
-          <button
-            type="button"
-            className={buttonClass}
-            disabled={busy || amount === null}
-            onClick={() => void confirm()}
-          >
+          <button type="submit" className={buttonClass} disabled={busy || amount === null}>
             {busy ? t('snapshots.saving') : t('common.confirm')}
           </button>
         </div>
-      </div>
+      </form>
     </div>,
     document.body,
   );

@@ -1,10 +1,11 @@
 // One asset: what it earned, a form for a new valuation and its valuation history.
 import { ArrowLeft } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
 
 import { usePortfolioOverview } from '../../api/portfolioQueries';
+import { useKeepInPlace } from '../../hooks/useKeepInPlace';
 import { AssetPerformanceCard } from './AssetPerformanceCard';
 import { SnapshotForm } from './SnapshotForm';
 import { SnapshotHistoryList } from './SnapshotHistoryList';
@@ -17,6 +18,10 @@ export function AssetDetailPage() {
   const [refresh, setRefresh] = useState(0);
   const asset = useAsset(id, refresh);
   const overview = usePortfolioOverview();
+  const cardRef = useRef<HTMLDivElement>(null);
+  const formRef = useRef<HTMLDivElement>(null);
+  // the trend chart appears above the form after its second valuation
+  useKeepInPlace(formRef, cardRef, asset !== null && asset !== 'missing');
 
   useEffect(() => {
     document.getElementById('main-scroll-container')?.scrollTo({ top: 0 });
@@ -48,8 +53,12 @@ export function AssetDetailPage() {
           <span className="bg-fill rounded-full px-2 py-0.5 font-mono text-xs">{asset.currency}</span>
         </div>
       </header>
-      <AssetPerformanceCard asset={asset} refresh={refresh} />
-      <SnapshotForm key={asset.id} asset={asset} onSuccess={() => setRefresh((count) => count + 1)} />
+      <div ref={cardRef}>
+        <AssetPerformanceCard asset={asset} refresh={refresh} />
+      </div>
+      <div ref={formRef}>
+        <SnapshotForm key={asset.id} asset={asset} onSuccess={() => setRefresh((count) => count + 1)} />
+      </div>
       <SnapshotHistoryList assetId={asset.id} refresh={refresh} />
     </div>
   );

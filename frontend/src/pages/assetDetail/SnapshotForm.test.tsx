@@ -5,7 +5,9 @@ import * as commandApi from '../../api/commandApi';
 import type { AssetSnapshot } from '../../api/types';
 import i18n from '../../i18n';
 import { currencyStore } from '../../stores/currencyStore';
+import { deferred } from '../../test/deferred';
 import { asset } from '../../test/records';
+import { yieldBetweenTasks } from '../../test/yieldingScheduler';
 import { SnapshotForm } from './SnapshotForm';
 
 vi.mock('../../api/commandApi');
@@ -13,6 +15,11 @@ vi.mock('../../api/commandApi');
 const holding = asset({ id: '7f9c2a52-1d0e-4b8e-9a51-2f1f0c7d6e11', category_id: 'c', currency: 'USD' });
 const field = (id: string) => screen.getByTestId<HTMLInputElement>(id);
 const save = () => screen.getByTestId<HTMLButtonElement>('snapshot-save');
+// One change event a key, as a person types.
+const typeInto = (input: HTMLInputElement, text: string) => {
+  for (let end = 1; end <= text.length; end += 1)
+    fireEvent.change(input, { target: { value: input.value + text.slice(end - 1, end) } });
+};
 
 const latest: AssetSnapshot = {
   id: 's1',
@@ -137,5 +144,63 @@ describe('SnapshotForm', () => {
       field('snapshot-quantity').value,
       field('snapshot-market-value').value,
     ]).toEqual(['2025-12-01', '2', '1000']);
+  });
+
+  describe('keeps what is typed while React works in the background', () => {
+    beforeEach(yieldBetweenTasks);
+
+    it('keeps proceeds typed the moment their dialog shows', async () => {
+      vi.mocked(commandApi.getLatestSnapshot).mockResolvedValue(latest);
+      render(<SnapshotForm asset={holding} onSuccess={vi.fn()} />);
+      await waitFor(() => expect(field('snapshot-quantity').value).toBe('5'));
+      fireEvent.change(field('snapshot-quantity'), { target: { value: '0' } });
+      fireEvent.click(save());
+      typeInto(await screen.findByLabelText<HTMLInputElement>('Total Sale Amount'), '650');
+      fireEvent.click(screen.getByRole('button', { name: 'Confirm' }));
+      await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalled());
+      expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0]?.[0]).toMatchObject({
+        quantity: '0',
+        unit_price: '130',
+      });
+    });
+
+    it('takes the latest valuation over only into the fields not typed in', async () => {
+      const answer = deferred<AssetSnapshot | null>();
+      vi.mocked(commandApi.getLatestSnapshot).mockReturnValue(answer.promise);
+      render(<SnapshotForm asset={holding} onSuccess={vi.fn()} />);
+      typeInto(field('snapshot-quantity'), '4');
+      typeInto(field('snapshot-unit-price'), '0');
+      answer.resolve({ ...latest, quantity: '10', unit_price: '500', amount: '5000', exchange_rate: '7.1' });
+      await waitFor(() => expect(screen.getByTestId('snapshot-previous-value')).toBeTruthy());
+      expect([
+        field('snapshot-quantity').value,
+        field('snapshot-unit-price').value,
+        field('snapshot-market-value').value,
+        field('snapshot-note').value,
+      ]).toEqual(['4', '10', '40', 'broker statement']);
+    });
+
+    it('resets after a save only the fields that still hold what was saved', async () => {
+      const stored = deferred<AssetSnapshot>();
+      vi.mocked(commandApi.upsertSnapshot).mockReturnValue(stored.promise);
+      const onSuccess = vi.fn();
+      render(<SnapshotForm asset={holding} onSuccess={onSuccess} />);
+      await waitFor(() => expect(commandApi.getLatestSnapshot).toHaveBeenCalled());
+      typeInto(field('snapshot-quantity'), '3');
+      typeInto(field('snapshot-note'), 'typed');
+      fireEvent.click(save());
+      await waitFor(() => expect(commandApi.upsertSnapshot).toHaveBeenCalled());
+      typeInto(field('snapshot-note'), ' while saving');
+      typeInto(field('snapshot-unit-price'), '2');
+      stored.resolve(latest);
+      await waitFor(() => expect(onSuccess).toHaveBeenCalled());
+      await waitFor(() => expect(save().disabled).toBe(true));
+      expect(vi.mocked(commandApi.upsertSnapshot).mock.calls[0]?.[0]).toMatchObject({ quantity: '3', note: 'typed' });
+      expect([
+        field('snapshot-quantity').value,
+        field('snapshot-unit-price').value,
+        field('snapshot-note').value,
+      ]).toEqual(['', '12', 'typed while saving']);
+    });
   });
 });

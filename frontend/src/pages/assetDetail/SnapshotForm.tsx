@@ -3,7 +3,7 @@
 // position to zero asks for the proceeds first. The latest stored valuation is read again at every
 // save, so a position opened and closed in one visit still asks. Privacy mode masks every amount.
 import { Calculator } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { isLiability } from '../../api/assetValue';
@@ -41,6 +41,25 @@ interface SnapshotFormProps {
 }
 
 const EMPTY_TEXTS: FieldTexts = { quantity: '', unitPrice: '1', marketValue: '' };
+const VALUE_FIELDS: ValueField[] = ['quantity', 'unitPrice', 'marketValue'];
+type TypedField = ValueField | 'note' | 'rate';
+
+// The proposed texts in the fields not typed in.
+function takeOver(texts: FieldTexts, proposed: FieldTexts, typed: ReadonlySet<TypedField>): FieldTexts {
+  return Object.fromEntries(
+    VALUE_FIELDS.map((field) => [field, typed.has(field) ? texts[field] : proposed[field]]),
+  ) as FieldTexts;
+}
+
+// After a save the form starts over, but a field changed while the save ran keeps its text.
+function afterSave(form: { texts: FieldTexts; pair: EditedPair }, sent: FieldTexts) {
+  const kept = VALUE_FIELDS.filter((field) => form.texts[field] !== sent[field]);
+  if (kept.length === 0) return { texts: EMPTY_TEXTS, pair: INITIAL_PAIR };
+  const texts = Object.fromEntries(
+    VALUE_FIELDS.map((field) => [field, kept.includes(field) ? form.texts[field] : EMPTY_TEXTS[field]]),
+  ) as FieldTexts;
+  return { texts, pair: form.pair };
+}
 
 // `money`: the field holds an amount, drawn masked in privacy mode (quantities stay visible).
 const FIELD_LAYOUT: { field: ValueField; id: string; labelKey: string; placeholder: string; money: boolean }[] = [
@@ -64,16 +83,17 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   const editing = initialSnapshot !== undefined;
   const currency = initialSnapshot?.currency ?? asset.currency;
   const [date, setDate] = useState(() => initialSnapshot?.snapshot_date ?? todayLocal());
-  const [texts, setTexts] = useState<FieldTexts>(() =>
-    initialSnapshot
+  const [form, setForm] = useState<{ texts: FieldTexts; pair: EditedPair }>(() => ({
+    texts: initialSnapshot
       ? {
           quantity: initialSnapshot.quantity,
           unitPrice: initialSnapshot.unit_price,
           marketValue: initialSnapshot.amount,
         }
       : EMPTY_TEXTS,
-  );
-  const [pair, setPair] = useState<EditedPair>(INITIAL_PAIR);
+    pair: INITIAL_PAIR,
+  }));
+  const { texts, pair } = form;
   const [rate, setRate] = useState(initialSnapshot?.exchange_rate ?? '1.0');
   const [note, setNote] = useState(initialSnapshot?.note ?? '');
   const [latest, setLatest] = useState<AssetSnapshot | null>(null);
@@ -83,6 +103,10 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   // the quantity the position held before this close; set while the proceeds are asked for
   const [closing, setClosing] = useState<number | null>(null);
 
+  // What the person has typed in since the form opened: the latest valuation, which may answer
+  // after the first keys, fills only the other fields.
+  const typedIn = useRef(new Set<TypedField>());
+
   useEffect(() => {
     let fresh = true;
     getLatestSnapshot(asset.id).then(
@@ -90,14 +114,18 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
         if (!fresh) return;
         setLatest(found);
         if (!found || editing) return;
-        setTexts(
-          deriveTexts(
-            { quantity: found.quantity, unitPrice: found.unit_price || '1', marketValue: found.amount },
-            pair,
-          ),
-        );
-        if (found.note) setNote(found.note);
-        if (found.exchange_rate) setRate(found.exchange_rate);
+        const proposed: FieldTexts = {
+          quantity: found.quantity,
+          unitPrice: found.unit_price || '1',
+          marketValue: found.amount,
+        };
+        const fields = typedIn.current;
+        setForm((current) => ({
+          ...current,
+          texts: deriveTexts(takeOver(current.texts, proposed, fields), current.pair),
+        }));
+        if (found.note && !fields.has('note')) setNote(found.note);
+        if (found.exchange_rate && !fields.has('rate')) setRate(found.exchange_rate);
       },
       (error: unknown) => console.error('Failed to fetch latest snapshot:', error),
     );
@@ -125,9 +153,11 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
   }, [product, latest, t, privacy]);
 
   const edit = (field: ValueField, text: string) => {
-    const movedPair = nextPair(pair, field);
-    setPair(movedPair);
-    setTexts(deriveTexts({ ...texts, [field]: text }, movedPair));
+    typedIn.current.add(field);
+    setForm((current) => {
+      const movedPair = nextPair(current.pair, field);
+      return { pair: movedPair, texts: deriveTexts({ ...current.texts, [field]: text }, movedPair) };
+    });
   };
   const derived = derivedField(pair);
   const showsRate = baseCurrency !== null && baseCurrency !== currency;
@@ -156,14 +186,15 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
       exchange_rate: rate,
     };
     if (note !== '') input.note = note;
+    const sentTexts = texts;
     try {
       await upsertSnapshot(input);
       void readLatest();
       onSuccess();
+      // What was typed while the save ran stays for the next valuation.
       if (!editing) {
-        setTexts(EMPTY_TEXTS);
-        setNote('');
-        setPair(INITIAL_PAIR);
+        setForm((current) => afterSave(current, sentTexts));
+        setNote((current) => (current === note ? '' : current));
       }
       return true;
     } catch (error) {
@@ -281,7 +312,10 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
               data-testid="snapshot-rate"
               className={mergeClasses(fieldClass, 'font-mono')}
               value={rate}
-              onChange={(e) => setRate(e.target.value)}
+              onChange={(e) => {
+                typedIn.current.add('rate');
+                setRate(e.target.value);
+              }}
             />
             <button
               type="button"
@@ -302,7 +336,10 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
           className={fieldClass}
           placeholder={t('snapshots.notePlaceholder')}
           value={note}
-          onChange={(e) => setNote(e.target.value)}
+          onChange={(e) => {
+            typedIn.current.add('note');
+            setNote(e.target.value);
+          }}
         />
       </label>
       {message && (
@@ -340,9 +377,13 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
         <button
           type="button"
           data-testid="snapshot-save"
-          className={mergeClasses(buttonClass, 'flex-1')}
-          disabled={saving || quantity === null}
-          onClick={() => void pressSave()}
+          className={mergeClasses(buttonClass, 'flex-1 aria-disabled:opacity-50')}
+          // marked rather than disabled while saving, so that it keeps the keyboard's focus
+          disabled={quantity === null}
+          aria-disabled={saving || undefined}
+          onClick={() => {
+            if (!saving) void pressSave();
+          }}
         >
           {saving ? t('snapshots.saving') : t('snapshots.save')}
         </button>
