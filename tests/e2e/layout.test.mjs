@@ -102,3 +102,27 @@ test('zh-TW with NT$: every value-axis label and the sidebar figure fit their bo
     await page.closeAll();
   }
 });
+
+test('the narrow window\'s menu sheet and the dialogs close on Escape and give the focus back to their opener', async () => {
+  const zantel = await flows.start();
+  await seed(zantel, 'USD');
+  const page = await flows.open(zantel, { path: '/assets', viewport: { width: 700, height: 900 } });
+  await enter(page);
+  const trigger = page.getByTestId('sidebar-mobile-trigger');
+  await trigger.focus();
+  await page.keyboard.press('Enter');
+  await page.getByTestId('sidebar-mobile-sheet').waitFor();
+  await page.keyboard.press('Escape');
+  await page.getByTestId('sidebar-mobile-sheet').waitFor({ state: 'detached' });
+  assert.equal(await trigger.evaluate((button) => button === document.activeElement), true);
+
+  await page.setViewportSize({ width: 1400, height: 860 });
+  const addInstitution = page.getByTestId('add-institution-card');
+  await addInstitution.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('dialog').waitFor();
+  await page.keyboard.press('Escape');
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+  await page.waitForFunction(() => document.activeElement?.dataset.testid === 'add-institution-card');
+  await page.closeAll();
+});

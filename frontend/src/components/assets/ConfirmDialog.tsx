@@ -3,6 +3,7 @@ import { TriangleAlert } from 'lucide-react';
 import { Dialog } from 'radix-ui';
 import { useTranslation } from 'react-i18next';
 
+import { useFocusReturn } from '../../hooks/useFocusReturn';
 import { buttonClass, destructiveButtonClass, outlineButtonClass } from './ModalDialog';
 
 interface ConfirmDialogProps {
@@ -19,12 +20,14 @@ interface ConfirmDialogProps {
 export function ConfirmDialog(props: ConfirmDialogProps) {
   const { t } = useTranslation();
   const { open, onOpenChange, title, description, destructive = false, onConfirm } = props;
+  const returnFocus = useFocusReturn(open);
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/40 backdrop-blur-sm" />
         <Dialog.Content
           data-testid="confirm-dialog"
+          onCloseAutoFocus={returnFocus}
           className="bg-background fixed top-1/2 left-1/2 z-50 w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 rounded-2xl border p-6 shadow-xl"
         >
           <div className="flex items-center gap-3">

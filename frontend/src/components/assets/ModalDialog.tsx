@@ -4,6 +4,7 @@ import { Dialog } from 'radix-ui';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { useFocusReturn } from '../../hooks/useFocusReturn';
 import { mergeClasses } from '../../lib/mergeClasses';
 
 interface ModalDialogProps {
@@ -17,12 +18,13 @@ interface ModalDialogProps {
 
 export function ModalDialog({ open, onClose, title, description, width = 'max-w-md', children }: ModalDialogProps) {
   const { t } = useTranslation();
+  const returnFocus = useFocusReturn(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/40 backdrop-blur-sm" />
         <Dialog.Content
-          aria-describedby={description ? undefined : undefined}
+          onCloseAutoFocus={returnFocus}
           className={mergeClasses(
             'bg-background fixed top-1/2 left-1/2 z-50 w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 rounded-2xl border p-6 shadow-xl',
             width,

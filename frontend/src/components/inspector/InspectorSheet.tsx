@@ -4,17 +4,20 @@ import { X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 import { Drawer } from 'vaul';
 
+import { useFocusReturn } from '../../hooks/useFocusReturn';
 import { FilterPanel } from './FilterPanel';
 import { InspectorHeading } from './InspectorHeading';
 
 export function InspectorSheet({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
   const { t } = useTranslation();
+  const returnFocus = useFocusReturn(open);
   return (
     <Drawer.Root open={open} onOpenChange={onOpenChange}>
       <Drawer.Portal>
         <Drawer.Overlay data-testid="inspector-backdrop" className="fixed inset-0 z-50 bg-black/40 backdrop-blur-sm" />
         <Drawer.Content
           data-testid="inspector-sheet"
+          onCloseAutoFocus={returnFocus}
           aria-describedby={undefined}
           className="bg-background-elevated fixed inset-x-0 bottom-0 z-50 flex max-h-[85vh] min-h-[55vh] flex-col rounded-t-2xl"
         >

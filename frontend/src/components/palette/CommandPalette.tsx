@@ -9,6 +9,7 @@ import { useNavigate } from 'react-router';
 
 import { assetValue } from '../../api/assetValue';
 import { useDarkLook } from '../../hooks/useDarkLook';
+import { useFocusReturn } from '../../hooks/useFocusReturn';
 import { digitPath } from '../../hooks/useGlobalShortcuts';
 import { formatAmount } from '../../pages/assets/display';
 import { appSessionStore } from '../../stores/appSessionStore';
@@ -43,6 +44,7 @@ export function CommandPalette() {
   const navigate = useNavigate();
   const [, startTransition] = useTransition();
   const open = shellStore((state) => state.paletteOpen);
+  const returnFocus = useFocusReturn(open);
   const [query, setQuery] = useState('');
   const dark = useDarkLook();
   const privacyMode = privacyStore((state) => state.privacyMode);
@@ -104,6 +106,7 @@ export function CommandPalette() {
         <Dialog.Overlay className="fixed inset-0 z-[70] bg-black/40 backdrop-blur-sm" />
         <Dialog.Content
           data-testid="command-palette"
+          onCloseAutoFocus={returnFocus}
           aria-describedby={undefined}
           className="glass-panel fixed top-[18vh] left-1/2 z-[71] flex max-h-[60vh] w-[min(560px,92vw)] -translate-x-1/2 flex-col overflow-hidden rounded-2xl"
         >

@@ -16,7 +16,7 @@ export function Sidebar() {
   const mobileOpen = shellStore((state) => state.mobileSidebarOpen);
   const setMobileOpen = shellStore((state) => state.setMobileSidebarOpen);
   // The sheet keeps the focus while open and hands it back to the menu button.
-  const sheet = useModalFocus<HTMLElement>(narrow && mobileOpen);
+  const sheet = useModalFocus<HTMLElement>(narrow && mobileOpen, null, { onEscape: () => setMobileOpen(false) });
 
   if (narrow) {
     return (

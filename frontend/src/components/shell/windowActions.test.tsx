@@ -1,6 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { fireEvent, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 
-import { type PressFacts, pressStartsDrag } from './windowActions';
+import * as bridge from '../../lib/bridge';
+import { type PressFacts, pressStartsDrag, titleBarHandlers } from './windowActions';
 
 document.body.innerHTML = `
   <header id="bar">
@@ -32,5 +34,46 @@ describe('drag decision', () => {
     ['outside the window', { inWindow: false }, false],
   ])('%s', (_, facts, drags) => {
     expect(press(facts)).toBe(drags);
+  });
+});
+
+describe('the title bar in the window', () => {
+  const gestures = {
+    'a double-click in place': (bar: HTMLElement) => {
+      for (const detail of [1, 2]) {
+        fireEvent.mouseDown(bar, { button: 0, buttons: 1, detail, clientX: 50, clientY: 10 });
+        fireEvent.mouseUp(bar, { button: 0, detail, clientX: 50, clientY: 10 });
+      }
+      fireEvent.doubleClick(bar, { button: 0, clientX: 50, clientY: 10 });
+    },
+    'a press that moves': (bar: HTMLElement) => {
+      fireEvent.mouseDown(bar, { button: 0, buttons: 1, clientX: 50, clientY: 10 });
+      fireEvent.mouseMove(bar, { buttons: 1, clientX: 51, clientY: 10 });
+      fireEvent.mouseMove(bar, { buttons: 1, clientX: 60, clientY: 12 });
+      fireEvent.mouseMove(bar, { buttons: 1, clientX: 90, clientY: 20 });
+    },
+    'a press that leaves the bar': (bar: HTMLElement) => {
+      fireEvent.mouseDown(bar, { button: 0, buttons: 1, clientX: 50, clientY: 10 });
+      fireEvent.mouseLeave(bar, { buttons: 1, clientX: 50, clientY: 50 });
+    },
+    'a click, then a move with no button held': (bar: HTMLElement) => {
+      fireEvent.mouseDown(bar, { button: 0, buttons: 1, clientX: 50, clientY: 10 });
+      fireEvent.mouseUp(bar, { button: 0, clientX: 50, clientY: 10 });
+      fireEvent.mouseMove(bar, { buttons: 0, clientX: 90, clientY: 10 });
+    },
+  };
+
+  it.each([
+    ['a press that moves', ['shell:window.start_dragging']],
+    ['a press that leaves the bar', ['shell:window.start_dragging']],
+    ['a click, then a move with no button held', []],
+    // last: the maximise holds the next presses off for a moment
+    ['a double-click in place', ['shell:window.toggle_maximize']],
+  ] as const)('%s asks the window for %j', (gesture, calls) => {
+    vi.spyOn(bridge, 'isInWindow').mockReturnValue(true);
+    const invoke = vi.spyOn(bridge, 'invoke').mockResolvedValue(null);
+    const { getByTestId } = render(<header data-testid="bar" {...titleBarHandlers} />);
+    gestures[gesture](getByTestId('bar'));
+    expect(invoke.mock.calls.map(([name]) => name)).toEqual(calls);
   });
 });
