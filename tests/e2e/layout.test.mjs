@@ -71,6 +71,7 @@ for (const { code, currency } of LANGUAGES) {
           return { cut: span.scrollWidth > span.clientWidth, title: button.title, text: span.textContent };
         });
         assert.ok(code === 'en' ? !cut : !cut || title === text, `${viewport.width}: search hint "${text}" is cut`);
+        assert.equal(await hint.locator('kbd').textContent(), 'Ctrl K');
       }
       await page.closeAll();
     }

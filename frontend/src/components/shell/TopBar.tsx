@@ -8,6 +8,7 @@ import { Link, useLocation } from 'react-router';
 import { usePortfolioOverview } from '../../api/portfolioQueries';
 import { useMediaQuery } from '../../hooks/useMediaQuery';
 import { mergeClasses } from '../../lib/mergeClasses';
+import { shortcutCap } from '../../lib/modifierKey';
 import { filterStore } from '../../stores/filterStore';
 import { privacyStore } from '../../stores/privacyStore';
 import { shellStore } from '../../stores/shellStore';
@@ -101,7 +102,7 @@ export function TopBar() {
           {wide && (
             <>
               <span className="text-footnote flex-1 truncate text-left">{t('shell.topbar.searchPlaceholder')}</span>
-              <kbd className="bg-fill text-caption rounded px-1 font-sans">⌘K</kbd>
+              <kbd className="bg-fill text-caption rounded px-1 font-sans">{shortcutCap('K', navigator.userAgent)}</kbd>
             </>
           )}
         </button>

@@ -123,7 +123,9 @@ export function NetWorthHero({
                 decimals={2}
                 prefix={change.change > 0 ? '+' : ''}
               />
-              <span className="font-mono">{`(${change.pct > 0 ? '+' : ''}${fixedText(change.pct, 2)}%)`}</span>
+              {change.pct !== null && (
+                <span className="font-mono">{`(${change.pct > 0 ? '+' : ''}${fixedText(change.pct, 2)}%)`}</span>
+              )}
             </div>
           </div>
           <div className="flex flex-col items-center gap-1">

@@ -46,7 +46,12 @@ describe('rangeChange', () => {
     [[100, 150], { change: 50, pct: 50, direction: 'up' }],
     [[-200, -100], { change: 100, pct: 50, direction: 'up' }],
     [[100, 60], { change: -40, pct: -40, direction: 'down' }],
-    [[0, 10], { change: 10, pct: 0, direction: 'up' }],
+    [[100, 0], { change: -100, pct: -100, direction: 'down' }],
+    // no base to measure against: nothing, next to nothing, or the other side of zero
+    [[0, 10], { change: 10, pct: null, direction: 'up' }],
+    [[10, 4463.12], { pct: null, direction: 'up' }],
+    [[10, -4443.12], { pct: null, direction: 'down' }],
+    [[-50, 30], { pct: null, direction: 'up' }],
     [[100, 100.004], { direction: 'flat' }],
     [[100, 99.995], { direction: 'flat' }],
   ])('%j', (values, expected) => {

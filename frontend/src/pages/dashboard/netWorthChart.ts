@@ -22,15 +22,21 @@ export const pointValue = (point: TimelinePoint) => Number.parseFloat(point.tota
 
 export interface RangeChange {
   change: number;
-  pct: number;
+  // none where the start gives no meaningful base: zero, tiny beside the end, or of the other sign
+  pct: number | null;
   direction: 'flat' | 'up' | 'down';
 }
+
+// A start below this share of the end reads as a start from nothing.
+const NEAR_ZERO_SHARE = 0.01;
 
 export function rangeChange(points: TimelinePoint[]): RangeChange {
   if (points.length < 2) return { change: 0, pct: 0, direction: 'flat' };
   const first = pointValue(firstItem(points));
-  const change = pointValue(lastItem(points)) - first;
-  const pct = first !== 0 ? (change / Math.abs(first)) * 100 : 0;
+  const last = pointValue(lastItem(points));
+  const change = last - first;
+  const meaningfulBase = first !== 0 && Math.abs(first) >= NEAR_ZERO_SHARE * Math.abs(last) && first * last >= 0;
+  const pct = meaningfulBase ? (change / Math.abs(first)) * 100 : null;
   const direction = Math.abs(change) < 0.01 ? 'flat' : change >= 0 ? 'up' : 'down';
   return { change, pct, direction };
 }

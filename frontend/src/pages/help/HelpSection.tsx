@@ -8,7 +8,8 @@ import { AppIcon } from '../../components/AppIcon';
 import { AboutCard } from './AboutCard';
 import { HighlightedText } from './HighlightedText';
 import { helpContentSections } from './helpSearch';
-import { modifierKey, type HelpTopicId } from './helpSections';
+import { modifierKey } from '../../lib/modifierKey';
+import { type HelpTopicId } from './helpSections';
 import { ShortcutTables } from './ShortcutTables';
 
 interface HelpSectionProps {

@@ -19,9 +19,6 @@ export const helpSections: readonly HelpTopic[] = [
   { id: 'about', icon: Info },
 ];
 
-// "⌘" on Apple systems, else "Ctrl".
-export const modifierKey = (userAgent: string) => (/mac|iphone|ipad|ipod/i.test(userAgent) ? '⌘' : 'Ctrl');
-
 // The shortcut tables: each row the key pressed with the modifier (none: Esc alone) and the key of
 // its description. The shortcuts themselves are the shell's.
 export const SHORTCUT_GROUPS = [
