@@ -52,7 +52,7 @@ export function McpServerPanel() {
 
   useEffect(() => {
     if (!running) return;
-    const timer = setInterval(() => getMcpStatus().then(apply, () => {}), POLL_MS);
+    const timer = setInterval(() => void getMcpStatus().then(apply, () => {}), POLL_MS);
     return () => clearInterval(timer);
   }, [running, apply]);
 
