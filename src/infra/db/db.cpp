@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <system_error>
 
@@ -51,21 +50,6 @@ void place_new_database(const std::filesystem::path& path) {
   }
 }
 
-// The engine's page cache holds 2 MiB by default: a file beyond that is read from the kernel again on
-// every pass over it. The cache is sized to the file as it is at opening, up to kPageCacheCap; it takes
-// memory only as pages are read.
-constexpr std::uintmax_t kPageCacheCap = 64u << 20;
-constexpr std::uintmax_t kDefaultPageCache = 2u << 20;
-
-Result<void> size_page_cache(Connection& connection, const std::filesystem::path& path) {
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  if (error || bytes <= kDefaultPageCache) return {};
-  const std::uintmax_t kib = std::min(bytes + (bytes >> 3), kPageCacheCap) >> 10;
-  if (auto set = connection.execute(fmt::format("PRAGMA cache_size = -{}", kib)); !set) return fwd(set);
-  return {};
-}
-
 // The database and its journals are written in place, so a link at any of their names would carry the
 // writes out of the data folder: such a start is refused, naming the file, and the link is left for the
 // user to look at.
@@ -93,7 +77,6 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
   if (auto set = connection->set_busy_timeout(kBusyTimeout); !set) return fwd(set);
   // Debian's engine leaves foreign-key enforcement off by default; the cascades depend on it.
   if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
-  if (auto sized = size_page_cache(*connection, path); !sized) return fwd(sized);
   return connection;
 }
 

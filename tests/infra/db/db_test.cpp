@@ -130,32 +130,6 @@ TEST(OpenConnection, HasTheStandardSettings) {
   EXPECT_TRUE(by_uri) << by_uri.error().message();
 }
 
-// The page cache holds a file of more than the engine's 2 MiB whole, up to 64 MiB; a smaller file keeps
-// the engine's own size.
-TEST(OpenConnection, SizesThePageCacheToTheFile) {
-  TempDir dir;
-  const auto path = dir / "zantel.db";
-  ASSERT_TRUE(init_db(path));
-  // The cache size a connection opened now has, in KiB, after `sql` ran on it.
-  const auto cache_kib_after = [&](std::string_view sql) {
-    auto connection = open_connection(path);
-    EXPECT_TRUE(connection);
-    const long long kib = connection ? -std::stoll(scalar(*connection, "PRAGMA cache_size")) : 0;
-    if (connection) {
-      EXPECT_TRUE(connection->execute(sql));
-    }
-    return kib;
-  };
-  EXPECT_EQ(cache_kib_after("CREATE TABLE filler (b BLOB)"), 2000);
-  const long long grown = cache_kib_after("INSERT INTO filler VALUES (zeroblob(6 * 1024 * 1024))");
-  EXPECT_EQ(grown, 2000);
-  const auto file_kib = static_cast<long long>(std::filesystem::file_size(path) / 1024);
-  const long long sized = cache_kib_after("INSERT INTO filler VALUES (zeroblob(70 * 1024 * 1024))");
-  EXPECT_GE(sized, file_kib);
-  EXPECT_LE(sized, file_kib * 2);
-  EXPECT_EQ(cache_kib_after("DELETE FROM filler"), 64 * 1024);
-}
-
 TEST(OpenConnection, DeletesCascadeDownTheHierarchy) {
   TempDir dir;
   const auto path = dir / "zantel.db";
