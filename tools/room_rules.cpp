@@ -1,7 +1,6 @@
 #include "room_rules.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -42,25 +41,6 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// The quoted name of an `#include "..."` line, or "".
-std::string quoted_include(std::string_view line) {
-  auto rest = std::string_view(line);
-  const auto skip_blanks = [&] {
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-  };
-  skip_blanks();
-  if (!rest.starts_with('#')) return "";
-  rest.remove_prefix(1);
-  skip_blanks();
-  if (!rest.starts_with("include")) return "";
-  rest.remove_prefix(7);
-  skip_blanks();
-  if (!rest.starts_with('"')) return "";
-  rest.remove_prefix(1);
-  const auto end = rest.find('"');
-  return end == std::string_view::npos ? "" : std::string(rest.substr(0, end));
-}
-
 std::vector<std::string> backticked(std::string_view cell) {
   std::vector<std::string> names;
   for (auto open = cell.find('`'); open != std::string_view::npos; open = cell.find('`', open)) {
@@ -76,18 +56,6 @@ std::string joined(const std::set<std::string>& names) {
   std::string out;
   for (const auto& name : names) out += (out.empty() ? "" : " ") + name;
   return out;
-}
-
-// Where an include of `file` names a file of the tree: beside the file, then under src/, then (for a
-// test) under tests/. The path is relative to the root.
-std::optional<fs::path> resolve(const fs::path& root, const fs::path& file, const std::string& name,
-                                bool test) {
-  std::vector<fs::path> candidates = {file.parent_path() / name, fs::path("src") / name};
-  if (test) candidates.emplace_back(fs::path("tests") / name);
-  for (const auto& candidate : candidates) {
-    if (fs::is_regular_file(root / candidate)) return candidate.lexically_normal();
-  }
-  return std::nullopt;
 }
 
 bool is_source(const fs::path& path) {
@@ -175,45 +143,80 @@ RoomRules parse_room_rules(const std::string& text, std::vector<std::string>& pr
   return rules;
 }
 
-std::vector<std::string> check_includes(const RoomRules& rules, const fs::path& root) {
-  std::vector<fs::path> files;
+namespace {
+
+// A file below root as its top folder ("src" or "tests") and its path below that, or nothing for a file
+// outside src/ and tests/.
+struct TreeFile {
+  bool test = false;
+  std::string relative;
+};
+
+std::optional<TreeFile> tree_file(const fs::path& root, const fs::path& path) {
+  const fs::path inside = path.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  const auto top = inside.begin()->string();
+  if (top != "src" && top != "tests") return std::nullopt;
+  return TreeFile{top == "tests", inside.lexically_relative(top).generic_string()};
+}
+
+std::string tree_path(const TreeFile& file) {
+  return (file.test ? "tests/" : "src/") + file.relative;
+}
+
+// The room a file lies in, or null.
+const Room* room_of_file(const RoomRules& rules, const TreeFile& file) {
+  const std::string name = rules.room_of(file.relative);
+  const Room* room = name.empty() ? nullptr : rules.find(name);
+  return room == nullptr || (room->tests_only && !file.test) ? nullptr : room;
+}
+
+}  // namespace
+
+std::vector<std::string> check_placement(const RoomRules& rules, const fs::path& root) {
+  std::vector<std::string> findings;
   for (const char* top : {"src", "tests"}) {
     if (!fs::is_directory(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
-      if (entry.is_regular_file() && is_source(entry.path()))
-        files.push_back(fs::relative(entry.path(), root));
+      if (!entry.is_regular_file() || !is_source(entry.path())) continue;
+      const TreeFile file{std::string_view(top) == "tests",
+                          entry.path().lexically_relative(root / top).generic_string()};
+      if (room_of_file(rules, file) == nullptr)
+        findings.push_back(tree_path(file) + ": lies in no room of cmake/rooms.cmake");
     }
   }
-  std::ranges::sort(files);
+  std::ranges::sort(findings);
+  return findings;
+}
 
+std::vector<std::string> check_includes(const RoomRules& rules, const fs::path& root,
+                                        const std::vector<IncludeEdge>& edges) {
+  const fs::path normal_root = fs::absolute(root).lexically_normal();
   std::vector<std::string> findings;
-  for (const auto& file : files) {
-    const bool test = *file.begin() == "tests";
-    const std::string relative = file.lexically_relative(*file.begin()).generic_string();
-    const std::string room = rules.room_of(relative);
-    const Room* declared = rules.find(room);
-    if (room.empty() || declared == nullptr || (declared->tests_only && !test)) {
-      findings.push_back(file.generic_string() + ": lies in no room of cmake/rooms.cmake");
+  for (const auto& edge : edges) {
+    const auto from = tree_file(normal_root, edge.from);
+    const auto to = tree_file(normal_root, edge.to);
+    if (!from || !to) continue;
+    // A file in no room that includes is reported where it is included, or as a file of its own.
+    const Room* room = room_of_file(rules, *from);
+    if (room == nullptr) continue;
+    const std::string where = tree_path(*from) + ":" + std::to_string(edge.line) + ": ";
+    const Room* target = room_of_file(rules, *to);
+    if (target == nullptr) {
+      findings.push_back(where + "includes " + tree_path(*to) +
+                         ", which lies in no room of cmake/rooms.cmake");
       continue;
     }
-    std::ifstream in(root / file);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-      const std::string name = quoted_include(line);
-      if (name.empty()) continue;
-      const auto target = resolve(root, file, name, test);
-      if (!target) continue;
-      const bool target_test = *target->begin() == "tests";
-      const std::string target_room =
-          rules.room_of(target->lexically_relative(*target->begin()).generic_string());
-      if (target_room.empty()) continue;  // reported as a file of its own
-      const Room* target_declared = rules.find(target_room);
-      if (rules.allows(room, target_room) || (target_test && target_declared && target_declared->shared))
-        continue;
-      findings.push_back(file.generic_string() + ":" + std::to_string(number) + ": " + room +
-                         " may not include " + target->generic_string() + " (" + target_room + ")");
+    const std::string from_room = rules.room_of(from->relative), to_room = rules.room_of(to->relative);
+    if (to->test && !from->test) {
+      findings.push_back(where + "the program may not include the test file " + tree_path(*to));
+      continue;
     }
+    if (rules.allows(from_room, to_room) || (to->test && target->shared)) continue;
+    findings.push_back(where + from_room + " may not include " + tree_path(*to) + " (" + to_room + ")");
   }
+  std::ranges::sort(findings);
+  findings.erase(std::unique(findings.begin(), findings.end()), findings.end());
   return findings;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "include_edges.h"
+
 namespace zantel_tools {
 
 struct Room {
@@ -35,10 +37,14 @@ struct RoomRules {
 // The rules from the text cmake/rooms.cmake writes; a malformed line is an error in `problems`.
 RoomRules parse_room_rules(const std::string& text, std::vector<std::string>& problems);
 
-// Every `#include "..."` of src/ and tests/ below `root` that the rules do not allow, and every file that
-// lies in no room, each as "<path>:<line>: <what>". An include that names no file of the tree (a generated
-// header) is not checked.
-std::vector<std::string> check_includes(const RoomRules& rules, const std::filesystem::path& root);
+// Every file of src/ and tests/ below `root` that lies in no room, as "<path>: <what>".
+std::vector<std::string> check_placement(const RoomRules& rules, const std::filesystem::path& root);
+
+// Every include among the files of src/ and tests/ below `root` (`edges`, from the compiler) that the
+// rules do not allow, as "<path>:<line>: <what>", sorted. Files outside the two (system and generated
+// headers) are not the tree's to check.
+std::vector<std::string> check_includes(const RoomRules& rules, const std::filesystem::path& root,
+                                        const std::vector<IncludeEdge>& edges);
 
 // Where the room table of the architecture page (`markdown`) differs from the rules: each room has one
 // row whose first cell starts with `src/<room>` (`tests/<room>` for a room of tests/ only) and whose last
