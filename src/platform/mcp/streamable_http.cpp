@@ -173,7 +173,7 @@ void StreamableHttpTransport::initialize(const http::IncomingRequest& request,
       if (oldest->second.stream) evicted.push_back(oldest->second.stream);
       sessions_.erase(oldest);
     }
-    sessions_.emplace(id, Session{std::move(handler), outcome.negotiated_version, Clock::now(), nullptr});
+    sessions_.emplace(id, Session{std::move(handler), outcome.negotiated_version, options_.now(), nullptr});
   }
   for (const auto& stream : evicted) stream->close();
   exchange->respond(json_answer(std::move(outcome.response).value_or(""), id));
@@ -232,7 +232,7 @@ std::optional<StreamableHttpTransport::Session> StreamableHttpTransport::find_se
     std::lock_guard lock(mutex_);
     const auto it = sessions_.find(id);
     if (it == sessions_.end()) return std::nullopt;
-    const auto now = Clock::now();
+    const auto now = options_.now();
     if (now - it->second.last_request <= options_.session_idle) {
       if (touch) it->second.last_request = now;
       return it->second;
@@ -252,7 +252,7 @@ void StreamableHttpTransport::end_idle_sessions() {
   std::vector<std::shared_ptr<http::EventStream>> streams;
   {
     std::lock_guard lock(mutex_);
-    const auto now = Clock::now();
+    const auto now = options_.now();
     std::erase_if(sessions_, [&](auto& entry) {
       if (now - entry.second.last_request <= options_.session_idle) return false;
       if (entry.second.stream) streams.push_back(std::move(entry.second.stream));

@@ -24,6 +24,8 @@ using SessionFactory = std::function<std::shared_ptr<const ServerHandler>()>;
 struct TransportOptions {
   http::Reply health;  // the answer of GET and HEAD /health
   std::chrono::milliseconds session_idle{300'000};
+  // What the idle time is measured by; a test passes one it moves itself.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
   std::size_t session_limit = 1000;  // a new session beyond it ends the longest idle one
 };
 
@@ -41,11 +43,10 @@ class StreamableHttpTransport final : public http::Handler {
   std::size_t session_count() const;
 
  private:
-  using Clock = std::chrono::steady_clock;
   struct Session {
     std::shared_ptr<const ServerHandler> handler;
     std::optional<std::string> version;
-    Clock::time_point last_request;
+    std::chrono::steady_clock::time_point last_request;
     std::shared_ptr<http::EventStream> stream;
   };
 

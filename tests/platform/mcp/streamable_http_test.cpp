@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <atomic>
+#include <memory>
 
 #include "platform/runtime/runtime.h"
 #include "support/http_client.h"
@@ -142,17 +143,28 @@ TEST_F(TransportTest, OneEventStreamPerSessionAndDeleteEndsIt) {
 }
 
 TEST_F(TransportTest, IdleSessionsEndAndTheOldestGivesWayAtTheLimit) {
+  // The clock moves only when the test moves it, so no pause of a loaded machine ends a session early.
+  auto now =
+      std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>(std::chrono::steady_clock::now());
   TransportOptions options;
-  // Long enough that no pause of a loaded machine between two requests ends a session early.
   options.session_idle = std::chrono::seconds(5);
   options.session_limit = 2;
+  options.now = [now] { return now->load(); };
   start(std::move(options));
+  const auto tick = [&now](std::chrono::milliseconds by) { *now = now->load() + by; };
   const std::string first = open_session();
+  tick(std::chrono::milliseconds(1));
   const std::string second = open_session();
+  tick(std::chrono::milliseconds(1));
+  EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", first}}).status, 200u);  // first is now the less idle
+  tick(std::chrono::milliseconds(1));
   const std::string third = open_session();
-  EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", first}}).status, 404u);  // the longest idle made room
-  EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", second}}).status, 200u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+  EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", second}}).status, 404u);  // the longest idle made room
+  EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", first}}).status, 200u);
+  tick(std::chrono::seconds(5));
+  transport_->end_idle_sessions();
+  EXPECT_EQ(transport_->session_count(), 2u);  // idle for the idle time exactly: kept
+  tick(std::chrono::milliseconds(1));
   transport_->end_idle_sessions();
   EXPECT_EQ(transport_->session_count(), 0u);
   EXPECT_EQ(post(kPing, {{"Mcp-Session-Id", third}}).status, 404u);
