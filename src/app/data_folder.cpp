@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "infra/db/kept_copies.h"
 #include "platform/fs/private_files.h"
 #include "platform/log/log.h"
 #include "service/pulled_database.h"
+#include "service/webdav_sync_state.h"
 
 namespace zantel_lib::app {
 
@@ -72,6 +74,9 @@ void tidy_data_folder(const fs::path& folder, const fs::path& db_path, const fs:
   replace_planted_link(settings_path);
   platform::fs::remove_leftovers(folder, platform::fs::temporary_prefix(settings_path));
   platform::fs::remove_leftovers(folder, service::webdav_service::pull_file_prefix(db_path));
+  platform::fs::remove_leftovers(folder, infra::db::kept_copy_temporary_prefix(db_path));
+  platform::fs::remove_leftovers(
+      folder, platform::fs::temporary_prefix(service::webdav_service::sync_state_path(db_path)));
 
   std::vector<std::string> changes;
   take_others_permissions(folder, "", changes);

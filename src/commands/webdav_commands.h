@@ -17,8 +17,12 @@ inline constexpr std::string_view kSandboxRefusal =
 // push error of the WebDAV service.
 Answer<void> webdav_sync_push(AppState& state, const service::settings_service::SettingsService& settings);
 
-// As push; a successful pull, and only that, tells the page with "db://changed" {"source": "sync"}.
-Answer<void> webdav_sync_pull(const platform::shell::AppHandle& app, AppState& state,
-                              const service::settings_service::SettingsService& settings);
+inline constexpr std::string_view kPulled = "Pulled remote data from WebDAV successfully";
+
+// As push, with the pull's errors; a successful pull, and only that, tells the page with "db://changed"
+// {"source": "sync"}, and answers kPulled, followed by where the copy of the database it replaced is kept
+// when there was one.
+Answer<std::string> webdav_sync_pull(const platform::shell::AppHandle& app, AppState& state,
+                                     const service::settings_service::SettingsService& settings);
 
 }  // namespace zantel_lib::commands::webdav_commands

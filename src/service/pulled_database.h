@@ -1,9 +1,14 @@
-// The database a pull brings: received into a private temporary file beside the local database, then
-// checked, brought up to the current schema and copied over the local database in one transaction.
-// One pull owns one instance on its own thread; the temporary files go when it ends.
+// The database a pull brings: received into a private temporary file beside the local database, no
+// longer than its own header says it is; checked and brought up to the current schema; its rows (never
+// its triggers, views, indexes or other tables) copied into a database built by this program's own
+// migrations, read back through the program's readers, and that database copied over the local one in
+// one transaction, after a copy of the local one was kept. One pull owns one instance on its own thread;
+// the temporary files go when it ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +25,8 @@ inline constexpr std::string_view kIncomplete =
     "Downloaded database lacks tables or columns of zantel's schema";
 inline constexpr std::string_view kUnreadable = "Downloaded database holds records zantel cannot read";
 inline constexpr std::string_view kWriteFailed = "Failed to write downloaded DB to local disk";
+inline constexpr std::string_view kNotKept =
+    "Failed to keep a copy of the local database before the pull; nothing was pulled";
 
 class PulledDatabase final : public platform::http::BodyReader {
  public:
@@ -31,31 +38,41 @@ class PulledDatabase final : public platform::http::BodyReader {
 
   // Only a successful answer's body is taken.
   bool accept(long status) override { return status >= 200 && status <= 299; }
-  // Ends the transfer as soon as the first bytes show that no database is coming.
+  // Ends the transfer as soon as the first bytes show that no database is coming, or as soon as the body
+  // grows past the size its header states (page size times page count).
   bool write(std::string_view piece) override;
 
-  // Whether the body was refused for its first bytes (as opposed to not arriving).
-  bool refused() const { return refused_; }
+  // Whether the body was refused for what it holds (as opposed to not arriving), and the error text.
+  bool refused() const { return !refusal_.empty(); }
+  std::string_view refusal() const { return refusal_; }
   // Whether writing the temporary file failed.
   bool local_failure() const { return local_failure_; }
 
   // Checks the received file (SQLite header, quick_check "ok", a migrations table no newer than ours),
-  // migrates it, requires every table and column of the current schema and every record to read, and
-  // installs it over the local database in the program's own journal mode; the local database is
-  // created when missing. The errors are the constants above; the local database is unchanged after any
-  // of them.
-  platform::Result<void> install();
+  // drops its triggers and views, migrates it and requires every table and column of the current
+  // schema; copies the rows of those tables into a new database built by our migrations, requires the
+  // export's, the MCP layer's and the overview's readers to take every row, keeps a copy of the local
+  // database (none when there is no local file) and installs the new database over it; the local
+  // database is created when missing. The kept copy, or one of the errors above, after which the local
+  // database is unchanged.
+  platform::Result<std::optional<std::filesystem::path>> install();
 
  private:
-  bool open_temporary();
+  bool open_temporary(std::filesystem::path& temporary, int& fd) const;
+  bool take_header(std::string_view header);
   bool append(std::string_view piece);
   platform::Result<void> check_and_migrate();
+  platform::Result<void> build_from_rows();
+  platform::Result<void> copy_over_local();
 
   std::filesystem::path local_;
-  std::filesystem::path temporary_;
-  std::string head_;  // the first bytes, until there are enough to tell a database
+  std::filesystem::path temporary_;  // the received file
+  std::filesystem::path rebuilt_;    // the database built from its rows
+  std::string head_;                 // the first bytes, until there are enough to tell a database
+  std::uint64_t stated_size_ = 0;    // what the header says the database holds, in bytes
+  std::uint64_t received_ = 0;
   int fd_ = -1;
-  bool refused_ = false;
+  std::string refusal_;
   bool local_failure_ = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "infra/db/db.h"
 #include "model/settings.h"
@@ -11,6 +13,7 @@
 #include "platform/http/status_text.h"
 #include "platform/log/log.h"
 #include "service/pulled_database.h"
+#include "service/webdav_sync_state.h"
 
 namespace zantel_lib::service::webdav_service {
 
@@ -53,6 +56,57 @@ Result<infra::db::Image> read_image(const std::filesystem::path& db_path) {
   return connection->serialize();
 }
 
+RemoteVersion version_of(const http::Transfer& answer) {
+  return {answer.header("ETag"), answer.header("Last-Modified")};
+}
+
+Result<http::Transfer> head(const http::BlockingClient& client, const model::WebDavSettings& account,
+                            std::string_view url) {
+  NoBody no_body;
+  return client.send(http::Request{.method = http::Method::head,
+                                   .url = url,
+                                   .headers = {},
+                                   .credentials = credentials(account),
+                                   .body = {}},
+                     no_body);
+}
+
+Result<void> push_failed(long status, Clock::time_point start) {
+  const std::string text = http::status_text(status);
+  platform::log::error(kTarget, "push: failed, status: {}, elapsed_ms: {}", text, elapsed_ms(start));
+  return platform::fail(fmt::format("WebDAV push failed with status: {}", text));
+}
+
+Result<void> push_refused(Clock::time_point start) {
+  platform::log::error(
+      kTarget, "push: refused, the server's copy changed since this machine last synced, elapsed_ms: {}",
+      elapsed_ms(start));
+  return platform::fail(std::string(kRemoteChanged));
+}
+
+// The conditions that make a server which honours them refuse the PUT when the file changed after the
+// HEAD; none for a file that is not there yet, as for a first push.
+std::vector<http::Header> preconditions(const std::optional<RemoteVersion>& present) {
+  if (!present) return {};
+  if (present->etag) return {{"If-Match", *present->etag}};
+  if (present->last_modified) return {{"If-Unmodified-Since", *present->last_modified}};
+  return {};
+}
+
+// What the server holds after our PUT, as the next push will compare it. Not learning it leaves the
+// record of the version before, which makes that push refuse: a pull settles it.
+void remember_pushed(const http::BlockingClient& client, const model::WebDavSettings& account,
+                     std::string_view url, const std::filesystem::path& db_path) {
+  auto after = head(client, account, url);
+  if (!after || !after->success()) {
+    platform::log::warn(kTarget, "push: the server's version of the pushed file could not be read");
+    return;
+  }
+  if (auto kept = remember(db_path, url, version_of(*after)); !kept)
+    platform::log::warn(kTarget, "push: the version pushed could not be recorded: {}",
+                        kept.error().message());
+}
+
 }  // namespace
 
 std::string remote_file_url(std::string_view base_url) {
@@ -70,25 +124,36 @@ Result<void> upload_database(const model::WebDavSettings& account, const std::fi
   platform::log::info(kTarget, "push: uploading {} bytes", bytes.size());
 
   const std::string url = remote_file_url(account.url);
+  // The client's texts name the URL, which may carry credentials: only our own words leave here.
+  auto present = head(client, account, url);
+  if (!present) return platform::fail("Failed to send PUT request to WebDAV");
+  std::optional<RemoteVersion> seen;
+  if (present->success()) {
+    seen = version_of(*present);
+    if (last_seen(db_path, url) != seen) return push_refused(start);
+  } else if (present->status != 404) {
+    return push_failed(present->status, start);
+  }
+
+  std::vector<http::Header> headers{{"Content-Type", "application/octet-stream"}};
+  std::ranges::move(preconditions(seen), std::back_inserter(headers));
   NoBody no_body;
   auto exchange = client.send(http::Request{.method = http::Method::put,
                                             .url = url,
-                                            .headers = {{"Content-Type", "application/octet-stream"}},
+                                            .headers = std::move(headers),
                                             .credentials = credentials(account),
                                             .body = bytes},
                               no_body);
-  // The client's texts name the URL, which may carry credentials: only our own words leave here.
   if (!exchange) return platform::fail("Failed to send PUT request to WebDAV");
-  if (exchange->success()) {
-    platform::log::info(kTarget, "push: success, elapsed_ms: {}", elapsed_ms(start));
-    return {};
-  }
-  const std::string status = http::status_text(exchange->status);
-  platform::log::error(kTarget, "push: failed, status: {}, elapsed_ms: {}", status, elapsed_ms(start));
-  return platform::fail(fmt::format("WebDAV push failed with status: {}", status));
+  if (exchange->status == 412) return push_refused(start);
+  if (!exchange->success()) return push_failed(exchange->status, start);
+  remember_pushed(client, account, url, db_path);
+  platform::log::info(kTarget, "push: success, elapsed_ms: {}", elapsed_ms(start));
+  return {};
 }
 
-Result<void> download_database(const model::WebDavSettings& account, const std::filesystem::path& db_path) {
+Result<std::optional<std::filesystem::path>> download_database(const model::WebDavSettings& account,
+                                                               const std::filesystem::path& db_path) {
   const http::BlockingClient client(kLimits);
   const auto start = Clock::now();
   const std::string url = remote_file_url(account.url);
@@ -107,11 +172,17 @@ Result<void> download_database(const model::WebDavSettings& account, const std::
     return platform::fail(fmt::format("WebDAV pull failed with status: {}", status));
   }
   if (pulled.local_failure()) return platform::fail(std::string(kWriteFailed));
-  if (pulled.refused()) return platform::fail(std::string(kNotADatabase));
+  if (pulled.refused()) return platform::fail(std::string(pulled.refusal()));
   if (exchange->body_error) return platform::fail("Failed to read downloaded DB bytes");
-  if (auto installed = pulled.install(); !installed) return installed;
+  auto installed = pulled.install();
+  if (!installed) return installed;
+  if (*installed)
+    platform::log::info(kTarget, "pull: the database it replaced is kept as {}", (*installed)->string());
+  if (auto kept = remember(db_path, url, version_of(*exchange)); !kept)
+    platform::log::warn(kTarget, "pull: the version pulled could not be recorded: {}",
+                        kept.error().message());
   platform::log::info(kTarget, "pull: success, elapsed_ms: {}", elapsed_ms(start));
-  return {};
+  return installed;
 }
 
 }  // namespace zantel_lib::service::webdav_service

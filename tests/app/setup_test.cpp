@@ -101,12 +101,14 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
   EXPECT_EQ(mode_of(fresh), 0700u);
   EXPECT_EQ(mode_of(fresh / "zantel.db"), 0600u);
 
-  // A folder an older version made open to all, with the leftovers of a cut-short save and pull.
+  // A folder an older version made open to all, with the leftovers of a cut-short save, pull,
+  // kept copy and sync record.
   const fs::path old = dir_.path() / "old" / "app.zantel";
   fs::create_directories(old / "logs");
   for (const char* name :
        {"settings.json", "settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", "notes.tmp-1",
-        ".zantel.db.pull-Q1w2E3", ".zantel.db.pull-Q1w2E3-journal", "logs/zantel.log", "logs/zantel.1.log"})
+        ".zantel.db.pull-Q1w2E3", ".zantel.db.pull-Q1w2E3-journal", ".zantel.db.keep-R4t5Y6",
+        "zantel.db.sync.json.tmp-k9L8m7", "logs/zantel.log", "logs/zantel.1.log"})
     std::ofstream(old / name) << "{}";
   fs::copy_file(fresh / "zantel.db", old / "zantel.db");
   for (const char* name : {"", "logs"}) fs::permissions(old / name, fs::perms(0755));
@@ -129,8 +131,9 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
   EXPECT_EQ(mode_of(old / "logs/zantel.1.log"), 0600u);
   EXPECT_EQ(mode_of(old / "notes.tmp-1"), 0400u);  // never more open than it was
   EXPECT_TRUE(fs::exists(old / "settings.json"));
-  for (const char* name : {"settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", ".zantel.db.pull-Q1w2E3",
-                           ".zantel.db.pull-Q1w2E3-journal"})
+  for (const char* name :
+       {"settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", ".zantel.db.pull-Q1w2E3",
+        ".zantel.db.pull-Q1w2E3-journal", ".zantel.db.keep-R4t5Y6", "zantel.db.sync.json.tmp-k9L8m7"})
     EXPECT_FALSE(fs::exists(old / name)) << name;
   EXPECT_TRUE(fs::exists(old / "notes.tmp-1"));
 

@@ -74,11 +74,19 @@ TEST_F(WebDavCommands, TheStoredPasswordGoesOutAndOnlyAPullTellsThePage) {
   EXPECT_EQ(webdav_sync_push(state(), settings), Outcome("null"));
   EXPECT_TRUE(events().empty()) << "neither a failed pull nor a push tells the page";
   add_institution("Local only");
-  EXPECT_EQ(webdav_sync_pull(app(), state(), settings), Outcome("null"));
+  // The answer says where the database the pull replaced is kept.
+  const fs::path kept = state().db_path.parent_path() / "zantel.db.before-pull-";
+  const auto pulled = webdav_sync_pull(app(), state(), settings);
+  ASSERT_TRUE(pulled) << pulled.error();
+  EXPECT_TRUE(
+      pulled->starts_with(R"("Pulled remote data from WebDAV successfully. The database it replaced is )"
+                          R"(kept as a copy: )" +
+                          kept.string()))
+      << *pulled;
   EXPECT_EQ(events(), std::vector<std::string>{kSyncChange});
 
   const auto requests = dav.server().requests();
-  ASSERT_EQ(requests.size(), 3u);
+  ASSERT_EQ(requests.size(), 5u);  // GET, then HEAD, PUT and HEAD, then GET
   for (const auto& request : requests) {
     EXPECT_EQ(request.target, "/dav/zantel.db");
     // sync-user-alice:Secret-Pw-8811

@@ -26,7 +26,8 @@ async function filesBelow(folder) {
   return entries.filter((entry) => entry.isFile()).map((entry) => path.join(entry.parentPath, entry.name));
 }
 
-// Waits for the card's message to read `text`; a different outcome fails with what the card shows.
+// Waits for the card's message to read `text` (a string or a pattern); a different outcome fails with
+// what the card shows.
 async function expectMessage(message, text) {
   try {
     await message.getByText(text, { exact: true }).waitFor();
@@ -64,11 +65,13 @@ test('WebDAV: save the account, push, change, pull back; a wrong password is ref
   await addInstitution(zantel, 'Cedar Credit');
   await page.evaluate(() => (window.beforePull = true));
   await card.getByRole('button', { name: 'Pull (Download)' }).click();
-  await expectMessage(message, 'Pulled remote data from WebDAV successfully');
+  // The card shows where the database the pull replaced is kept.
+  await expectMessage(message, /^Pulled remote data from WebDAV successfully\. The database it replaced is kept as a copy: \/.*\/zantel\.db\.before-pull-\d{8}-\d{6}-\d{3}$/);
   await page.waitForFunction(() => !('beforePull' in window), null, { timeout: 10000 });
   await waitForApplication(page);
   await clickToEnter(page);
   assert.deepEqual(await institutionNames(zantel), ['Harbour Bank']);
+  assert.equal((await filesBelow(zantel.root)).filter((file) => path.basename(file).startsWith('zantel.db.before-pull-')).length, 1);
 
   // the fields come back from the saved account, the password from the Secret Service
   assert.equal(await card.getByLabel('Password / App Token').inputValue(), 'dav secret');

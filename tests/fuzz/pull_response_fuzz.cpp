@@ -4,6 +4,7 @@
 //   - a failed pull leaves the local database byte for byte as it was;
 //   - a successful one leaves a sound database of ours: quick_check "ok", exportable, and in the
 //     rollback journal mode;
+//   - a successful one keeps the database it replaced as a copy, and records the remote file's version;
 //   - either way no temporary file is left beside it.
 #include <stdlib.h>
 
@@ -115,7 +116,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           pulled.error().full());
   }
   std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch.folder)) ++files;
-  check(files == 1, "nothing is left beside the local database", input);
+  for (const auto& entry : fs::directory_iterator(scratch.folder)) {
+    if (entry.path() == scratch.local) continue;
+    const bool expected =
+        pulled && (entry.path() == *pulled || entry.path().filename() == "zantel.db.sync.json");
+    check(expected, "nothing but the kept copy and the sync record is left beside the local database",
+          entry.path().string());
+    if (pulled && entry.path() == *pulled)
+      check(query_text(entry.path(), "SELECT name FROM institutions") == "Mine",
+            "the kept copy holds what the pull replaced", input);
+    ++files;
+  }
+  check(files == (pulled ? 2u : 0u), "a pull keeps one copy and one record", input);
+  if (pulled && *pulled) {
+    std::error_code ec;
+    fs::remove(**pulled, ec);
+    fs::remove(scratch.folder / "zantel.db.sync.json", ec);
+  }
   return 0;
 }

@@ -1,16 +1,22 @@
 #include "service/webdav_service.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "infra/db/db.h"
 #include "infra/repo/asset_repo.h"
+#include "model/backup.h"
 #include "model/settings.h"
 #include "platform/log/log_capture.h"
+#include "service/data_service.h"
 #include "service/pulled_database.h"
+#include "service/webdav_sync_state.h"
 #include "support/loopback_http_server.h"
 #include "support/nginx_dav_server.h"
 #include "support/temp_dir.h"
@@ -76,8 +82,24 @@ WebDavSettings account(std::string url, std::optional<std::string> password = kP
   return WebDavSettings{std::move(url), kUser, std::move(password)};
 }
 
-std::string message(const platform::Result<void>& result) {
+template <class T>
+std::string message(const platform::Result<T>& result) {
   return result ? std::string("<ok>") : result.error().message();
+}
+
+// The copies the pulls into `folder`'s zantel.db kept, oldest first.
+std::vector<fs::path> kept_copies(const fs::path& folder) {
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("zantel.db.before-pull-")) kept.push_back(entry.path());
+  std::ranges::sort(kept);
+  return kept;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
 }
 
 TEST(WebDavService, RemoteFileUrlTrimsOnlyTrailingSlashes) {
@@ -116,14 +138,26 @@ TEST(WebDavService, PushAndPullThroughNginx) {
   const fs::path fresh = dir.path() / "other" / "zantel.db";
   ASSERT_EQ(message(download_database(account(dav.collection_url() + "/"), fresh)), "<ok>");
   EXPECT_EQ(names_in(fresh), (std::vector<std::string>{"Bank A", "Bank B"}));
+  EXPECT_TRUE(kept_copies(fresh.parent_path()).empty()) << "nothing was there to keep";
   make_db(fresh, {"Local only"});
-  ASSERT_EQ(message(download_database(account(dav.collection_url()), fresh)), "<ok>");
+  auto pulled = download_database(account(dav.collection_url()), fresh);
+  ASSERT_EQ(message(pulled), "<ok>");
   EXPECT_EQ(names_in(fresh), (std::vector<std::string>{"Bank A", "Bank B"}));
   EXPECT_TRUE(log.contains("pull: success, elapsed_ms: "));
-  EXPECT_EQ(files_in(fresh.parent_path()), 1u) << "no temporary file is left";
+  // What the pull replaced is kept, privately, and the log says where.
+  ASSERT_TRUE(*pulled);
+  EXPECT_EQ(kept_copies(fresh.parent_path()), std::vector<fs::path>{**pulled});
+  EXPECT_EQ(names_in(**pulled), (std::vector<std::string>{"Bank A", "Bank B", "Local only"}));
+  EXPECT_EQ(mode_of(**pulled), 0600u);
+  EXPECT_TRUE(log.contains("pull: the database it replaced is kept as " + (*pulled)->string()));
+  // No temporary file is left: the database, its copy and the record of the remote file's version.
+  EXPECT_EQ(files_in(fresh.parent_path()), 3u);
+  EXPECT_EQ(mode_of(sync_state_path(fresh)), 0600u);
 
   EXPECT_EQ(dav.requests(),
-            (std::vector<std::string>{"PUT /dav/zantel.db HTTP/1.1 201", "PUT /dav/zantel.db HTTP/1.1 204",
+            (std::vector<std::string>{"HEAD /dav/zantel.db HTTP/1.1 404", "PUT /dav/zantel.db HTTP/1.1 201",
+                                      "HEAD /dav/zantel.db HTTP/1.1 200", "HEAD /dav/zantel.db HTTP/1.1 200",
+                                      "PUT /dav/zantel.db HTTP/1.1 204", "HEAD /dav/zantel.db HTTP/1.1 200",
                                       "GET /dav/zantel.db HTTP/1.1 200", "GET /dav/zantel.db HTTP/1.1 200"}));
 }
 
@@ -241,15 +275,19 @@ TEST(WebDavService, PullRefusesWhatIsNoSoundDatabaseOfOurs) {
     platform::log::Capture log;
     EXPECT_EQ(message(download_database(account(server.url("/dav")), local)), c.expected) << c.expected;
     EXPECT_EQ(read_file(local), before) << c.expected;
-    EXPECT_EQ(files_in(local_dir), 1u) << c.expected;
+    EXPECT_EQ(files_in(local_dir), 1u) << c.expected << ": no copy, no record, no temporary file";
     EXPECT_FALSE(log.contains("pull: success")) << c.expected;
   }
 
   // Push takes the status from our own table too, never the server's phrase.
-  LoopbackHttpServer odd(raw_reply("HTTP/1.1 599 Whatever\r\nContent-Length: 0\r\n\r\n"));
+  LoopbackHttpServer odd([](const zantel_test::HttpRequest& request) {
+    if (request.method == "HEAD") return reply(404, "", "text/plain");
+    return raw_reply("HTTP/1.1 599 Whatever\r\nContent-Length: 0\r\n\r\n");
+  });
   EXPECT_EQ(message(upload_database(account(odd.url("/dav")), local)),
             "WebDAV push failed with status: 599 <unknown status code>");
-  EXPECT_EQ(odd.requests().at(0).header("content-type"), "application/octet-stream");
+  EXPECT_EQ(odd.requests().at(1).method, "PUT");
+  EXPECT_EQ(odd.requests().at(1).header("content-type"), "application/octet-stream");
 }
 
 TEST(WebDavService, PullMigratesAnOlderSchemaAndReachesOpenConnections) {
@@ -348,6 +386,264 @@ TEST(WebDavService, APushWhileAnotherConnectionCommitsSendsAnIntactDatabase) {
   }
   stop = true;
   writer.join();
+}
+
+TEST(WebDavService, TwoMachinesOnOneFolderLoseNoRecordAndTheStalePushIsRefused) {
+  const NginxDav dav(kUser, kPassword);
+  ASSERT_TRUE(dav.running());
+  const TempDir dir;
+  const fs::path a = dir.path() / "a" / "zantel.db";
+  const fs::path b = dir.path() / "b" / "zantel.db";
+  const fs::path remote = dav.folder() / "zantel.db";
+  const auto folder = account(dav.collection_url());
+  make_db(a, {"A first"});
+  make_db(b, {"B own"});
+
+  ASSERT_EQ(message(upload_database(folder, a)), "<ok>");
+  // B never saw the server's file: its push would replace A's.
+  EXPECT_EQ(message(upload_database(folder, b)), kRemoteChanged);
+  EXPECT_EQ(names_in(remote), std::vector<std::string>{"A first"});
+
+  // B pulls; its own record stays in the copy the pull keeps.
+  auto pulled = download_database(folder, b);
+  ASSERT_EQ(message(pulled), "<ok>");
+  ASSERT_TRUE(*pulled);
+  EXPECT_EQ(names_in(**pulled), std::vector<std::string>{"B own"});
+  EXPECT_EQ(names_in(b), std::vector<std::string>{"A first"});
+
+  // Both change and both push: the second push would erase the first's change.
+  make_db(b, {"B second " + std::string(6000, 'b')});  // the remote file grows: nginx's tag changes
+  ASSERT_EQ(message(upload_database(folder, b)), "<ok>");
+  make_db(a, {"A second"});
+  platform::log::Capture log;
+  EXPECT_EQ(message(upload_database(folder, a)), kRemoteChanged);
+  EXPECT_TRUE(log.contains("push: refused, the server's copy changed since this machine last synced"));
+  EXPECT_EQ(names_in(remote).size(), 2u) << "A first and B's second";
+
+  // Each pulls; A's change is in the copy A's pull keeps, and then A may push again.
+  auto pulled_by_a = download_database(folder, a);
+  ASSERT_EQ(message(pulled_by_a), "<ok>");
+  ASSERT_TRUE(*pulled_by_a);
+  EXPECT_EQ(names_in(**pulled_by_a), (std::vector<std::string>{"A first", "A second"}));
+  auto pulled_by_b = download_database(folder, b);
+  ASSERT_EQ(message(pulled_by_b), "<ok>");
+  EXPECT_EQ(names_in(a), names_in(b));
+  EXPECT_EQ(kept_copies(a.parent_path()).size(), 1u);
+  EXPECT_EQ(kept_copies(b.parent_path()).size(), 2u);
+  EXPECT_EQ(message(upload_database(folder, a)), "<ok>");
+}
+
+// One remote file whose version moves on after every HEAD while `racing`, as when another machine
+// pushes between this machine's HEAD and its PUT; a PUT whose If-Match names another version gets 412.
+class VersionedDav {
+ public:
+  explicit VersionedDav(std::string body)
+      : body_(std::move(body)),
+        server_([this](const zantel_test::HttpRequest& request) { return answer(request); }) {}
+  std::string url() const { return server_.url("/dav"); }
+  std::vector<zantel_test::HttpRequest> requests() const { return server_.requests(); }
+  std::string body() const {
+    const std::lock_guard lock(mutex_);
+    return body_;
+  }
+  std::atomic<bool> racing = false;
+
+ private:
+  zantel_test::HttpReply answer(const zantel_test::HttpRequest& request) {
+    const std::lock_guard lock(mutex_);
+    const std::string tag = fmt::format("\"v{}\"", version_);
+    if (request.method == "PUT") {
+      if (request.header("if-match") != tag) return reply(412, "", "text/plain");
+      body_ = request.body;
+      ++version_;
+      return reply(204, "");
+    }
+    const std::string head =
+        fmt::format("HTTP/1.1 200 OK\r\nETag: {}\r\nContent-Length: {}\r\n\r\n", tag, body_.size());
+    if (request.method != "HEAD") return raw_reply(head + body_);
+    if (racing) ++version_;
+    return raw_reply(head);
+  }
+
+  mutable std::mutex mutex_;
+  std::string body_;
+  int version_ = 1;
+  LoopbackHttpServer server_;
+};
+
+TEST(WebDavService, APushSendsIfMatchAndReportsA412AsTheRemoteChanging) {
+  const TempDir dir;
+  const fs::path source = dir.path() / "source.db";
+  make_db(source, {"Remote"});
+  VersionedDav dav(read_file(source));
+  const fs::path local = dir.path() / "local" / "zantel.db";
+  make_db(local, {"Mine"});
+  ASSERT_EQ(message(download_database(account(dav.url()), local)), "<ok>");  // sees "v1"
+
+  // Another push lands between the HEAD and the PUT.
+  dav.racing = true;
+  EXPECT_EQ(message(upload_database(account(dav.url()), local)), kRemoteChanged);
+  ASSERT_EQ(dav.requests().back().method, "PUT");
+  EXPECT_EQ(dav.requests().back().header("if-match"), "\"v1\"");
+  EXPECT_EQ(dav.body(), read_file(source));
+  // Now the HEAD already shows it: no PUT goes out.
+  dav.racing = false;
+  const std::size_t before = dav.requests().size();
+  EXPECT_EQ(message(upload_database(account(dav.url()), local)), kRemoteChanged);
+  EXPECT_EQ(dav.requests().size(), before + 1);
+
+  // A pull catches up; then pushes go through, each naming the version it replaces.
+  ASSERT_EQ(message(download_database(account(dav.url()), local)), "<ok>");
+  for (const char* replaced : {"\"v2\"", "\"v3\""}) {
+    EXPECT_EQ(message(upload_database(account(dav.url()), local)), "<ok>");
+    const auto requests = dav.requests();
+    const auto put =
+        std::ranges::find(requests.rbegin(), requests.rend(), "PUT", &zantel_test::HttpRequest::method);
+    ASSERT_NE(put, requests.rend());
+    EXPECT_EQ(put->header("if-match"), replaced);
+  }
+  EXPECT_EQ(dav.body(), read_file(local));
+}
+
+// The first 100 bytes of `database` with the page count at offset 28 set to `pages`.
+std::string with_page_count(std::string database, std::uint32_t pages) {
+  for (int i = 0; i < 4; ++i) database[28 + i] = static_cast<char>(pages >> (8 * (3 - i)));
+  return database;
+}
+
+TEST(WebDavService, APulledBodyEndsWhereItsHeaderSaysTheDatabaseEnds) {
+  const TempDir dir;
+  const fs::path source = dir.path() / "source.db";
+  make_db(source, {"Remote"});
+  const std::string sound = read_file(source);
+  const fs::path local = dir.path() / "local" / "zantel.db";
+  make_db(local, {"Mine"});
+  const std::string before = read_file(local);
+
+  // Fed piece by piece, the temporary file never holds more than the header states.
+  {
+    PulledDatabase pulled(local);
+    const std::string zeros(65536, '\0');
+    ASSERT_TRUE(pulled.write(sound));
+    std::size_t sent = sound.size();
+    while (sent < (std::size_t{1} << 30) && pulled.write(zeros)) sent += zeros.size();
+    EXPECT_EQ(sent, sound.size()) << "the first byte beyond the database ends it";
+    EXPECT_EQ(pulled.refusal(), kDamaged);
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& entry : fs::directory_iterator(local.parent_path()))
+      if (entry.path().filename().string().starts_with(pull_file_prefix(local)))
+        sizes.push_back(fs::file_size(entry.path()));
+    EXPECT_EQ(sizes, std::vector<std::uintmax_t>{sound.size()});
+  }
+
+  const std::string claims_more = with_page_count(sound, 1000);
+  const std::string claims_none = with_page_count(sound, 0);
+  struct Case {
+    zantel_test::HttpReply answer;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // A gigabyte announced, a megabyte sent, the rest held back: refused without waiting for it.
+      {raw_reply("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n" + sound + std::string(1 << 20, '\0'),
+                 true),
+       std::string(kDamaged)},
+      {reply(200, claims_none, "application/octet-stream"), std::string(kDamaged)},
+      {reply(200, claims_more, "application/octet-stream"), std::string(kDamaged)},
+  };
+  for (const Case& c : cases) {
+    LoopbackHttpServer server(c.answer);
+    EXPECT_EQ(message(download_database(account(server.url("/dav")), local)), c.expected);
+    EXPECT_EQ(read_file(local), before);
+    EXPECT_EQ(files_in(local.parent_path()), 1u);
+  }
+}
+
+TEST(WebDavService, APulledFileBringsItsRowsButNeverItsCodeOrSchema) {
+  const TempDir dir;
+  constexpr char kAsset[] = "0b7c8f0e-2a51-4d2e-9c55-6a1d3e7f9b10";
+  // A current database with one institution, category and asset, changed by `sql`.
+  auto pulled_file = [&](std::string_view sql) {
+    const fs::path made = dir.path() / "remote.db";
+    fs::remove(made);
+    make_db(made, {"Remote"});
+    auto db = open(made);
+    EXPECT_TRUE(db.execute_batch(fmt::format(
+        "INSERT INTO asset_categories (id, institution_id, name) "
+        "SELECT '5e0f9a2b-7c1d-4e3f-8a6b-9d2c1e0f3a4b', id, 'Cash' FROM institutions; "
+        "INSERT INTO assets (id, category_id, name, currency, nature, liquidity, risk) VALUES "
+        "('{}', '5e0f9a2b-7c1d-4e3f-8a6b-9d2c1e0f3a4b', 'Savings', 'CHF', 'asset', 'fluid', 'low'); "
+        "PRAGMA foreign_keys = OFF; {}",
+        kAsset, sql)))
+        << sql;
+    return read_file(made);
+  };
+  const fs::path local_dir = dir.path() / "local";
+  const fs::path local = local_dir / "zantel.db";
+  auto count = [&](std::string_view sql) {
+    auto value = open(local).query_one(sql, {}, [](const infra::db::Row& row) { return row.get_int64(0); });
+    return value ? *value : -1;
+  };
+  const fs::path reference = dir.path() / "reference.db";
+  make_db(reference, {});
+  auto schema = [](const fs::path& path) {
+    auto rows = open(path).query_rows(
+        "SELECT type || ' ' || name || ' ' || COALESCE(sql, '') FROM sqlite_schema "
+        "ORDER BY type, name",
+        {}, [](const infra::db::Row& row) { return row.get_text(0); });
+    return rows ? *rows : std::vector<std::string>{rows.error().message()};
+  };
+
+  // Taken: the rows arrive in this program's own schema, without what the file brought besides.
+  const std::string accepted[] = {
+      "CREATE TRIGGER wipe AFTER INSERT ON life_events BEGIN DELETE FROM assets; END;",
+      "CREATE VIEW shown AS SELECT name FROM assets; CREATE INDEX by_name ON assets(name); "
+      "CREATE TABLE stowaway (x); INSERT INTO stowaway VALUES (1);",
+      "CREATE TABLE copied AS SELECT * FROM assets; DROP TABLE assets; ALTER TABLE copied RENAME TO assets;",
+  };
+  for (const auto& sql : accepted) {
+    fs::remove_all(local_dir);
+    make_db(local, {"Mine"});
+    LoopbackHttpServer server(reply(200, pulled_file(sql), "application/octet-stream"));
+    ASSERT_EQ(message(download_database(account(server.url("/dav")), local)), "<ok>") << sql;
+    EXPECT_EQ(schema(local), schema(reference)) << sql;
+    EXPECT_TRUE(open(local).execute_batch(fmt::format(
+        "INSERT INTO life_events VALUES ('6f1c1d52-8a4e-4a57-9a43-3f1e7b1d2c90', '2025-01-01', 'Moved', "
+        "NULL, '2025-01-01T00:00:00+00:00', '2025-01-01T00:00:00+00:00'); "
+        "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate) VALUES "
+        "('7a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d', '{}', '2025-01-01', '10', 'CHF', '1')",
+        kAsset)))
+        << sql;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM assets"), 1) << sql;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM institutions WHERE name = 'Remote'"), 1) << sql;
+    const auto exported = data_service::build_backup(local);
+    EXPECT_TRUE(exported) << sql << ": " << exported.error().message();
+  }
+
+  // Refused: a row the program's readers would fail on later; nothing changes here.
+  const std::string refused[] = {
+      "UPDATE assets SET nature = NULL",
+      // An id held as the integer -7 where the file's table gave the column no type.
+      "CREATE TABLE untyped (id, event_date, title, description, created_at, updated_at); "
+      "DROP TABLE life_events; ALTER TABLE untyped RENAME TO life_events; "
+      "INSERT INTO life_events VALUES (-7, '2025-01-01', 'Moved', NULL, '2025-01-01T00:00:00+00:00', "
+      "'2025-01-01T00:00:00+00:00');",
+      "INSERT INTO assets SELECT * FROM assets",  // a second row with the same id, where the key is gone
+  };
+  fs::remove_all(local_dir);
+  make_db(local, {"Mine"});
+  const std::string before = read_file(local);
+  for (const auto& sql : refused) {
+    const std::string file = sql.starts_with("INSERT INTO assets SELECT")
+                                 ? pulled_file(
+                                       "CREATE TABLE copied AS SELECT * FROM assets; DROP TABLE assets; "
+                                       "ALTER TABLE copied RENAME TO assets; " +
+                                       sql)
+                                 : pulled_file(sql);
+    LoopbackHttpServer server(reply(200, file, "application/octet-stream"));
+    EXPECT_EQ(message(download_database(account(server.url("/dav")), local)), kUnreadable) << sql;
+    EXPECT_TRUE(read_file(local) == before) << sql;
+    EXPECT_EQ(files_in(local_dir), 1u) << sql;
+  }
 }
 
 }  // namespace

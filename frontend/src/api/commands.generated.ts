@@ -552,7 +552,7 @@ export interface CommandMap {
   };
   webdav_sync_pull: {
     args: NoArgs;
-    result: null;
+    result: string;
   };
   webdav_sync_push: {
     args: NoArgs;

@@ -77,7 +77,7 @@ bool is_https(std::string_view url) {
 bool followed(Method method, long status) {
   if (status == 307 || status == 308) return true;
   // A PUT moved by 301, 302 or 303 would arrive as a GET without its body: the status stands instead.
-  return method == Method::get && (status == 301 || status == 302 || status == 303);
+  return method != Method::put && (status == 301 || status == 302 || status == 303);
 }
 
 bool safe_header_text(std::string_view text) {
@@ -92,20 +92,38 @@ struct Hop {
   std::string_view body;
   std::size_t sent = 0;
   long status = 0;
-  bool location = false;  // the head being read names a Location
-  bool redirect = false;  // the head of a redirect that is followed
-  bool head = false;      // the head of the final answer
-  bool skipped = false;   // the reader left the body unread
-  bool refused = false;   // the reader did not take a piece
+  bool location = false;             // the head being read names a Location
+  bool redirect = false;             // the head of a redirect that is followed
+  bool head = false;                 // the head of the final answer
+  bool skipped = false;              // the reader left the body unread
+  bool refused = false;              // the reader did not take a piece
+  std::vector<Header> headers = {};  // of the head being read
 };
+
+// "Name: value\r\n" into the head's fields; anything else (the status line, a folded line) is left out.
+void add_field(std::string_view line, std::vector<Header>& headers) {
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0 || line.front() == ' ' || line.front() == '\t') return;
+  std::string_view value = line.substr(colon + 1);
+  const auto first = value.find_first_not_of(" \t\r\n");
+  const auto last = value.find_last_not_of(" \t\r\n");
+  value = first == std::string_view::npos ? std::string_view() : value.substr(first, last - first + 1);
+  headers.push_back(Header{std::string(line.substr(0, colon)), std::string(value)});
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* hop = static_cast<Hop*>(user);
   const std::size_t bytes = size * count;
   const std::string_view line(data, bytes);
-  if (line.starts_with("HTTP/")) hop->location = false;  // a new head begins
+  if (line.starts_with("HTTP/")) {  // a new head begins
+    hop->location = false;
+    hop->headers.clear();
+  }
   if (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0) hop->location = true;
-  if (line != "\r\n" && line != "\n") return bytes;
+  if (line != "\r\n" && line != "\n") {
+    add_field(line, hop->headers);
+    return bytes;
+  }
   long code = 0;
   curl_easy_getinfo(hop->handle, CURLINFO_RESPONSE_CODE, &code);
   if (code < 200) return bytes;  // an interim head; the final one follows
@@ -204,6 +222,13 @@ class MemoryReader final : public BodyReader {
 
 }  // namespace
 
+std::optional<std::string> Transfer::header(std::string_view name) const {
+  for (const auto& field : headers)
+    if (field.name.size() == name.size() && strncasecmp(field.name.data(), name.data(), name.size()) == 0)
+      return field.value;
+  return std::nullopt;
+}
+
 Result<Response> BlockingClient::get(std::string_view url, const std::vector<Header>& headers) const {
   MemoryReader reader(options_.max_body_bytes);
   auto exchange =
@@ -270,6 +295,8 @@ Result<Transfer> BlockingClient::send(const Request& request, BodyReader& reader
       curl_easy_setopt(h, CURLOPT_SEEKFUNCTION, on_seek);
       curl_easy_setopt(h, CURLOPT_SEEKDATA, &hop);
       curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else if (request.method == Method::head) {
+      curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else {
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
@@ -294,12 +321,12 @@ Result<Transfer> BlockingClient::send(const Request& request, BodyReader& reader
     }
     if (code == CURLE_OK) {
       if (!hop.head) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
-      return Transfer{hop.status, std::nullopt};
+      return Transfer{hop.status, std::nullopt, std::move(hop.headers)};
     }
     if (!hop.head) return std::unexpected(transfer_error(code, h, detail, url, options_));
-    if (hop.skipped) return Transfer{hop.status, std::nullopt};
-    if (hop.refused) return Transfer{hop.status, Error("the body was not taken in")};
-    return Transfer{hop.status, transfer_error(code, h, detail, url, options_)};
+    if (hop.skipped) return Transfer{hop.status, std::nullopt, std::move(hop.headers)};
+    if (hop.refused) return Transfer{hop.status, Error("the body was not taken in"), std::move(hop.headers)};
+    return Transfer{hop.status, transfer_error(code, h, detail, url, options_), std::move(hop.headers)};
   }
 }
 

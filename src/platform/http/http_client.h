@@ -40,7 +40,7 @@ struct ClientOptions {
   std::size_t max_body_bytes = 16 * 1024 * 1024;
 };
 
-enum class Method { get, put };
+enum class Method { get, head, put };
 
 // RFC 7617 credentials, sent with the first request ("user:" when there is no password) and to
 // redirect targets only on the same scheme, host and port.
@@ -67,13 +67,16 @@ class BodyReader {
   virtual bool write(std::string_view piece) = 0;
 };
 
-// What an answered request brought: the final status and, when the head arrived but the body did not
-// come whole (cut off, stalled, refused by the reader), why.
+// What an answered request brought: the final status, the final answer's header fields and, when the
+// head arrived but the body did not come whole (cut off, stalled, refused by the reader), why.
 struct Transfer {
   long status = 0;
   std::optional<Error> body_error;
+  std::vector<Header> headers;  // values without the blanks around them
 
   bool success() const { return status >= 200 && status <= 299; }
+  // The value of the first field named `name` (in any case), or none.
+  std::optional<std::string> header(std::string_view name) const;
 };
 
 class BlockingClient {
@@ -87,7 +90,7 @@ class BlockingClient {
 
   // Sends the request and hands the final answer's body to `reader`. The error means no final answer
   // came (unusable URL, name resolution, connection, TLS, time-out before the head, too many or
-  // refused redirects). Redirects are followed up to 10 times: a GET on 301, 302, 303, 307 and 308, a
+  // refused redirects). Redirects are followed up to 10 times: a GET or HEAD on 301, 302, 303, 307 and 308, a
   // PUT only on 307 and 308 (which keep the method and body); never from https to http.
   Result<Transfer> send(const Request& request, BodyReader& reader) const;
 

@@ -29,12 +29,13 @@ export function WebDavSyncCard() {
     );
   }, []);
 
+  // A pull answers its own text, which says where the copy of the database it replaced is kept.
   const run = async (work: () => Promise<unknown>, success: string, after?: () => void) => {
     setBusy(true);
     setMessage(null);
     try {
-      await work();
-      setMessage({ kind: 'success', text: success });
+      const answer = await work();
+      setMessage({ kind: 'success', text: typeof answer === 'string' && answer !== '' ? answer : success });
       after?.();
     } catch (failure) {
       setMessage({ kind: 'error', text: String(failure) });
