@@ -92,10 +92,13 @@ Result<void> insert_records(Connection& connection, const model::BackupData& doc
   return write_each(connection, document.life_events, life_event_repo::upsert_life_event);
 }
 
-// A failed recomputation (a savepoint of its own) leaves the asset as the document wrote it.
+// Each asset's status stays the document's, so a restore gives back what was saved. A failed
+// recomputation (a savepoint of its own) leaves the asset as the document wrote it.
 void recompute_positions(Connection& connection, const model::BackupData& document) {
   for (const auto& asset : document.assets) {
-    if (auto done = snapshot_service::recompute_asset_position(connection, asset.id); !done) {
+    if (auto done = snapshot_service::recompute_asset_position(connection, asset.id,
+                                                               snapshot_service::StatusRule::keep);
+        !done) {
       platform::log::warn(kTarget, "Position of asset {} not recomputed after import: {}",
                           asset.id.to_string(), done.error().full());
     }

@@ -29,8 +29,8 @@ platform::Result<std::string> write_backup(const std::filesystem::path& db_path)
 
 // Parses the whole text first (nothing is opened when it does not read), then replaces the records in
 // one transaction: all of the document's records, or the database exactly as before. Each asset's
-// position is then recomputed from its valuations; a recomputation that fails is logged and leaves that
-// asset as the document wrote it.
+// position is then recomputed from its valuations, its status kept as the document says; a
+// recomputation that fails is logged and leaves that asset as the document wrote it.
 platform::Result<void> restore_backup(const std::filesystem::path& db_path, std::string_view json);
 
 // Deletes the records the backup document carries (and the older whole-portfolio snapshots) and unsets

@@ -62,5 +62,6 @@ platform::Result<model::AssetSnapshot> store_valuation(infra::db::Connection& co
 
 // The recomputation every writer of valuations runs (the MCP writes too), owned by the read model.
 using mcp::db::recompute_asset_position;
+using mcp::db::StatusRule;
 
 }  // namespace zantel_lib::service::snapshot_service

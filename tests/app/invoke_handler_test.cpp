@@ -101,8 +101,8 @@ TEST_F(InvokeHandlerTest, ArgumentErrorsNameTheKeyTheCommandAndTheReason) {
        "invalid args `id` for command `update_life_event`: invalid type: integer `1`, expected a string"},
       {"save_settings",
        {{"settings", {{"app_lock_enabled", "on"}}}},
-       "invalid args `settings` for command `save_settings`: invalid type: string \"on\", expected a "
-       "boolean"},
+       "invalid args `settings` for command `save_settings`: field `app_lock_enabled`: invalid type: string "
+       "\"on\", expected a boolean"},
       {"get_exchange_rate",
        {{"from", "USD"}},
        "invalid args `to` for command `get_exchange_rate`: command "

@@ -173,18 +173,25 @@ TEST_F(StoredEdgesTest, OneStepPastTheYearsIsRefusedBeforeTheFileChanges) {
     // json::array: a braced list of one json is the array to g++ but a copy of its element to clang.
     document["life_events"] =
         json::array({life_event("33333333-3333-4333-8333-333333333333", kFirstDay, stamp, kFirstInstant)});
-    cases.push_back({"import_data", {{"json", document.dump()}}, outside_instants(stamp) + " at line 1"});
+    cases.push_back({"import_data",
+                     {{"json", document.dump()}},
+                     "field `created_at`: " + outside_instants(stamp) + " at line 1"});
     cases.push_back({"record_snapshot", whole_snapshot("55555555-5555-4555-8555-555555555555", stamp),
-                     "invalid args `snapshot` for command `record_snapshot`: " + outside_instants(stamp)});
+                     "invalid args `snapshot` for command `record_snapshot`: field `timestamp`: " +
+                         outside_instants(stamp)});
   }
   for (const char* day : {"+10000-01-01", "-0001-01-01"}) {
     json document = backup;
     document["life_events"] =
         json::array({life_event("33333333-3333-4333-8333-333333333333", day, kFirstInstant, kFirstInstant)});
-    cases.push_back({"import_data", {{"json", document.dump()}}, outside_days(day) + " at line 1"});
+    cases.push_back({"import_data",
+                     {{"json", document.dump()}},
+                     "field `event_date`: " + outside_days(day) + " at line 1"});
     document = backup;
     document["snapshots"] = json::array({valuation("11111111-1111-4111-8111-111111111111", day)});
-    cases.push_back({"import_data", {{"json", document.dump()}}, outside_days(day) + " at line 1"});
+    cases.push_back({"import_data",
+                     {{"json", document.dump()}},
+                     "field `snapshot_date`: " + outside_days(day) + " at line 1"});
     cases.push_back(
         {"add_life_event", {{"params", {{"event_date", day}, {"title", "far"}}}}, outside_days(day)});
     cases.push_back({"upsert_snapshot", upsert(day), "Invalid date: " + outside_days(day)});

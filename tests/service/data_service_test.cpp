@@ -15,6 +15,7 @@
 #include "model/backup_json.h"
 #include "platform/decimal/decimal_test_support.h"
 #include "platform/log/log_capture.h"
+#include "service/snapshot_service.h"
 #include "support/temp_dir.h"
 
 namespace zantel_test {
@@ -59,8 +60,8 @@ json asset(const char* id, const char* name, const char* status) {
           {"tags", {"a"}}};
 }
 
-// One of each record, an archived fund that its valuations make active again, and two assets without
-// valuations (one hidden).
+// One of each record, an archived fund that still holds units, and two assets without valuations (one
+// hidden).
 json sample_document() {
   return {
       {"version", "1.0"},
@@ -166,8 +167,9 @@ TEST_F(DataServiceTest, ImportRecomputesPositionsAndASecondRoundTripChangesNothi
     double quantity;
     double market_value;
   };
-  for (const Expect& e : {Expect{kFund, "active", 12, 27}, Expect{kEmptyHidden, "hidden", 0, 0},
-                          Expect{kEmptyActive, "archived", 0, 0}}) {
+  // Positions follow the valuations; statuses stay the document's.
+  for (const Expect& e : {Expect{kFund, "archived", 12, 27}, Expect{kEmptyHidden, "hidden", 0, 0},
+                          Expect{kEmptyActive, "active", 0, 0}}) {
     SCOPED_TRACE(e.id);
     const auto found = std::ranges::find(first["assets"], json(e.id), [](const json& a) { return a["id"]; });
     ASSERT_NE(found, first["assets"].end());
@@ -180,6 +182,68 @@ TEST_F(DataServiceTest, ImportRecomputesPositionsAndASecondRoundTripChangesNothi
   ASSERT_TRUE(text);
   ASSERT_TRUE(data_service::restore_backup(path(), zl::platform::json::to_text(*text)));
   EXPECT_EQ(exported_records(), first);
+}
+
+// A portfolio as the page's writers leave it, with statuses the user set against what the valuations
+// say: importing its export gives back every asset, status and figures alike.
+TEST_F(DataServiceTest, ImportingAnExportGivesBackEveryAsset) {
+  restore(sample_document());
+  namespace asset_repo = zl::infra::repo::asset_repo;
+  using Status = zl::model::AssetStatus;
+  struct Valued {
+    const char* date;
+    const char* quantity;
+    const char* price;
+  };
+  struct Holding {
+    const char* name;
+    std::vector<Valued> valuations;
+    std::optional<Status> set_by_user;  // after the valuations
+  };
+  const Holding holdings[] = {
+      {"Bought and sold",
+       {{"2024-01-01", "10", "100"}, {"2024-02-01", "15", "120"}, {"2024-03-01", "5", "130"}},
+       std::nullopt},
+      {"Archived while holding", {{"2024-01-01", "400", "120"}}, Status::Archived},
+      {"Never valued", {}, std::nullopt},
+      {"Sold out", {{"2024-01-01", "3", "10"}, {"2024-02-01", "0", "11"}}, std::nullopt},
+      {"Sold out, kept in view", {{"2024-01-01", "3", "10"}, {"2024-02-01", "0", "11"}}, Status::Active},
+      {"Hidden", {{"2024-01-01", "2", "50"}}, Status::Hidden},
+      {"Hidden, never valued", {}, Status::Hidden},
+  };
+  {
+    auto db = connection();
+    for (const Holding& h : holdings) {
+      zl::model::Asset asset;
+      asset.id = zl::platform::uuid::Uuid::new_v4();
+      asset.category_id = *zl::platform::uuid::Uuid::parse(kSavings);
+      asset.name = h.name;
+      asset.currency = "CNY";
+      ASSERT_TRUE(asset_repo::create_asset(db, asset));
+      for (const Valued& v : h.valuations) {
+        ASSERT_TRUE(zl::service::snapshot_service::upsert_snapshot(
+            db, asset.id, *zl::platform::time::Date::parse(v.date), zl::platform::test::dec(v.quantity),
+            zl::platform::test::dec(v.price), "CNY", zl::platform::test::dec("1"), std::nullopt));
+      }
+      if (!h.set_by_user) continue;
+      auto stored = asset_repo::get_asset(db, asset.id);
+      ASSERT_TRUE(stored && *stored);
+      (*stored)->status = *h.set_by_user;
+      ASSERT_TRUE(asset_repo::update_asset(db, **stored));
+    }
+  }
+  const json before = exported_records();
+  ASSERT_EQ(before["assets"].size(), std::size(holdings) + 3);
+
+  auto document = data_service::build_backup(path());
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(data_service::restore_backup(path(), zl::platform::json::to_text(*document)));
+  const json after = exported_records();
+  ASSERT_EQ(after["assets"].size(), before["assets"].size());
+  for (std::size_t i = 0; i < before["assets"].size(); ++i) {
+    SCOPED_TRACE(before["assets"][i]["name"].get<std::string>());
+    EXPECT_EQ(after["assets"][i], before["assets"][i]);
+  }
 }
 
 TEST_F(DataServiceTest, RefusedDocumentsLeaveTheDatabaseAsItWas) {
@@ -199,6 +263,11 @@ TEST_F(DataServiceTest, RefusedDocumentsLeaveTheDatabaseAsItWas) {
   const Case cases[] = {
       {"missing key", with([](json& d) { d.erase("life_events"); }), "missing field `life_events` at line 1"},
       {"not JSON", "backup", "expected value at line 1 column 1"},
+      {"a time stamp without its offset",
+       with([](json& d) { d["life_events"][0]["created_at"] = "2025-01-01 00:00:00"; }),
+       R"(field `created_at`: premature end of input in string "2025-01-01 00:00:00" at line 1 column )"},
+      {"a list that is not one", with([](json& d) { d["snapshots"] = nullptr; }),
+       "field `snapshots`: invalid type: null, expected a sequence at line 1 column "},
       {"trailing text", sample_document().dump() + " {}", "trailing characters at line 1"},
       {"unknown institution", with([](json& d) { d["categories"][0]["institution_id"] = kFund; }),
        "Failed to create category"},
@@ -271,7 +340,7 @@ TEST_F(DataServiceTest, AFailedRecomputationIsLoggedAndKeepsTheDocumentsPosition
   const json stored = exported();
   EXPECT_EQ(stored["assets"][0]["current_quantity"], 7);
   EXPECT_EQ(stored["assets"][0]["status"], "archived");
-  EXPECT_EQ(stored["assets"][2]["status"], "archived");  // the others are still recomputed
+  EXPECT_EQ(stored["assets"][2]["current_quantity"], 0);  // the others are still recomputed
   const auto records = log_.records();
   EXPECT_TRUE(std::ranges::any_of(records, [](const zl::platform::log::Record& r) {
     return r.level == zl::platform::log::Level::Warn && r.message.find(kFund) != std::string::npos &&

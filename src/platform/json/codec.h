@@ -30,7 +30,7 @@ struct Codec;
 
 // The pull interface both readers offer (see text_reader.h for the protocol).
 template <class R>
-concept Reader = requires(R r, std::string_view sv, std::string s) {
+concept Reader = requires(R r, std::string_view sv, std::string s, Error e) {
   { R::from_text } -> std::convertible_to<bool>;
   { r.peek() } -> std::same_as<Result<Kind>>;
   { r.read_null() } -> std::same_as<Result<void>>;
@@ -49,6 +49,8 @@ concept Reader = requires(R r, std::string_view sv, std::string s) {
   { r.finish() } -> std::same_as<Result<void>>;
   { r.mismatch(sv) } -> std::same_as<Error>;
   { r.error(s) } -> std::same_as<Error>;
+  { r.in_field(sv, e) } -> std::same_as<Error>;
+  { r.named(e) } -> std::same_as<Error>;
 };
 
 // Succeeds when the next value has kind `want` (the caller then reads it); any other value fails

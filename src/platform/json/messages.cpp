@@ -78,6 +78,13 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
   return "invalid length " + std::to_string(length) + ", expected " + std::string(expected);
 }
 
+std::string fault_in(std::string_view fault, std::string_view text) {
+  const std::string described = describe_string(text);
+  // A fault that shows the text already (a year beyond the text years) is kept as it is.
+  if (fault.find(described) != std::string_view::npos) return std::string(fault);
+  return std::string(fault) + " in " + described;
+}
+
 std::string missing_field(std::string_view key) {
   return "missing field `" + std::string(key) + "`";
 }

@@ -20,6 +20,9 @@ std::string describe_bool(bool b);
 std::string invalid_type(std::string_view met, std::string_view expected);
 std::string invalid_value(std::string_view met, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
+// The fault a parser found in a text, with the text unless the fault shows it already: "premature end
+// of input in string \"2025-01-01\"".
+std::string fault_in(std::string_view fault, std::string_view text);
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);
 // "unknown variant `x`, expected `a` or `b`" / "expected one of `a`, `b`, `c`".

@@ -18,9 +18,10 @@
 //
 // Reading a record from an object: unknown keys are skipped (in text the skipped value must still be
 // well-formed), a known key met twice in text fails with "duplicate field `k`", the first bad value
-// ends the read, then the first required field not met, in declared order, fails with "missing field
-// `k`"; optional fields not met are none, defaulted ones take their default. From an array: the
-// values in declared order; the array may end early only before defaulted fields.
+// ends the read with its error named after its field ("field `k`: ...", field_naming.h), then the first
+// required field not met, in declared order, fails with "missing field `k`"; optional fields not met
+// are none, defaulted ones take their default. From an array: the values in declared order; the array
+// may end early only before defaulted fields.
 #pragma once
 
 #include <array>
@@ -286,9 +287,10 @@ struct Codec<T> {
         if (auto s = r.skip_value(); !s) return fwd(s);
         continue;
       }
-      if (R::from_text && seen[i]) return std::unexpected(r.error(duplicate_field(keys()[i])));
+      if (R::from_text && seen[i]) return std::unexpected(r.named(r.error(duplicate_field(keys()[i]))));
       seen[i] = true;
-      if (auto v = readers[i](r, out); !v) return fwd(v);
+      if (auto v = readers[i](r, out); !v)
+        return std::unexpected(r.in_field(keys()[i], std::move(v.error())));
       hint = i + 1;
     }
     if (auto e = r.end_object(); !e) return fwd(e);
@@ -297,7 +299,7 @@ struct Codec<T> {
       (void)((seen[I] || std::get<I>(D::fields).fill_absent(out) || (missing = I, false)) && ...);
     }
     (std::make_index_sequence<field_count>{});
-    if (missing != field_count) return std::unexpected(r.error(missing_field(keys()[missing])));
+    if (missing != field_count) return std::unexpected(r.named(r.error(missing_field(keys()[missing]))));
     return out;
   }
 
@@ -315,7 +317,7 @@ struct Codec<T> {
         if (!more) return failure = std::move(more.error()), false;
         if (*more) {
           auto v = f.read(r, out);
-          if (!v) return failure = std::move(v.error()), false;
+          if (!v) return failure = r.in_field(f.key, std::move(v.error())), false;
           ++found;
           return true;
         }

@@ -12,11 +12,12 @@
 #include <string_view>
 
 #include "platform/error/error.h"
+#include "platform/json/field_naming.h"
 #include "platform/json/kind.h"
 
 namespace zantel_lib::platform::json {
 
-class TextReader {
+class TextReader : public FieldNaming {
  public:
   static constexpr bool from_text = true;  // keys in document order, duplicate keys checked
   static constexpr int max_depth = 128;    // opening the 128th nested container fails

@@ -1,5 +1,5 @@
 // JSON forms of dates ("YYYY-MM-DD") and UTC date-times (RFC 3339 with "Z", read with any offset and
-// converted to UTC); a text that does not parse fails with the date parser's description.
+// converted to UTC); a text that does not parse fails with the date parser's description and the text.
 // Stateless; any thread.
 #pragma once
 
@@ -20,7 +20,7 @@ struct Codec<time::Date> {
     auto text = r.read_string();
     if (!text) return fwd(text);
     auto date = time::Date::parse(*text);
-    if (!date) return std::unexpected(r.error(date.error().message()));
+    if (!date) return std::unexpected(r.error(fault_in(date.error().message(), *text)));
     return *date;
   }
 };
@@ -35,7 +35,7 @@ struct Codec<time::Timestamp> {
     auto text = r.read_string();
     if (!text) return fwd(text);
     auto instant = time::Timestamp::parse_rfc3339(*text);
-    if (!instant) return std::unexpected(r.error(instant.error().message()));
+    if (!instant) return std::unexpected(r.error(fault_in(instant.error().message(), *text)));
     return *instant;
   }
 };

@@ -18,7 +18,7 @@ struct Codec<uuid::Uuid> {
     auto text = r.read_string();
     if (!text) return fwd(text);
     auto id = uuid::Uuid::parse(*text);
-    if (!id) return std::unexpected(r.error("UUID parsing failed: " + id.error().message()));
+    if (!id) return std::unexpected(r.error("UUID parsing failed: " + fault_in(id.error().message(), *text)));
     return *id;
   }
 };

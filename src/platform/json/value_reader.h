@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "platform/error/error.h"
+#include "platform/json/field_naming.h"
 #include "platform/json/kind.h"
 
 namespace zantel_lib::platform::json {
 
-class ValueReader {
+class ValueReader : public FieldNaming {
  public:
   static constexpr bool from_text = false;
 

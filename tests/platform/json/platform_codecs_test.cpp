@@ -45,9 +45,11 @@ TEST(PlatformCodecs, Uuid) {
       {"5", "invalid type: integer `5`, expected a formatted UUID string at line 1 column 1",
        "invalid type: integer `5`, expected a formatted UUID string"},
       {R"("1234")",
-       "UUID parsing failed: invalid length: expected length 32 for simple format, found 4 at line 1 column "
-       "6",
-       "UUID parsing failed: invalid length: expected length 32 for simple format, found 4"},
+       "UUID parsing failed: invalid length: expected length 32 for simple format, found 4 in string "
+       "\"1234\" "
+       "at line 1 column 6",
+       "UUID parsing failed: invalid length: expected length 32 for simple format, found 4 in string "
+       "\"1234\""},
   };
   check_codec<uuid::Uuid>(cases);
 }
@@ -55,8 +57,10 @@ TEST(PlatformCodecs, Uuid) {
 TEST(PlatformCodecs, Date) {
   const CodecCase cases[] = {
       {R"("2024-2-5")", R"("2024-02-05")", R"("2024-02-05")"},
-      {R"("2024-02-30")", "input is out of range at line 1 column 12", "input is out of range"},
-      {R"("2024-02-05x")", "trailing input at line 1 column 13", "trailing input"},
+      {R"("2024-02-30")", "input is out of range in string \"2024-02-30\" at line 1 column 12",
+       "input is out of range in string \"2024-02-30\""},
+      {R"("2024-02-05x")", "trailing input in string \"2024-02-05x\" at line 1 column 13",
+       "trailing input in string \"2024-02-05x\""},
       {"null", "invalid type: null, expected a formatted date string at line 1 column 4",
        "invalid type: null, expected a formatted date string"},
   };

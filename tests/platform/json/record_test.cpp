@@ -73,20 +73,22 @@ TEST(Record, ReadErrorsComeInTheOrderOfTheMappingRules) {
       {"{}", "missing field `sort_order` at line 1 column 2", ""},
       {R"({"sort_order":1,"name":"a","level":"high"})", "missing field `tags` at line 1 column 42", ""},
       // A bad value ends the read before missing fields are looked at.
-      {R"({"sort_order":"1"})", "invalid type: string \"1\", expected i32 at line 1 column 17", ""},
-      {R"({"sort_order":null})", "invalid type: null, expected i32 at line 1 column 18", ""},
+      {R"({"sort_order":"1"})",
+       "field `sort_order`: invalid type: string \"1\", expected i32 at line 1 column 17", ""},
+      {R"({"sort_order":null})", "field `sort_order`: invalid type: null, expected i32 at line 1 column 18",
+       ""},
       {R"({"sort_order":1,"name":"a","level":"high","tags":[],"amount":null})",
-       "invalid type: null, expected f64 at line 1 column 65", ""},
+       "field `amount`: invalid type: null, expected f64 at line 1 column 65", ""},
       {R"({"sort_order":1,"name":"a","level":"high","tags":[1]})",
-       "invalid type: integer `1`, expected a string at line 1 column 51", ""},
+       "field `tags`: invalid type: integer `1`, expected a string at line 1 column 51", ""},
       {R"({"sort_order":1,"name":"a","level":"high","tags":"x"})",
-       "invalid type: string \"x\", expected a sequence at line 1 column 52", ""},
+       "field `tags`: invalid type: string \"x\", expected a sequence at line 1 column 52", ""},
       {R"({"sort_order":1,"name":"a","level":"high","tags":{}})",
-       "invalid type: map, expected a sequence at line 1 column 49", ""},
+       "field `tags`: invalid type: map, expected a sequence at line 1 column 49", ""},
       {R"({"sort_order":1,"name":"a","level":"high","tags":[],"visible":1})",
-       "invalid type: integer `1`, expected a boolean at line 1 column 63", ""},
+       "field `visible`: invalid type: integer `1`, expected a boolean at line 1 column 63", ""},
       {R"({"sort_order":1,"name":"a","level":"high","tags":[],"icon":[]})",
-       "invalid type: sequence, expected a string at line 1 column 59", ""},
+       "field `icon`: invalid type: sequence, expected a string at line 1 column 59", ""},
       // Not a record at all.
       {"5", "invalid type: integer `5`, expected struct Account at line 1 column 1", ""},
       {R"("x")", "invalid type: string \"x\", expected struct Account at line 1 column 3", ""},
@@ -95,8 +97,8 @@ TEST(Record, ReadErrorsComeInTheOrderOfTheMappingRules) {
       {"2.0", "invalid type: floating point `2.0`, expected struct Account at line 1 column 3", ""},
       // Keys in document order in text, in ascending byte order in a parsed value.
       {R"({"sort_order":"x","name":5,"level":"high","tags":[]})",
-       "invalid type: string \"x\", expected i32 at line 1 column 17",
-       "invalid type: integer `5`, expected a string"},
+       "field `sort_order`: invalid type: string \"x\", expected i32 at line 1 column 17",
+       "field `name`: invalid type: integer `5`, expected a string"},
       // A repeated key is an error only in text (a parsed value holds the later one).
       {R"({"sort_order":1,"sort_order":2,"name":"a","level":"high","tags":[]})",
        "duplicate field `sort_order` at line 1 column 29",
@@ -133,7 +135,7 @@ TEST(Record, WholeNumbersMustBeIntegersInRange) {
       EXPECT_EQ(std::to_string(v->sort_order), n.json);
     } else {
       ASSERT_FALSE(v) << n.json;
-      EXPECT_EQ(without_position(v.error().message()), n.error);
+      EXPECT_EQ(without_position(v.error().message()), "field `sort_order`: " + std::string(n.error));
     }
   }
 }
@@ -151,7 +153,7 @@ TEST(Record, ArrayFormMayStopOnlyBeforeDefaultedFields) {
       {R"([1,"a","low",null,[],2.5,false,9])", "trailing characters at line 1 column 32",
        "invalid length 8, expected fewer elements in array"},
       {R"([1,"a","low",null,[],2.5,false,])", "trailing comma at line 1 column 32", "-"},
-      {R"([1,5])", "invalid type: integer `5`, expected a string at line 1 column 4", ""},
+      {R"([1,5])", "field `name`: invalid type: integer `5`, expected a string at line 1 column 4", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(from_text_result<Account>(c.input), c.text) << c.input;
@@ -210,8 +212,8 @@ TEST(Record, NestedOptionalRecordsAndTheirErrors) {
        R"({"id":"o","account":)" + kAccountWritten + R"(,"side":"asset"})", ""},
       {R"({"id":"o","account":{"name":"a"},"side":"asset"})",
        "missing field `sort_order` at line 1 column 32", ""},
-      {R"({"id":"o","account":7})", "invalid type: integer `7`, expected struct Account at line 1 column 21",
-       ""},
+      {R"({"id":"o","account":7})",
+       "field `account`: invalid type: integer `7`, expected struct Account at line 1 column 21", ""},
   };
   check_both<Owner>(cases);
 }

@@ -20,8 +20,8 @@ using platform::Result;
 using platform::uuid::Uuid;
 using Walk = model::PositionWalk<platform::time::Date>;
 
-model::AssetStatus derived_status(model::AssetStatus before, double final_quantity) {
-  if (before == model::AssetStatus::Hidden) return before;
+model::AssetStatus derived_status(model::AssetStatus before, double final_quantity, StatusRule rule) {
+  if (rule == StatusRule::keep || before == model::AssetStatus::Hidden) return before;
   return model::is_emptied(final_quantity) ? model::AssetStatus::Archived : model::AssetStatus::Active;
 }
 
@@ -51,7 +51,8 @@ Result<Walk> position_walk(infra::db::Connection& connection, const Uuid& asset_
 
 }  // namespace
 
-Result<void> recompute_asset_position(infra::db::Connection& connection, const Uuid& asset_id) {
+Result<void> recompute_asset_position(infra::db::Connection& connection, const Uuid& asset_id,
+                                      StatusRule rule) {
   // One scope over the reads and the write, so the position matches the valuations it was derived from.
   auto scope = infra::db::Transaction::begin(connection);
   if (!scope) return fwd(scope);
@@ -63,7 +64,7 @@ Result<void> recompute_asset_position(infra::db::Connection& connection, const U
   if (!walk) return fwd(walk);
   const auto& pos = walk->position();
   if (auto written = asset_repo::update_asset_position(connection, asset_id, pos,
-                                                       derived_status((*asset)->status, pos.quantity));
+                                                       derived_status((*asset)->status, pos.quantity, rule));
       !written)
     return written;
   return scope->commit();

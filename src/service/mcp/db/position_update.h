@@ -10,10 +10,15 @@
 
 namespace zantel_lib::service::mcp::db {
 
+// Whether the status follows the position (archived when emptied, active again when holding, hidden left
+// hidden) or stays as stored: a restored document already says each asset's status, which the user may
+// have set against its position.
+enum class StatusRule { derive, keep };
+
 // Replays the asset's valuations oldest first and writes back only the position fields and the status
-// (archived when emptied, active again when holding, hidden left hidden). An unknown asset is no error
-// and writes nothing.
+// `rule` gives. An unknown asset is no error and writes nothing.
 platform::Result<void> recompute_asset_position(infra::db::Connection& connection,
-                                                const platform::uuid::Uuid& asset_id);
+                                                const platform::uuid::Uuid& asset_id,
+                                                StatusRule rule = StatusRule::derive);
 
 }  // namespace zantel_lib::service::mcp::db

@@ -183,9 +183,9 @@ TEST_F(McpHandlerTest, ToolCallsAreRoutedByExactNameAndReadBeforeTheBodyRuns) {
       {R"({"name":"list-institutions"})", error(-32602, "tool not found")},
       {R"({"name":"get_asset_detail"})", error(-32602, deserialize + "missing field `assetId`")},
       {R"({"name":"get_asset_xirr","arguments":{"assetId":5}})",
-       error(-32602, deserialize + "invalid type: integer `5`, expected a string")},
+       error(-32602, deserialize + "field `assetId`: invalid type: integer `5`, expected a string")},
       {R"({"name":"get_exchange_rate","arguments":{"toCurrency":7,"fromCurrency":5}})",
-       error(-32602, deserialize + "invalid type: integer `5`, expected a string")},
+       error(-32602, deserialize + "field `fromCurrency`: invalid type: integer `5`, expected a string")},
       {R"({"name":"upsert_snapshot","arguments":{}})",
        error(-32602, deserialize + "missing field `assetId`")},
       {R"({"name":"create_asset","arguments":{"categoryId":"c"}})",
@@ -217,9 +217,12 @@ TEST_F(McpHandlerTest, PromptsGetRoutesAndReadsArguments) {
       {R"({"name":"analyze_asset_performance","arguments":{}})",
        error(-32602, "Failed to parse parameters: missing field `assetId`")},
       {R"({"name":"analyze_asset_performance","arguments":{"assetId":7}})",
-       error(-32602, "Failed to parse parameters: invalid type: integer `7`, expected a string")},
+       error(-32602,
+             "Failed to parse parameters: field `assetId`: invalid type: integer `7`, expected a string")},
       {R"({"name":"generate_investment_report","arguments":{"includeCharts":true}})",
-       error(-32602, "Failed to parse parameters: invalid type: boolean `true`, expected a string")},
+       error(-32602,
+             "Failed to parse parameters: field `includeCharts`: invalid type: boolean `true`, expected a "
+             "string")},
   };
   for (const auto& c : cases) EXPECT_EQ(ask("prompts/get", c.params), c.response) << c.params;
 
