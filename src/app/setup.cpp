@@ -32,21 +32,26 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   auto folder = app_data_dir();
   if (!folder) return fatal("failed to get app data dir", folder.error());
   const fs::path db_path = *folder / "zantel.db";
+  const fs::path sandbox_db_path = *folder / "sandbox_data.db";
   const fs::path settings_path = *folder / "settings.json";
 
   platform::log::info("app", "zantel v{} starting (platform: {}, build: {}, log level: {})", kVersion,
                       "linux", "release", log_setup::filter_name(log_setup::log_level_from_env()));
 
   // Before the database opens: SQLite gives its journals the database file's mode.
-  tidy_data_folder(*folder, db_path, settings_path);
-  if (auto ready = infra::db::init_db(db_path); !ready) return fatal("failed to init db", ready.error());
+  tidy_data_folder(*folder, db_path, sandbox_db_path, settings_path);
+  if (auto ready = infra::db::init_db(db_path); !ready) {
+    if (!infra::db::write_refusal(db_path)) return fatal("failed to init db", ready.error());
+    // A newer version's file stays as it is; the program starts, and every command on it answers why.
+    platform::log::error("app", "{}: {}", db_path.string(), ready.error().message());
+  }
 
   if (auto metrics = service::ipc_metrics::init(*folder / "ipc-metrics.jsonl"); !metrics) {
     platform::log::warn("app", "IPC metrics are off: {}", metrics.error().message());
   }
   service::async_guard::watch_global_runtime_lag();
 
-  app.manage<commands::AppState>(db_path, *folder / "sandbox_data.db");
+  app.manage<commands::AppState>(db_path, sandbox_db_path);
   app.manage<service::settings_service::SettingsService>(settings_path);
   app.manage<service::mcp_service::McpService>();
 

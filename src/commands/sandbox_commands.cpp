@@ -82,17 +82,18 @@ platform::Result<void> remove_database_files(const std::filesystem::path& path) 
   return {};
 }
 
-// A file at `path` that is not empty and does not begin as a database can be neither opened nor repaired
-// from the page: it goes aside, with any journals beside it, under a name of its own.
+// A file at `path` that is not empty and whose header the engine does not open (another kind of file, or
+// the database's first bytes followed by zeros) can be neither opened nor repaired from the page: it goes
+// aside, with any journals beside it, under a name of its own.
 void set_aside_if_not_a_database(const std::filesystem::path& path) {
-  std::string head(infra::db::kFileHeader.size(), '\0');
+  std::string head(infra::db::kFileHeaderSize, '\0');
   {
     std::ifstream file(path, std::ios::binary);
     if (!file) return;
     file.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
   }
-  if (head.empty() || head == infra::db::kFileHeader) return;
+  if (head.empty() || infra::db::is_database_header(head)) return;
   const auto stamp =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "infra/db/db.h"
 #include "platform/error/error.h"
 #include "platform/http/http_client.h"
 
@@ -19,7 +20,7 @@ namespace zantel_lib::service::webdav_service {
 
 inline constexpr std::string_view kNotADatabase = "Downloaded file is not a zantel database";
 inline constexpr std::string_view kDamaged = "Downloaded database is damaged";
-inline constexpr std::string_view kNewerSchema = "Downloaded database comes from a newer version of zantel";
+inline const std::string kNewerSchema = "Downloaded database " + std::string(infra::db::kFromNewerVersion);
 inline constexpr std::string_view kNotUpgraded = "Downloaded database could not be brought up to date";
 inline constexpr std::string_view kIncomplete =
     "Downloaded database lacks tables or columns of zantel's schema";

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
 
 #include "app/app_paths.h"
+#include "app/invoke_handler.h"
 #include "commands/app_state.h"
 #include "commands/update_commands.h"
+#include "infra/db/db.h"
 #include "platform/log/log_capture.h"
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "service/scoped_env.h"
@@ -105,10 +109,10 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
   // kept copy and sync record.
   const fs::path old = dir_.path() / "old" / "app.zantel";
   fs::create_directories(old / "logs");
-  for (const char* name :
-       {"settings.json", "settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", "notes.tmp-1",
-        ".zantel.db.pull-Q1w2E3", ".zantel.db.pull-Q1w2E3-journal", ".zantel.db.keep-R4t5Y6",
-        "zantel.db.sync.json.tmp-k9L8m7", "logs/zantel.log", "logs/zantel.1.log"})
+  for (const char* name : {"settings.json", "settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8",
+                           "notes.tmp-1", ".zantel.db.pull-Q1w2E3", ".zantel.db.pull-Q1w2E3-journal",
+                           ".zantel.db.keep-R4t5Y6", "zantel.db.sync.json.tmp-k9L8m7",
+                           "sandbox_data.db.tmp-4242-0", "logs/zantel.log", "logs/zantel.1.log"})
     std::ofstream(old / name) << "{}";
   fs::copy_file(fresh / "zantel.db", old / "zantel.db");
   for (const char* name : {"", "logs"}) fs::permissions(old / name, fs::perms(0755));
@@ -131,9 +135,9 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
   EXPECT_EQ(mode_of(old / "logs/zantel.1.log"), 0600u);
   EXPECT_EQ(mode_of(old / "notes.tmp-1"), 0400u);  // never more open than it was
   EXPECT_TRUE(fs::exists(old / "settings.json"));
-  for (const char* name :
-       {"settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", ".zantel.db.pull-Q1w2E3",
-        ".zantel.db.pull-Q1w2E3-journal", ".zantel.db.keep-R4t5Y6", "zantel.db.sync.json.tmp-k9L8m7"})
+  for (const char* name : {"settings.json.tmp-a1B2c3", "settings.json.tmp-Zz9yY8", ".zantel.db.pull-Q1w2E3",
+                           ".zantel.db.pull-Q1w2E3-journal", ".zantel.db.keep-R4t5Y6",
+                           "zantel.db.sync.json.tmp-k9L8m7", "sandbox_data.db.tmp-4242-0"})
     EXPECT_FALSE(fs::exists(old / name)) << name;
   EXPECT_TRUE(fs::exists(old / "notes.tmp-1"));
 
@@ -146,6 +150,50 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
                 " was open to other users; now private: . 0755 -> 0700, settings.json 0644 -> 0600, "
                 "zantel.db 0644 -> 0600, logs 0755 -> 0700, "
                 "logs/zantel.1.log 0640 -> 0600, logs/zantel.log 0644 -> 0600");
+}
+
+// A copy made by a later release: the start goes on, the file keeps every byte, and the log and every
+// command on it say why.
+TEST_F(SetupTest, ADatabaseOfANewerVersionIsLeftAsItIsAndEveryCommandSaysWhy) {
+  const fs::path folder = dir_.path() / "app.zantel";
+  const fs::path db = folder / "zantel.db";
+  ASSERT_TRUE(infra::db::init_db(db));
+  {
+    auto connection = infra::db::open_connection(db).value();
+    // The later release renamed a column and recorded its step.
+    ASSERT_TRUE(connection.execute_batch(
+        "ALTER TABLE institutions RENAME COLUMN name TO title;"
+        "INSERT INTO migrations (version, description) VALUES (99, 'A later release');"));
+  }
+  const std::string before = zantel_test::read_file(db);
+  const ScopedEnv xdg("XDG_DATA_HOME", dir_.path().string());
+  platform::log::Capture log;
+
+  ASSERT_TRUE(setup(handle()));
+  handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+  const std::string refusal =
+      "This database comes from a newer version of zantel (its schema is version 99, this version knows " +
+      std::to_string(infra::db::latest_schema_version()) + "); it is left as it is";
+  EXPECT_TRUE(log.contains(db.string() + ": " + refusal));
+  const auto answer = [&](const char* command, nlohmann::json args) {
+    auto reply = std::make_shared<std::promise<platform::shell::Answer>>();
+    platform::shell::Invocation call(command, std::move(args), "",
+                                     [reply](platform::shell::Answer a) { reply->set_value(std::move(a)); });
+    EXPECT_TRUE(invoke_handler(call, handle()));
+    return reply->get_future().get();
+  };
+  const auto bank =
+      nlohmann::json::parse(R"({"institution":{"id":"11111111-1111-4111-8111-111111111111","name":"Bank",)"
+                            R"("institution_type":"bank","icon":null,"sort_order":0,"is_visible":true}})");
+  for (const auto& [command, args] :
+       {std::pair("get_institutions", nlohmann::json::object()), std::pair("create_institution", bank),
+        std::pair("export_data", nlohmann::json::object())}) {
+    SCOPED_TRACE(command);
+    const auto got = answer(command, args);
+    EXPECT_EQ(got.kind, platform::shell::AnswerKind::rejected);
+    EXPECT_EQ(got.text, refusal);
+  }
+  EXPECT_TRUE(zantel_test::read_file(db) == before) << "the file changed";
 }
 
 TEST(AppPaths, ARelativeXdgDataHomeIsIgnored) {

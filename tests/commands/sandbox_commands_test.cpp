@@ -75,7 +75,9 @@ TEST_F(SandboxCommandsTest, ASandboxThatCannotBeMadeLeavesTheMainDatabaseActive)
 }
 
 TEST_F(SandboxCommandsTest, ASandboxFileThatIsNoDatabaseIsMovedAsideAndSeededAfresh) {
-  for (const std::string& content : {std::string("short"), std::string(5000, 'x')}) {
+  // The last: the engine's 16 bytes and nothing but zeros after them.
+  for (const std::string& content : {std::string("short"), std::string(5000, 'x'),
+                                     std::string(infra::db::kFileHeader) + std::string(4080, '\0')}) {
     SCOPED_TRACE(content.size());
     for (const auto& entry : std::filesystem::directory_iterator(sandbox().parent_path())) {
       if (entry.path().filename().string().starts_with("sandbox_data.db")) std::filesystem::remove(entry);

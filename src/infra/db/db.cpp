@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "infra/db/log_target.h"
 #include "platform/fs/private_files.h"
@@ -66,9 +69,68 @@ Result<void> refuse_links(const std::filesystem::path& path) {
   return {};
 }
 
+// The files init_db found made by a newer version, with their refusal: open_connection refuses them for
+// the rest of the run, so nothing of this program writes them.
+class Refusals {
+ public:
+  void add(const std::filesystem::path& path, std::string reason) {
+    const std::lock_guard lock(mutex_);
+    files_.emplace_back(path, std::move(reason));
+    any_.store(true, std::memory_order_release);
+  }
+  std::optional<std::string> of(const std::filesystem::path& path) const {
+    if (!any_.load(std::memory_order_acquire)) return std::nullopt;
+    const std::lock_guard lock(mutex_);
+    for (const auto& [file, reason] : files_)
+      if (file == path) return reason;
+    return std::nullopt;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::filesystem::path, std::string>> files_;
+  std::atomic<bool> any_{false};
+};
+
+Refusals& refusals() {
+  static Refusals all;
+  return all;
+}
+
+// A file that is there and not empty is read for its version before anything opens it for writing. A
+// file this connection cannot read (not a database, a hot journal to roll back) is left to the usual
+// open, whose migrations check the version again.
+Result<void> refuse_newer_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
+    return {};
+  auto connection = open_read_only(path);
+  if (!connection) return {};
+  auto version = schema_version(*connection);
+  if (!version) return {};
+  return refuse_newer_schema(*version);
+}
+
 }  // namespace
 
+bool is_database_header(std::string_view first_bytes) {
+  if (first_bytes.size() < kFileHeaderSize || !first_bytes.starts_with(kFileHeader)) return false;
+  const auto byte = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(first_bytes[at]));
+  };
+  // The engine's own test: offset 16 holds the page size big-endian, 1 standing for 65536; offset 20 the
+  // bytes each page keeps back; offset 19 the format a reader must know; 21 to 23 the payload fractions.
+  const unsigned page_size = byte(16) << 8 | byte(17) << 16;
+  return (page_size & (page_size - 1)) == 0 && page_size >= 512 && page_size <= 65536 &&
+         page_size - byte(20) >= 480 && byte(19) <= 2 && byte(21) == 64 && byte(22) == 32 && byte(23) == 32;
+}
+
+std::optional<std::string> write_refusal(const std::filesystem::path& path) {
+  return refusals().of(path);
+}
+
 Result<Connection> open_connection(const std::filesystem::path& path) {
+  if (auto refused = refusals().of(path)) return platform::fail(std::move(*refused));
   // Connections carry no mutex of their own, so the engine itself must be built thread-safe.
   if (sqlite3_threadsafe() == 0)
     return platform::fail("SQLite was compiled or configured for single-threaded use only");
@@ -96,6 +158,10 @@ Result<void> init_db(const std::filesystem::path& path) {
   }
   platform::log::info(kLogTarget, "DB Init: Opening database at {}", path.string());
   if (auto own = refuse_links(path); !own) return own;
+  if (auto known = refuse_newer_file(path); !known) {
+    refusals().add(path, known.error().message());
+    return known;
+  }
   if (std::error_code ec; !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     place_new_database(path);
   }

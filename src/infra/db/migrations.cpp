@@ -1,9 +1,12 @@
 // The numbered schema steps. The pending steps run with their version rows in one transaction (SQLite DDL
 // is transactional), so a step that fails or is killed part-way leaves nothing behind and runs whole next
 // time: a backfill is never lost to an ALTER that committed without it.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "infra/db/db.h"
 #include "infra/db/log_target.h"
@@ -248,6 +251,52 @@ Result<void> step_realized_pnl(Connection& c) {
       c, {"UPDATE assets SET status = 'archived' WHERE current_quantity <= 0.00001 AND status = 'active'"});
 }
 
+// The tables the first data model left under names this schema uses again, with this schema's statement
+// for each, and `accounts`, which has no successor; in the order they are dropped.
+struct FirstModelTable {
+  std::string_view name;
+  std::string_view successor;  // empty when there is none
+};
+constexpr FirstModelTable kFirstModelTables[] = {{"snapshot_records", kCreateSnapshotRecords},
+                                                 {"snapshots", kCreateSnapshots},
+                                                 {"assets", kCreateAssets},
+                                                 {"accounts", {}}};
+
+Result<std::vector<std::string>> column_names(Connection& c, std::string_view table) {
+  return c.query_rows("SELECT name FROM pragma_table_info(?1)", {table},
+                      [](const Row& row) { return row.get_text(0); });
+}
+
+// Whether a table of the file with these columns has every column this schema's statement gives it: then
+// it is this schema's table (in a file whose migration records were lost), not the first model's.
+Result<bool> is_this_schemas(const FirstModelTable& table, const std::vector<std::string>& columns) {
+  if (table.successor.empty()) return false;
+  auto scratch = open_connection(":memory:");
+  if (!scratch) return fwd(scratch);
+  if (auto made = scratch->execute(table.successor); !made) return fwd(made);
+  auto wanted = column_names(*scratch, table.name);
+  if (!wanted) return fwd(wanted);
+  return std::ranges::all_of(
+      *wanted, [&](const std::string& name) { return std::ranges::find(columns, name) != columns.end(); });
+}
+
+// Drops what the first data model left; a table of this schema's shape stays with its rows.
+Result<void> drop_first_model_tables(Connection& c) {
+  for (const FirstModelTable& table : kFirstModelTables) {
+    auto columns = column_names(c, table.name);
+    if (!columns) return fwd(columns);
+    if (columns->empty()) continue;  // no such table
+    auto current = is_this_schemas(table, *columns);
+    if (!current) return fwd(current);
+    if (*current) {
+      platform::log::warn(kLogTarget, "DB Init: kept {}: it has this version's columns", table.name);
+      continue;
+    }
+    if (auto dropped = c.execute(fmt::format("DROP TABLE {}", table.name)); !dropped) return fwd(dropped);
+  }
+  return {};
+}
+
 Result<bool> holds_no_other_table(Connection& c) {
   auto others =
       c.query_one("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name != 'migrations'", {},
@@ -325,8 +374,22 @@ int latest_schema_version() {
 }
 
 Result<int> schema_version(Connection& connection) {
+  auto has_table =
+      connection.query_optional("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'migrations'",
+                                {}, [](const Row& row) { return row.get_int64(0); });
+  if (!has_table) return fwd(has_table);
+  if (!*has_table) return 0;
   return connection.query_one("SELECT COALESCE(MAX(version), 0) FROM migrations", {},
                               [](const Row& row) { return row.get_int32(0); });
+}
+
+Result<void> refuse_newer_schema(int version) {
+  // Its steps are unknown here: any write could break what the newer version relies on.
+  if (version <= latest_schema_version()) return {};
+  return platform::fail(
+      fmt::format("This database {} (its schema is version {}, this version knows {}); it "
+                  "is left as it is",
+                  kFromNewerVersion, version, latest_schema_version()));
 }
 
 Result<void> run_migrations(Connection& connection) {
@@ -335,18 +398,16 @@ Result<void> run_migrations(Connection& connection) {
   // costs one commit (its disk syncs) instead of one per step, and a step that fails or is killed
   // part-way still leaves nothing behind, so the steps run whole next time.
   return in_transaction(connection, [&]() -> Result<void> {
-    if (auto made = connection.execute(kCreateMigrations); !made) return fwd(made);
     auto version = schema_version(connection);
     if (!version) return fwd(version);
+    if (auto known = refuse_newer_schema(*version); !known) return known;
+    if (auto made = connection.execute(kCreateMigrations); !made) return fwd(made);
     platform::log::info(kLogTarget, "DB Init: Current version: {}", *version);
     if (*version <= 1) {
-      // Below version 2 these names belong to the first data model; the steps below create their
-      // successors.
+      // Below version 2 these names belong to the first data model, unless the tables have this
+      // schema's shape; the steps below create their successors.
       platform::log::warn(kLogTarget, "DB Init: Cleaning up old schema tables...");
-      auto dropped =
-          run_all(connection, {"DROP TABLE IF EXISTS snapshot_records", "DROP TABLE IF EXISTS snapshots",
-                               "DROP TABLE IF EXISTS assets", "DROP TABLE IF EXISTS accounts"});
-      if (!dropped) return dropped;
+      if (auto dropped = drop_first_model_tables(connection); !dropped) return dropped;
     }
     bool at_once = false;
     if (*version == 0) {

@@ -119,6 +119,66 @@ TEST(InitDb, ALinkedDatabaseOrJournalIsRefusedByName) {
   }
 }
 
+// A copy made by a later release is read, never written, and stays refused for the rest of the run.
+TEST(InitDb, AFileOfANewerVersionIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  ASSERT_TRUE(init_db(path));
+  {
+    auto c = open_connection(path).value();
+    ASSERT_TRUE(c.execute_batch("INSERT INTO migrations (version, description) VALUES (99, 'later')"));
+  }
+  const std::string before = zantel_test::read_file(path);
+  const std::string refusal =
+      "This database comes from a newer version of zantel (its schema is version 99, "
+      "this version knows " +
+      std::to_string(latest_schema_version()) + "); it is left as it is";
+  {
+    // On a connection of its own, as a caller that opened the file itself runs them.
+    auto c = Connection::open(path, test::kOpenFlags).value();
+    auto migrated = run_migrations(c);
+    ASSERT_FALSE(migrated);
+    EXPECT_EQ(migrated.error().message(), refusal);
+  }
+  platform::log::Capture quiet;
+  auto done = init_db(path);
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().message(), refusal);
+  EXPECT_EQ(write_refusal(path), refusal);
+  EXPECT_EQ(write_refusal(dir / "other.db"), std::nullopt);
+  auto opened = open_connection(path);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().message(), refusal);
+  EXPECT_TRUE(zantel_test::read_file(path) == before) << "the file changed";
+}
+
+TEST(FileHeader, OnlyAHeaderTheEngineOpensCounts) {
+  TempDir dir;
+  ASSERT_TRUE(init_db(dir / "real.db"));
+  const std::string real = zantel_test::read_file(dir / "real.db").substr(0, kFileHeaderSize);
+  ASSERT_TRUE(is_database_header(real));
+  const auto with = [&](std::size_t at, std::string_view bytes) {
+    std::string header = real;
+    header.replace(at, bytes.size(), bytes);
+    return header;
+  };
+  const struct {
+    const char* name;
+    std::string header;
+    bool opens;
+  } cases[] = {
+      {"the 16 bytes, then zeros", std::string(kFileHeader) + std::string(84, '\0'), false},
+      {"pages of 65536 bytes", with(16, std::string("\0\1", 2)), true},
+      {"pages of 256 bytes", with(16, std::string("\1\0", 2)), false},
+      {"pages of 1000 bytes", with(16, std::string("\3\xe8", 2)), false},
+      {"a format this engine cannot read", with(19, "\3"), false},
+      {"other payload fractions", with(21, "\x40\x20\x21"), false},
+      {"another kind of file", with(0, "SQLite format 4"), false},
+      {"cut short", real.substr(0, kFileHeaderSize - 1), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_database_header(c.header), c.opens) << c.name;
+}
+
 TEST(OpenConnection, HasTheStandardSettings) {
   TempDir dir;
   auto connection = open_connection(dir / "zantel.db");

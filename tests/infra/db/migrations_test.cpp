@@ -67,6 +67,16 @@ Connection open_or_die(const std::filesystem::path& path) {
   return std::move(*connection);
 }
 
+// A current file with institution 'i1' and its category 'c1', then what `sql` adds or takes away.
+void current_file_with(const std::filesystem::path& path, std::string_view sql) {
+  ASSERT_TRUE(init_db(path));
+  auto c = open_or_die(path);
+  ASSERT_TRUE(c.execute_batch(
+      "INSERT INTO institutions (id, name, institution_type) VALUES ('i1', 'Bank', 'bank');"
+      "INSERT INTO asset_categories (id, institution_id, name) VALUES ('c1', 'i1', 'Cash');"));
+  ASSERT_TRUE(c.execute_batch(sql));
+}
+
 std::vector<std::string> fresh_schema() {
   TempDir dir;
   EXPECT_TRUE(init_db(dir / "fresh.db"));
@@ -287,6 +297,40 @@ TEST(Migrations, AFileOfTheFirstModelLosesItsOldTables) {
   EXPECT_EQ(rows(c, "SELECT version FROM migrations WHERE version = 1"), std::vector<std::string>{"1"});
 }
 
+// A current file whose migration records were lost reads as version 0; its tables are this schema's, so
+// the clean-up of the first model's tables keeps them and every row in them.
+TEST(Migrations, AFileThatLostItsMigrationRecordsKeepsEveryRow) {
+  TempDir dir;
+  const auto path = dir / "zantel.db";
+  current_file_with(path, R"(
+      WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 20)
+        INSERT INTO assets (id, category_id, name, current_quantity, latest_snapshot_time)
+        SELECT 'a' || k, 'c1', 'Asset ' || k, k, '2024-01-' || printf('%02d', k) FROM n;
+      WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 20)
+        INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate)
+        SELECT 's' || k, 'a' || k, '2024-01-' || printf('%02d', k), k, 'CNY', '1' FROM n;
+      INSERT INTO snapshots (id, timestamp) VALUES ('p1', '2024-01-31T00:00:00+00:00');
+      INSERT INTO snapshot_records VALUES ('p1', 'a1', '1', 'CNY', '1', '1');
+      DELETE FROM migrations;
+    )");
+  auto c = open_or_die(path);
+  const auto shape = schema_of(c);
+  auto before = contents_of(c);
+
+  platform::log::Capture capture;
+  ASSERT_TRUE(run_migrations(c));
+  EXPECT_TRUE(capture.contains("DB Init: Current version: 0"));
+  for (const char* table : {"snapshot_records", "snapshots", "assets"})
+    EXPECT_TRUE(capture.contains(std::string("DB Init: kept ") + table)) << table;
+  EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM asset_snapshots"), "20");
+  EXPECT_EQ(schema_of(c), shape);
+  std::erase_if(before, [](const std::string& row) { return row.starts_with("migrations: "); });
+  auto after = contents_of(c);
+  std::erase_if(after, [](const std::string& row) { return row.starts_with("migrations: "); });
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(scalar(c, "SELECT MAX(version) FROM migrations"), "16");
+}
+
 TEST(Migrations, ColumnChecksSkipWhatExistsAndMatchCaseExactly) {
   struct Case {
     std::string nature_column;  // how a version-2 file already spells the column
@@ -505,12 +549,7 @@ TEST(Migrations, PendingStepsAreOneWriteTransactionAndACurrentFileNone) {
 TEST(Migrations, RepeatedLateStepsRunTheirAlwaysStatements) {
   TempDir dir;
   const auto path = dir / "zantel.db";
-  ASSERT_TRUE(init_db(path));
-  {
-    auto c = open_or_die(path);
-    ASSERT_TRUE(c.execute_batch(R"(
-      INSERT INTO institutions (id, name, institution_type) VALUES ('i1', 'Bank', 'bank');
-      INSERT INTO asset_categories (id, institution_id, name) VALUES ('c1', 'i1', 'Cash');
+  current_file_with(path, R"(
       INSERT INTO assets (id, category_id, name, current_quantity, status, latest_snapshot_time) VALUES
         ('a-zero', 'c1', 'a', 0, 'active', NULL),
         ('b-tiny', 'c1', 'b', 0.00001, 'active', NULL),
@@ -522,8 +561,7 @@ TEST(Migrations, RepeatedLateStepsRunTheirAlwaysStatements) {
         ('s1', 'd-small', '2024-01-31', '1', 'CNY', '1'), ('s2', 'd-small', '2024-03-31', '1', 'CNY', '1'),
         ('s3', 'f-set', '2024-03-31', '1', 'CNY', '1');
       DELETE FROM migrations WHERE version > 11;
-    )"));
-  }
+    )");
   ASSERT_TRUE(init_db(path));
   auto c = open_or_die(path);
   EXPECT_EQ(rows(c, "SELECT id, status, IFNULL(latest_snapshot_time, 'NULL') FROM assets ORDER BY id"),
