@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "infra/db/db.h"
+#include "infra/db/kept_copies.h"
 #include "infra/db/log_target.h"
 #include "infra/db/transaction.h"
 #include "platform/log/log.h"
+#include "platform/time/clock.h"
 
 namespace zantel_lib::infra::db {
 
@@ -280,8 +282,28 @@ Result<bool> is_this_schemas(const FirstModelTable& table, const std::vector<std
       *wanted, [&](const std::string& name) { return std::ranges::find(columns, name) != columns.end(); });
 }
 
+// Before the first drop of a table that holds rows: a kept copy of the file as it was
+// (infra/db/kept_copies.h). A copy that cannot be made stops the clean-up, so nothing is dropped.
+Result<void> keep_copy_before_dropping(Connection& c, std::string_view table, bool& kept) {
+  if (kept) return {};
+  auto holds_rows = c.query_one(fmt::format("SELECT EXISTS (SELECT 1 FROM {})", table), {},
+                                [](const Row& row) { return row.get_bool(0); });
+  if (!holds_rows) return fwd(holds_rows);
+  const auto file = c.file();
+  if (!*holds_rows || !file) return {};
+  auto copy = keep_copy(*file, "before-schema-cleanup", platform::time::now_utc());
+  if (!copy)
+    return std::unexpected(std::move(copy.error()).context("cannot keep a copy before the clean-up"));
+  kept = true;
+  if (*copy)
+    platform::log::warn(kLogTarget, "DB Init: {} holds rows of the first data model: kept a copy at {}",
+                        table, (*copy)->string());
+  return {};
+}
+
 // Drops what the first data model left; a table of this schema's shape stays with its rows.
 Result<void> drop_first_model_tables(Connection& c) {
+  bool kept = false;
   for (const FirstModelTable& table : kFirstModelTables) {
     auto columns = column_names(c, table.name);
     if (!columns) return fwd(columns);
@@ -292,6 +314,7 @@ Result<void> drop_first_model_tables(Connection& c) {
       platform::log::warn(kLogTarget, "DB Init: kept {}: it has this version's columns", table.name);
       continue;
     }
+    if (auto copied = keep_copy_before_dropping(c, table.name, kept); !copied) return copied;
     if (auto dropped = c.execute(fmt::format("DROP TABLE {}", table.name)); !dropped) return fwd(dropped);
   }
   return {};

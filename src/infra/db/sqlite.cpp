@@ -488,6 +488,12 @@ bool Connection::is_idle() const {
   return is_autocommit() && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_NONE;
 }
 
+std::optional<std::filesystem::path> Connection::file() const {
+  const char* name = sqlite3_db_filename(db_, "main");
+  if (name == nullptr || *name == '\0') return std::nullopt;
+  return std::filesystem::path(name);
+}
+
 bool Connection::file_has_moved() const {
   int moved = 1;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) return true;

@@ -216,6 +216,8 @@ class Connection {
   // No transaction open, explicit or held by a statement still running: the connection holds no lock
   // and no snapshot of the data.
   bool is_idle() const;
+  // The file of the main database; none for one in memory or a temporary one.
+  std::optional<std::filesystem::path> file() const;
   // Whether the path it was opened on no longer names the file it has open (the file was removed, or
   // another took its place); true also when the engine cannot tell.
   bool file_has_moved() const;

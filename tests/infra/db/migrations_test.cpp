@@ -262,6 +262,7 @@ TEST(Migrations, AnUpgradeFromVersion5MovesTheDataToTheQuantityModel) {
   EXPECT_EQ(rows(c, "SELECT * FROM exchange_rates"), std::vector<std::string>{"USD|2024-01-31|7.1"});
 }
 
+// Dropped only after a copy of the file as it was is kept beside it.
 TEST(Migrations, AFileOfTheFirstModelLosesItsOldTables) {
   TempDir dir;
   const auto path = dir / "first.db";
@@ -286,6 +287,21 @@ TEST(Migrations, AFileOfTheFirstModelLosesItsOldTables) {
   platform::log::Capture capture;
   ASSERT_TRUE(init_db(path));
   EXPECT_TRUE(capture.contains("DB Init: Cleaning up old schema tables..."));
+
+  std::vector<std::filesystem::path> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().starts_with("first.db.before-schema-cleanup-"))
+      copies.push_back(entry.path());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(capture.contains(
+      "DB Init: snapshot_records holds rows of the first data model: kept a copy at " + copies[0].string()));
+  {
+    auto copy = open_read_only(copies[0]).value();
+    EXPECT_EQ(rows(copy,
+                   "SELECT a.id, s.taken_on FROM accounts JOIN assets a ON a.account_id = accounts.id "
+                   "JOIN snapshot_records r ON r.asset_id = a.id JOIN snapshots s ON s.id = r.snapshot_id"),
+              std::vector<std::string>{"old-asset|2020-01-01"});
+  }
 
   auto c = open_or_die(path);
   EXPECT_EQ(schema_of(c), fresh_schema());
