@@ -187,10 +187,11 @@ bool HttpServer::Core::admitted(tcp::socket& socket) {
   const auto own = error ? tcp::endpoint{} : socket.local_endpoint(error);
   const auto owner = error ? std::nullopt : options.peer_owner(socket_address(peer), socket_address(own));
   if (owner && (*owner == ::geteuid() || *owner == 0)) return true;
-  socket.close(error);
+  // Recorded before the close, so the peer never sees the end of a refusal the log does not hold yet.
   note_refusal(owner ? fmt::format("{}: refused a connection of uid {}: only uid {} may connect",
                                    options.name, *owner, ::geteuid())
                      : fmt::format("{}: refused a connection whose owner cannot be told", options.name));
+  socket.close(error);
   return false;
 }
 
