@@ -16,10 +16,10 @@
 #include "model/holding_rules.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
+#include "read_model/asset_queries.h"
 #include "service/asset_service.h"
 #include "service/background_rates.h"
 #include "service/guarded_delete.h"
-#include "service/mcp/db/asset_queries.h"
 #include "service/snapshot_service.h"
 
 namespace zantel_lib::commands::asset_commands {
@@ -84,7 +84,7 @@ template <class Read>
 auto converted(const AppHandle& app, Connection& connection, Read read) -> decltype(read()) {
   auto assets = read();
   if (!assets) return assets;
-  const std::string base = service::mcp::db::get_base_currency(connection);
+  const std::string base = read_model::get_base_currency(connection);
   std::set<std::string> missing;
   if constexpr (requires { assets->has_value(); }) {
     if (*assets) service::asset_service::convert_to_base_currency(**assets, connection, base, missing);

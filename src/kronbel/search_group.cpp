@@ -1,15 +1,15 @@
 #include "kronbel/read_runs.h"
 #include "kronbel/scenarios.h"
 #include "kronbel/stop.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "read_model/asset_queries.h"
+#include "read_model/snapshot_queries.h"
 
 namespace kronbel {
 
 namespace {
 
 namespace db = zantel_lib::infra::db;
-namespace mcp_db = zantel_lib::service::mcp::db;
+namespace read_model = zantel_lib::read_model;
 
 struct KeywordSearch {
   std::string_view label;
@@ -31,7 +31,7 @@ void keyword_search(Session& session, const DatasetTurn& turn, const KeywordSear
   std::uint64_t hits = 0;
   auto runs =
       timed_runs(session, turn, [&](db::Connection& connection, std::uint64_t, const Stopwatch& clock) {
-        hits = must(mcp_db::search_assets(connection, search.keyword)).size();
+        hits = must(read_model::search_assets(connection, search.keyword)).size();
         return clock.elapsed_ms();
       });
   finish(session, turn,
@@ -53,8 +53,9 @@ void range_snapshots(Session& session, const DatasetTurn& turn) {
   auto runs =
       timed_runs(session, turn, [&](db::Connection& connection, std::uint64_t, const Stopwatch& clock) {
         {
-          mcp_db::SnapshotFilter range{std::string("2026-03-01"), std::string("2026-07-01"), std::nullopt};
-          rows = must(mcp_db::list_snapshots(connection, asset, std::move(range))).size();
+          read_model::SnapshotFilter range{std::string("2026-03-01"), std::string("2026-07-01"),
+                                           std::nullopt};
+          rows = must(read_model::list_snapshots(connection, asset, std::move(range))).size();
         }
         return clock.elapsed_ms();
       });

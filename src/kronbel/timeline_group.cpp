@@ -2,16 +2,16 @@
 #include "kronbel/scenarios.h"
 #include "kronbel/stop.h"
 #include "kronbel/timeline.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/net_worth_history.h"
-#include "service/mcp/db/portfolio_analysis.h"
+#include "read_model/asset_queries.h"
+#include "read_model/net_worth_history.h"
+#include "read_model/portfolio_analysis.h"
 
 namespace kronbel {
 
 namespace {
 
 namespace db = zantel_lib::infra::db;
-namespace mcp_db = zantel_lib::service::mcp::db;
+namespace read_model = zantel_lib::read_model;
 
 constexpr std::string_view kIdsSql = "SELECT id FROM assets ORDER BY id";
 
@@ -53,14 +53,14 @@ void timeline_filtered(Session& session, const DatasetTurn& turn) {
 }
 
 void portfolio_summary(Session& session, const DatasetTurn& turn) {
-  mcp_db::AssetFilter active;
+  read_model::AssetFilter active;
   active.status = zantel_lib::model::AssetStatus::Active;
   std::optional<Sanity> sanity;
   auto runs =
       timed_runs(session, turn, [&](db::Connection& connection, std::uint64_t r, const Stopwatch& clock) {
         {
-          const auto rows = must(mcp_db::list_assets(connection, active));
-          const auto summary = mcp_db::compute_portfolio_summary(rows);
+          const auto rows = must(read_model::list_assets(connection, active));
+          const auto summary = read_model::compute_portfolio_summary(rows);
           if (r == 0) {
             sanity = Sanity{{"net_worth", summary.net_worth},
                             {"total_assets", summary.total_assets},
@@ -76,7 +76,8 @@ void portfolio_summary(Session& session, const DatasetTurn& turn) {
 void timeline_mcp_ranged(Session& session, const DatasetTurn& turn) {
   auto runs =
       timed_runs(session, turn, [&](db::Connection& connection, std::uint64_t, const Stopwatch& clock) {
-        must(mcp_db::get_net_worth_history(connection, "2026-03-01", "2026-06-30", "monthly", std::nullopt));
+        must(read_model::get_net_worth_history(connection, "2026-03-01", "2026-06-30", "monthly",
+                                               std::nullopt));
         return clock.elapsed_ms();
       });
   finish(session, turn,

@@ -1,4 +1,4 @@
-// The wealth timeline of the UI (owned by the read model, service/mcp/db/wealth_timeline.h, which the MCP
+// The wealth timeline of the UI (owned by the read model, read_model/wealth_timeline.h, which the MCP
 // history shares) and an asset's XIRR. Read only; runs on the calling thread and connection.
 #pragma once
 
@@ -13,12 +13,12 @@
 #include "model/snapshot.h"
 #include "platform/decimal/decimal.h"
 #include "platform/uuid/uuid.h"
-#include "service/mcp/db/wealth_timeline.h"
+#include "read_model/wealth_timeline.h"
 
 namespace zantel_lib::service::analytics_service {
 
-using mcp::db::decimal_or_zero;
-using mcp::db::get_wealth_timeline;
+using read_model::decimal_or_zero;
+using read_model::get_wealth_timeline;
 
 // The annual rate of return of the cash flows a valuation history implies: a rise in quantity buys at the
 // valuation's unit price, a fall sells, and the current market value is held today. Unrounded; none

@@ -1,6 +1,6 @@
 // The base currency: the one currency every total is shown in, stored in the database's app_metadata
-// and set once (the conversions read it with its fallback through mcp::db::get_base_currency). Reads and the
-// single write run on the calling command's thread and connection.
+// and set once (the conversions read it with its fallback through read_model::get_base_currency). Reads and
+// the single write run on the calling command's thread and connection.
 #pragma once
 
 #include <optional>

@@ -9,8 +9,8 @@
 #include "model/currency_rules.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
+#include "read_model/asset_queries.h"
 #include "service/currency_service.h"
-#include "service/mcp/db/asset_queries.h"
 #include "service/snapshot_service.h"
 #include "service/valuation_list.h"
 

@@ -10,18 +10,17 @@
 
 #include "infra/db/transaction.h"
 #include "platform/time/clock.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/base_values.h"
-#include "service/mcp/db/portfolio_analysis.h"
-#include "service/mcp/db/rounding.h"
-#include "service/mcp/db/row_mapping.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "read_model/asset_queries.h"
+#include "read_model/base_values.h"
+#include "read_model/portfolio_analysis.h"
+#include "read_model/rounding.h"
+#include "read_model/row_mapping.h"
+#include "read_model/snapshot_queries.h"
 
 namespace zantel_lib::service::portfolio {
 
 namespace {
 
-namespace mdb = mcp::db;
 using infra::db::Connection;
 using model::AssetRow;
 using platform::Result;
@@ -31,11 +30,11 @@ constexpr std::int64_t kSparklineWindowDays = 180;
 constexpr std::int64_t kSparklineDays = 90;
 
 bool is_active(const AssetRow& a) {
-  return mdb::parse_status(a.status) == model::AssetStatus::Active;
+  return read_model::parse_status(a.status) == model::AssetStatus::Active;
 }
 double signed_value(const AssetRow& a) {
-  const double value = mdb::allocation_value(a);
-  return model::is_liability(mdb::parse_nature(a.nature)) ? -value : value;
+  const double value = read_model::allocation_value(a);
+  return model::is_liability(read_model::parse_nature(a.nature)) ? -value : value;
 }
 
 // XIRRs weighted by the magnitude of each asset's base cost basis: one sum, read over two weights. A card
@@ -54,11 +53,13 @@ class WeightedXirr {
   double every_weight() const { return every_weight_; }
   // None without weight.
   std::optional<double> over_every_weight() const {
-    if (every_weight_ > 0) return mdb::round4(weighted_ / every_weight_);
+    if (every_weight_ > 0) return read_model::round4(weighted_ / every_weight_);
     return std::nullopt;
   }
   // 0 without weight.
-  double over_rated_weight() const { return rated_weight_ > 0 ? mdb::round4(weighted_ / rated_weight_) : 0; }
+  double over_rated_weight() const {
+    return rated_weight_ > 0 ? read_model::round4(weighted_ / rated_weight_) : 0;
+  }
 
  private:
   double weighted_ = 0;
@@ -109,10 +110,10 @@ struct WindowRow {
 // those of one date in the order they were stored, so that the sums add up in the same order each time.
 Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRow> rows,
                                     const WindowDates& window_dates, std::span<const AssetRow> assets,
-                                    const platform::text::TextMap<mdb::PositionCategory>& categories,
+                                    const platform::text::TextMap<read_model::PositionCategory>& categories,
                                     const Date& today) {
   const auto institution_of = map_assets_to_institutions(assets, categories);
-  auto liabilities = mdb::liabilities_by_asset(connection);
+  auto liabilities = read_model::liabilities_by_asset(connection);
   if (!liabilities) return fwd(liabilities);
   // What each asset's rows share: its institution's place (none when it has none) and its side.
   std::vector<std::string> institutions;
@@ -179,7 +180,7 @@ Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRo
       const auto date = Date::parse(dates[d]);
       if (!date || *date < cutoff) continue;
       const Date week = date->add_days(-static_cast<std::int64_t>(date->days_since_monday()));
-      model::SparklinePoint point{std::string(dates[d]), mdb::round2(*net_worth)};
+      model::SparklinePoint point{std::string(dates[d]), read_model::round2(*net_worth)};
       if (!points.empty() && week == last_week) {
         points.back() = std::move(point);
       } else {
@@ -200,21 +201,21 @@ struct Loaded {
 
 Result<Loaded> load(Connection& connection) {
   Loaded out;
-  auto institutions = mdb::list_institutions(connection);
+  auto institutions = read_model::list_institutions(connection);
   if (!institutions) return fwd(institutions);
-  auto categories = mdb::list_categories(connection, std::nullopt);
+  auto categories = read_model::list_categories(connection, std::nullopt);
   if (!categories) return fwd(categories);
-  auto assets = mdb::list_assets(connection, std::nullopt);
+  auto assets = read_model::list_assets(connection, std::nullopt);
   if (!assets) return fwd(assets);
   out.institutions = std::move(*institutions);
   out.categories = std::move(*categories);
   out.assets = std::move(*assets);
-  out.base_currency = mdb::get_base_currency(connection);
+  out.base_currency = read_model::get_base_currency(connection);
   return out;
 }
 
 model::InstitutionCard make_card(const model::InstitutionRow& institution, std::span<const AssetRow> assets,
-                                 const mdb::PositionLookups& lookups, double grand_total,
+                                 const read_model::PositionLookups& lookups, double grand_total,
                                  std::int64_t stale_days, const Date& today) {
   const auto& categories = lookups.categories;
   model::InstitutionCard card;
@@ -229,7 +230,7 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
   for (const auto& asset : assets) {
     const auto category = categories.find(asset.category_id);
     if (category == categories.end() || category->second.institution_id != institution.id) continue;
-    const auto status = mdb::parse_status(asset.status);
+    const auto status = read_model::parse_status(asset.status);
     if (status == model::AssetStatus::Archived) ++card.archived_count;
     if (status != model::AssetStatus::Active) continue;
     ++card.asset_count;
@@ -248,10 +249,10 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     if (age < 0 || age > stale_days) ++card.stale_count;
   }
   card.xirr = xirr.over_every_weight();
-  card.net_worth = mdb::round2(net_worth);
-  card.pnl = mdb::round2(pnl);
-  card.pnl_pct = xirr.every_weight() != 0 ? mdb::percent2(pnl, xirr.every_weight()) : 0;
-  card.allocation_pct = grand_total > 0 ? mdb::percent2(net_worth, grand_total) : 0;
+  card.net_worth = read_model::round2(net_worth);
+  card.pnl = read_model::round2(pnl);
+  card.pnl_pct = xirr.every_weight() != 0 ? read_model::percent2(pnl, xirr.every_weight()) : 0;
+  card.allocation_pct = grand_total > 0 ? read_model::percent2(net_worth, grand_total) : 0;
   return card;
 }
 
@@ -264,7 +265,8 @@ platform::text::TextMap<const AssetRow*> index_assets_by_id(std::span<const Asse
 }
 
 platform::text::TextMap<std::string> map_assets_to_institutions(
-    std::span<const AssetRow> assets, const platform::text::TextMap<mdb::PositionCategory>& categories) {
+    std::span<const AssetRow> assets,
+    const platform::text::TextMap<read_model::PositionCategory>& categories) {
   platform::text::TextMap<std::string> out;
   for (const auto& asset : assets) {
     if (const auto category = categories.find(asset.category_id); category != categories.end())
@@ -287,11 +289,12 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   auto& assets = loaded->assets;
   const Date today = platform::time::today_local();
 
-  mdb::PositionLookups lookups;
+  read_model::PositionLookups lookups;
   for (const auto& institution : loaded->institutions)
     lookups.institution_names.emplace(institution.id, institution.name);
   for (const auto& category : loaded->categories)
-    lookups.categories.emplace(category.id, mdb::PositionCategory{category.name, category.institution_id});
+    lookups.categories.emplace(category.id,
+                               read_model::PositionCategory{category.name, category.institution_id});
 
   // One pass over each asset's valuations keeps its newest row (which also gives the rate), its XIRR
   // and its valuations of the sparkline window, never the whole history.
@@ -300,16 +303,18 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   window_rows.reserve(assets.size() * (kSparklineWindowDays + 1));
   WindowDates window_dates;
   std::uint32_t walking = 0;
-  const mdb::ValuationWindow window{
+  const read_model::ValuationWindow window{
       today.add_days(-kSparklineWindowDays).to_string(),
       [&](std::string_view date, double base_value, std::int64_t rowid) {
         window_rows.push_back({window_dates.intern(date), walking, rowid, base_value});
       }};
   for (auto& asset : assets) {
     walking = static_cast<std::uint32_t>(&asset - assets.data());
-    auto summary = mdb::summarize_valuations(connection, asset.id, asset.current_market_value, &window);
+    auto summary =
+        read_model::summarize_valuations(connection, asset.id, asset.current_market_value, &window);
     if (!summary) return fwd(summary);
-    mdb::set_base_values(asset, mdb::base_rate(connection, asset, loaded->base_currency, summary->newest));
+    read_model::set_base_values(
+        asset, read_model::base_rate(connection, asset, loaded->base_currency, summary->newest));
     if (summary->newest) {
       lookups.xirr.emplace(asset.id, summary->xirr);
       lookups.latest_snapshots.emplace(asset.id, std::vector{std::move(*summary->newest)});
@@ -318,7 +323,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
 
   model::PortfolioOverview out;
   const auto by_id = index_assets_by_id(assets);
-  for (auto& position : mdb::build_position(assets, lookups)) {
+  for (auto& position : read_model::build_position(assets, lookups)) {
     model::Holding holding;
     static_cast<model::LatestPosition&>(holding) = std::move(position);
     const AssetRow& asset = *by_id.at(holding.id);
@@ -333,7 +338,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   std::vector<AssetRow> active;
   for (const auto& asset : assets)
     if (is_active(asset)) active.push_back(asset);
-  out.summary = mdb::compute_portfolio_summary(active);
+  out.summary = read_model::compute_portfolio_summary(active);
   WeightedXirr overall;
   for (const auto& asset : active) overall.add(asset, lookups.xirr);
   out.summary.overall_xirr = overall.over_rated_weight();

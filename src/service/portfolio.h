@@ -15,7 +15,7 @@
 #include "platform/error/error.h"
 #include "platform/text/text_map.h"
 #include "platform/time/date.h"
-#include "service/mcp/db/positions.h"
+#include "read_model/positions.h"
 
 namespace zantel_lib::service::portfolio {
 
@@ -32,7 +32,7 @@ platform::text::TextMap<const model::AssetRow*> index_assets_by_id(std::span<con
 // Asset id to the institution of its category, for assets whose category is known.
 platform::text::TextMap<std::string> map_assets_to_institutions(
     std::span<const model::AssetRow> assets,
-    const platform::text::TextMap<mcp::db::PositionCategory>& categories);
+    const platform::text::TextMap<read_model::PositionCategory>& categories);
 
 // Whole days from the "%Y-%m-%d" date `text` to `today` (negative for a later date); -1 when `text` is
 // no such date.

@@ -1,5 +1,5 @@
 // Dated valuations of one asset and the asset's current position derived from all of them (the
-// recomputation itself, with the automatic archiving, lives in service/mcp/db/position_update.h). Plain
+// recomputation itself, with the automatic archiving, lives in read_model/position_update.h). Plain
 // functions on the caller's connection and thread; each write is all-or-nothing (its own transaction, or a
 // savepoint inside the caller's).
 #pragma once
@@ -13,7 +13,7 @@
 #include "platform/decimal/decimal.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
-#include "service/mcp/db/position_update.h"
+#include "read_model/position_update.h"
 
 namespace zantel_lib::service::snapshot_service {
 
@@ -61,7 +61,7 @@ platform::Result<model::AssetSnapshot> store_valuation(infra::db::Connection& co
                                                        const Valuation& valuation);
 
 // The recomputation every writer of valuations runs (the MCP writes too), owned by the read model.
-using mcp::db::recompute_asset_position;
-using mcp::db::StatusRule;
+using read_model::recompute_asset_position;
+using read_model::StatusRule;
 
 }  // namespace zantel_lib::service::snapshot_service

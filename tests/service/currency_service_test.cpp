@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/mcp/db/asset_queries.h"
+#include "read_model/asset_queries.h"
 #include "service/portfolio_db.h"
 
 namespace zantel_test {
@@ -10,7 +10,7 @@ namespace {
 
 namespace currency_service = zl::service::currency_service;
 // The read every conversion makes, with its fallback.
-const auto read_base_currency = zl::service::mcp::db::get_base_currency;
+const auto read_base_currency = zl::read_model::get_base_currency;
 
 TEST(BaseCurrency, IsSetOnceAndKeptAsGiven) {
   PortfolioDb db;

@@ -18,8 +18,8 @@
 #include "platform/json/record.h"
 #include "platform/time/clock.h"
 #include "portfolio_db.h"
+#include "read_model/asset_queries.h"
 #include "service/analytics_service.h"
-#include "service/mcp/db/asset_queries.h"
 #include "service/mcp/resources/load_positions.h"
 #include "service/portfolio.h"
 #include "service/snapshot_service.h"
@@ -118,7 +118,7 @@ class PortfolioAnswers : public ::testing::Test {
     auto overview = zl::service::portfolio::compute_portfolio_overview(db_.db(), 14);
     EXPECT_TRUE(overview) << overview.error().full();
     if (overview) out += "overview " + zl::platform::json::to_text(*overview) + "\n";
-    auto rows = zl::service::mcp::db::list_assets(db_.db(), std::nullopt);
+    auto rows = zl::read_model::list_assets(db_.db(), std::nullopt);
     EXPECT_TRUE(rows) << rows.error().full();
     auto positions = zl::service::mcp::resources::load_positions(
         db_.db(), rows.value_or(std::vector<zl::model::AssetRow>{}));

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "mcp_fixture.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "read_model/snapshot_queries.h"
 #include "service/mcp/db/writes.h"
 #include "service/mcp/resources/catalogue.h"
 
@@ -147,7 +147,7 @@ TEST_F(ReadResource, TemplatesSplitTheirIdAndReportMissingAssets) {
            {"zantel://asset", "error: Unknown resource URI: zantel://asset"},
        })
     EXPECT_EQ(read(c.uri), c.expected) << c.uri;
-  auto stored = db::list_snapshots(db_.conn(), archived_, std::nullopt);
+  auto stored = read_model::list_snapshots(db_.conn(), archived_, std::nullopt);
   ASSERT_TRUE(stored && stored->size() == 1);
   const auto& s = stored->front();
   EXPECT_EQ(read("zantel://asset/" + archived_ + "/snapshots"),

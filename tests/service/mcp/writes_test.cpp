@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "mcp_fixture.h"
-#include "service/mcp/db/asset_queries.h"
+#include "read_model/asset_queries.h"
 
 namespace zantel_lib::service::mcp {
 namespace {
@@ -83,7 +83,7 @@ TEST_F(McpWrites, CreateAssetDefaultsAndFirstValuation) {
       ASSERT_EQ(written.size(), 1u) << trace;
       EXPECT_EQ(written[0], c.valuation + "|" + platform::time::today_utc().to_string()) << trace;
     }
-    auto row = db::get_asset(db_.conn(), *id);
+    auto row = read_model::get_asset(db_.conn(), *id);
     ASSERT_TRUE(row && *row);
     EXPECT_EQ((*row)->liquidity, "Low");
     EXPECT_EQ((*row)->status, "Active");
@@ -103,7 +103,7 @@ TEST_F(McpWrites, UpsertRecomputesThePositionAsThePageDoes) {
             std::vector<std::string>{"1000|1000"});
   ASSERT_TRUE(db::upsert_snapshot(db_.conn(), valuation(*id, "2024-03-01", "5", "130", 650)));
   ASSERT_TRUE(db::upsert_snapshot(db_.conn(), valuation(*id, "2024-02-01", "15", "120", 1800)));
-  auto row = db::get_asset(db_.conn(), *id);
+  auto row = read_model::get_asset(db_.conn(), *id);
   ASSERT_TRUE(row && *row);
   EXPECT_EQ((*row)->current_quantity, 5);
   EXPECT_EQ((*row)->current_unit_price, 130);

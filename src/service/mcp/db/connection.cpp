@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/time/clock.h"
-
 namespace zantel_lib::service::mcp::db {
 
 Result<ConnectionLease> open_connection(const McpServerState& state) {
@@ -16,10 +14,6 @@ Result<ConnectionLease> open_connection(const McpServerState& state) {
   if (ec || !std::filesystem::exists(status))
     return platform::fail(fmt::format("Database file not found: {}", state.db_path));
   return infra::db::lease_connection(state.db_path);
-}
-
-std::string today() {
-  return platform::time::today_local().to_string();
 }
 
 }  // namespace zantel_lib::service::mcp::db

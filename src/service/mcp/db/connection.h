@@ -1,10 +1,7 @@
 // The MCP data layer's connection: lent to one tool call or resource read, on the file the server was
 // started on, never creating it. The caller holds the lease for the call and uses it on its own thread;
-// the worker keeps the connection for its next call (infra/db/connection_lease.h).
-//
-// The data layer (service/mcp/db) is the read model that the MCP tools and the portfolio overview share:
-// its read queries and their row mappings live here, beside each other, rather than in infra/repo,
-// whose records the app's own commands write; its few writes are the MCP tools' own.
+// the worker keeps the connection for its next call (infra/db/connection_lease.h). The queries it runs are
+// the read model's (src/read_model); the writes here are the MCP tools' own.
 #pragma once
 
 #include <string>
@@ -21,8 +18,5 @@ using platform::Result;
 
 // Fails with "Database file not found: {path}" when no file is there, else lends the standard connection.
 Result<ConnectionLease> open_connection(const McpServerState& state);
-
-// Today's local date as "%Y-%m-%d".
-std::string today();
 
 }  // namespace zantel_lib::service::mcp::db

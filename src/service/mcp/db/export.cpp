@@ -4,9 +4,9 @@
 #include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "platform/time/clock.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/exchange_rates.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "read_model/asset_queries.h"
+#include "read_model/exchange_rates.h"
+#include "read_model/snapshot_queries.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
@@ -21,26 +21,26 @@ nlohmann::json array_of(const std::vector<Row>& rows) {
 }  // namespace
 
 platform::Result<nlohmann::json> export_all_data(infra::db::Connection& connection) {
-  auto institutions = list_institutions(connection);
+  auto institutions = read_model::list_institutions(connection);
   if (!institutions) return fwd(institutions);
-  auto categories = list_categories(connection, std::nullopt);
+  auto categories = read_model::list_categories(connection, std::nullopt);
   if (!categories) return fwd(categories);
-  auto assets = list_assets(connection, std::nullopt);
+  auto assets = read_model::list_assets(connection, std::nullopt);
   if (!assets) return fwd(assets);
-  auto metadata = load_app_metadata(connection);
+  auto metadata = read_model::load_app_metadata(connection);
   if (!metadata) return fwd(metadata);
   std::vector<model::SnapshotRow> snapshots;
   for (const auto& asset : *assets) {
-    auto rows = list_snapshots(connection, asset.id, std::nullopt);
+    auto rows = read_model::list_snapshots(connection, asset.id, std::nullopt);
     if (!rows) return fwd(rows);
     snapshots.insert(snapshots.end(), std::make_move_iterator(rows->begin()),
                      std::make_move_iterator(rows->end()));
   }
-  auto life_events = list_life_events(connection, std::nullopt, std::nullopt);
+  auto life_events = read_model::list_life_events(connection, std::nullopt, std::nullopt);
   if (!life_events) return fwd(life_events);
-  auto rates = list_exchange_rates(connection);
+  auto rates = read_model::list_exchange_rates(connection);
   if (!rates) return fwd(rates);
-  auto currencies = list_currencies(connection);
+  auto currencies = read_model::list_currencies(connection);
   if (!currencies) return fwd(currencies);
 
   const auto stored_base = metadata->find("base_currency");

@@ -11,7 +11,7 @@
 #include "platform/json/writer.h"
 #include "platform/time/clock.h"
 #include "platform/uuid/uuid.h"
-#include "service/mcp/db/position_update.h"
+#include "read_model/position_update.h"
 #include "service/mcp/db/write_checks.h"
 
 namespace zantel_lib::service::mcp::db {
@@ -170,7 +170,7 @@ Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshot
   // The page's recomputation, in the same transaction: position, realised gain, money in and out, and
   // the archiving of an asset sold to zero. Only an id the repositories can name has a position to keep.
   if (const auto id = platform::uuid::Uuid::parse(input.asset_id)) {
-    if (auto updated = recompute_asset_position(connection, *id); !updated) return fwd(updated);
+    if (auto updated = read_model::recompute_asset_position(connection, *id); !updated) return fwd(updated);
   }
   if (auto committed = tx->commit(); !committed) return fwd(committed);
   return result_id;

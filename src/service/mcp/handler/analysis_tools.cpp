@@ -8,12 +8,12 @@
 
 #include "model/analysis_json.h"
 #include "model/mcp_rows_json.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/base_values.h"
-#include "service/mcp/db/net_worth_history.h"
-#include "service/mcp/db/portfolio_analysis.h"
-#include "service/mcp/db/positions.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "read_model/asset_queries.h"
+#include "read_model/base_values.h"
+#include "read_model/net_worth_history.h"
+#include "read_model/portfolio_analysis.h"
+#include "read_model/positions.h"
+#include "read_model/snapshot_queries.h"
 #include "service/mcp/handler/tool_results.h"
 #include "service/mcp/resources/load_positions.h"
 
@@ -37,8 +37,8 @@ nlohmann::json rate_or_null(const std::optional<double>& rate) {
   return rate ? finite_or_null(round_to(*rate, 4)) : nlohmann::json(nullptr);
 }
 
-db::AssetFilter active_assets() {
-  db::AssetFilter filter;
+read_model::AssetFilter active_assets() {
+  read_model::AssetFilter filter;
   filter.status = model::AssetStatus::Active;
   return filter;
 }
@@ -50,7 +50,7 @@ ToolAnswer over_active_assets(const McpHandler& handler, Compute&& compute) {
   if (!connection) return std::unexpected(connection.error());
   auto scope = begin_read(*connection);
   if (!scope) return std::unexpected(scope.error());
-  auto assets = db::in_base(*connection, db::list_assets(*connection, active_assets()));
+  auto assets = read_model::in_base(*connection, read_model::list_assets(*connection, active_assets()));
   if (!assets) return internal_error(assets.error().message());
   return json_result(std::forward<Compute>(compute)(*assets));
 }
@@ -62,33 +62,35 @@ struct AssetLookup {
 };
 
 AssetLookup find_asset(infra::db::Connection& connection, const std::string& id) {
-  auto asset = db::get_asset(connection, id);
+  auto asset = read_model::get_asset(connection, id);
   if (!asset) return {std::nullopt, internal_error(asset.error().message())};
   if (!*asset) return {std::nullopt, tool_error("Asset not found: " + id)};
   return {std::move(**asset), std::nullopt};
 }
 
-db::PositionSortKey sort_key(const std::optional<std::string>& text) {
-  if (text == "name") return db::PositionSortKey::Name;
-  if (text == "pnl") return db::PositionSortKey::Pnl;
-  if (text == "xirr") return db::PositionSortKey::Xirr;
-  if (text == "allocation") return db::PositionSortKey::Allocation;
-  return db::PositionSortKey::MarketValue;
+read_model::PositionSortKey sort_key(const std::optional<std::string>& text) {
+  if (text == "name") return read_model::PositionSortKey::Name;
+  if (text == "pnl") return read_model::PositionSortKey::Pnl;
+  if (text == "xirr") return read_model::PositionSortKey::Xirr;
+  if (text == "allocation") return read_model::PositionSortKey::Allocation;
+  return read_model::PositionSortKey::MarketValue;
 }
 
 }  // namespace
 
 ToolAnswer get_portfolio_summary(const McpHandler& handler) {
   return over_active_assets(handler,
-                            [](const auto& assets) { return db::compute_portfolio_summary(assets); });
+                            [](const auto& assets) { return read_model::compute_portfolio_summary(assets); });
 }
 
 ToolAnswer get_risk_matrix(const McpHandler& handler) {
-  return over_active_assets(handler, [](const auto& assets) { return db::compute_risk_matrix(assets); });
+  return over_active_assets(handler,
+                            [](const auto& assets) { return read_model::compute_risk_matrix(assets); });
 }
 
 ToolAnswer get_liquidity_matrix(const McpHandler& handler) {
-  return over_active_assets(handler, [](const auto& assets) { return db::compute_liquidity_matrix(assets); });
+  return over_active_assets(handler,
+                            [](const auto& assets) { return read_model::compute_liquidity_matrix(assets); });
 }
 
 ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
@@ -98,7 +100,7 @@ ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
   if (!scope) return std::unexpected(scope.error());
   auto found = find_asset(*connection, args.asset_id);
   if (found.failure) return std::move(*found.failure);
-  auto snapshots = db::list_snapshots(*connection, found.asset->id, std::nullopt);
+  auto snapshots = read_model::list_snapshots(*connection, found.asset->id, std::nullopt);
   if (!snapshots) return internal_error(snapshots.error().message());
   if (snapshots->size() < 2) {
     return json_result(
@@ -107,7 +109,7 @@ ToolAnswer get_asset_xirr(const McpHandler& handler, AssetIdArgs args) {
                                                snapshots->size())},
                        {"xirr", nullptr}});
   }
-  const auto rate = db::calculate_xirr(*snapshots, found.asset->current_market_value);
+  const auto rate = read_model::calculate_xirr(*snapshots, found.asset->current_market_value);
   if (!rate) {
     return json_result(nlohmann::json{
         {"message",
@@ -131,18 +133,19 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
 
   nlohmann::json category = nullptr;
   nlohmann::json institution = nullptr;
-  auto category_row = db::get_category(*connection, asset.category_id);
+  auto category_row = read_model::get_category(*connection, asset.category_id);
   if (!category_row) return internal_error(category_row.error().message());
   if (*category_row) {
     category = platform::json::to_value(**category_row);
-    auto institution_row = db::get_institution(*connection, (*category_row)->institution_id);
+    auto institution_row = read_model::get_institution(*connection, (*category_row)->institution_id);
     if (!institution_row) return internal_error(institution_row.error().message());
     if (*institution_row) institution = platform::json::to_value(**institution_row);
   }
-  auto snapshots = db::list_snapshots(*connection, asset.id, std::nullopt);
+  auto snapshots = read_model::list_snapshots(*connection, asset.id, std::nullopt);
   if (!snapshots) return internal_error(snapshots.error().message());
   const auto newest = snapshots->empty() ? std::nullopt : std::optional(snapshots->back());
-  db::set_base_values(asset, db::base_rate(*connection, asset, db::get_base_currency(*connection), newest));
+  read_model::set_base_values(
+      asset, read_model::base_rate(*connection, asset, read_model::get_base_currency(*connection), newest));
 
   nlohmann::json latest_date = nullptr;
   if (!snapshots->empty()) {
@@ -151,7 +154,7 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
     latest_date = *asset.latest_snapshot_time;
   }
   const std::optional<double> rate =
-      snapshots->empty() ? std::nullopt : db::calculate_xirr(*snapshots, asset.current_market_value);
+      snapshots->empty() ? std::nullopt : read_model::calculate_xirr(*snapshots, asset.current_market_value);
   const double average_cost =
       asset.current_quantity > 0 ? round_to(asset.adjusted_cost_basis / asset.current_quantity, 2) : 0.0;
 
@@ -184,15 +187,15 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
 ToolAnswer get_wealth_timeline(const McpHandler& handler, GetWealthTimelineArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
-  db::NetWorthFilter filter;
+  read_model::NetWorthFilter filter;
   filter.category_id = args.category_id;
   filter.institution_id = args.institution_id;
   if (auto refused = read_tag_filters(filter, args.nature, args.liquidity, args.risk)) {
     return std::unexpected(std::move(*refused));
   }
   filter.currency = args.currency;
-  auto points = db::get_net_worth_history(*connection, args.from_date, args.to_date,
-                                          args.granularity.value_or("monthly"), filter);
+  auto points = read_model::get_net_worth_history(*connection, args.from_date, args.to_date,
+                                                  args.granularity.value_or("monthly"), filter);
   if (!points) return internal_error(points.error().message());
   return json_result(*points);
 }
@@ -202,25 +205,25 @@ ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArg
   if (!connection) return std::unexpected(connection.error());
   auto scope = begin_read(*connection);
   if (!scope) return std::unexpected(scope.error());
-  db::AssetFilter filter = active_assets();
+  read_model::AssetFilter filter = active_assets();
   if (args.nature) {
     auto nature = parse_nature(*args.nature);
     if (!nature) return std::unexpected(nature.error());
     filter.nature = *nature;
   }
   filter.currency = args.currency;
-  auto assets = db::list_assets(*connection, filter);
+  auto assets = read_model::list_assets(*connection, filter);
   if (!assets) return internal_error(assets.error().message());
   auto loaded = resources::load_positions(*connection, std::move(*assets));
   if (!loaded) return internal_error(loaded.error().message());
-  auto positions = db::sort_positions(std::move(*loaded), sort_key(args.sort_by));
+  auto positions = read_model::sort_positions(std::move(*loaded), sort_key(args.sort_by));
   if (!args.include_history.value_or(false)) return json_result(positions);
 
   const std::int64_t count =
       args.history_count ? std::max<std::int64_t>(*args.history_count, 1) : kDefaultHistoryCount;
   nlohmann::json answer = nlohmann::json::array();
   for (const auto& position : positions) {
-    auto history = db::latest_snapshots(*connection, position.id, count);
+    auto history = read_model::latest_snapshots(*connection, position.id, count);
     if (!history) return internal_error(history.error().message());
     std::reverse(history->begin(), history->end());  // newest first
     nlohmann::json entry = platform::json::to_value(position);

@@ -2,10 +2,10 @@
 #include <nlohmann/json.hpp>
 
 #include "model/mcp_rows_json.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/base_values.h"
-#include "service/mcp/db/exchange_rates.h"
-#include "service/mcp/db/snapshot_queries.h"
+#include "read_model/asset_queries.h"
+#include "read_model/base_values.h"
+#include "read_model/exchange_rates.h"
+#include "read_model/snapshot_queries.h"
 #include "service/mcp/handler/tool_results.h"
 
 namespace zantel_lib::service::mcp::handler {
@@ -53,18 +53,19 @@ ToolAnswer rows_of(const McpHandler& handler, Query&& query) {
 }  // namespace
 
 ToolAnswer list_institutions(const McpHandler& handler) {
-  return rows_of(handler, [](auto& connection) { return db::list_institutions(connection); });
+  return rows_of(handler, [](auto& connection) { return read_model::list_institutions(connection); });
 }
 
 ToolAnswer list_categories(const McpHandler& handler, ListCategoriesArgs args) {
-  return rows_of(handler,
-                 [&](auto& connection) { return db::list_categories(connection, args.institution_id); });
+  return rows_of(handler, [&](auto& connection) {
+    return read_model::list_categories(connection, args.institution_id);
+  });
 }
 
 ToolAnswer list_assets(const McpHandler& handler, ListAssetsArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
-  db::AssetFilter filter;
+  read_model::AssetFilter filter;
   filter.category_id = args.category_id;
   filter.status = model::AssetStatus::Active;  // as the tool's description says
   if (args.status) {
@@ -76,7 +77,7 @@ ToolAnswer list_assets(const McpHandler& handler, ListAssetsArgs args) {
     return std::unexpected(std::move(*refused));
   }
   filter.currency = args.currency;
-  auto rows = db::in_base(*connection, db::list_assets(*connection, filter));
+  auto rows = read_model::in_base(*connection, read_model::list_assets(*connection, filter));
   if (!rows) return internal_error(rows.error().message());
   return json_result(*rows);
 }
@@ -85,29 +86,29 @@ ToolAnswer search_assets(const McpHandler& handler, SearchAssetsArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
   if (is_blank(args.keyword)) return tool_error("Keyword must not be empty");
-  auto rows = db::in_base(*connection, db::search_assets(*connection, args.keyword));
+  auto rows = read_model::in_base(*connection, read_model::search_assets(*connection, args.keyword));
   if (!rows) return internal_error(rows.error().message());
   return json_result(*rows);
 }
 
 ToolAnswer get_asset_snapshots(const McpHandler& handler, GetAssetSnapshotsArgs args) {
   return rows_of(handler, [&](auto& connection) {
-    return db::list_snapshots(
+    return read_model::list_snapshots(
         connection, args.asset_id,
-        db::SnapshotFilter{args.from_date, args.to_date, args.limit.value_or(kDefaultSnapshotLimit)});
+        read_model::SnapshotFilter{args.from_date, args.to_date, args.limit.value_or(kDefaultSnapshotLimit)});
   });
 }
 
 ToolAnswer get_life_events(const McpHandler& handler, DateRangeArgs args) {
   return rows_of(handler, [&](auto& connection) {
-    return db::list_life_events(connection, args.from_date, args.to_date);
+    return read_model::list_life_events(connection, args.from_date, args.to_date);
   });
 }
 
 ToolAnswer get_exchange_rate(const McpHandler& handler, GetExchangeRateArgs args) {
   auto connection = open_call_connection(handler);
   if (!connection) return std::unexpected(connection.error());
-  auto rate = db::get_exchange_rate(*connection, args.from_currency, args.to_currency, args.date);
+  auto rate = read_model::get_exchange_rate(*connection, args.from_currency, args.to_currency, args.date);
   if (!rate) return internal_error(rate.error().message());
   if (!*rate) {
     return tool_error("No exchange rate data found for " + args.from_currency + " to " + args.to_currency);

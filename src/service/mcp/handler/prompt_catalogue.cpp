@@ -38,7 +38,7 @@ PromptAnswer adapter(rpc::PromptCall&) {
   return Body();
 }
 
-rpc::PromptRouter build() {
+rpc::PromptRouter build_prompt_router() {
   rpc::PromptRouter r;
   r.add({"analyze_portfolio_health",
          "Analyze portfolio health (asset/liability ratio, liquidity coverage, risk exposure, currency "
@@ -65,7 +65,7 @@ rpc::PromptRouter build() {
 }  // namespace
 
 const rpc::PromptRouter& prompt_router() {
-  static const rpc::PromptRouter router = build();
+  static const rpc::PromptRouter router = build_prompt_router();
   return router;
 }
 

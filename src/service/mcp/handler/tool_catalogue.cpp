@@ -36,7 +36,7 @@ void add(rpc::ToolRouter<McpHandler>& router, std::string_view name, std::string
   router.add({name, description, empty_object_schema()}, &adapter<Body>);
 }
 
-rpc::ToolRouter<McpHandler> build() {
+rpc::ToolRouter<McpHandler> build_tool_router() {
   rpc::ToolRouter<McpHandler> r;
   add<list_institutions>(r, "list_institutions", "List all financial institutions (level-1 accounts)");
   add<ListCategoriesArgs, list_categories>(r, "list_categories",
@@ -100,7 +100,7 @@ rpc::ToolRouter<McpHandler> build() {
 }  // namespace
 
 const rpc::ToolRouter<McpHandler>& tool_router() {
-  static const rpc::ToolRouter<McpHandler> router = build();
+  static const rpc::ToolRouter<McpHandler> router = build_tool_router();
   return router;
 }
 

@@ -2,7 +2,7 @@
 // at all; a successful write tells the page once.
 #include <nlohmann/json.hpp>
 
-#include "service/mcp/db/asset_queries.h"
+#include "read_model/asset_queries.h"
 #include "service/mcp/db/export.h"
 #include "service/mcp/db/writes.h"
 #include "service/mcp/handler/tool_results.h"
@@ -42,7 +42,7 @@ ToolAnswer upsert_snapshot(const McpHandler& handler, UpsertSnapshotArgs args) {
 ToolAnswer create_asset(const McpHandler& handler, CreateAssetArgs args) {
   auto connection = open_for_write(handler);
   if (!connection) return std::unexpected(connection.error());
-  auto category = db::get_category(*connection, args.category_id);
+  auto category = read_model::get_category(*connection, args.category_id);
   if (!category) return internal_error(category.error().message());
   if (!*category) return tool_error("Category not found: " + args.category_id);
   auto nature = parse_nature(args.nature);
@@ -62,7 +62,7 @@ ToolAnswer create_asset(const McpHandler& handler, CreateAssetArgs args) {
 ToolAnswer update_asset(const McpHandler& handler, UpdateAssetArgs args) {
   auto connection = open_for_write(handler);
   if (!connection) return std::unexpected(connection.error());
-  auto asset = db::get_asset(*connection, args.asset_id);
+  auto asset = read_model::get_asset(*connection, args.asset_id);
   if (!asset) return internal_error(asset.error().message());
   if (!*asset) return tool_error("Asset not found: " + args.asset_id);
   db::AssetChanges changes{args.name, args.tags, as_object(args.attributes), std::nullopt};

@@ -9,14 +9,14 @@
 #include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
-#include "service/mcp/db/asset_queries.h"
-#include "service/mcp/db/base_values.h"
+#include "read_model/asset_queries.h"
+#include "read_model/base_values.h"
+#include "read_model/net_worth_history.h"
+#include "read_model/portfolio_analysis.h"
+#include "read_model/positions.h"
+#include "read_model/rounding.h"
+#include "read_model/snapshot_queries.h"
 #include "service/mcp/db/connection.h"
-#include "service/mcp/db/net_worth_history.h"
-#include "service/mcp/db/portfolio_analysis.h"
-#include "service/mcp/db/positions.h"
-#include "service/mcp/db/rounding.h"
-#include "service/mcp/db/snapshot_queries.h"
 #include "service/mcp/resources/load_positions.h"
 
 namespace zantel_lib::service::mcp::resources {
@@ -45,13 +45,13 @@ Outcome from(platform::Result<T> result, Make make) {
 }
 
 platform::Result<std::vector<model::AssetRow>> active_assets(Connection& connection) {
-  db::AssetFilter filter;
+  read_model::AssetFilter filter;
   filter.status = model::AssetStatus::Active;
-  return db::list_assets(connection, filter);
+  return read_model::list_assets(connection, filter);
 }
 
 platform::Result<std::vector<model::AssetRow>> active_assets_in_base(Connection& connection) {
-  return db::in_base(connection, active_assets(connection));
+  return read_model::in_base(connection, active_assets(connection));
 }
 
 // None when `uri` names no fixed resource.
@@ -63,28 +63,29 @@ std::optional<Outcome> read_fixed(Connection& connection, std::string_view uri) 
   }
   if (uri == "zantel://portfolio/summary")
     return from(active_assets_in_base(connection),
-                [](const auto& a) { return content(db::compute_portfolio_summary(a)); });
+                [](const auto& a) { return content(read_model::compute_portfolio_summary(a)); });
   if (uri == "zantel://portfolio/assets")
-    return from(db::in_base(connection, db::list_assets(connection, std::nullopt)),
+    return from(read_model::in_base(connection, read_model::list_assets(connection, std::nullopt)),
                 [](const auto& a) { return content(a); });
   if (uri == "zantel://portfolio/institutions")
-    return from(db::list_institutions(connection), [](const auto& i) { return content(i); });
+    return from(read_model::list_institutions(connection), [](const auto& i) { return content(i); });
   if (uri == "zantel://portfolio/risk-matrix")
     return from(active_assets_in_base(connection),
-                [](const auto& a) { return content(db::compute_risk_matrix(a)); });
+                [](const auto& a) { return content(read_model::compute_risk_matrix(a)); });
   if (uri == "zantel://portfolio/liquidity-matrix")
     return from(active_assets_in_base(connection),
-                [](const auto& a) { return content(db::compute_liquidity_matrix(a)); });
+                [](const auto& a) { return content(read_model::compute_liquidity_matrix(a)); });
   if (uri == "zantel://portfolio/timeline")
-    return from(db::get_net_worth_history(connection, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
-                [](const auto& p) { return content(p); });
+    return from(
+        read_model::get_net_worth_history(connection, std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+        [](const auto& p) { return content(p); });
   if (uri == "zantel://portfolio/life-events")
-    return from(db::list_life_events(connection, std::nullopt, std::nullopt),
+    return from(read_model::list_life_events(connection, std::nullopt, std::nullopt),
                 [](const auto& e) { return content(e); });
   if (uri == "zantel://settings/base-currency")
-    return generic_content(nlohmann::json{{"currency", db::get_base_currency(connection)}});
+    return generic_content(nlohmann::json{{"currency", read_model::get_base_currency(connection)}});
   if (uri == "zantel://settings/currencies")
-    return from(db::list_currencies(connection), [](const auto& c) { return content(c); });
+    return from(read_model::list_currencies(connection), [](const auto& c) { return content(c); });
   return std::nullopt;
 }
 
@@ -93,13 +94,13 @@ nlohmann::json rate_value(const std::optional<double>& rate) {
 }
 
 platform::Result<std::optional<double>> asset_xirr(Connection& connection, const model::AssetRow& asset) {
-  auto summary = db::summarize_valuations(connection, asset.id, asset.current_market_value);
+  auto summary = read_model::summarize_valuations(connection, asset.id, asset.current_market_value);
   if (!summary) return fwd(summary);
   return summary->xirr;
 }
 
 Outcome read_xirr(Connection& connection, std::string_view id) {
-  auto asset = db::get_asset(connection, id);
+  auto asset = read_model::get_asset(connection, id);
   if (!asset) return fwd(asset);
   if (!*asset) return std::optional<std::string>();
   return from(asset_xirr(connection, **asset), [](const auto& rate) {
@@ -108,18 +109,18 @@ Outcome read_xirr(Connection& connection, std::string_view id) {
 }
 
 Outcome read_detail(Connection& connection, std::string_view id) {
-  auto found = db::get_asset(connection, id);
+  auto found = read_model::get_asset(connection, id);
   if (!found) return fwd(found);
   if (!*found) return std::optional<std::string>();
   auto& asset = **found;
-  if (auto converted = db::convert_to_base(connection, std::span(&asset, 1)); !converted)
+  if (auto converted = read_model::convert_to_base(connection, std::span(&asset, 1)); !converted)
     return fwd(converted);
-  auto category = db::get_category(connection, asset.category_id);
+  auto category = read_model::get_category(connection, asset.category_id);
   if (!category) return fwd(category);
   nlohmann::json institution = nullptr;
   if (*category) {
     // The detail stays readable without its institution.
-    if (auto inst = db::get_institution(connection, (*category)->institution_id); inst && *inst)
+    if (auto inst = read_model::get_institution(connection, (*category)->institution_id); inst && *inst)
       institution = platform::json::to_value(**inst);
   }
   auto rate = asset_xirr(connection, asset);
@@ -145,7 +146,7 @@ Outcome read_detail(Connection& connection, std::string_view id) {
   detail["status"] = asset.status;
   detail["tags"] = asset.tags;
   detail["unitPrice"] = asset.current_unit_price;
-  detail["xirr"] = *rate ? nlohmann::json(db::round4(**rate)) : nlohmann::json(nullptr);
+  detail["xirr"] = *rate ? nlohmann::json(read_model::round4(**rate)) : nlohmann::json(nullptr);
   return generic_content(detail);
 }
 
@@ -165,7 +166,7 @@ platform::Result<std::optional<std::string>> read_resource(const McpServerState&
     const auto rest = uri.substr(kAssetPrefix.size());
     if (rest.size() >= kSnapshotsSuffix.size() && uri.ends_with(kSnapshotsSuffix)) {
       const auto id = rest.substr(0, rest.size() - kSnapshotsSuffix.size());
-      return from(db::list_snapshots(*connection, id, std::nullopt),
+      return from(read_model::list_snapshots(*connection, id, std::nullopt),
                   [](const auto& s) { return content(s); });
     }
     if (rest.size() >= kXirrSuffix.size() && uri.ends_with(kXirrSuffix))

@@ -1,0 +1,98 @@
+#include "read_model/net_worth_history.h"
+
+#include <set>
+
+#include "platform/text/text_map.h"
+#include "platform/time/date.h"
+#include "read_model/asset_queries.h"
+#include "read_model/rounding.h"
+#include "read_model/row_mapping.h"
+#include "read_model/wealth_timeline.h"
+
+namespace zantel_lib::read_model {
+namespace {
+
+std::string period_key(const std::string& date, NetWorthPeriod period) {
+  if (period == NetWorthPeriod::Month) return date.substr(0, 7);
+  auto parsed = platform::time::Date::parse(date);
+  if (!parsed) return date;
+  return parsed->add_days(-static_cast<std::int64_t>(parsed->days_since_monday())).to_string();
+}
+
+// The ids of the assets the filter selects (every status, as the page's timeline), by side.
+struct Selection {
+  std::vector<std::string> assets;
+  std::vector<std::string> liabilities;
+};
+
+Result<Selection> select_assets(Connection& connection, const std::optional<NetWorthFilter>& filter) {
+  auto rows = list_assets(connection, std::nullopt);
+  if (!rows) return fwd(rows);
+  AssetFilter levels;
+  platform::text::TextMap<std::string> institution_of;  // by category id
+  if (filter) {
+    levels = {filter->category_id, std::nullopt, filter->nature,
+              filter->liquidity,   filter->risk, filter->currency};
+    if (filter->institution_id) {
+      auto categories = list_categories(connection, std::nullopt);
+      if (!categories) return fwd(categories);
+      for (auto& category : *categories)
+        institution_of.insert_or_assign(category.id, category.institution_id);
+    }
+  }
+  Selection out;
+  for (auto& row : *rows) {
+    if (!matches(row, levels)) continue;
+    if (filter && filter->institution_id) {
+      const auto institution = institution_of.find(row.category_id);
+      if (institution == institution_of.end() || institution->second != *filter->institution_id) continue;
+    }
+    (model::is_liability(parse_nature(row.nature)) ? out.liabilities : out.assets).emplace_back(row.id);
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& connection,
+                                                                const std::optional<std::string>& from_date,
+                                                                const std::optional<std::string>& to_date,
+                                                                const std::optional<std::string>& granularity,
+                                                                const std::optional<NetWorthFilter>& filter) {
+  auto selection = select_assets(connection, filter);
+  if (!selection) return fwd(selection);
+  // The page's timeline of each side: each asset's latest valuation carried forward, in the base currency.
+  auto owned = get_wealth_timeline(connection, selection->assets);
+  if (!owned) return fwd(owned);
+  auto owed = get_wealth_timeline(connection, selection->liabilities);  // liabilities count negative
+  if (!owed) return fwd(owed);
+
+  std::vector<model::NetWorthPoint> points;
+  double assets = 0, liabilities = 0;
+  for (std::size_t a = 0, l = 0; a < owned->size() || l < owed->size();) {
+    const bool take_asset = a < owned->size() && (l == owed->size() || (*owned)[a].date <= (*owed)[l].date);
+    const bool take_liability =
+        l < owed->size() && (a == owned->size() || (*owed)[l].date <= (*owned)[a].date);
+    const auto date = take_asset ? (*owned)[a].date : (*owed)[l].date;
+    if (take_asset) assets = (*owned)[a++].total_base_amount.to_double();
+    if (take_liability) liabilities = -(*owed)[l++].total_base_amount.to_double();
+    const std::string text = date.to_string();
+    if ((from_date && text < *from_date) || (to_date && text > *to_date)) continue;
+    points.push_back({text, round2(assets), round2(liabilities), round2(assets - liabilities)});
+  }
+  if (granularity == "weekly") return fold_net_worth_points(std::move(points), NetWorthPeriod::Week);
+  if (granularity == "monthly") return fold_net_worth_points(std::move(points), NetWorthPeriod::Month);
+  return points;
+}
+
+std::vector<model::NetWorthPoint> fold_net_worth_points(std::vector<model::NetWorthPoint> points,
+                                                        NetWorthPeriod period) {
+  std::set<std::string> seen;
+  std::vector<model::NetWorthPoint> kept;
+  for (auto& point : points) {
+    if (seen.insert(period_key(point.date, period)).second) kept.push_back(std::move(point));
+  }
+  return kept;
+}
+
+}  // namespace zantel_lib::read_model

@@ -1,0 +1,108 @@
+// The row records of the MCP data layer and how one result row becomes one: asset columns by position,
+// the other tables' columns looked up by name (once per statement run, on its first row), tag texts
+// normalised to their UpperCamelCase spellings, JSON columns parsed leniently. Readers over rows of the
+// caller's statement; the caller's thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "infra/db/sqlite.h"
+#include "model/enums.h"
+#include "model/mcp_rows.h"
+#include "platform/error/error.h"
+
+namespace zantel_lib::read_model {
+
+using infra::db::Row;
+using model::AssetRow;
+using model::CategoryRow;
+using model::ExchangeRateRow;
+using model::InstitutionRow;
+using model::LifeEventRow;
+using model::SnapshotRow;
+using platform::Result;
+
+// Stored tag texts, compared after lower-casing; any other text gives Active, Asset, Medium, Medium.
+model::AssetStatus parse_status(std::string_view text);
+model::AssetNature parse_nature(std::string_view text);
+model::AssetLiquidity parse_liquidity(std::string_view text);
+model::AssetRisk parse_risk(std::string_view text);
+
+// The read model's sums put every stored nature other than exactly the asset text on the liability side.
+inline bool sums_as_liability(std::string_view stored_nature) {
+  return stored_nature != model::to_db_text(model::AssetNature::Asset);
+}
+
+// Where the columns a mapping asks for sit in a statement's rows: the n-th name asked is found on the
+// first row and its position kept for the rows after it. One layout serves the rows of one run.
+class ColumnLayout {
+ public:
+  // The position of the column `name`, asked as the `read`-th of the row; -1 when the row has none.
+  int index(const Row& row, std::size_t read, std::string_view name);
+
+ private:
+  std::vector<std::pair<std::string_view, int>> slots_;  // names are the mappings' literals
+};
+
+// Each fails with the error of the first required column that cannot be read.
+Result<InstitutionRow> map_institution_row(const Row& row, ColumnLayout& layout);
+Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout);
+Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout);
+Result<LifeEventRow> map_life_event_row(const Row& row, ColumnLayout& layout);
+Result<ExchangeRateRow> map_exchange_rate_row(const Row& row, ColumnLayout& layout);
+
+// A mapping with the layout of the statement run it reads: make one per query.
+template <class T, Result<T> (*Map)(const Row&, ColumnLayout&)>
+struct RowReader {
+  ColumnLayout layout;
+  Result<T> operator()(const Row& row) { return Map(row, layout); }
+};
+using InstitutionRows = RowReader<InstitutionRow, map_institution_row>;
+using CategoryRows = RowReader<CategoryRow, map_category_row>;
+using SnapshotRows = RowReader<SnapshotRow, map_snapshot_row>;
+using LifeEventRows = RowReader<LifeEventRow, map_life_event_row>;
+using ExchangeRateRows = RowReader<ExchangeRateRow, map_exchange_rate_row>;
+
+// The asset columns, in the order the asset mappings read them by position: every asset query selects
+// exactly these, so a row needs no look-up by name. The assets table has no base-value columns, so
+// both base values are always the stored values themselves.
+inline constexpr std::string_view kAssetColumns =
+    "tags, attributes, current_market_value, adjusted_cost_basis, status, nature, liquidity, risk, id, "
+    "category_id, name, currency, current_quantity, current_unit_price, last_snapshot_value, "
+    "last_snapshot_time, latest_snapshot_time, created_at";
+inline constexpr int kAssetMarketValueColumn = 2;
+
+// Where the texts of the asset rows of one statement run are copied: blocks that never move, owned
+// together by every row read into them.
+class RowTexts {
+ public:
+  RowTexts();
+  // A copy of `text` that lives as long as any row holding owner().
+  std::string_view keep(std::string_view text);
+  std::optional<std::string_view> keep(std::optional<std::string_view> text) {
+    return text ? std::optional(keep(*text)) : std::nullopt;
+  }
+  model::TextOwner owner() const { return {blocks_}; }
+
+ private:
+  struct Blocks;
+  std::shared_ptr<Blocks> blocks_;
+  char* free_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// A row with texts of its own.
+Result<AssetRow> map_asset_row(const Row& row);
+// The same into `out`, its texts kept in `texts`. After a failure `out` holds a mix of old and new values.
+Result<void> read_asset_row(const Row& row, RowTexts& texts, AssetRow& out);
+
+// Positional reads of rows that make no record.
+Result<std::pair<std::string, std::optional<std::string>>> read_metadata_pair(const Row& row);
+Result<std::string> read_currency_code(const Row& row);
+
+}  // namespace zantel_lib::read_model

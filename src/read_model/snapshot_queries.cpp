@@ -1,0 +1,126 @@
+#include "read_model/snapshot_queries.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "read_model/positions.h"
+#include "read_model/query.h"
+#include "read_model/row_mapping.h"
+
+namespace zantel_lib::read_model {
+namespace {
+
+constexpr std::string_view kHistory = "SELECT * FROM asset_snapshots WHERE asset_id = ?1";
+constexpr std::string_view kOldestFirst = " ORDER BY snapshot_date ASC";
+constexpr std::string_view kWalkColumns =
+    "SELECT snapshot_date, quantity, unit_price, CAST(amount AS REAL) * CAST(exchange_rate AS REAL), rowid "
+    "FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date ASC";
+constexpr std::string_view kLatestSnapshots =
+    "SELECT * FROM asset_snapshots\n"
+    "             WHERE asset_id = ?1\n"
+    "             ORDER BY snapshot_date DESC\n"
+    "             LIMIT ?2";
+constexpr std::string_view kNatures = "SELECT id, nature FROM assets";
+// Each foreign asset's newest row, picked as kLatestSnapshots picks it.
+constexpr std::string_view kNewestForeign =
+    "SELECT a.id AS owner_id, s.* FROM assets a JOIN asset_snapshots s ON s.rowid = (SELECT rowid FROM "
+    "asset_snapshots WHERE asset_id = a.id ORDER BY snapshot_date DESC LIMIT 1) WHERE a.currency != ?1";
+
+}  // namespace
+
+Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, std::string_view asset_id,
+                                                       const std::optional<SnapshotFilter>& filter) {
+  SqlBuilder q{std::string(kHistory), {std::string(asset_id)}};
+  if (filter && filter->from_date) q.add(" AND snapshot_date >= ?{}", *filter->from_date);
+  if (filter && filter->to_date) q.add(" AND snapshot_date <= ?{}", *filter->to_date);
+  q.sql += kOldestFirst;
+  // An integer, so writing it into the text cannot change the statement's shape.
+  if (filter && filter->limit && *filter->limit > 0) q.sql += fmt::format(" LIMIT {}", *filter->limit);
+  return collect_rows(connection, q.sql, q.params, SnapshotRows());
+}
+
+Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
+                                              double current_value, const ValuationWindow* window) {
+  // The walk reads the three texts it needs in place; only the newest row is read whole.
+  auto stmt = connection.prepare(kWalkColumns);
+  if (!stmt) return fwd(stmt);
+  if (auto bound = stmt->bind(1, asset_id); !bound) return fwd(bound);
+  CashFlowWalk walk;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) break;
+    const auto row = stmt->row();
+    auto date = row.get_text_view(0), quantity = row.get_text_view(1), unit_price = row.get_text_view(2);
+    for (const auto* text : {&date, &quantity, &unit_price})
+      if (!*text) return std::unexpected(text->error());
+    walk.add(*date, *quantity, *unit_price);
+    if (window && *date >= window->from_date)
+      window->visit(*date, row.get_double(3).value_or(0.0), row.get_int64(4).value_or(0));
+  }
+  ValuationSummary out;
+  if (walk.empty()) return out;
+  auto newest = latest_snapshots(connection, asset_id, 1);
+  if (!newest) return fwd(newest);
+  if (!newest->empty()) out.newest = std::move(newest->back());
+  out.xirr = xirr_of(std::move(walk), current_value);
+  return out;
+}
+
+Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
+                                                         std::int64_t count) {
+  auto rows = connection.query_rows(kLatestSnapshots, {asset_id, count}, SnapshotRows());
+  if (rows) std::reverse(rows->begin(), rows->end());
+  return rows;
+}
+
+Result<platform::text::TextMap<model::SnapshotRow>> newest_foreign_snapshots(
+    Connection& connection, std::string_view base, const platform::text::TextMap<bool>& wanted) {
+  auto stmt = connection.prepare(kNewestForeign);
+  if (!stmt) return fwd(stmt);
+  if (auto bound = stmt->bind(1, base); !bound) return fwd(bound);
+  platform::text::TextMap<model::SnapshotRow> out;
+  SnapshotRows map;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) return out;
+    const auto row = stmt->row();
+    auto owner = row.get_text_view(0);
+    if (!owner) return fwd(owner);
+    if (!wanted.contains(*owner)) continue;
+    auto newest = map(row);
+    if (!newest) return fwd(newest);
+    out.insert_or_assign(std::string(*owner), std::move(*newest));
+  }
+}
+
+Result<platform::text::TextMap<bool>> liabilities_by_asset(Connection& connection) {
+  auto stmt = connection.prepare(kNatures);
+  if (!stmt) return fwd(stmt);
+  platform::text::TextMap<bool> out;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) return out;
+    const auto row = stmt->row();
+    auto id = row.get_text(0);
+    if (!id) return fwd(id);
+    auto nature = row.get_text_view(1);
+    if (!nature) return fwd(nature);
+    out.emplace(std::move(*id), sums_as_liability(*nature));
+  }
+}
+
+Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,
+                                                          const std::optional<std::string>& from_date,
+                                                          const std::optional<std::string>& to_date) {
+  SqlBuilder q{"SELECT * FROM life_events WHERE 1=1", {}};
+  if (from_date) q.add(" AND event_date >= ?{}", *from_date);
+  if (to_date) q.add(" AND event_date <= ?{}", *to_date);
+  q.sql += " ORDER BY event_date ASC";
+  return collect_rows(connection, q.sql, q.params, LifeEventRows());
+}
+
+}  // namespace zantel_lib::read_model
