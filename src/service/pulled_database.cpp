@@ -14,6 +14,7 @@
 #include "infra/db/kept_copies.h"
 #include "model/backup.h"
 #include "platform/time/clock.h"
+#include "platform/uuid/uuid.h"
 #include "service/data_service.h"
 #include "service/mcp/db/export.h"
 #include "service/portfolio.h"
@@ -137,6 +138,27 @@ Result<void> copy_rows(Connection& built) {
   return {};
 }
 
+// The first id that is no UUID, as "<table>.<column> '<text>'", or none. The page's readers take such an
+// id for the nil one, so two records would share it and none could be edited or deleted.
+Result<std::optional<std::string>> first_foreign_id(Connection& built) {
+  constexpr std::pair<std::string_view, std::string_view> kIds[] = {{"institutions", "id"},
+                                                                    {"asset_categories", "id"},
+                                                                    {"asset_categories", "institution_id"},
+                                                                    {"assets", "id"},
+                                                                    {"assets", "category_id"},
+                                                                    {"asset_snapshots", "id"},
+                                                                    {"asset_snapshots", "asset_id"},
+                                                                    {"life_events", "id"}};
+  for (const auto& [table, column] : kIds) {
+    auto texts = names(built, fmt::format("SELECT CAST({} AS TEXT) FROM {}", column, table));
+    if (!texts) return fwd(texts);
+    for (const auto& text : *texts) {
+      if (!platform::uuid::Uuid::parse(text)) return fmt::format("{}.{} '{}'", table, column, text);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PulledDatabase::~PulledDatabase() {
@@ -248,6 +270,9 @@ Result<void> PulledDatabase::build_from_rows() {
   if (auto on = built->execute("PRAGMA foreign_keys = ON"); !on) return fail_with(kWriteFailed, on.error());
 
   // Every row must read as the export, the MCP layer and the overview read it.
+  auto foreign = first_foreign_id(*built);
+  if (!foreign) return fail_with(kUnreadable, foreign.error());
+  if (*foreign) return fail_with(kUnreadable, Error("not a UUID: " + **foreign));
   if (auto exported = data_service::build_backup(rebuilt_); !exported)
     return fail_with(kUnreadable, exported.error());
   if (auto listed = mcp::db::export_all_data(*built); !listed) return fail_with(kUnreadable, listed.error());

@@ -622,6 +622,8 @@ TEST(WebDavService, APulledFileBringsItsRowsButNeverItsCodeOrSchema) {
   // Refused: a row the program's readers would fail on later; nothing changes here.
   const std::string refused[] = {
       "UPDATE assets SET nature = NULL",
+      // Read as the nil id by the page, which could then neither edit nor delete it.
+      "UPDATE assets SET id = '-7'",
       // An id held as the integer -7 where the file's table gave the column no type.
       "CREATE TABLE untyped (id, event_date, title, description, created_at, updated_at); "
       "DROP TABLE life_events; ALTER TABLE untyped RENAME TO life_events; "
