@@ -37,8 +37,7 @@ async function audit(page, scope) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
   return page.evaluate(
     async ({ scope, tags }) => {
-      const context = scope ? { include: [...document.querySelectorAll(scope)].map((element) => [element]) } : document;
-      const { violations } = await window.axe.run(context, {
+      const { violations } = await window.axe.run(scope ?? document, {
         runOnly: { type: 'tag', values: tags },
         // visible text that is not part of the accessible name (axe keeps this rule experimental)
         rules: { 'label-content-name-mismatch': { enabled: true } },

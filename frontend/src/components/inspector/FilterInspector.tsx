@@ -46,7 +46,9 @@ export function FilterInspector() {
         >
           <div className="flex h-full w-80 flex-col">
             <div className="border-separator flex h-11 shrink-0 items-center border-b px-4">
-              <InspectorHeading />
+              <h2>
+                <InspectorHeading />
+              </h2>
             </div>
             <div className="min-h-0 flex-1 overflow-y-auto p-4">
               <FilterPanel />

@@ -126,7 +126,7 @@ export function CommandPalette() {
                 placeholder={t('shell.commandPalette.placeholder')}
                 className="text-callout h-12 flex-1 bg-transparent outline-none"
               />
-              <kbd className="bg-fill text-caption rounded px-1.5">ESC</kbd>
+              <kbd className="bg-fill-secondary text-caption rounded px-1.5">ESC</kbd>
             </div>
             <Command.List className="min-h-0 overflow-y-auto p-2">
               <Command.Empty className="text-footnote text-muted-foreground p-4 text-center">
@@ -160,7 +160,9 @@ export function CommandPalette() {
                     >
                       <Icon className="size-4" aria-hidden />
                       <span className="flex-1">{label}</span>
-                      <kbd className="text-caption text-muted-foreground">↵</kbd>
+                      <kbd className="text-caption text-muted-foreground in-data-[selected=true]:text-foreground">
+                        ↵
+                      </kbd>
                     </Command.Item>
                   );
                 })}
@@ -178,7 +180,7 @@ export function CommandPalette() {
                     >
                       <Wallet className="size-4 shrink-0" aria-hidden />
                       <span className="min-w-0 flex-1 truncate">{asset.name}</span>
-                      <span className="text-footnote text-muted-foreground font-mono tabular-nums">
+                      <span className="text-footnote text-muted-foreground in-data-[selected=true]:text-foreground font-mono tabular-nums">
                         {formatAmount(assetValue(asset), symbol, privacyMode, i18n.language)}
                       </span>
                     </Command.Item>

@@ -67,7 +67,7 @@ export function SidebarPanel({ collapsed, onNavigate, mobileSheet = false }: Sid
                 <HintTooltip label={label} side="right" delay={200} offset={10} disabled={!collapsed}>
                   <button
                     type="button"
-                    aria-label={label}
+                    aria-label={collapsed ? label : undefined}
                     aria-current={active ? 'page' : undefined}
                     data-nav-href={item.path}
                     onClick={() => go(item.path)}
@@ -112,7 +112,7 @@ export function SidebarPanel({ collapsed, onNavigate, mobileSheet = false }: Sid
       {isSandboxMode && (
         <div
           title={t('shell.sidebar.sandboxBadge')}
-          className="bg-warning/15 text-warning text-caption mx-3 mb-2 flex items-center justify-center gap-1.5 rounded-full py-1 font-semibold"
+          className="tinted-label [--label-color:var(--color-warning)] text-caption mx-3 mb-2 flex items-center justify-center gap-1.5 rounded-full py-1 font-semibold"
         >
           <FlaskConical className="size-3.5" aria-hidden />
           {!collapsed && t('shell.sidebar.sandboxBadge')}

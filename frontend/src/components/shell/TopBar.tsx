@@ -92,7 +92,7 @@ export function TopBar() {
         <button
           type="button"
           data-testid="command-palette-trigger"
-          aria-label={t('shell.topbar.search')}
+          aria-label={wide ? undefined : t('shell.topbar.search')}
           onClick={() => shellStore.getState().setPaletteOpen(true)}
           // wide enough for the English hint; a longer one is cut, and its full text is the tooltip
           title={wide ? t('shell.topbar.searchPlaceholder') : undefined}
@@ -102,7 +102,9 @@ export function TopBar() {
           {wide && (
             <>
               <span className="text-footnote flex-1 truncate text-left">{t('shell.topbar.searchPlaceholder')}</span>
-              <kbd className="bg-fill text-caption rounded px-1 font-sans">{shortcutCap('K', navigator.userAgent)}</kbd>
+              <kbd className="bg-fill-secondary text-caption rounded px-1 font-sans">
+                {shortcutCap('K', navigator.userAgent)}
+              </kbd>
             </>
           )}
         </button>

@@ -16,7 +16,7 @@ export function AllocationBar({ segments, onSegmentClick, height = 12 }: Allocat
   return (
     <div className="relative">
       <div
-        role="img"
+        role="group"
         aria-label="allocation"
         className="bg-fill flex w-full overflow-hidden rounded-full"
         style={{ height }}

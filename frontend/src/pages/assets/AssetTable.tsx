@@ -62,17 +62,19 @@ function SortHeader({
   const Arrow = active ? (sort.descending ? ArrowDown : ArrowUp) : ArrowUpDown;
   const arrow = <Arrow className={mergeClasses('size-3', !active && 'opacity-30')} />;
   return (
-    <button
-      type="button"
-      data-testid={`sort-${column}`}
-      data-direction={active ? (sort.descending ? 'descending' : 'ascending') : undefined}
-      className={mergeClasses('flex items-center gap-1', align === 'right' && 'justify-end')}
-      onClick={() => onSort(column)}
-    >
-      {align === 'right' && arrow}
-      {children}
-      {align === 'left' && arrow}
-    </button>
+    <span role="columnheader" aria-sort={active ? (sort.descending ? 'descending' : 'ascending') : undefined}>
+      <button
+        type="button"
+        data-testid={`sort-${column}`}
+        data-direction={active ? (sort.descending ? 'descending' : 'ascending') : undefined}
+        className={mergeClasses('flex w-full items-center gap-1', align === 'right' && 'justify-end')}
+        onClick={() => onSort(column)}
+      >
+        {align === 'right' && arrow}
+        {children}
+        {align === 'left' && arrow}
+      </button>
+    </span>
   );
 }
 
@@ -111,13 +113,15 @@ const TableRow = memo(function TableRow({
       onClick={onOpen}
     >
       {batch && (
-        <input
-          type="checkbox"
-          aria-label={item.name}
-          checked={selected}
-          onClick={(event) => event.stopPropagation()}
-          onChange={() => assetsViewStore.getState().toggleSelected(item.id)}
-        />
+        <span role="cell">
+          <input
+            type="checkbox"
+            aria-label={item.name}
+            checked={selected}
+            onClick={(event) => event.stopPropagation()}
+            onChange={() => assetsViewStore.getState().toggleSelected(item.id)}
+          />
+        </span>
       )}
       <span role="cell" className="bg-background/0 sticky left-0 flex min-w-0 items-center gap-1.5">
         <span className="truncate font-medium">{item.name}</span>
@@ -216,22 +220,24 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
         style={{ gridTemplateColumns: columns }}
       >
         {batch && (
-          <input
-            type="checkbox"
-            aria-label="select all"
-            checked={allSelected}
-            onChange={() =>
-              assetsViewStore.getState().selectMany(
-                rows.map((item) => item.id),
-                !allSelected,
-              )
-            }
-          />
+          <span role="columnheader">
+            <input
+              type="checkbox"
+              aria-label="select all"
+              checked={allSelected}
+              onChange={() =>
+                assetsViewStore.getState().selectMany(
+                  rows.map((item) => item.id),
+                  !allSelected,
+                )
+              }
+            />
+          </span>
         )}
         <SortHeader column="name" sort={sort} align="left" onSort={(column) => setSort(nextSort(sort, column))}>
           {t('assets.view.name')}
         </SortHeader>
-        {wide && <span />}
+        {wide && <span role="columnheader" />}
         <SortHeader column="marketValue" sort={sort} align="right" onSort={(column) => setSort(nextSort(sort, column))}>
           {t('asset.performance.marketValue')}
         </SortHeader>
@@ -241,8 +247,16 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
         <SortHeader column="xirr" sort={sort} align="right" onSort={(column) => setSort(nextSort(sort, column))}>
           XIRR
         </SortHeader>
-        {widest && <span className="text-center">{t('assets.form.risk')}</span>}
-        {widest && <span className="text-center">{t('assets.form.liquidity')}</span>}
+        {widest && (
+          <span role="columnheader" className="text-center">
+            {t('assets.form.risk')}
+          </span>
+        )}
+        {widest && (
+          <span role="columnheader" className="text-center">
+            {t('assets.form.liquidity')}
+          </span>
+        )}
       </div>
       <div ref={scrollRef} className="max-h-[60vh] overflow-auto">
         <div style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
@@ -279,16 +293,20 @@ export function AssetTable({ assets }: { assets: HoldingItem[] }) {
         className={mergeClasses(GRID, 'bg-muted/40 h-11 text-sm font-semibold')}
         style={{ gridTemplateColumns: columns }}
       >
-        {batch && <span />}
-        <span>{t('assets.view.total')}</span>
-        {wide && <span />}
-        <span data-testid="table-total" className="text-right font-mono">
+        {batch && <span role="cell" />}
+        <span role="rowheader">{t('assets.view.total')}</span>
+        {wide && <span role="cell" />}
+        <span role="cell" data-testid="table-total" className="text-right font-mono">
           {money.amount(totals.netWorth)}
         </span>
-        <span className={mergeClasses('text-right font-mono', totalPnlColor)}>{money.whole(totals.pnl)}</span>
-        <span className="text-right font-mono">{fixedText(totals.weightedXirr * 100, 1)}%</span>
-        {widest && <span />}
-        {widest && <span />}
+        <span role="cell" className={mergeClasses('text-right font-mono', totalPnlColor)}>
+          {money.whole(totals.pnl)}
+        </span>
+        <span role="cell" className="text-right font-mono">
+          {fixedText(totals.weightedXirr * 100, 1)}%
+        </span>
+        {widest && <span role="cell" />}
+        {widest && <span role="cell" />}
       </div>
     </div>
   );

@@ -18,9 +18,10 @@ export function Badge({
     <span
       className={mergeClasses(
         'inline-flex items-center rounded-md px-1.5 py-0.5 text-[11px] leading-none font-medium whitespace-nowrap',
+        color && 'tinted-label',
         className,
       )}
-      style={color ? { color, background: `color-mix(in srgb, ${color} 14%, transparent)` } : undefined}
+      style={color ? ({ '--label-color': color } as React.CSSProperties) : undefined}
     >
       {children}
     </span>

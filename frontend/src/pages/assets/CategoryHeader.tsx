@@ -3,6 +3,7 @@
 import { ChevronDown, ChevronRight, FolderPlus, Pencil, Plus, Trash2 } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
+import { activatesButton } from '../../lib/buttonKeys';
 import { assetDialogStore, type CategoryRecord } from '../../stores/assetDialogStore';
 import { assetsViewStore } from '../../stores/assetsViewStore';
 import type { FlatEntry } from './holdings';
@@ -33,36 +34,35 @@ export function CategoryHeader({
   const allSelected = rowIds.length > 0 && rowIds.every((id) => selectedIds.includes(id));
   const Chevron = collapsed ? ChevronRight : ChevronDown;
   return (
+    // The toggle and the actions side by side: a control holds no other control.
     <div
-      role="button"
-      tabIndex={0}
       data-testid="category-header"
       data-cat={entry.catName}
-      aria-expanded={!collapsed}
-      className="group bg-background relative flex h-10 cursor-pointer items-center gap-2 px-2 text-sm font-medium"
-      onClick={onToggle}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter' || event.key === ' ') {
-          event.preventDefault();
-          onToggle();
-        }
-      }}
+      className="group bg-background relative flex h-10 items-center gap-2 px-2 text-sm font-medium"
     >
-      <Chevron className="text-muted-foreground size-4" />
       {batchMode && (
         <input
           type="checkbox"
           aria-label={entry.catName}
           checked={allSelected}
-          onClick={(event) => event.stopPropagation()}
           onChange={() => assetsViewStore.getState().selectMany(rowIds, !allSelected)}
         />
       )}
-      <span className="truncate">{entry.catName}</span>
-      <span data-testid="category-count" className="bg-muted rounded-full px-2 text-[11px]">
-        {filtered ? `${entry.matched}/${entry.total}` : entry.total}
-      </span>
-      {entry.matched > 0 && <span className="ml-auto pr-2 font-mono text-xs">{money.amount(entry.totalValue)}</span>}
+      <div
+        role="button"
+        tabIndex={0}
+        aria-expanded={!collapsed}
+        className="flex h-full min-w-0 flex-1 cursor-pointer items-center gap-2 outline-none focus-visible:ring-primary/40 focus-visible:ring-2 rounded-md"
+        onClick={onToggle}
+        onKeyDown={(event) => activatesButton(event) && onToggle()}
+      >
+        <Chevron className="text-muted-foreground size-4" />
+        <span className="truncate">{entry.catName}</span>
+        <span data-testid="category-count" className="bg-muted rounded-full px-2 text-[11px]">
+          {filtered ? `${entry.matched}/${entry.total}` : entry.total}
+        </span>
+        {entry.matched > 0 && <span className="ml-auto pr-2 font-mono text-xs">{money.amount(entry.totalValue)}</span>}
+      </div>
       <HoverActions className="top-1/2 right-2 -translate-y-1/2">
         <HoverAction
           icon={Plus}

@@ -16,7 +16,7 @@ export function PnlCell({ item, className }: { item: Pick<HoldingItem, 'pnl' | '
     <span className={mergeClasses('inline-flex items-center gap-1 font-mono whitespace-nowrap', color, className)}>
       <Glyph className="size-3.5" />
       {money.whole(Math.abs(item.pnl))}
-      <span className="text-[11px] opacity-80">({fixedText(item.pnlPct, 1)}%)</span>
+      <span className="text-[11px]">({fixedText(item.pnlPct, 1)}%)</span>
     </span>
   );
 }

@@ -12,7 +12,7 @@ export function RiskDistributionCard({ assets }: { assets: Asset[] }) {
   const alert = highRiskAlert(segments) && (
     <span
       data-testid="high-risk-alert"
-      className="bg-warning/15 text-warning inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium"
+      className="tinted-label [--label-color:var(--color-warning)] inline-flex items-center gap-1 rounded-full px-2.5 py-1 text-xs font-medium"
     >
       <TriangleAlert className="size-3.5" />
       {t('dashboard.highRiskAlert')}

@@ -136,6 +136,7 @@ export function TopMoversCard({ assets, snapshots }: TopMoversCardProps) {
           </HintTooltip>
           <select
             data-testid="movers-sort"
+            aria-label={t('dashboard.moversSort')}
             className="bg-muted/60 w-[140px] rounded-lg px-2 py-1.5 text-sm"
             value={sortKey}
             onChange={(event) => setSortKey(event.target.value)}

@@ -50,7 +50,7 @@ export function BackupCard({ operation }: { operation: PageOperation }) {
     >
       <div className="grid gap-4 md:grid-cols-2">
         <div className="bg-muted/40 space-y-2 rounded-xl p-4">
-          <h4 className="font-medium">{t('settings.dataManagement.backupRestore.export.title')}</h4>
+          <h3 className="font-medium">{t('settings.dataManagement.backupRestore.export.title')}</h3>
           <p className="text-muted-foreground text-sm">
             {t('settings.dataManagement.backupRestore.export.description')}
           </p>
@@ -60,7 +60,7 @@ export function BackupCard({ operation }: { operation: PageOperation }) {
           </button>
         </div>
         <div className="bg-muted/40 space-y-2 rounded-xl p-4">
-          <h4 className="font-medium">{t('settings.dataManagement.backupRestore.import.title')}</h4>
+          <h3 className="font-medium">{t('settings.dataManagement.backupRestore.import.title')}</h3>
           <p className="text-muted-foreground text-sm">
             {t('settings.dataManagement.backupRestore.import.description')}{' '}
             <strong className="text-destructive font-semibold">

@@ -55,7 +55,11 @@ export function BiometricLockCard() {
         title={t('settings.security.biometric.appLockTitle')}
         description={t(enabled ? 'settings.security.biometric.activeDesc' : 'settings.security.biometric.inactiveDesc')}
         note={
-          !supported && <p className="mt-1 text-xs text-amber-600">{t('settings.security.biometric.unsupported')}</p>
+          !supported && (
+            <p className="mt-1 text-xs text-amber-700 dark:text-amber-500">
+              {t('settings.security.biometric.unsupported')}
+            </p>
+          )
         }
       >
         <Toggle

@@ -19,10 +19,10 @@ export function SettingsCard({ title, description, icon, footer, className, test
   return (
     <section data-testid={testId} className={mergeClasses('bg-card rounded-2xl border', className)}>
       <header className="p-5 pb-3">
-        <h3 className="flex items-center gap-2 font-semibold">
+        <h2 className="flex items-center gap-2 font-semibold">
           {icon}
           {title}
-        </h3>
+        </h2>
         {description && <p className="text-muted-foreground mt-1 text-sm">{description}</p>}
       </header>
       {children && <div className="px-5 pb-5">{children}</div>}
