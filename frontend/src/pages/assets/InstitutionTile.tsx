@@ -8,6 +8,7 @@ import { useAssetActions } from '../../components/assets/useAssetActions';
 import { MiniSparkline } from '../../components/MiniSparkline';
 import { HintTooltip } from '../../components/shell/HintTooltip';
 import { fixedText } from '../../lib/formatDisplayNumber';
+import { activatesButton } from '../../lib/buttonKeys';
 import { firstItem, lastItem } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { pnlColors } from '../../lib/pnlColors';
@@ -50,9 +51,7 @@ export const InstitutionTile = memo(function InstitutionTile({ card, filtered, o
         data-institution={inst.name}
         className="bg-background-elevated hover:border-primary/40 focus-visible:ring-primary/40 flex h-full cursor-pointer flex-col gap-3 rounded-2xl border p-4 outline-none focus-visible:ring-2"
         onClick={() => onOpen(inst.id)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter') onOpen(inst.id);
-        }}
+        onKeyDown={(event) => activatesButton(event) && onOpen(inst.id)}
       >
         <div className="flex items-center gap-3">
           <span className="bg-primary/10 text-primary flex size-9 items-center justify-center rounded-xl">

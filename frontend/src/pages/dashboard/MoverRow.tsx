@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { isLiability } from '../../api/assetValue';
 import { MiniSparkline } from '../../components/MiniSparkline';
+import { activatesButton } from '../../lib/buttonKeys';
 import { fixedText } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { formatAmount } from '../assets/display';
@@ -49,7 +50,7 @@ export const MoverRow = memo(function MoverRow({
         density === 'compact' ? 'py-1' : 'py-2.5',
       )}
       onClick={() => onOpen(row.id)}
-      onKeyDown={(key) => key.key === 'Enter' && onOpen(row.id)}
+      onKeyDown={(event) => activatesButton(event) && onOpen(row.id)}
     >
       <span className={mergeClasses('w-8 shrink-0 font-mono', RANK_CLASSES[rank - 1] ?? 'text-muted-foreground')}>
         {rank}
