@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
 
-import { browserFlows, call as callZantel, clickToEnter, lockScreen } from './harness.mjs';
+import { browserFlows, call as callZantel, clickToEnter, hoverAction, lockScreen, visit } from './harness.mjs';
 import { seedPortfolio } from './portfolio_seed.mjs';
 
 const flows = browserFlows({ reducedMotion: 'reduce' });
@@ -16,19 +16,6 @@ const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-cor
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice'];
 const IMPACTS = ['critical', 'serious', 'moderate', 'minor'];
 const DIALOG = '[role="dialog"], [role="alertdialog"]';
-
-// In-page navigation, as a link of the page would do it.
-async function visit(page, address) {
-  await page.evaluate((target) => {
-    window.history.pushState({}, '', target);
-    window.dispatchEvent(new PopStateEvent('popstate'));
-  }, address);
-}
-
-async function hoverAction(page, owner, testId) {
-  await owner.hover();
-  await owner.locator('..').getByTestId(testId).first().click();
-}
 
 // Runs axe over `scope` (a selector; the whole document when absent) once the page has stopped
 // moving; answers the violations, each with its elements.
@@ -229,7 +216,7 @@ async function auditTheme(zantel, seeded, theme) {
     await page.setViewportSize(view.viewport ?? WIDE);
     const path = typeof view.path === 'function' ? view.path(seeded) : view.path;
     await visit(page, path);
-    await page.waitForURL((url) => url.pathname + url.search === path.replace(/\?$/, ''));
+    await page.waitForURL((url) => url.pathname + url.search === path);
     await page.locator('main, [data-testid="topbar"]').first().waitFor();
     await view.open?.(page);
     if (view.ready) await view.ready(page).first().waitFor();

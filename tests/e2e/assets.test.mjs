@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { test } from 'node:test';
 
-import { browserFlows, call, clickToEnter, lockScreen } from './harness.mjs';
+import { browserFlows, call, clickToEnter, hoverAction, lockScreen, visit } from './harness.mjs';
 
 const flows = browserFlows();
 
@@ -52,19 +52,6 @@ async function seedTree(zantel, { institution = 'Harbour Bank', categories = [['
     }
   }
   return made;
-}
-
-// In-page navigation, as a link of the page would do it.
-async function visit(page, address) {
-  await page.evaluate((target) => {
-    window.history.pushState({}, '', target);
-    window.dispatchEvent(new PopStateEvent('popstate'));
-  }, address);
-}
-
-async function hoverAction(page, owner, testId) {
-  await owner.hover();
-  await owner.locator('..').getByTestId(testId).first().click();
 }
 
 test('from the empty page: an institution, its first category and an asset in CHF', async () => {

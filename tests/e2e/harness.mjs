@@ -65,3 +65,17 @@ export async function clickToEnter(page) {
   await lockScreen(page).getByRole('button', { name: 'Click to Enter' }).click();
   await lockScreen(page).waitFor({ state: 'detached' });
 }
+
+// In-page navigation, as a link of the page would do it.
+export async function visit(page, address) {
+  await page.evaluate((target) => {
+    window.history.pushState({}, '', target);
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  }, address);
+}
+
+// Presses the action `testId` of the hover pill beside `owner`, shown by the pointer over it.
+export async function hoverAction(page, owner, testId) {
+  await owner.hover();
+  await owner.locator('..').getByTestId(testId).first().click();
+}
