@@ -135,7 +135,8 @@ TEST_F(DataServiceTest, AFreshDatabaseExportsTheEmptyDocument) {
 }
 
 // The text written as the rows are read is the document's own text, the time stamp apart, on an empty
-// database and on one of every record (a note that needs escapes among the valuations).
+// database, on one of every record (a note that needs escapes among the valuations) and on valuations
+// whose stored texts are not as the records write them (they are written as read).
 TEST_F(DataServiceTest, TheWrittenDocumentIsTheBuiltDocumentsText) {
   const auto same_text = [&] {
     auto written = data_service::write_backup(path());
@@ -151,6 +152,18 @@ TEST_F(DataServiceTest, TheWrittenDocumentIsTheBuiltDocumentsText) {
   document["snapshots"][1]["note"] = "said \"hold\"\n\u2014 then sold";
   restore(document);
   same_text();
+  for (const char* edit :
+       {"UPDATE asset_snapshots SET id = upper(id), quantity = '012.50', unit_price = '+2', amount = '-0.00'",
+        "UPDATE asset_snapshots SET exchange_rate = '.5', snapshot_date = replace(snapshot_date, '-0', '-'), "
+        "note = 'caf\u00e9'",
+        "UPDATE asset_snapshots SET amount = '1.', unit_price = '79228162514264337593543950335'",
+        "UPDATE asset_snapshots SET amount = '01', unit_price = '7922816251426433759354395033.5', quantity = "
+        "'-0.0000000000000000000000000001'"}) {
+    SCOPED_TRACE(edit);
+    auto db = connection();
+    ASSERT_TRUE(db.execute(edit));
+    same_text();
+  }
 }
 
 TEST_F(DataServiceTest, ImportRecomputesPositionsAndASecondRoundTripChangesNothing) {

@@ -37,6 +37,10 @@ Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection);
 Result<void> for_each_asset_snapshot(Connection& connection,
                                      const std::function<void(model::AssetSnapshot)>& visit);
+// The same walk handing over each row of the eleven columns as stored (map_asset_snapshot_row maps one),
+// for a caller that passes stored texts on as they are; a failed visit ends the walk with its error.
+Result<void> for_each_asset_snapshot_row(Connection& connection,
+                                         const std::function<Result<void>(const db::Row&)>& visit);
 // How many valuations are stored, for a caller that sizes a list of them before reading it.
 Result<std::int64_t> count_asset_snapshots(Connection& connection);
 Result<void> delete_asset_snapshot(Connection& connection, const Uuid& id);

@@ -108,15 +108,23 @@ Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& co
 
 Result<void> for_each_asset_snapshot(Connection& connection,
                                      const std::function<void(model::AssetSnapshot)>& visit) {
+  return for_each_asset_snapshot_row(connection, [&](const db::Row& row) -> Result<void> {
+    auto mapped = map_asset_snapshot_row(row);
+    if (!mapped) return fwd(mapped);
+    visit(std::move(*mapped));
+    return {};
+  });
+}
+
+Result<void> for_each_asset_snapshot_row(Connection& connection,
+                                         const std::function<Result<void>(const db::Row&)>& visit) {
   auto stmt = connection.prepare(kAll);
   if (!stmt) return fwd(stmt);
   for (;;) {
     auto more = stmt->step();
     if (!more) return fwd(more);
     if (!*more) return {};
-    auto mapped = map_asset_snapshot_row(stmt->row());
-    if (!mapped) return fwd(mapped);
-    visit(std::move(*mapped));
+    if (auto visited = visit(stmt->row()); !visited) return visited;
   }
 }
 
