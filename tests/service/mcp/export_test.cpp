@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "mcp_fixture.h"
+#include "model/mcp_rows_json.h"
 #include "platform/json/writer.h"
+#include "read_model/snapshot_queries.h"
 
 namespace zantel_lib::service::mcp {
 namespace {
@@ -17,14 +19,17 @@ using test::McpDb;
 
 // The document's text with its export time replaced by "{AT}", after checking its form.
 std::string text_of(McpDb& db) {
-  auto document = db::export_all_data(db.conn());
-  EXPECT_TRUE(document) << (document ? "" : document.error().message());
-  if (!document) return "";
-  const auto at = (*document)["exportedAt"].get<std::string>();
+  auto text = db::export_all_data(db.conn());
+  EXPECT_TRUE(text) << (text ? "" : text.error().message());
+  if (!text) return "";
+  auto document = nlohmann::json::parse(*text);
+  // The text is the value's own: keys ascending, nothing between the tokens.
+  EXPECT_EQ(*text, platform::json::write_value(document));
+  const auto at = document["exportedAt"].get<std::string>();
   EXPECT_TRUE(at.ends_with("+00:00")) << at;
   EXPECT_TRUE(platform::time::Timestamp::parse_rfc3339_strict(at)) << at;
-  (*document)["exportedAt"] = "{AT}";
-  return platform::json::write_value(*document);
+  document["exportedAt"] = "{AT}";
+  return platform::json::write_value(document);
 }
 
 TEST(ExportAllData, AFreshDatabaseExportsEmptyListsAndTheDefaultCurrency) {
@@ -98,6 +103,44 @@ TEST(ExportAllData, GoldenDocumentOfAWrittenPortfolio) {
       snapshot("S1", "{SMALL}", "2024-02-01", "100") + R"(],"version":"1.0"})";
   ASSERT_NE(expected.find("{B1_AT}"), std::string::npos);
   EXPECT_EQ(text_of(db), test::fill(expected, values));
+}
+
+// Valuations are written from their stored texts where those read as the records read them, and as the
+// records otherwise: the same document as each asset's history listed and written record by record.
+TEST(ExportAllData, ValuationsAreTheRecordsOfEachAssetsHistory) {
+  McpDb db;
+  db.institution("i1", "Bank");
+  db.category("c1", "i1", "Cash");
+  const auto a = db.asset("c1", "A", AssetNature::Asset, AssetLiquidity::High, AssetRisk::Low);
+  const auto b = db.asset("c1", "B", AssetNature::Asset, AssetLiquidity::High, AssetRisk::Low);
+  for (const auto& [asset, date] : {std::pair{a, "2024-01-01"}, std::pair{a, "2024-01-02"},
+                                    std::pair{b, "2024-01-01"}, std::pair{b, "2024-01-03"}})
+    db.valuation(asset, date, "1", "100");
+  const auto listed = [&] {
+    auto out = nlohmann::json::array();
+    for (const auto& asset : {a, b}) {
+      auto rows = read_model::list_snapshots(db.conn(), asset, std::nullopt);
+      EXPECT_TRUE(rows);
+      for (const auto& row : *rows) out.push_back(platform::json::to_value(row));
+    }
+    return out;
+  };
+  for (const char* edit :
+       {"UPDATE asset_snapshots SET note = NULL",
+        "UPDATE asset_snapshots SET note = 'caf\u00e9 \"x\"\n' WHERE snapshot_date = '2024-01-02'",
+        "UPDATE asset_snapshots SET created_at = NULL WHERE snapshot_date = '2024-01-01'",
+        "UPDATE asset_snapshots SET updated_at = NULL, note = 'n' WHERE snapshot_date = '2024-01-03'"}) {
+    SCOPED_TRACE(edit);
+    db.sql(edit);
+    auto text = db::export_all_data(db.conn());
+    ASSERT_TRUE(text) << text.error().message();
+    EXPECT_EQ(nlohmann::json::parse(*text)["snapshots"], listed());
+  }
+  // A column that is no text fails as the history's listing fails.
+  db.sql("UPDATE asset_snapshots SET quantity = x'31' WHERE snapshot_date = '2024-01-03'");
+  auto text = db::export_all_data(db.conn());
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error().message(), read_model::list_snapshots(db.conn(), b, std::nullopt).error().message());
 }
 
 TEST(ExportAllData, TheFirstFailingQueryEndsTheExport) {

@@ -1,15 +1,15 @@
 // The MCP export document: every institution, category, asset, valuation, life event and stored rate,
-// with the base currency and the currency list, as one generic JSON value (keys ascending at every
-// level). Borrows the caller's connection; never writes.
+// with the base currency and the currency list, as the compact text of one JSON object (keys ascending
+// at every level). Borrows the caller's connection; never writes.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "infra/db/sqlite.h"
 #include "platform/error/error.h"
 
 namespace zantel_lib::service::mcp::db {
 
-platform::Result<nlohmann::json> export_all_data(infra::db::Connection& connection);
+platform::Result<std::string> export_all_data(infra::db::Connection& connection);
 
 }  // namespace zantel_lib::service::mcp::db

@@ -90,7 +90,7 @@ ToolAnswer export_data(const McpHandler& handler) {
   if (!connection) return std::unexpected(connection.error());
   auto document = db::export_all_data(*connection);
   if (!document) return internal_error(document.error().message());
-  return json_result(*document);
+  return platform::mcp::ToolResult{std::move(*document), false};
 }
 
 }  // namespace zantel_lib::service::mcp::handler
