@@ -234,55 +234,56 @@ PositionWriter::PositionWriter(Db& db)
           "latest_snapshot_time = ?8, realized_pnl = ?9, cumulative_invested = ?10, cumulative_withdrawn = "
           "?11 WHERE id = ?12") {}
 
+void PositionSums::add(std::string_view date, double q, double p) {
+  quantity = q;
+  unit_price = p;
+  value = q * p;
+  if (first_) {
+    basis = invested = value;
+    first_ = false;
+  } else {
+    if (date > latest_time) {
+      last_value = previous_value_;
+      last_time = latest_time;
+    }
+    const double change = q - previous_quantity_;
+    if (std::abs(change) > kThreshold) {
+      if (change > 0) {
+        basis += change * p;
+        invested += change * p;
+      } else if (previous_quantity_ > kThreshold) {
+        withdrawn += -change * p;
+        realized += -change * p + (change / previous_quantity_) * basis;
+        basis *= q / previous_quantity_;
+      } else {
+        basis = 0;
+      }
+    }
+  }
+  previous_quantity_ = q;
+  previous_value_ = value;
+  latest_time = date;
+}
+
 void PositionWriter::recompute(std::string_view id) {
   status_.text(1, id);
   if (!status_.step()) return status_.reset();
   const bool hidden = status_.view(0) == "hidden";
   status_.reset();
   history_.text(1, id);
-  double q = 0, p = 0, value = 0, basis = 0, realized = 0, invested = 0, withdrawn = 0;
-  double previous_q = 0, previous_value = 0;
-  std::optional<double> last_value;
-  std::string previous_date, last_time;
-  bool first = true;
-  while (history_.step()) {
-    const std::string_view date = history_.view(0);
-    q = number(history_.view(1));
-    p = number(history_.view(2));
-    value = q * p;
-    if (first) {
-      basis = invested = value;
-      first = false;
-    } else {
-      if (date > previous_date) {
-        last_value = previous_value;
-        last_time = previous_date;
-      }
-      const double change = q - previous_q;
-      if (std::abs(change) > kThreshold) {
-        if (change > 0) {
-          basis += change * p;
-          invested += change * p;
-        } else if (previous_q > kThreshold) {
-          withdrawn += -change * p;
-          realized += -change * p + (change / previous_q) * basis;
-          basis *= q / previous_q;
-        } else {
-          basis = 0;
-        }
-      }
-    }
-    previous_q = q;
-    previous_value = value;
-    previous_date = date;
-  }
+  PositionSums sums;
+  while (history_.step()) sums.add(history_.view(0), number(history_.view(1)), number(history_.view(2)));
   history_.reset();
-  update_.real(1, q).real(2, p).real(3, value);
-  update_.text(4, hidden ? "hidden" : q <= kEmptied ? "archived" : "active").real(5, basis);
-  last_value ? update_.real(6, *last_value) : update_.null(6);
-  last_time.empty() ? update_.null(7) : update_.text(7, last_time);
-  previous_date.empty() ? update_.null(8) : update_.text(8, previous_date);
-  update_.real(9, realized).real(10, invested).real(11, withdrawn).text(12, id).run();
+  store(id, hidden, sums);
+}
+
+void PositionWriter::store(std::string_view id, bool hidden, const PositionSums& sums) {
+  update_.real(1, sums.quantity).real(2, sums.unit_price).real(3, sums.value);
+  update_.text(4, hidden ? "hidden" : sums.quantity <= kEmptied ? "archived" : "active").real(5, sums.basis);
+  sums.last_value ? update_.real(6, *sums.last_value) : update_.null(6);
+  sums.last_time.empty() ? update_.null(7) : update_.text(7, sums.last_time);
+  sums.latest_time.empty() ? update_.null(8) : update_.text(8, sums.latest_time);
+  update_.real(9, sums.realized).real(10, sums.invested).real(11, sums.withdrawn).text(12, id).run();
 }
 
 void write_valuations(Db& db, const std::vector<Valuation>& valuations) {

@@ -51,12 +51,28 @@ struct Valuation {
   std::string id, asset_id, date, quantity, unit_price, amount, currency, exchange_rate;
 };
 
+// An asset's position from its history, given its valuations in date order.
+class PositionSums {
+ public:
+  void add(std::string_view date, double quantity, double unit_price);
+
+  double quantity = 0, unit_price = 0, value = 0, basis = 0, realized = 0, invested = 0, withdrawn = 0;
+  std::optional<double> last_value;
+  std::string last_time, latest_time;  // empty for none
+
+ private:
+  double previous_quantity_ = 0, previous_value_ = 0;
+  bool first_ = true;
+};
+
 // Recomputes an asset's position from its whole history in date order and writes it back with its status
 // (archived when emptied, active when holding, hidden kept); an unknown asset is passed over.
 class PositionWriter {
  public:
   explicit PositionWriter(Db& db);
   void recompute(std::string_view asset_id);
+  // Writes a computed position back; `hidden` keeps that status.
+  void store(std::string_view asset_id, bool hidden, const PositionSums& sums);
 
  private:
   Stmt status_, history_, update_;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,13 +153,110 @@ std::string obvious_ledger(plain::Db& db) {
   return list.dump();
 }
 
+// A column as a JSON value: text as a string, a number as a number, NULL as null.
+nlohmann::json obvious_value(const plain::Stmt& s, int i) {
+  switch (s.type_at(i)) {
+    case SQLITE_NULL:
+      return nullptr;
+    case SQLITE_INTEGER:
+      return s.integer_at(i);
+    case SQLITE_FLOAT:
+      return s.real_at(i);
+    default:
+      return s.text_at(i);
+  }
+}
+
+nlohmann::json obvious_rows(plain::Db& db, const char* sql) {
+  plain::Stmt s(db, sql);
+  nlohmann::json list = nlohmann::json::array();
+  while (s.step()) {
+    nlohmann::json row = nlohmann::json::object();
+    for (int i = 0; i < s.columns(); ++i) row[sqlite3_column_name(s.get(), i)] = obvious_value(s, i);
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
+// The backup document as a JSON tree of every table, then its text.
+std::string obvious_backup(plain::Db& db) {
+  db.exec("BEGIN DEFERRED");
+  nlohmann::json document = nlohmann::json::object();
+  document["version"] = "1.0";
+  document["timestamp"] = "2026-01-01T00:00:00+00:00";
+  const auto base = obvious_rows(db, "SELECT value FROM app_metadata WHERE key = 'base_currency'");
+  document["base_currency"] =
+      base.empty() || base[0]["value"].is_null() ? nlohmann::json("CNY") : base[0]["value"];
+  document["institutions"] = obvious_rows(db, "SELECT * FROM institutions ORDER BY sort_order, name");
+  document["categories"] = obvious_rows(db, "SELECT * FROM asset_categories ORDER BY sort_order, name");
+  document["assets"] = obvious_rows(db, "SELECT * FROM assets");
+  document["snapshots"] = obvious_rows(db,
+                                       "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, "
+                                       "currency, exchange_rate, note, created_at, updated_at FROM "
+                                       "asset_snapshots");
+  document["life_events"] = obvious_rows(db, "SELECT * FROM life_events ORDER BY event_date");
+  db.exec("COMMIT");
+  return document.dump();
+}
+
+// The write as first written: a statement prepared for each valuation with copies of its texts, then each
+// touched asset's history read whole as strings and numbers parsed from copies, its position written
+// back.
+void obvious_write(plain::Db& db, const std::vector<plain::Valuation>& valuations) {
+  db.exec("BEGIN IMMEDIATE");
+  std::set<std::string> touched;
+  for (const plain::Valuation& v : valuations) {
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(
+        db.get(),
+        "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, "
+        "currency, exchange_rate, note, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+        "?7, ?8, NULL, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP) ON CONFLICT(asset_id, snapshot_date) "
+        "DO UPDATE SET quantity = excluded.quantity, unit_price = excluded.unit_price, amount = "
+        "excluded.amount, currency = excluded.currency, exchange_rate = excluded.exchange_rate, "
+        "note = excluded.note, updated_at = CURRENT_TIMESTAMP",
+        -1, &upsert, nullptr);
+    int i = 0;
+    for (const std::string& text :
+         {v.id, v.asset_id, v.date, v.quantity, v.unit_price, v.amount, v.currency, v.exchange_rate})
+      sqlite3_bind_text(upsert, ++i, text.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(upsert), SQLITE_DONE);
+    sqlite3_finalize(upsert);
+    touched.insert(v.asset_id);
+  }
+  plain::PositionWriter positions(db);
+  for (const std::string& id : touched) {
+    plain::Stmt status(db, "SELECT status FROM assets WHERE id = ?1");
+    status.text(1, id);
+    if (!status.step()) continue;
+    const bool hidden = status.text_at(0) == "hidden";
+    struct Row {
+      std::string date;
+      double quantity, unit_price;
+    };
+    std::vector<Row> rows;
+    plain::Stmt history(
+        db,
+        "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
+        "snapshot_date ASC");
+    history.text(1, id);
+    while (history.step())
+      rows.push_back({history.text_at(0), stored_number(history, 1), stored_number(history, 2)});
+    plain::PositionSums sums;
+    for (const Row& row : rows) sums.add(row.date, row.quantity, row.unit_price);
+    positions.store(id, hidden, sums);
+  }
+  db.exec("COMMIT");
+}
+
 class BaselineReference : public ::testing::Test {
  protected:
   // Enough rows that a round takes milliseconds, beyond the sparkline's 180 days.
-  void SetUp() override { bench::fill_portfolio(path(), 40, 1000); }
+  void SetUp() override { dataset_ = bench::fill_portfolio(path(), 40, 1000); }
   std::filesystem::path path() const { return dir_.path() / "portfolio.db"; }
 
   zantel_test::TempDir dir_;
+  bench::PortfolioDataset dataset_;
 };
 
 TEST_F(BaselineReference, TimelineIsNoSlowerThanSortingByDateWithAMapOfIds) {
@@ -196,6 +294,31 @@ TEST_F(BaselineReference, LedgerIsNoSlowerThanAJsonTreeDumped) {
   plain::Db db(path().string());
   EXPECT_EQ(nlohmann::json::parse(plain::ledger(db)), nlohmann::json::parse(obvious_ledger(db)));
   EXPECT_LT(ratio([&] { plain::ledger(db); }, [&] { obvious_ledger(db); }), 1.0);
+}
+
+TEST_F(BaselineReference, ExportIsNoSlowerThanAJsonTreeOfEveryTableDumped) {
+  plain::Db db(path().string());
+  const auto backup = [&] { return plain::backup(db, "1.0", "2026-01-01T00:00:00+00:00"); };
+  EXPECT_EQ(nlohmann::json::parse(backup()), nlohmann::json::parse(obvious_backup(db)));
+  EXPECT_LT(ratio(backup, [&] { obvious_backup(db); }), 1.0);
+}
+
+TEST_F(BaselineReference, WriteIsNoSlowerThanAStatementPerValuationAndHistoriesReadAsStrings) {
+  plain::Db db(path().string());
+  const auto valuations = bench::todays_valuations(dataset_);
+  plain::write_valuations(db, valuations);
+  const auto ours = plain::read_positions(db);
+  obvious_write(db, valuations);
+  const auto obvious = plain::read_positions(db);
+  ASSERT_EQ(ours.size(), obvious.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].status, obvious[i].status);
+    EXPECT_EQ(ours[i].market_value, obvious[i].market_value);
+    EXPECT_EQ(ours[i].cost_basis, obvious[i].cost_basis);
+    EXPECT_EQ(ours[i].latest_snapshot_time, obvious[i].latest_snapshot_time);
+  }
+  EXPECT_LT(ratio([&] { plain::write_valuations(db, valuations); }, [&] { obvious_write(db, valuations); }),
+            1.0);
 }
 
 }  // namespace
