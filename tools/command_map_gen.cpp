@@ -220,6 +220,10 @@ std::string argument(Declarations& d, const commands::args::Optional<T>& r) {
   return property(r.key) + "?: " + nullable(ts<T>(d));
 }
 
+inline std::string argument(Declarations& d, const commands::args::TextInPlace& r) {
+  return argument(d, commands::args::Required<std::string>{r.key});
+}
+
 template <class Body>
 struct AnswerOf;
 template <class T, class... Params>

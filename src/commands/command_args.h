@@ -99,6 +99,21 @@ struct Optional {
   }
 };
 
+// A text that must be present, read in place: valid while the call's arguments are, so a long one (a
+// whole document) is not copied.
+struct TextInPlace {
+  using value_type = std::string_view;
+  std::string_view key;
+  Read<value_type> read(const Call& call) const {
+    const auto it = call.arguments.find(key);
+    if (it != call.arguments.end() && it->is_string())
+      return std::string_view(it->get_ref<const std::string&>());
+    auto refused = Required<std::string>{key}.read(call);
+    if (!refused) return std::unexpected(std::move(refused.error()));
+    return std::unexpected(invalid_args(key, call.command, "not a text"));
+  }
+};
+
 template <class T>
 constexpr Required<T> required(std::string_view key) {
   return {key};
@@ -108,6 +123,9 @@ constexpr Optional<T> optional(std::string_view key) {
   return {key};
 }
 constexpr Required<std::string> text(std::string_view key) {
+  return {key};
+}
+constexpr TextInPlace text_in_place(std::string_view key) {
   return {key};
 }
 constexpr Optional<std::string> optional_text(std::string_view key) {

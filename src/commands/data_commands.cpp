@@ -43,7 +43,7 @@ Answer<model::BackupData> export_data(AppState& state) {
       });
 }
 
-Answer<void> import_data(const AppHandle& app, AppState& state, const std::string& json) {
+Answer<void> import_data(const AppHandle& app, AppState& state, std::string_view json) {
   return run_data_command("import_data", "Data import", state, &app, [&](const std::filesystem::path& path) {
     return data_service::restore_backup(path, json);
   });

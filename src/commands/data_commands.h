@@ -17,7 +17,7 @@ using platform::shell::AppHandle;
 // The backup document as compact JSON in its declared key order.
 Answer<model::BackupData> export_data(AppState& state);
 // Null; "db://changed" with source "ui" after a successful import.
-Answer<void> import_data(const AppHandle& app, AppState& state, const std::string& json);
+Answer<void> import_data(const AppHandle& app, AppState& state, std::string_view json);
 // Null; "db://changed" with source "ui" after a successful reset.
 Answer<void> factory_reset(const AppHandle& app, AppState& state);
 
