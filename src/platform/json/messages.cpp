@@ -49,15 +49,16 @@ std::string describe_string(std::string_view s) {
         break;
     }
     unsigned code = c;
-    // C1 controls (U+0080..U+009F) arrive as 0xC2 0x80..0x9F.
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
-      code = static_cast<unsigned char>(s[i + 1]);
-    }
-    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
+    // C1 controls (U+0080..U+009F) arrive as 0xC2 0x80..0x9F; a byte of that range alone is part of
+    // another character ("€" is 0xE2 0x82 0xAC) and stays as sent.
+    const bool c1_control = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                            static_cast<unsigned char>(s[i + 1]) < 0xA0;
+    if (c1_control) code = static_cast<unsigned char>(s[i + 1]);
+    if (code < 0x20 || code == 0x7F || c1_control) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "\\u{%x}", code);
       out += buf;
-      if (code >= 0x80) ++i;
+      if (c1_control) ++i;
       continue;
     }
     out += static_cast<char>(c);

@@ -67,6 +67,13 @@ TEST(McpArgs, ReaderMessagesByKind) {
        "field `quantity`: invalid type: integer `2`, expected a string"},
       {read_error<CreateAssetArgs>, R"({"initialQuantity":"1"})",
        R"(field `initialQuantity`: invalid type: string "1", expected f64)"},
+      // texts quoted as sent, whatever bytes their characters hold; only a C1 control is escaped
+      {read_error<CreateAssetArgs>, R"({"initialQuantity":"€5"})",
+       R"(field `initialQuantity`: invalid type: string "€5", expected f64)"},
+      {read_error<CreateAssetArgs>, R"({"initialQuantity":"１２"})",
+       R"(field `initialQuantity`: invalid type: string "１２", expected f64)"},
+      {read_error<CreateAssetArgs>, R"({"initialQuantity":"a\u0085b"})",
+       R"(field `initialQuantity`: invalid type: string "a\u{85}b", expected f64)"},
       // list of texts
       {read_error<CreateAssetArgs>, R"({"tags":"a,b"})",
        R"(field `tags`: invalid type: string "a,b", expected a sequence)"},
