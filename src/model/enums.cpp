@@ -8,10 +8,16 @@ namespace {
 using platform::json::enum_from_text;
 using platform::json::enum_text;
 
-// The database readers accept exactly the JSON input texts and fall back instead of failing.
+// The stored tag texts are ASCII: a text that differs from an accepted one only in letter case (as a
+// hand-edited or pulled file may hold "Liability") reads as it, on every reader alike.
 template <class E>
 E from_db_text(std::string_view text, E fallback) {
-  return enum_from_text<E>(text).value_or(fallback);
+  constexpr std::size_t kLongest = 16;  // longer than every accepted text
+  if (text.size() > kLongest) return fallback;
+  char lower[kLongest];
+  for (std::size_t i = 0; i < text.size(); ++i)
+    lower[i] = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+  return enum_from_text<E>(std::string_view(lower, text.size())).value_or(fallback);
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ std::string_view to_db_text(AssetNature nature);
 std::string_view to_db_text(AssetLiquidity liquidity);
 std::string_view to_db_text(AssetRisk risk);
 
-// Stored texts back to the tags, compared exactly. Every accepted JSON text reads (so liquidity
-// also takes "fluid" and "fixed"); any other text gives the fallback: Active, Asset, VeryHigh, Low.
-// A NULL column is the caller's to map (storage passes the fallback's text for it where allowed).
+// Stored texts back to the tags: the one reader of them, for the page's rows, the MCP rows and every
+// total alike. Every accepted JSON text reads in any ASCII letter case (so liquidity also takes "fluid"
+// and "fixed"); any other text gives the fallback: Active, Asset, VeryHigh, Low. A NULL column is the
+// caller's to map (storage passes the fallback's text for it where allowed).
 AssetStatus status_from_db_text(std::string_view text);
 AssetNature nature_from_db_text(std::string_view text);
 AssetLiquidity liquidity_from_db_text(std::string_view text);

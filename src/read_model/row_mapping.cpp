@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "infra/repo/column_reader.h"
-#include "platform/text/ascii.h"
 
 namespace zantel_lib::read_model {
 namespace {
@@ -16,12 +15,6 @@ using model::AssetLiquidity;
 using model::AssetNature;
 using model::AssetRisk;
 using model::AssetStatus;
-
-// The tag texts are ASCII and no non-ASCII character lower-cases to one of their letters, so comparing
-// with ASCII case folding decides exactly as full Unicode lower-casing would.
-constexpr bool is(std::string_view stored, std::string_view level) {
-  return platform::text::equals_ignoring_case(stored, level);
-}
 
 // Reads columns by name and keeps the first failure, so a mapping reads as a list of fields yet
 // reports the first column that fails; after a failure further reads yield empty values.
@@ -153,27 +146,21 @@ int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name)
   return found;
 }
 
+// The one reader of the stored tag texts (model/enums.h), so that a row reads alike on every door.
 AssetStatus parse_status(std::string_view text) {
-  if (is(text, "archived")) return AssetStatus::Archived;
-  if (is(text, "hidden")) return AssetStatus::Hidden;
-  return AssetStatus::Active;
+  return model::status_from_db_text(text);
 }
 
 AssetNature parse_nature(std::string_view text) {
-  return is(text, "liability") ? AssetNature::Liability : AssetNature::Asset;
+  return model::nature_from_db_text(text);
 }
 
 AssetLiquidity parse_liquidity(std::string_view text) {
-  if (is(text, "very_high") || is(text, "fluid")) return AssetLiquidity::VeryHigh;
-  if (is(text, "high")) return AssetLiquidity::High;
-  if (is(text, "low") || is(text, "fixed")) return AssetLiquidity::Low;
-  return AssetLiquidity::Medium;
+  return model::liquidity_from_db_text(text);
 }
 
 AssetRisk parse_risk(std::string_view text) {
-  if (is(text, "low")) return AssetRisk::Low;
-  if (is(text, "high")) return AssetRisk::High;
-  return AssetRisk::Medium;
+  return model::risk_from_db_text(text);
 }
 
 Result<InstitutionRow> map_institution_row(const Row& row, ColumnLayout& layout) {

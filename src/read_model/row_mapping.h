@@ -27,15 +27,16 @@ using model::LifeEventRow;
 using model::SnapshotRow;
 using platform::Result;
 
-// Stored tag texts, compared after lower-casing; any other text gives Active, Asset, Medium, Medium.
+// Stored tag texts, read as model/enums.h reads them: the accepted texts in any ASCII case; any other text
+// gives Active, Asset, VeryHigh, Low.
 model::AssetStatus parse_status(std::string_view text);
 model::AssetNature parse_nature(std::string_view text);
 model::AssetLiquidity parse_liquidity(std::string_view text);
 model::AssetRisk parse_risk(std::string_view text);
 
-// The read model's sums put every stored nature other than exactly the asset text on the liability side.
+// Whether a stored nature counts on the liability side of a sum: as every reader reads it.
 inline bool sums_as_liability(std::string_view stored_nature) {
-  return stored_nature != model::to_db_text(model::AssetNature::Asset);
+  return model::is_liability(model::nature_from_db_text(stored_nature));
 }
 
 // Where the columns a mapping asks for sit in a statement's rows: the n-th name asked is found on the

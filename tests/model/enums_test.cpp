@@ -90,10 +90,17 @@ TEST(EnumDatabaseText, ReadersTakeTheAliasesAndFallBack) {
     std::string_view text;
     AssetLiquidity liquidity;
   } liquidity_cases[] = {
-      {"very_high", AssetLiquidity::VeryHigh}, {"fluid", AssetLiquidity::VeryHigh},
-      {"high", AssetLiquidity::High},          {"medium", AssetLiquidity::Medium},
-      {"fixed", AssetLiquidity::Low},          {"low", AssetLiquidity::Low},
-      {"Low", AssetLiquidity::VeryHigh},       {"", AssetLiquidity::VeryHigh},
+      {"very_high", AssetLiquidity::VeryHigh},
+      {"fluid", AssetLiquidity::VeryHigh},
+      {"high", AssetLiquidity::High},
+      {"medium", AssetLiquidity::Medium},
+      {"fixed", AssetLiquidity::Low},
+      {"low", AssetLiquidity::Low},
+      {"Low", AssetLiquidity::Low},
+      {"FLUID", AssetLiquidity::VeryHigh},
+      {"Very_High", AssetLiquidity::VeryHigh},
+      {"veryhigh", AssetLiquidity::VeryHigh},
+      {"", AssetLiquidity::VeryHigh},
   };
   for (const auto& c : liquidity_cases) EXPECT_EQ(liquidity_from_db_text(c.text), c.liquidity) << c.text;
 
@@ -101,9 +108,15 @@ TEST(EnumDatabaseText, ReadersTakeTheAliasesAndFallBack) {
   EXPECT_EQ(status_from_db_text("Active"), AssetStatus::Active);
   EXPECT_EQ(status_from_db_text("archived "), AssetStatus::Active);
   EXPECT_EQ(nature_from_db_text("liability"), AssetNature::Liability);
+  // Any ASCII case of an accepted text reads as it, on every reader; nothing else does.
+  EXPECT_EQ(nature_from_db_text("Liability"), AssetNature::Liability);
+  EXPECT_EQ(nature_from_db_text("LIABILITY"), AssetNature::Liability);
+  EXPECT_EQ(nature_from_db_text(" liability"), AssetNature::Asset);
   EXPECT_EQ(nature_from_db_text("debt"), AssetNature::Asset);
+  EXPECT_EQ(status_from_db_text("Archived"), AssetStatus::Archived);
   EXPECT_EQ(risk_from_db_text("high"), AssetRisk::High);
-  EXPECT_EQ(risk_from_db_text("HIGH"), AssetRisk::Low);
+  EXPECT_EQ(risk_from_db_text("HIGH"), AssetRisk::High);
+  EXPECT_EQ(risk_from_db_text("critical"), AssetRisk::Low);
   EXPECT_EQ(institution_type_from_text("wallet"), InstitutionType::Wallet);
   EXPECT_EQ(institution_type_from_text("Bank"), InstitutionType::Other);
 }

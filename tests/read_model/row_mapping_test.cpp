@@ -20,17 +20,19 @@ TEST(TagNormalisers, ReadEitherSidesTextsAndFallBack) {
     std::string stored, status, nature, liquidity, risk;
   };
   for (const auto& c : std::vector<Case>{
-           {"ARCHIVED", "Archived", "Asset", "Medium", "Medium"},
-           {"Hidden", "Hidden", "Asset", "Medium", "Medium"},
-           {"paused", "Active", "Asset", "Medium", "Medium"},
-           {"Liability", "Active", "Liability", "Medium", "Medium"},
-           {"fixed", "Active", "Asset", "Low", "Medium"},
+           {"ARCHIVED", "Archived", "Asset", "VeryHigh", "Low"},
+           {"Hidden", "Hidden", "Asset", "VeryHigh", "Low"},
+           {"paused", "Active", "Asset", "VeryHigh", "Low"},
+           {"Liability", "Active", "Liability", "VeryHigh", "Low"},
+           {"debt", "Active", "Asset", "VeryHigh", "Low"},
+           {"fixed", "Active", "Asset", "Low", "Low"},
            {"low", "Active", "Asset", "Low", "Low"},
-           {"fluid", "Active", "Asset", "VeryHigh", "Medium"},
-           {"very_high", "Active", "Asset", "VeryHigh", "Medium"},
-           {"VeryHigh", "Active", "Asset", "Medium", "Medium"},
+           {"fluid", "Active", "Asset", "VeryHigh", "Low"},
+           {"very_high", "Active", "Asset", "VeryHigh", "Low"},
+           {"VeryHigh", "Active", "Asset", "VeryHigh", "Low"},
+           {"MEDIUM", "Active", "Asset", "Medium", "Medium"},
            {"HIGH", "Active", "Asset", "High", "High"},
-           {"critical", "Active", "Asset", "Medium", "Medium"},
+           {"critical", "Active", "Asset", "VeryHigh", "Low"},
        }) {
     EXPECT_EQ(model::to_mcp_text(read_model::parse_status(c.stored)), c.status) << c.stored;
     EXPECT_EQ(model::to_mcp_text(read_model::parse_nature(c.stored)), c.nature) << c.stored;
