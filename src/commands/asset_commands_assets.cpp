@@ -17,8 +17,10 @@
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "read_model/asset_queries.h"
+#include "read_model/exchange_rates.h"
 #include "service/asset_service.h"
 #include "service/background_rates.h"
+#include "service/exchange_rate_provider.h"
 #include "service/guarded_delete.h"
 #include "service/snapshot_service.h"
 
@@ -46,6 +48,22 @@ Result<model::AssetSnapshot> record_valuation(Connection& connection, const Uuid
   return snapshot_service::upsert_snapshot(
       connection, asset_id, platform::time::today_local(), exact_or(sent.current_quantity, 0),
       exact_or(sent.current_unit_price, 1), sent.currency, exchange_rate, std::move(note));
+}
+
+// The first valuation's rate into the base currency: as stored, else today's from the rate service, which
+// may take its time-outs (the command runs on the blocking pool, and before the write begins); never 1 for
+// another currency.
+Result<Decimal> first_valuation_rate(Connection& connection, const std::string& currency) {
+  auto stored = read_model::stored_rate_into_base(connection, currency);
+  if (!stored) return fwd(stored);
+  if (*stored) {
+    if (auto rate = Decimal::parse(**stored)) return *rate;
+  }
+  const std::string base = read_model::get_base_currency(connection);
+  return platform::with_context(
+      service::exchange_rate_provider::ExchangeRateProvider(connection).lookup_rate(currency, base),
+      fmt::format("No exchange rate from {} to {} is stored and today's could not be fetched", currency,
+                  base));
 }
 
 std::unexpected<platform::Error> asset_not_found(const Uuid& id) {
@@ -132,14 +150,21 @@ Answer<std::optional<model::Asset>> get_asset(const AppHandle& app, const std::s
 Answer<std::string> create_asset(const AppHandle& app, model::Asset asset) {
   return run_db_command(
       "create_asset", app, DataChange::on_success, [&](Connection& connection) -> Result<std::string> {
+        const bool valued_now = model::beyond_quantity_threshold(asset.current_quantity) ||
+                                model::beyond_quantity_threshold(asset.current_market_value);
+        std::optional<Decimal> rate;
+        if (valued_now) {
+          auto found = first_valuation_rate(connection, asset.currency);
+          if (!found) return fwd(found);
+          rate = *found;
+        }
         // The asset and its first valuation stand or fall together, so the position is always explained.
         auto scope = Transaction::begin(connection);
         if (!scope) return fwd(scope);
         const auto id = service::asset_service::create_asset(connection, asset);
         if (!id) return std::unexpected(id.error());
-        if (model::beyond_quantity_threshold(asset.current_quantity) ||
-            model::beyond_quantity_threshold(asset.current_market_value)) {
-          auto valued = record_valuation(connection, *id, asset, Decimal::from_json_integer(1), "创建资产");
+        if (rate) {
+          auto valued = record_valuation(connection, *id, asset, *rate, "创建资产");
           if (!valued) return fwd(valued);
         }
         if (auto committed = scope->commit(); !committed) return fwd(committed);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "model/currency_rules.h"
+#include "platform/decimal/decimal.h"
 #include "platform/decimal/float_text.h"
 #include "platform/text/number.h"
 #include "platform/time/clock.h"
+#include "read_model/asset_queries.h"
 #include "read_model/row_mapping.h"
 
 namespace zantel_lib::read_model {
@@ -16,6 +18,12 @@ constexpr std::string_view kRateOnDate =
 constexpr std::string_view kLatestRate =
     "SELECT * FROM exchange_rates WHERE currency_code = ?1 ORDER BY date DESC LIMIT 1";
 constexpr std::string_view kAllRates = "SELECT * FROM exchange_rates ORDER BY currency_code, date";
+
+// A stored text that is not a positive decimal is no rate, whichever side of the pair it stands on.
+bool is_rate(const model::ExchangeRateRow& row) {
+  const auto rate = platform::Decimal::parse(row.rate);
+  return rate && !rate->is_zero() && !rate->is_negative();
+}
 
 }  // namespace
 
@@ -39,11 +47,13 @@ Result<std::optional<model::ExchangeRateRow>> get_exchange_rate(Connection& conn
   if (source != model::kPivotCurrency) {
     auto row = find_exchange_rate(connection, source, date);
     if (!row || !*row) return row;
+    if (!is_rate(**row)) return Answer();
     source_row = std::move(*row);
   }
   if (target != model::kPivotCurrency) {
     auto row = find_exchange_rate(connection, target, date);
     if (!row || !*row) return row;
+    if (!is_rate(**row)) return Answer();
     target_row = std::move(*row);
   }
   // Into the pivot the source's own row is the answer, its text as stored.
@@ -54,6 +64,15 @@ Result<std::optional<model::ExchangeRateRow>> get_exchange_rate(Connection& conn
   auto dated = source_row ? std::min(source_row->date, target_row->date) : target_row->date;
   return Answer(
       model::ExchangeRateRow{std::string(source), std::move(dated), platform::plain_float_text(*rate)});
+}
+
+Result<std::optional<std::string>> stored_rate_into_base(Connection& connection, std::string_view currency) {
+  const std::string base = get_base_currency(connection);
+  if (currency == base) return std::optional<std::string>("1");
+  auto row = get_exchange_rate(connection, currency, base, std::nullopt);
+  if (!row) return fwd(row);
+  if (!*row) return std::optional<std::string>();
+  return std::optional(std::move((*row)->rate));
 }
 
 Result<std::vector<model::ExchangeRateRow>> list_exchange_rates(Connection& connection) {

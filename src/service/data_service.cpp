@@ -1,5 +1,7 @@
 #include "service/data_service.h"
 
+#include <fmt/format.h>
+
 #include "infra/db/db.h"
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
@@ -7,6 +9,7 @@
 #include "infra/repo/snapshot_repo.h"
 #include "model/backup_json.h"
 #include "model/currency_rules.h"
+#include "model/valuation_rules.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
 #include "read_model/asset_queries.h"
@@ -181,9 +184,28 @@ Result<std::string> write_backup(const std::filesystem::path& db_path) {
   return std::move(writer).take();
 }
 
+namespace {
+
+// Each valuation stored as the page and the MCP writes store one: its amount quantity × unit price, its
+// rate positive, its converted amount within range; checked before the database is touched.
+Result<void> normalise_valuations(model::BackupData& document) {
+  for (auto& v : document.snapshots) {
+    auto amount = model::valuation_amount(v.quantity, v.unit_price, v.exchange_rate);
+    if (!amount)
+      return std::unexpected(std::move(amount.error())
+                                 .context(fmt::format("Valuation of asset {} on {} refused",
+                                                      v.asset_id.to_string(), v.snapshot_date.to_string())));
+    v.amount = *amount;
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<void> restore_backup(const std::filesystem::path& db_path, std::string_view json) {
   auto document = platform::json::from_text<model::BackupData>(json);
   if (!document) return fwd(document);
+  if (auto checked = normalise_valuations(*document); !checked) return checked;
   return in_transaction(db_path, [&](Connection& connection) -> Result<void> {
     if (auto deleted = delete_records(connection); !deleted) return deleted;
     if (auto inserted = insert_records(connection, *document); !inserted) return inserted;

@@ -7,6 +7,7 @@
 #include "platform/runtime/runtime.h"
 #include "service/async_guard.h"
 #include "service/change_events.h"
+#include "service/exchange_rate_provider.h"
 #include "service/mcp/db/connection.h"
 #include "service/mcp/handler/mcp_handler.h"
 #include "service/mcp/server_state.h"
@@ -131,6 +132,13 @@ Result<std::string> McpService::start_locked(const std::filesystem::path& db_pat
     state->notify_change = [changes = std::move(changes)] {
       change_events::emit_db_changed(*changes, "mcp");
     };
+  state->live_rate = [](const std::string& from, const std::string& to) -> Result<std::string> {
+    auto rate = exchange_rate_provider::fetch_exchange_rate(from, to);
+    if (!rate) return fwd(rate);
+    auto exact = platform::Decimal::from_double(*rate);
+    if (!exact) return fwd(exact);
+    return exact->to_string();
+  };
   if (auto probed = probe_database(*state); !probed) return std::unexpected(probed.error());
 
   auto run = std::make_unique<Run>();

@@ -4,6 +4,7 @@
 
 #include "infra/db/transaction.h"
 #include "infra/repo/snapshot_repo.h"
+#include "model/valuation_rules.h"
 
 namespace zantel_lib::service::snapshot_service {
 
@@ -15,12 +16,6 @@ using platform::uuid::Uuid;
 namespace snapshot_repo = infra::repo::snapshot_repo;
 
 }  // namespace
-
-Result<Decimal> compute_amount(const Decimal& quantity, const Decimal& unit_price) {
-  return platform::with_context(quantity.checked_mul(unit_price),
-                                fmt::format("Invalid amount: {} × {} is beyond the decimal range",
-                                            quantity.to_string(), unit_price.to_string()));
-}
 
 Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input) {
   auto fault = [](std::string_view field, const platform::Error& error) {
@@ -37,12 +32,13 @@ Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input) {
   auto rate = Decimal::parse(input.exchange_rate);
   if (!rate) return fault("exchange_rate", rate.error());
   // Checked here too, so a batch of valuations fails before any of them is written.
-  if (auto amount = compute_amount(*quantity, *unit_price); !amount) return std::unexpected(amount.error());
+  if (auto amount = model::valuation_amount(*quantity, *unit_price, *rate); !amount)
+    return std::unexpected(amount.error());
   return Valuation{*asset_id, *date, *quantity, *unit_price, input.currency, *rate, input.note};
 }
 
 Result<model::AssetSnapshot> to_record(const Valuation& v) {
-  auto amount = compute_amount(v.quantity, v.unit_price);
+  auto amount = model::valuation_amount(v.quantity, v.unit_price, v.exchange_rate);
   if (!amount) return fwd(amount);
   return model::AssetSnapshot{Uuid::new_v4(),
                               v.asset_id,

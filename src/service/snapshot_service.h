@@ -30,15 +30,10 @@ struct Valuation {
   friend bool operator==(const Valuation&, const Valuation&) = default;
 };
 
-// quantity × unit price, exact, with the scale of the product (10 × 15.50 is 155.00); an error when the
-// product is beyond the decimal range.
-platform::Result<platform::Decimal> compute_amount(const platform::Decimal& quantity,
-                                                   const platform::Decimal& unit_price);
-
 // Reads the texts in field order and fails at the first that does not read: "Invalid asset_id: {}",
 // "Invalid date: {}", "Invalid quantity: {}", "Invalid unit_price: {}", "Invalid exchange_rate: {}" (the
-// parser's fault in place of {}), then "Invalid amount: {} × {} is beyond the decimal range". Currency and
-// note are taken as they are.
+// parser's fault in place of {}), then what model::valuation_amount refuses: a rate not above 0, an amount
+// or a converted amount beyond the decimal range. Currency and note are taken as they are.
 platform::Result<Valuation> parse_valuation(const model::UpsertSnapshotInput& input);
 
 // Stores the valuation (a valuation already stored for the asset and date keeps its id and created_at and
@@ -50,8 +45,8 @@ platform::Result<model::AssetSnapshot> upsert_snapshot(
     const platform::Decimal& unit_price, std::string currency, const platform::Decimal& exchange_rate,
     std::optional<std::string> note);
 
-// The row a valuation is stored as: a new id, the exact amount (an error beyond the decimal range), the
-// time stamps left to the database.
+// The row a valuation is stored as: a new id, the exact amount (an error for what model::valuation_amount
+// refuses), the time stamps left to the database.
 platform::Result<model::AssetSnapshot> to_record(const Valuation& valuation);
 
 // Stores the valuation as upsert_snapshot does but leaves the asset's position alone, for a caller that

@@ -76,6 +76,46 @@ TEST_F(AssetCommandsTest, OnlyAQuantityOrValueBeyondTheThresholdRecordsAValuatio
   EXPECT_EQ(events(), std::vector<std::string>(4, kUiChange));
 }
 
+// The first valuation of a holding in another currency is at its rate into the base, never 1: as stored
+// (CHF 8 and EUR 4 into the pivot make 2), else today's from the rate service; without one nothing is
+// stored.
+TEST_F(AssetCommandsTest, CreateValuesAForeignHoldingAtItsRateIntoTheBase) {
+  {
+    auto db = connection();
+    ASSERT_TRUE(
+        db.execute("INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', 'EUR')"));
+    for (const auto& [code, rate] : {std::pair{"CHF", "8"}, {"EUR", "4"}})
+      ASSERT_TRUE(
+          db.execute("INSERT INTO exchange_rates (currency_code, date, rate) VALUES (?1, '2025-01-01', ?2)",
+                     {code, rate}));
+  }
+  auto in = [&](std::string name, std::string currency) {
+    Asset asset = sent(std::move(name), 1, 4000, 4000);
+    asset.currency = std::move(currency);
+    return asset;
+  };
+  zantel_test::LoopbackHttpServer rates(
+      zantel_test::reply(200, R"({"result":"success","rates":{"EUR":0.9,"CNY":7.2}})"));
+  const zantel_test::ScopedEnv service("ZANTEL_RATE_SERVICE_URL", rates.url(""));
+  for (const auto& [name, currency, rate] :
+       {std::tuple{"francs", "CHF", "2"}, {"euros", "EUR", "1"}, {"dollars", "USD", "0.9"}}) {
+    const json valuations = valuations_of(created(in(name, currency)));
+    ASSERT_EQ(valuations.size(), 1u) << name;
+    EXPECT_EQ(valuations[0]["exchange_rate"], rate) << name;
+    EXPECT_EQ(valuations[0]["amount"], "4000") << name;
+  }
+  EXPECT_EQ(rates.requests().size(), 1u);
+
+  zantel_test::LoopbackHttpServer down(zantel_test::reply(500, "down"));
+  const zantel_test::ScopedEnv gone("ZANTEL_RATE_SERVICE_URL", down.url(""));
+  const std::string refused = error(create_asset(app(), in("pounds", "GBP")));
+  EXPECT_NE(refused.find("No exchange rate from GBP to EUR is stored and today's could not be fetched"),
+            std::string::npos)
+      << refused;
+  auto db = connection();
+  EXPECT_FALSE(infra::repo::asset_repo::asset_name_exists(db, category_.id, "pounds").value_or(true));
+}
+
 TEST_F(AssetCommandsTest, CreateRefusesANameTakenInTheSameCategory) {
   created(sent("fund", 0, 1, 0));
   EXPECT_EQ(error(create_asset(app(), sent("fund", 0, 1, 0))), "同一类别下已存在名为 \"fund\" 的资产");

@@ -42,6 +42,8 @@ class CommandTest : public ::testing::Test {
 
   zantel_lib::platform::shell::AppHandle app() const { return app_.handle(); }
 
+  const std::filesystem::path db_path() const { return dir_.path() / "zantel.db"; }
+
   // A connection of the test's own on the active database.
   zantel_lib::infra::db::Connection connection() {
     auto opened = zantel_lib::infra::db::open_connection(dir_.path() / "zantel.db");

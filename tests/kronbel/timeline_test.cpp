@@ -30,7 +30,7 @@ class TimelineTest : public ::testing::Test {
         "INSERT INTO institutions (id, name, institution_type) VALUES ('i', 'I', 'bank');"
         "INSERT INTO asset_categories (id, institution_id, name) VALUES ('c', 'i', 'C');"));
     for (const auto& [id, nature] : std::vector<std::pair<std::string, std::string>>{{kA, "asset"},
-                                                                                     {kB, "Liability"},
+                                                                                     {kB, "debt"},
                                                                                      {kL, "liability"},
                                                                                      {"not-a-uuid", "asset"},
                                                                                      {"also-not", "asset"}}) {
@@ -73,7 +73,7 @@ TEST_F(TimelineTest, CarriesValuesForwardUntilReplaced) {
   EXPECT_EQ(timeline(), (Points{{"2026-01-01", 100}, {"2026-01-02", 110}, {"2026-01-03", 90}}));
 }
 
-TEST_F(TimelineTest, LiabilitiesOnlyByTheExactNatureTextAndUnreadableValuesCountZero) {
+TEST_F(TimelineTest, AnUnreadableNatureOwnsAndUnreadableValuesCountZero) {
   add({{kA, "2026-01-01", "100", "1"},
        {kL, "2026-01-01", "30", "1"},
        {kB, "2026-01-02", "abc", "1"},

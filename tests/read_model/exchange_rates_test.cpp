@@ -27,6 +27,7 @@ TEST(ExchangeRate, DerivesFromStoredRowsOnly) {
   db.rate("EUR", "2024-03-01", "8");
   db.rate("JPY", "2024-01-01", "0");
   db.rate("XAU", "2024-01-01", "abc");
+  db.rate("XAG", "2024-01-01", "-2");
   const auto today = test::days_from_today(0);
   struct Case {
     std::string source, target;
@@ -58,6 +59,11 @@ TEST(ExchangeRate, DerivesFromStoredRowsOnly) {
            {"GBP", "CNY", {}, "none"},
            {"GBP", "USD", {}, "none"},
            {"XAU", "USD", {}, "none"},
+           // A stored text that is no positive decimal is no rate in either direction.
+           {"JPY", "CNY", {}, "none"},
+           {"XAU", "CNY", {}, "none"},
+           {"XAG", "CNY", {}, "none"},
+           {"CNY", "XAG", {}, "none"},
        })
     EXPECT_EQ(answer(db, c.source, c.target, c.date), c.expected)
         << c.source << "->" << c.target << " " << c.date.value_or("-");

@@ -54,7 +54,8 @@ TEST_F(WealthTimelineTest, ValuesAreCarriedForwardUntilReplaced) {
   EXPECT_EQ(timeline(), (Points{"2024-01-01=100", "2024-01-02=200", "2024-01-03=180"}));
 }
 
-TEST_F(WealthTimelineTest, LiabilitiesCountNegativeAndOnlyTheExactNatureText) {
+// A nature stored in another letter case reads as that nature, as on every other reader.
+TEST_F(WealthTimelineTest, LiabilitiesCountNegativeWhateverTheLetterCaseOfTheirNature) {
   const auto home = db_.add_asset("Home");
   const auto loan = db_.add_asset("Loan", "CNY", zl::model::AssetNature::Liability);
   const auto odd = db_.add_asset("Odd");
@@ -62,7 +63,7 @@ TEST_F(WealthTimelineTest, LiabilitiesCountNegativeAndOnlyTheExactNatureText) {
   valuation(home, "2024-01-01", "500");
   valuation(loan, "2024-01-01", "300.50");
   valuation(odd, "2024-01-02", "7");
-  EXPECT_EQ(timeline(), (Points{"2024-01-01=199.50", "2024-01-02=206.50"}));
+  EXPECT_EQ(timeline(), (Points{"2024-01-01=199.50", "2024-01-02=192.50"}));
 }
 
 TEST_F(WealthTimelineTest, BadRowsAreSkippedOrCountAsZero) {

@@ -292,6 +292,14 @@ TEST_F(DataServiceTest, RefusedDocumentsLeaveTheDatabaseAsItWas) {
        "Failed to create institution"},
       {"duplicate asset", with([](json& d) { d["assets"].push_back(d["assets"][0]); }),
        "Failed to create asset"},
+      // A rate is a positive number whose converted amount fits the decimal range, as at every door.
+      {"a rate of 0", with([](json& d) { d["snapshots"][0]["exchange_rate"] = "0"; }),
+       "Valuation of asset 33333333-3333-4333-8333-333333333333 on 2024-02-01 refused"},
+      {"a negative rate", with([](json& d) { d["snapshots"][1]["exchange_rate"] = "-7.2"; }),
+       "Valuation of asset 33333333-3333-4333-8333-333333333333 on 2024-03-01 refused"},
+      {"a rate beyond what the amount can be converted at",
+       with([](json& d) { d["snapshots"][1]["exchange_rate"] = "79228162514264337593543950335"; }),
+       "Valuation of asset 33333333-3333-4333-8333-333333333333 on 2024-03-01 refused"},
       {"valuation id reused for another date",
        with([](json& d) { d["snapshots"][1]["id"] = d["snapshots"][0]["id"]; }), "UNIQUE constraint failed"},
   };
@@ -302,6 +310,18 @@ TEST_F(DataServiceTest, RefusedDocumentsLeaveTheDatabaseAsItWas) {
     EXPECT_THAT(refused.error().message(), ::testing::StartsWith(c.message));
     EXPECT_EQ(exported_records(), before);
   }
+}
+
+// The amount stored is quantity × unit price, as the page and the MCP writes store it, whatever the
+// document says.
+TEST_F(DataServiceTest, ImportStoresEachAmountAsQuantityTimesUnitPrice) {
+  json document = sample_document();
+  document["snapshots"][1]["amount"] = "999";
+  restore(document);
+  const json stored = exported();
+  ASSERT_EQ(stored["snapshots"].size(), 2u);
+  EXPECT_EQ(stored["snapshots"][0]["amount"], "15.0");
+  EXPECT_EQ(stored["snapshots"][1]["amount"], "27.00");
 }
 
 TEST_F(DataServiceTest, ValuationsOfOneAssetAndDateMergeIntoTheFirstRow) {
@@ -381,6 +401,7 @@ TEST_F(DataServiceTest, AnExportTakenDuringWritesImportsElsewhere) {
       held.asset_id = added.id;
       held.snapshot_date = *zl::platform::time::Date::parse("2024-04-01");
       held.currency = "CNY";
+      held.exchange_rate = zl::platform::Decimal::from_json_integer(1);
       if (zl::infra::repo::asset_repo::create_asset(db, added) &&
           zl::infra::repo::snapshot_repo::upsert_asset_snapshot(db, held))
         (void)scope->commit();

@@ -9,6 +9,7 @@
 
 #include "infra/repo/exchange_rate_repo.h"
 #include "platform/mcp/message.h"
+#include "platform/time/clock.h"
 #include "portfolio_db.h"
 #include "service/analytics_service.h"
 #include "service/data_service.h"
@@ -113,13 +114,47 @@ TEST(FiguresAgreement, AFourCurrencyPortfolioAddsUpAsWorkedByHand) {
   // The page's timeline and the MCP history end on the same net worth.
   const json history = call_tool(path, "get_wealth_timeline", {{"granularity", "daily"}});
   ASSERT_EQ(history.size(), 2u);
-  EXPECT_EQ(history[1], (json{{"date", "2025-06-01"},
+  EXPECT_EQ(history[1], (json{{"baseCurrency", "CNY"},
+                              {"date", "2025-06-01"},
                               {"totalAssets", 259000.0},
                               {"totalLiabilities", 134400.0},
                               {"netWorth", 124600.0}}));
   auto timeline = zl::service::analytics_service::get_wealth_timeline(db.db(), std::nullopt);
   ASSERT_TRUE(timeline && timeline->size() == 2);
   EXPECT_EQ(timeline->back().total_base_amount.to_double(), 124600);
+}
+
+// A nature stored in another letter case (a hand-edited or pulled file) or unreadable counts the same way in
+// every total: "Liability" owes, "debt" owns.
+TEST(FiguresAgreement, ANatureInAnotherCaseCountsAlikeInEveryTotal) {
+  for (const auto& [stored, net_worth] :
+       {std::pair{"Liability", 70.0}, {"LIABILITY", 70.0}, {"debt", 130.0}}) {
+    PortfolioDb db;
+    const auto path = db.folder() / "zantel.db";
+    const auto owned = db.add_asset("Cash");
+    const auto owed = db.add_asset("Loan", "CNY", AssetNature::Liability);
+    for (const auto& [asset, price] : {std::pair{owned.id, "100"}, {owed.id, "30"}}) {
+      ASSERT_TRUE(zl::service::snapshot_service::upsert_snapshot(
+          db.db(), asset, zl::platform::time::today_local(), dec("1"), dec(price), "CNY", dec("1"), {}));
+    }
+    ASSERT_TRUE(
+        db.db().execute("UPDATE assets SET nature = ?1 WHERE id = ?2", {stored, owed.id.to_string()}));
+
+    auto overview = zl::service::portfolio::compute_portfolio_overview(db.db(), 14);
+    ASSERT_TRUE(overview) << overview.error().full();
+    EXPECT_EQ(overview->summary.net_worth, net_worth) << stored;
+    ASSERT_EQ(overview->institutions.size(), 1u);
+    EXPECT_EQ(overview->institutions[0].net_worth, net_worth) << stored;
+    ASSERT_FALSE(overview->institutions[0].sparkline.empty());
+    EXPECT_EQ(overview->institutions[0].sparkline.back().net_worth, net_worth) << stored;
+    EXPECT_EQ(mcp_totals(path).net_worth, net_worth) << stored;
+    const json history = call_tool(path, "get_wealth_timeline", {{"granularity", "daily"}});
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].value("netWorth", -1.0), net_worth) << stored;
+    auto timeline = zl::service::analytics_service::get_wealth_timeline(db.db(), std::nullopt);
+    ASSERT_TRUE(timeline && timeline->size() == 1);
+    EXPECT_EQ(timeline->back().total_base_amount.to_double(), net_worth) << stored;
+  }
 }
 
 }  // namespace

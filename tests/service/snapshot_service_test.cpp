@@ -304,6 +304,13 @@ TEST(ParseValuation, FirstFaultInFieldOrder) {
        "Invalid exchange_rate: Invalid decimal: two decimal points"},
       {{id, "2024-05-31", "79228162514264337593543950335", "1.5", "USD", "1", {}},
        "Invalid amount: 79228162514264337593543950335 × 1.5 is beyond the decimal range"},
+      // A rate is a positive number, and the amount it converts must stay within the decimal range.
+      {{id, "2024-05-31", "10", "720", "USD", "0", {}},
+       "Invalid exchange_rate: 0 is no rate, a rate must be above 0"},
+      {{id, "2024-05-31", "10", "720", "USD", "-7.2", {}},
+       "Invalid exchange_rate: -7.2 is no rate, a rate must be above 0"},
+      {{id, "2024-05-31", "1", "1000", "USD", "100000000000000000000000000", {}},
+       "Invalid exchange_rate: 1000 × 100000000000000000000000000 is beyond the decimal range"},
   };
   for (const auto& c : cases) {
     auto parsed = snapshot_service::parse_valuation(c.input);

@@ -110,7 +110,10 @@ TEST_F(AssetRepo, UnusableStoredValuesFallBack) {
       {"nature = NULL", [](auto& a) { a.nature = AssetNature::Asset; }},
       {"nature = x'05'", [](auto& a) { a.nature = AssetNature::Asset; }},
       {"risk = NULL", [](auto& a) { a.risk = AssetRisk::Low; }},
-      {"risk = 'HIGH'", [](auto& a) { a.risk = AssetRisk::Low; }},
+      {"risk = 'HIGH'", [](auto& a) { a.risk = AssetRisk::High; }},  // any letter case, as every reader
+      {"risk = 'critical'", [](auto& a) { a.risk = AssetRisk::Low; }},
+      {"nature = 'Liability'", [](auto& a) { a.nature = AssetNature::Liability; }},
+      {"status = 'Archived'", [](auto& a) { a.status = AssetStatus::Archived; }},
       {"tags = 'not json'", [](auto& a) { a.tags.clear(); }},
       {"tags = '{\"a\": 1}'", [](auto& a) { a.tags.clear(); }},
       {"tags = '[1]'", [](auto& a) { a.tags.clear(); }},

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 
 #include "mcp_fixture.h"
+#include "platform/time/clock.h"
 #include "read_model/asset_queries.h"
 
 namespace zantel_lib::service::mcp {
@@ -32,6 +35,7 @@ class McpWrites : public ::testing::Test {
     in.initial_quantity = q;
     in.initial_unit_price = p;
     in.initial_market_value = v;
+    in.first_valuation_rate = "1";
     return in;
   }
   db::UpsertSnapshotInput valuation(std::string asset, std::string date, std::string q, std::string p,
@@ -60,7 +64,7 @@ TEST_F(McpWrites, CreateAssetDefaultsAndFirstValuation) {
            {10, none, 300, "10|30|300|300|low|NULL", "300|10|30|1|Initial snapshot (created by MCP)"},
            {none, none, none, "1|1|1|1|low|NULL", "1|1|1|1|Initial snapshot (created by MCP)"},
            {0, 5, none, "0|5|0|0|low|NULL", ""},
-           {0, none, 7, "0|7|7|7|low|NULL", "7|0|7|1|Initial snapshot (created by MCP)"},
+           {0, none, 7, "0|7|0|0|low|NULL", "0|0|7|1|Initial snapshot (created by MCP)"},
            {0.1, 0.0000001, none, "0.1|1e-07|1e-08|1e-08|low|NULL",
             "0.00000001|0.1|0.0000001|1|Initial snapshot (created by MCP)"},
        }) {
@@ -81,7 +85,7 @@ TEST_F(McpWrites, CreateAssetDefaultsAndFirstValuation) {
       EXPECT_TRUE(written.empty()) << trace;
     } else {
       ASSERT_EQ(written.size(), 1u) << trace;
-      EXPECT_EQ(written[0], c.valuation + "|" + platform::time::today_utc().to_string()) << trace;
+      EXPECT_EQ(written[0], c.valuation + "|" + platform::time::today_local().to_string()) << trace;
     }
     auto row = read_model::get_asset(db_.conn(), *id);
     ASSERT_TRUE(row && *row);
@@ -90,15 +94,37 @@ TEST_F(McpWrites, CreateAssetDefaultsAndFirstValuation) {
   }
 }
 
+// The first valuation is dated the user's today, as the page dates its own: in a zone whose date is not
+// UTC's just now (UTC−12 before noon UTC, UTC+14 after).
+TEST_F(McpWrites, TheFirstValuationIsDatedTheLocalToday) {
+  std::optional<std::string> saved;
+  if (const char* zone = std::getenv("TZ")) saved = zone;
+  const bool morning = platform::time::now_utc().to_rfc3339_utc_offset().substr(11, 2) < "12";
+  setenv("TZ", morning ? "Etc/GMT+12" : "Etc/GMT-14", 1);
+  tzset();
+  auto id = db::create_asset(db_.conn(), input(10, 100, std::nullopt));
+  const auto local = platform::time::today_local(), utc = platform::time::today_utc();
+  if (saved) {
+    setenv("TZ", saved->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  ASSERT_TRUE(id) << id.error().message();
+  ASSERT_NE(local, utc);
+  EXPECT_EQ(scalar(db_.conn(), "SELECT snapshot_date FROM asset_snapshots"), local.to_string());
+}
+
 // The page's recomputation: (10 at 100), (15 at 120) buys 5 at 120, (5 at 130) sells 10 at 130: cost
 // 1600 × 5 / 15, money in 1600, out 1300, realised 1300 − 10 / 15 × 1600.
 TEST_F(McpWrites, UpsertRecomputesThePositionAsThePageDoes) {
   auto id = db::create_asset(db_.conn(), input(0, 1, std::nullopt));
   ASSERT_TRUE(id);
   db_.sql("UPDATE assets SET realized_pnl = 7, cumulative_invested = 8 WHERE id = ?1", {*id});
-  auto first = db::upsert_snapshot(db_.conn(), valuation(*id, "2024-01-01", "10", "100", 1234.5));
+  // The amount stored is quantity × unit price, as the page stores it, whatever amount was sent.
+  auto first = db::upsert_snapshot(db_.conn(), valuation(*id, "2024-01-01", "10", "100", 1500));
   ASSERT_TRUE(first) << first.error().message();
-  EXPECT_EQ(scalar(db_.conn(), "SELECT amount FROM asset_snapshots"), "1234.5");
+  EXPECT_EQ(scalar(db_.conn(), "SELECT amount FROM asset_snapshots"), "1000");
   EXPECT_EQ(rows(db_.conn(), "SELECT current_market_value, adjusted_cost_basis FROM assets"),
             std::vector<std::string>{"1000|1000"});
   ASSERT_TRUE(db::upsert_snapshot(db_.conn(), valuation(*id, "2024-03-01", "5", "130", 650)));
@@ -175,6 +201,13 @@ TEST_F(McpWrites, RefusesInputsTheInterfaceCouldNotReadBack) {
            {with([&](auto& in) { in.amount = -inf; }), "Invalid amount: the number must be finite"},
            {with([](auto& in) { in.amount = 1e30; }),
             "Invalid amount 1000000000000000000000000000000: Invalid decimal: overflow from too many digits"},
+           // The rate is a positive number whose converted amount every view can still sum.
+           {with([](auto& in) { in.exchange_rate = "0"; }),
+            "Invalid exchange_rate: 0 is no rate, a rate must be above 0"},
+           {with([](auto& in) { in.exchange_rate = "-7.2"; }),
+            "Invalid exchange_rate: -7.2 is no rate, a rate must be above 0"},
+           {with([](auto& in) { in.exchange_rate = "79228162514264337593543950335"; }),
+            "Invalid exchange_rate: 2 × 79228162514264337593543950335 is beyond the decimal range"},
        }) {
     auto written = db::upsert_snapshot(db_.conn(), c.in);
     ASSERT_FALSE(written) << c.error;

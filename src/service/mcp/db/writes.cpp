@@ -7,9 +7,12 @@
 
 #include "infra/db/transaction.h"
 #include "model/enums_json.h"
+#include "model/valuation_rules.h"
+#include "platform/decimal/decimal.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
 #include "platform/time/clock.h"
+#include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
 #include "read_model/position_update.h"
 #include "service/mcp/db/write_checks.h"
@@ -31,7 +34,7 @@ constexpr std::string_view kInsertFirstSnapshot =
     "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, amount, currency, exchange_rate, note, "
     "quantity, "
     "unit_price, created_at, updated_at)\n"
-    "             VALUES (?1, ?2, ?3, ?4, ?5, '1', 'Initial snapshot (created by MCP)', ?6, ?7, ?8, ?9)";
+    "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'Initial snapshot (created by MCP)', ?7, ?8, ?9, ?10)";
 constexpr std::string_view kFindSnapshot =
     "SELECT id FROM asset_snapshots WHERE asset_id = ?1 AND snapshot_date = ?2";
 constexpr std::string_view kUpdateSnapshot =
@@ -75,7 +78,49 @@ Result<void> check_attributes(const std::optional<nlohmann::json>& attributes) {
   return {};
 }
 
+// The holding a new asset starts with: quantity, unit price and market value.
+struct Holding {
+  double quantity, unit_price, value;
+};
+Holding holding_of(const CreateAssetInput& input) {
+  const double q = input.initial_quantity.value_or(1.0);
+  // A value alone is one unit at that price; a value and a quantity give the price per unit.
+  double p = 1.0;
+  if (input.initial_unit_price) {
+    p = *input.initial_unit_price;
+  } else if (input.initial_market_value) {
+    p = q != 0 ? *input.initial_market_value / q : *input.initial_market_value;
+  }
+  return {q, p, input.initial_market_value.value_or(q * p)};
+}
+
+// The first valuation's texts: quantity, unit price and their exact product as the amount.
+struct FirstValuation {
+  std::string amount, quantity, unit_price, rate;
+};
+Result<FirstValuation> first_valuation_of(const CreateAssetInput& input, const Holding& holding) {
+  auto quantity = decimal_text_of("initial_quantity", holding.quantity);
+  if (!quantity) return fwd(quantity);
+  auto price = decimal_text_of("initial_unit_price", holding.unit_price);
+  if (!price) return fwd(price);
+  if (!input.first_valuation_rate)
+    return platform::fail(fmt::format(
+        "No exchange rate from {} into the base currency for the first valuation", input.currency));
+  if (auto c = check_decimal_text("exchange_rate", *input.first_valuation_rate); !c) return fwd(c);
+  const auto q = *platform::Decimal::parse(*quantity), p = *platform::Decimal::parse(*price);
+  const auto rate = *platform::Decimal::parse(*input.first_valuation_rate);
+  auto amount = model::valuation_amount(q, p, rate);
+  if (!amount) return fwd(amount);
+  return FirstValuation{amount->to_string(), std::move(*quantity), std::move(*price),
+                        *input.first_valuation_rate};
+}
+
 }  // namespace
+
+bool writes_first_valuation(const CreateAssetInput& input) {
+  const Holding h = holding_of(input);
+  return input.initial_market_value.has_value() || (h.quantity > 0 && h.unit_price > 0);
+}
 
 Result<std::string> create_asset(Connection& connection, const CreateAssetInput& input) {
   for (const auto& [field, number] : {std::pair{"initial_quantity", input.initial_quantity},
@@ -88,28 +133,16 @@ Result<std::string> create_asset(Connection& connection, const CreateAssetInput&
 
   const std::string id = new_id();
   const std::string now = now_text();
-  const double q = input.initial_quantity.value_or(1.0);
-  // A value alone is one unit at that price; a value and a quantity give the price per unit.
-  double p = 1.0;
-  if (input.initial_unit_price) {
-    p = *input.initial_unit_price;
-  } else if (input.initial_market_value) {
-    p = q != 0 ? *input.initial_market_value / q : *input.initial_market_value;
-  }
-  const double v = input.initial_market_value.value_or(q * p);
-  const bool first_valuation = input.initial_market_value.has_value() || (q > 0 && p > 0);
-
-  std::string amount_text, quantity_text, price_text;
-  if (first_valuation) {
-    auto amount = decimal_text_of("initial_market_value", v);
-    if (!amount) return std::unexpected(amount.error());
-    auto quantity = decimal_text_of("initial_quantity", q);
-    if (!quantity) return std::unexpected(quantity.error());
-    auto price = decimal_text_of("initial_unit_price", p);
-    if (!price) return std::unexpected(price.error());
-    amount_text = std::move(*amount);
-    quantity_text = std::move(*quantity);
-    price_text = std::move(*price);
+  const Holding holding = holding_of(input);
+  const double q = holding.quantity, p = holding.unit_price;
+  double v = holding.value;
+  std::optional<FirstValuation> first;
+  if (writes_first_valuation(input)) {
+    auto made = first_valuation_of(input, holding);
+    if (!made) return fwd(made);
+    first = std::move(*made);
+    // The position its valuation explains, as the page's recomputation would leave it.
+    v = platform::Decimal::parse(first->amount)->to_double();
   }
 
   auto tx = Transaction::begin(connection);
@@ -123,11 +156,12 @@ Result<std::string> create_asset(Connection& connection, const CreateAssetInput&
                          platform::json::enum_text(input.risk), tags, attributes, v, now});
       !inserted)
     return fwd(inserted);
-  if (first_valuation) {
-    const std::string date = now.substr(0, now.find('T'));
-    if (auto inserted = connection.execute(
-            kInsertFirstSnapshot,
-            {new_id(), id, date, amount_text, input.currency, quantity_text, price_text, now, now});
+  if (first) {
+    // The user's day, as on the page: an asset created at 08:00 in Kiritimati is valued on that day.
+    const std::string date = platform::time::today_local().to_string();
+    if (auto inserted = connection.execute(kInsertFirstSnapshot,
+                                           {new_id(), id, date, first->amount, input.currency, first->rate,
+                                            first->quantity, first->unit_price, now, now});
         !inserted)
       return fwd(inserted);
   }
@@ -144,6 +178,13 @@ Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshot
         std::pair{"unit_price", &input.unit_price}}) {
     if (auto c = check_decimal_text(field, *text); !c) return std::unexpected(c.error());
   }
+  // The amount stored is quantity × unit price, as the page stores it, whatever amount was sent; the
+  // checks above make every text a decimal.
+  auto product = model::valuation_amount(*platform::Decimal::parse(input.quantity),
+                                         *platform::Decimal::parse(input.unit_price),
+                                         *platform::Decimal::parse(input.exchange_rate));
+  if (!product) return fwd(product);
+  *amount = product->to_string();
 
   const std::string now = now_text();
   auto tx = Transaction::begin(connection);

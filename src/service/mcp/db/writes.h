@@ -30,6 +30,9 @@ struct CreateAssetInput {
   std::optional<double> initial_market_value;
   std::optional<std::vector<std::string>> tags;
   std::optional<nlohmann::json> attributes;  // an object
+  // The first valuation's rate into the base currency, a positive plain decimal text: needed only when
+  // the asset gets one (writes_first_valuation), and then its absence fails the write.
+  std::optional<std::string> first_valuation_rate;
 };
 
 struct UpsertSnapshotInput {
@@ -56,10 +59,15 @@ struct InsertLifeEventInput {
   std::optional<std::string> description;
 };
 
-// The new asset's id. A first valuation (dated today, UTC) is written when a market value was given or
-// quantity and unit price are both above 0.
+// Whether create_asset writes a first valuation: when a market value was given or quantity and unit price
+// are both above 0.
+bool writes_first_valuation(const CreateAssetInput& input);
+// The new asset's id. The first valuation is dated today (the local date), its amount quantity × unit
+// price, which is also the asset's market value.
 Result<std::string> create_asset(Connection& connection, const CreateAssetInput& input);
-// The valuation's id (the existing row's when that asset already has one on that date).
+// The valuation's id (the existing row's when that asset already has one on that date). The amount stored
+// is quantity × unit price, whatever amount was sent; a rate not above 0 or a converted amount beyond the
+// decimal range is refused with nothing stored (model/valuation_rules.h).
 Result<std::string> upsert_snapshot(Connection& connection, const UpsertSnapshotInput& input);
 // False when there was nothing to change; true once the update ran, whether or not the id exists.
 Result<bool> update_asset(Connection& connection, const std::string& asset_id, const AssetChanges& changes);

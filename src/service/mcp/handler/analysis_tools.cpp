@@ -43,6 +43,30 @@ read_model::AssetFilter active_assets() {
   return filter;
 }
 
+constexpr char kBaseCurrencyKey[] = "baseCurrency";
+
+// A record's compact text with the base currency's code as its first key, so that a client can name the
+// currency of every figure beside it.
+std::string with_base_currency(const std::string& object_text, std::string_view base) {
+  std::string out =
+      "{\"" + std::string(kBaseCurrencyKey) + "\":" + platform::json::to_text(std::string(base));
+  if (object_text != "{}") out += ',';
+  out.append(object_text, 1);
+  return out;
+}
+
+// Each record of the list with the base currency's key.
+template <class T>
+ToolAnswer records_in(const std::vector<T>& records, std::string_view base) {
+  std::string text = "[";
+  for (const auto& record : records) {
+    if (text.size() > 1) text += ',';
+    text += with_base_currency(platform::json::to_text(record), base);
+  }
+  text += ']';
+  return platform::mcp::ToolResult{std::move(text), false};
+}
+
 // The active assets in the base currency, handed to one computation that never fails.
 template <class Compute>
 ToolAnswer over_active_assets(const McpHandler& handler, Compute&& compute) {
@@ -50,9 +74,11 @@ ToolAnswer over_active_assets(const McpHandler& handler, Compute&& compute) {
   if (!connection) return std::unexpected(connection.error());
   auto scope = begin_read(*connection);
   if (!scope) return std::unexpected(scope.error());
+  const std::string base = read_model::get_base_currency(*connection);
   auto assets = read_model::in_base(*connection, read_model::list_assets(*connection, active_assets()));
   if (!assets) return internal_error(assets.error().message());
-  return json_result(std::forward<Compute>(compute)(*assets));
+  return platform::mcp::ToolResult{
+      with_base_currency(platform::json::to_text(std::forward<Compute>(compute)(*assets)), base), false};
 }
 
 // The asset of an id, or the tool-level failure the client reads.
@@ -144,8 +170,8 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   auto snapshots = read_model::list_snapshots(*connection, asset.id, std::nullopt);
   if (!snapshots) return internal_error(snapshots.error().message());
   const auto newest = snapshots->empty() ? std::nullopt : std::optional(snapshots->back());
-  read_model::set_base_values(
-      asset, read_model::base_rate(*connection, asset, read_model::get_base_currency(*connection), newest));
+  const std::string base = read_model::get_base_currency(*connection);
+  read_model::set_base_values(asset, read_model::base_rate(*connection, asset, base, newest));
 
   nlohmann::json latest_date = nullptr;
   if (!snapshots->empty()) {
@@ -163,6 +189,7 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
       {"adjustedCostBasisBase", finite_or_null(asset.adjusted_cost_basis_base)},
       {"attributes", asset.attributes.value_or(nlohmann::json::object())},
       {"averageCostPerShare", finite_or_null(average_cost)},
+      {kBaseCurrencyKey, base},
       {"baseMarketValue", finite_or_null(asset.current_base_market_value)},
       {"category", category},
       {"createdAt", asset.created_at ? nlohmann::json(*asset.created_at) : nlohmann::json(nullptr)},
@@ -194,10 +221,13 @@ ToolAnswer get_wealth_timeline(const McpHandler& handler, GetWealthTimelineArgs 
     return std::unexpected(std::move(*refused));
   }
   filter.currency = args.currency;
+  auto scope = begin_read(*connection);
+  if (!scope) return std::unexpected(scope.error());
+  const std::string base = read_model::get_base_currency(*connection);
   auto points = read_model::get_net_worth_history(*connection, args.from_date, args.to_date,
                                                   args.granularity.value_or("monthly"), filter);
   if (!points) return internal_error(points.error().message());
-  return json_result(*points);
+  return records_in(*points, base);
 }
 
 ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArgs args) {
@@ -217,7 +247,8 @@ ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArg
   auto loaded = resources::load_positions(*connection, std::move(*assets));
   if (!loaded) return internal_error(loaded.error().message());
   auto positions = read_model::sort_positions(std::move(*loaded), sort_key(args.sort_by));
-  if (!args.include_history.value_or(false)) return json_result(positions);
+  const std::string base = read_model::get_base_currency(*connection);
+  if (!args.include_history.value_or(false)) return records_in(positions, base);
 
   const std::int64_t count =
       args.history_count ? std::max<std::int64_t>(*args.history_count, 1) : kDefaultHistoryCount;
@@ -227,6 +258,7 @@ ToolAnswer get_latest_positions(const McpHandler& handler, GetLatestPositionsArg
     if (!history) return internal_error(history.error().message());
     std::reverse(history->begin(), history->end());  // newest first
     nlohmann::json entry = platform::json::to_value(position);
+    entry[kBaseCurrencyKey] = base;
     entry["snapshotHistory"] = platform::json::to_value(*history);
     answer.push_back(std::move(entry));
   }

@@ -2,7 +2,10 @@
 // at all; a successful write tells the page once.
 #include <nlohmann/json.hpp>
 
+#include "model/valuation_rules.h"
+#include "platform/decimal/decimal.h"
 #include "read_model/asset_queries.h"
+#include "read_model/exchange_rates.h"
 #include "service/mcp/db/export.h"
 #include "service/mcp/db/writes.h"
 #include "service/mcp/handler/tool_results.h"
@@ -24,6 +27,21 @@ ToolAnswer written(const McpHandler& handler, const nlohmann::json& answer) {
   return json_result(answer);
 }
 
+// The first valuation's rate into the base currency, found before the write begins so that a fetch holds
+// no lock: as stored, else today's from the rate service; never a guess.
+platform::Result<std::string> first_valuation_rate(const McpHandler& handler,
+                                                   infra::db::Connection& connection,
+                                                   const std::string& currency) {
+  auto stored = read_model::stored_rate_into_base(connection, currency);
+  if (!stored) return fwd(stored);
+  if (*stored) return std::move(**stored);
+  const std::string base = read_model::get_base_currency(connection);
+  const std::string missing = "No exchange rate from " + currency + " to " + base + " is stored";
+  if (!handler.state().live_rate) return platform::fail(missing);
+  return platform::with_context(handler.state().live_rate(currency, base),
+                                missing + " and today's could not be fetched");
+}
+
 }  // namespace
 
 ToolAnswer upsert_snapshot(const McpHandler& handler, UpsertSnapshotArgs args) {
@@ -33,7 +51,11 @@ ToolAnswer upsert_snapshot(const McpHandler& handler, UpsertSnapshotArgs args) {
       *connection, db::UpsertSnapshotInput{args.asset_id, args.snapshot_date, args.amount, args.currency,
                                            args.exchange_rate, args.quantity, args.unit_price, args.note});
   if (!id) return internal_error(id.error().message());
-  return written(handler, nlohmann::json{{"amount", args.amount},
+  // The amount as stored: quantity × unit price (the write has checked both texts).
+  const auto stored = model::valuation_amount(*platform::Decimal::parse(args.quantity),
+                                              *platform::Decimal::parse(args.unit_price),
+                                              *platform::Decimal::parse(args.exchange_rate));
+  return written(handler, nlohmann::json{{"amount", stored->to_double()},
                                          {"assetId", args.asset_id},
                                          {"snapshotDate", args.snapshot_date},
                                          {"snapshotId", *id}});
@@ -51,10 +73,24 @@ ToolAnswer create_asset(const McpHandler& handler, CreateAssetArgs args) {
   if (!liquidity) return std::unexpected(liquidity.error());
   auto risk = parse_risk(args.risk);
   if (!risk) return std::unexpected(risk.error());
-  auto id = db::create_asset(
-      *connection, db::CreateAssetInput{args.category_id, args.name, args.currency, *nature, *liquidity,
-                                        *risk, args.initial_quantity, args.initial_unit_price,
-                                        args.initial_market_value, args.tags, as_object(args.attributes)});
+  db::CreateAssetInput input{args.category_id,
+                             args.name,
+                             args.currency,
+                             *nature,
+                             *liquidity,
+                             *risk,
+                             args.initial_quantity,
+                             args.initial_unit_price,
+                             args.initial_market_value,
+                             args.tags,
+                             as_object(args.attributes),
+                             std::nullopt};
+  if (db::writes_first_valuation(input)) {
+    auto rate = first_valuation_rate(handler, *connection, args.currency);
+    if (!rate) return tool_error(rate.error().full());
+    input.first_valuation_rate = std::move(*rate);
+  }
+  auto id = db::create_asset(*connection, input);
   if (!id) return internal_error(id.error().message());
   return written(handler, nlohmann::json{{"assetId", *id}});
 }

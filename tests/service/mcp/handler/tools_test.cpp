@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/decimal/float_text.h"
 #include "platform/mcp/message.h"
+#include "platform/time/clock.h"
 #include "service/mcp/handler/mcp_handler.h"
 #include "service/mcp/mcp_fixture.h"
 
@@ -242,7 +244,8 @@ TEST_F(ToolsTest, WritesAnswerTheirIdsAndAnnounceOnlyWhatSucceeded) {
   const Outcome first = call(writer, "upsert_snapshot", valuation);
   ASSERT_EQ(first.code, 0) << first;
   const json answer = json::parse(first.text);
-  EXPECT_EQ(first.text, R"({"amount":1500.0,"assetId":")" + fund_ +
+  // The amount answered is the one stored: quantity × unit price, whatever was sent.
+  EXPECT_EQ(first.text, R"({"amount":1000.0,"assetId":")" + fund_ +
                             R"(","snapshotDate":"2025-02-01","snapshotId":")" +
                             answer["snapshotId"].get<std::string>() + "\"}");
   EXPECT_EQ(json::parse(call(writer, "upsert_snapshot", valuation).text)["snapshotId"], answer["snapshotId"]);
@@ -307,6 +310,83 @@ TEST_F(ToolsTest, WritesAnswerTheirIdsAndAnnounceOnlyWhatSucceeded) {
   EXPECT_EQ(exported["version"], "1.0");
   EXPECT_EQ(exported["assets"].size(), 3u);
   EXPECT_EQ(announced_, 5);  // the export writes nothing
+}
+
+// A new asset's first valuation is in the base currency: 1 in it, else the stored rate into it, else
+// today's rate from the rate service; without any rate nothing is written. It is dated the user's today.
+TEST_F(ToolsTest, ANewAssetsFirstValuationTakesTheRateIntoTheBase) {
+  db_.rate("EUR", "2025-01-01", "7.8");
+  db_.rate("CHF", "2025-01-01", "8");
+  std::vector<std::string> fetched;
+  auto state = std::make_shared<McpServerState>(db_.state());
+  state->allow_write = true;
+  state->live_rate = [&](const std::string& from, const std::string& to) -> platform::Result<std::string> {
+    fetched.push_back(from + "->" + to);
+    if (from == "USD") return std::string("7.1");
+    return platform::fail("Failed to fetch live exchange rate");
+  };
+  const McpHandler writer(state);
+  auto create = [&](const std::string& name, const std::string& currency) {
+    return call(writer, "create_asset",
+                {{"categoryId", "c1"},
+                 {"name", name},
+                 {"currency", currency},
+                 {"nature", "Asset"},
+                 {"liquidity", "High"},
+                 {"risk", "Low"},
+                 {"initialQuantity", 10},
+                 {"initialUnitPrice", 100}});
+  };
+  auto first_valuation = [&](const Outcome& created) {
+    const std::string id = json::parse(created.text).value("assetId", "");
+    return infra::test::rows(
+        db_.conn(), "SELECT amount, exchange_rate, snapshot_date FROM asset_snapshots WHERE asset_id = ?1",
+        {id});
+  };
+  const std::string today = platform::time::today_local().to_string();
+  EXPECT_EQ(first_valuation(create("Bund", "EUR")), std::vector<std::string>{"1000|7.8|" + today});
+  EXPECT_EQ(first_valuation(create("Yuan", "CNY")), std::vector<std::string>{"1000|1|" + today});
+  EXPECT_EQ(first_valuation(create("Dollars", "USD")), std::vector<std::string>{"1000|7.1|" + today});
+  EXPECT_EQ(fetched, std::vector<std::string>{"USD->CNY"});
+
+  // In a EUR portfolio: CHF across the two stored rates, EUR itself at 1.
+  db_.base_currency("EUR");
+  EXPECT_EQ(first_valuation(create("Francs", "CHF")),
+            std::vector<std::string>{"1000|" + platform::plain_float_text(8 / 7.8) + "|" + today});
+  EXPECT_EQ(first_valuation(create("Euros", "EUR")), std::vector<std::string>{"1000|1|" + today});
+  const json summary = json::parse(call(writer, "get_portfolio_summary").text);
+  EXPECT_EQ(summary["baseCurrency"], "EUR");
+
+  const Outcome refused = create("Pounds", "GBP");
+  EXPECT_TRUE(refused.is_error) << refused;
+  EXPECT_NE(refused.text.find("No exchange rate from GBP to EUR is stored and today's could not be fetched"),
+            std::string::npos)
+      << refused;
+  EXPECT_EQ(infra::test::rows(db_.conn(), "SELECT COUNT(*) FROM assets WHERE name = 'Pounds'"),
+            std::vector<std::string>{"0"});
+}
+
+// Every figure an AI client reads names its currency: one key, the rest of each answer as it was.
+TEST_F(ToolsTest, EveryAnswerWithFiguresNamesTheBaseCurrency) {
+  db_.base_currency("USD");
+  const McpHandler reader = handler(false);
+  for (const char* tool : {"get_portfolio_summary", "get_risk_matrix", "get_liquidity_matrix"}) {
+    const std::string text = call(reader, tool).text;
+    EXPECT_TRUE(text.starts_with(R"({"baseCurrency":"USD",)")) << tool << " " << text;
+  }
+  for (const json& arguments : {json::object(), json{{"includeHistory", true}}}) {
+    for (const json& position : json::parse(call(reader, "get_latest_positions", arguments).text))
+      EXPECT_EQ(position["baseCurrency"], "USD") << arguments;
+  }
+  const json timeline = json::parse(call(reader, "get_wealth_timeline", {{"granularity", "daily"}}).text);
+  ASSERT_EQ(timeline.size(), 2u);
+  for (const json& point : timeline) {
+    EXPECT_EQ(point.size(), 5u);
+    EXPECT_EQ(point["baseCurrency"], "USD");
+  }
+  const json detail = json::parse(call(reader, "get_asset_detail", {{"assetId", fund_}}).text);
+  EXPECT_EQ(detail.size(), 22u);
+  EXPECT_EQ(detail["baseCurrency"], "USD");
 }
 
 }  // namespace
