@@ -41,6 +41,14 @@ describe('AnimatedNumber', () => {
     for (const [props, text] of cases) expect(shown(props)).toBe(text);
   });
 
+  it("shows an amount with its currency's minor units, and masks it alike", () => {
+    const yen = { value: 1234.5, format: 'currency', currency: 'JPY', currencySymbol: '¥', locale: 'en' } as const;
+    expect(shown(yen)).toBe('¥1,235');
+    expect(shown({ ...yen, currency: 'USD', currencySymbol: '$' })).toBe('$1,234.50');
+    privacyStore.getState().setPrivacyMode(true);
+    expect(shown(yen)).toBe('¥****');
+  });
+
   it('jumps straight to a new value with reduced motion, and beneath the lock of a page load', () => {
     for (const { reduced, unlocked } of [
       { reduced: true, unlocked: true },

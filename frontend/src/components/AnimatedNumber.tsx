@@ -15,6 +15,8 @@ export interface AnimatedNumberProps {
   value: number;
   format?: NumberFormat;
   currencySymbol?: string;
+  // The ISO code of a 'currency' figure, whose minor units it shows.
+  currency?: string | null;
   decimals?: number;
   prefix?: string;
   suffix?: string;
@@ -28,7 +30,8 @@ export function AnimatedNumber({
   value,
   format = 'number',
   currencySymbol = '',
-  decimals = 2,
+  currency,
+  decimals,
   prefix = '',
   suffix = '',
   locale,
@@ -45,7 +48,7 @@ export function AnimatedNumber({
     else spring.set(value);
   }, [spring, value, jumps]);
 
-  const options = { format, decimals, currencySymbol, prefix, suffix, locale };
+  const options = { format, decimals, currency, currencySymbol, prefix, suffix, locale };
   const masked = privacyMode && (format === 'currency' || format === 'compact');
   const textOf = (shown: number) =>
     masked ? `${prefix}${currencySymbol}****${suffix}` : formatDisplayNumber(shown, options);

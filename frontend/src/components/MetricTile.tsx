@@ -13,6 +13,7 @@ interface MetricTileProps {
   value?: number;
   format?: NumberFormat;
   currencySymbol?: string;
+  currency?: string | null;
   decimals?: number;
   suffix?: string;
   valueClassName?: string;
@@ -28,7 +29,8 @@ export function MetricTile(props: MetricTileProps) {
     value = 0,
     format = 'number',
     currencySymbol,
-    decimals = 2,
+    currency,
+    decimals,
     suffix,
     valueClassName,
     accessory,
@@ -71,6 +73,7 @@ export function MetricTile(props: MetricTileProps) {
               value={value}
               format={format}
               currencySymbol={currencySymbol}
+              currency={currency}
               decimals={decimals}
               suffix={suffix}
             />

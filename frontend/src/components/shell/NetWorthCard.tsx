@@ -1,7 +1,7 @@
 // The sidebar's net worth over the loaded asset tree, in the base currency.
 import { useTranslation } from 'react-i18next';
 
-import { formatDisplayNumber, localeDigits } from '../../lib/formatDisplayNumber';
+import { amountDigits, formatDisplayNumber } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -34,7 +34,7 @@ export function NetWorthCard({ collapsed, netWorth, onOpen }: NetWorthCardProps)
   const privacyMode = privacyStore((state) => state.privacyMode);
   const chipLabel = t('shell.sidebar.baseCurrencyTitle');
 
-  const digits = privacyMode ? '****' : localeDigits(Math.abs(netWorth), 2, i18n.language);
+  const digits = privacyMode ? '****' : amountDigits(Math.abs(netWorth), baseCurrency, i18n.language);
   const tooltip = `${t('dashboard.netWorth')} ${netWorth < 0 ? '-' : ''}${symbol}${digits}`;
 
   const card = (
@@ -85,13 +85,18 @@ export function NetWorthCard({ collapsed, netWorth, onOpen }: NetWorthCardProps)
           <AnimatedNumber
             value={netWorth}
             format="currency"
-            decimals={2}
+            currency={baseCurrency}
             currencySymbol={symbol}
             locale={i18n.language}
             className={mergeClasses(
               'block',
               sizeFor(
-                formatDisplayNumber(netWorth, { format: 'currency', currencySymbol: symbol, locale: i18n.language }),
+                formatDisplayNumber(netWorth, {
+                  format: 'currency',
+                  currency: baseCurrency,
+                  currencySymbol: symbol,
+                  locale: i18n.language,
+                }),
                 EXPANDED_SIZES,
               ),
             )}

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { Area, AreaChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from 'recharts';
 
 import { FadeGradient } from '../../components/FadeGradient';
+import { amountDigits } from '../../lib/formatDisplayNumber';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 
@@ -46,7 +47,7 @@ export function AssetTrendChart({ points, good, currency }: AssetTrendChartProps
             }}
             itemStyle={{ color, fontWeight: 600 }}
             formatter={(value) => [
-              `${privacy ? MASK : Number(value).toLocaleString(i18n.language)} ${currency}`,
+              `${privacy ? MASK : amountDigits(Number(value), currency, i18n.language)} ${currency}`,
               t('asset.performance.marketValue'),
             ]}
           />

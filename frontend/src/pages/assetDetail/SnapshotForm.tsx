@@ -14,7 +14,7 @@ import { buttonClass, fieldClass, outlineButtonClass } from '../../components/as
 import { LiquidationDialog } from '../../components/assets/LiquidationDialog';
 import { todayLocal } from '../../lib/dates';
 import { evaluateArithmetic, numberText } from '../../lib/evaluateArithmetic';
-import { signedMoney } from '../../lib/formatDisplayNumber';
+import { amountDigits, signedMoney } from '../../lib/formatDisplayNumber';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { refusalText } from '../../lib/refusalText';
 import { currencyStore } from '../../stores/currencyStore';
@@ -77,7 +77,7 @@ const FIELD_LAYOUT: { field: ValueField; id: string; labelKey: string; placehold
 const amountText = (value: number, privacy: boolean) => (privacy ? MASK : value.toLocaleString());
 
 export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, initialSnapshot }: SnapshotFormProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const baseCurrency = currencyStore((state) => state.baseCurrency);
   const privacy = privacyStore((state) => state.privacyMode);
   const editing = initialSnapshot !== undefined;
@@ -363,7 +363,12 @@ export function SnapshotForm({ asset, onSuccess, onCancel, showHeading = true, i
         <div data-testid="snapshot-previous-value" className="text-muted-foreground flex justify-between text-xs">
           <span>
             {t('snapshots.previousValue')}:{' '}
-            {signedMoney(previousAmount, symbol, Math.abs(previousAmount).toLocaleString(), privacy)}
+            {signedMoney(
+              previousAmount,
+              symbol,
+              amountDigits(Math.abs(previousAmount), currency, i18n.language),
+              privacy,
+            )}
           </span>
           <span className="font-mono">{latest.snapshot_date}</span>
         </div>

@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { deleteSnapshot, getAssetSnapshots } from '../../api/commandApi';
 import type { AssetSnapshot } from '../../api/types';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
+import { amountDigits, decimalText, priceDigits, rateDigits } from '../../lib/formatDisplayNumber';
 import { assetTreeStore } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -16,19 +17,13 @@ interface SnapshotHistoryListProps {
   refresh: number;
 }
 
-const localeNumber = (text: string) => {
-  const value = Number.parseFloat(text);
-  return Number.isNaN(value) ? text : value.toLocaleString();
-};
-
-function baseValue(snapshot: AssetSnapshot): string {
-  const amount = Number.parseFloat(snapshot.amount);
-  const rate = Number.parseFloat(snapshot.exchange_rate);
-  return Number.isNaN(amount) || Number.isNaN(rate) ? '-' : (amount * rate).toFixed(2);
-}
+// The valuation's value in the base currency.
+const baseValue = (snapshot: AssetSnapshot) =>
+  Number.parseFloat(snapshot.amount) * Number.parseFloat(snapshot.exchange_rate);
 
 export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const locale = i18n.language;
   const dataVersion = assetTreeStore((state) => state.dataVersion);
   const privacy = privacyStore((state) => state.privacyMode);
   const baseCurrency = currencyStore((state) => state.baseCurrency);
@@ -61,6 +56,8 @@ export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListPro
     );
   }
   const masked = (text: string) => (privacy ? MASK : text);
+  const money = (value: number, currency: string) =>
+    masked(Number.isNaN(value) ? '-' : amountDigits(value, currency, locale));
   const headers = [
     'snapshots.date',
     'snapshots.quantity',
@@ -92,12 +89,14 @@ export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListPro
             {rows.map((row) => (
               <tr key={row.id} data-testid="snapshot-history-row" className="border-t font-mono">
                 <td className="px-2 py-2">{row.snapshot_date}</td>
-                <td className="px-2 py-2">{localeNumber(row.quantity)}</td>
-                <td className="px-2 py-2">{masked(localeNumber(row.unit_price))}</td>
-                <td className="px-2 py-2">{masked(localeNumber(row.amount))}</td>
+                <td className="px-2 py-2">{decimalText(row.quantity, (value) => value.toLocaleString(locale))}</td>
+                <td className="px-2 py-2">
+                  {masked(decimalText(row.unit_price, (value) => priceDigits(value, row.currency, locale)))}
+                </td>
+                <td className="px-2 py-2">{money(Number.parseFloat(row.amount), row.currency)}</td>
                 <td className="px-2 py-2">{row.currency}</td>
-                <td className="px-2 py-2">{row.exchange_rate}</td>
-                <td className="px-2 py-2">{masked(baseValue(row))}</td>
+                <td className="px-2 py-2">{decimalText(row.exchange_rate, (value) => rateDigits(value, locale))}</td>
+                <td className="px-2 py-2">{money(baseValue(row), baseCurrency ?? 'CNY')}</td>
                 <td className="px-2 py-2 font-sans">{row.note || '-'}</td>
                 <td className="px-2 py-2 text-right">
                   <button

@@ -26,6 +26,8 @@ interface NetWorthAreaChartProps {
   axisWidth: number;
   placed: PlacedEvents;
   symbol: string;
+  // The base currency's code.
+  currency: string | null;
   privacy: boolean;
   // Drawn in over 900 ms, or at once.
   animated: boolean;
@@ -45,6 +47,7 @@ export default function NetWorthAreaChart({
   axisWidth,
   placed,
   symbol,
+  currency,
   privacy,
   animated,
   onAddEvent,
@@ -105,7 +108,7 @@ export default function NetWorthAreaChart({
                       ? `${symbol}${MASK}`
                       : formatDisplayNumber(value, {
                           format: 'currency',
-                          decimals: 2,
+                          currency,
                           currencySymbol: symbol,
                           locale: i18n.language,
                         })}

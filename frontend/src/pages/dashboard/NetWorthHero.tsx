@@ -70,7 +70,7 @@ export function NetWorthHero({
   const privacy = privacyStore((state) => state.privacyMode);
   // Beneath the page-load lock the chart is drawn at once: nobody would see it drawn in.
   const shown = lockStore((state) => state.hasUnlocked);
-  currencyStore((state) => state.baseCurrency);
+  const baseCurrency = currencyStore((state) => state.baseCurrency);
   const symbol = currencyStore.getState().getCurrencySymbol();
   const [range, setRange] = useState<TimelineRange>('MAX');
   const [dialog, setDialog] = useState<DialogState>({ open: false, event: null });
@@ -101,8 +101,8 @@ export function NetWorthHero({
                 <AnimatedNumber
                   value={netWorth}
                   format="currency"
+                  currency={baseCurrency}
                   currencySymbol={symbol}
-                  decimals={2}
                   className="text-large-title"
                 />
               </div>
@@ -119,8 +119,8 @@ export function NetWorthHero({
               <AnimatedNumber
                 value={change.change}
                 format="currency"
+                currency={baseCurrency}
                 currencySymbol={symbol}
-                decimals={2}
                 prefix={change.change > 0 ? '+' : ''}
               />
               {change.pct !== null && (
@@ -170,6 +170,7 @@ export function NetWorthHero({
               axisWidth={axisWidth}
               placed={placed}
               symbol={symbol}
+              currency={baseCurrency}
               privacy={privacy}
               animated={shown}
               onAddEvent={(date) => setDialog({ open: true, event: null, date })}

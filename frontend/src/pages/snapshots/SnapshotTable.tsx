@@ -9,6 +9,7 @@ import { useTranslation } from 'react-i18next';
 
 import type { AssetSnapshot } from '../../api/types';
 import { parseUtcDateTime } from '../../lib/dates';
+import { amountDigits, decimalText, localeDigits, priceDigits, rateDigits } from '../../lib/formatDisplayNumber';
 import { itemAt } from '../../lib/listItems';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { privacyStore } from '../../stores/privacyStore';
@@ -30,29 +31,21 @@ interface SnapshotTableProps {
 const COLUMNS = 9;
 const ROW_HEIGHT = 61;
 
-// One formatter a locale: building one costs more than formatting a row.
-const formatters = new Map<string, { decimals: Intl.NumberFormat; time: Intl.DateTimeFormat }>();
-function formattersFor(locale: string) {
-  let held = formatters.get(locale);
+// One time formatter a locale: building one costs more than formatting a row.
+const timeFormatters = new Map<string, Intl.DateTimeFormat>();
+function timeFormatter(locale: string) {
+  let held = timeFormatters.get(locale);
   if (!held) {
-    held = {
-      decimals: new Intl.NumberFormat(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 }),
-      time: new Intl.DateTimeFormat(locale, { timeStyle: 'medium' }),
-    };
-    formatters.set(locale, held);
+    held = new Intl.DateTimeFormat(locale, { timeStyle: 'medium' });
+    timeFormatters.set(locale, held);
   }
   return held;
 }
 
-const twoDecimals = (text: string, locale: string) => {
-  const value = Number.parseFloat(text);
-  return Number.isNaN(value) ? '-' : formattersFor(locale).decimals.format(value);
-};
-
 // The stored UTC time of recording in the local clock.
 const localTime = (createdAt: string, locale: string) => {
   const instant = parseUtcDateTime(createdAt);
-  return instant ? formattersFor(locale).time.format(instant) : '';
+  return instant ? timeFormatter(locale).format(instant) : '';
 };
 
 interface RowLabels extends ActionLabels {
@@ -73,7 +66,9 @@ interface RowProps {
 
 const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
   const { snapshot, path, locale, privacy, labels } = props;
-  const money = (text: string) => (privacy ? MASK : twoDecimals(text, locale));
+  const { currency } = snapshot;
+  // The figures in the valuation's currency, and its rate, are masked in privacy mode.
+  const masked = (text: string, digits: (value: number) => string) => (privacy ? MASK : decimalText(text, digits));
   const cell = 'px-3 py-3 align-top';
   return (
     <tr data-index={props.index} data-testid="snapshot-row" className="border-t" style={{ height: ROW_HEIGHT }}>
@@ -96,13 +91,21 @@ const SnapshotTableRow = memo(function SnapshotTableRow(props: RowProps) {
           {path?.assetName ?? labels.unknownAsset}
         </button>
       </td>
-      <td className={`${cell} text-right font-mono`}>{twoDecimals(snapshot.quantity, locale)}</td>
-      <td className={`${cell} text-right font-mono`}>{money(snapshot.unit_price)}</td>
-      <td className={`${cell} text-right font-mono`}>{money(snapshot.amount)}</td>
-      <td className={cell}>
-        <span className="bg-fill rounded-full px-2 py-0.5 font-mono text-xs">{snapshot.currency}</span>
+      <td className={`${cell} text-right font-mono`}>
+        {decimalText(snapshot.quantity, (value) => localeDigits(value, 2, locale))}
       </td>
-      <td className={`${cell} text-right font-mono`}>{money(snapshot.exchange_rate)}</td>
+      <td className={`${cell} text-right font-mono`}>
+        {masked(snapshot.unit_price, (value) => priceDigits(value, currency, locale))}
+      </td>
+      <td className={`${cell} text-right font-mono`}>
+        {masked(snapshot.amount, (value) => amountDigits(value, currency, locale))}
+      </td>
+      <td className={cell}>
+        <span className="bg-fill rounded-full px-2 py-0.5 font-mono text-xs">{currency}</span>
+      </td>
+      <td className={`${cell} text-right font-mono`}>
+        {masked(snapshot.exchange_rate, (value) => rateDigits(value, locale))}
+      </td>
       <td className={`${cell} max-w-[260px] truncate`} title={snapshot.note || undefined}>
         {snapshot.note || '-'}
       </td>
