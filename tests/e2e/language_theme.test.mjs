@@ -134,6 +134,27 @@ test('a main script that fails to load gives the failure state in the language, 
   await page.closeAll();
 });
 
+test('with the main script and the translation tables answered 404, the splash words its failure in each language', async (t) => {
+  const FAILED = {
+    zh: ['启动未完成，请重试。', '重试'],
+    en: ['Unable to finish starting the app. Please try again.', 'Retry'],
+    'zh-TW': ['啟動未完成，請重試。', '重試'],
+    ja: ['アプリの起動を完了できませんでした。もう一度お試しください。', '再試行'],
+    ko: ['앱 시작을 완료하지 못했습니다. 다시 시도해 주세요.', '다시 시도'],
+  };
+  const unreachable = (url) => /^\/assets\/main-[\w-]{8}\.js$/.test(url.pathname) || TABLE_CHUNK.test(url.pathname);
+  for (const [code, [message, retry]] of Object.entries(FAILED)) {
+    await t.test(code, async () => {
+      const page = await newPage({ 'zantel-language': code });
+      await page.route(unreachable, (route) => route.fulfill({ status: 404, body: '' }));
+      await page.goto(address());
+      await page.locator('#startup-retry:not([hidden])').waitFor();
+      assert.deepEqual(await splashState(page), { message, spinner: false, retry, busy: 'false' });
+      await page.closeAll();
+    });
+  }
+});
+
 test('the stored theme: dark, system following the colour scheme without reload, light', async (t) => {
   const isDark = (page) => page.evaluate(() => document.documentElement.classList.contains('dark'));
   const cases = [

@@ -5,14 +5,14 @@ import { applyDocumentLanguage } from './languages';
 
 describe('language marks and lookup chain', () => {
   it.each([
-    ['zh', true, true, '正在加载，请稍候…'],
-    ['en', false, false, 'Loading, please wait…'],
-    ['zh-TW', true, true, '正在載入，請稍候…'],
-    ['ja', true, false, '読み込み中です。しばらくお待ちください…'],
-    ['ko', true, false, '불러오는 중입니다. 잠시만 기다려 주세요…'],
-    ['zh-CN', false, true, '正在加载，请稍候…'],
-    ['fr', false, false, 'Loading, please wait…'],
-  ])('%s: lang-cjk %s, pnl-red-up %s, %s', (code, cjk, redUp, loading) => {
+    ['zh', true, true, '无法保存本位币，请重试。'],
+    ['en', false, false, 'Unable to save your base currency. Please try again.'],
+    ['zh-TW', true, true, '無法儲存本位幣，請重試。'],
+    ['ja', true, false, '基準通貨を保存できませんでした。もう一度お試しください。'],
+    ['ko', true, false, '기준 통화를 저장하지 못했습니다. 다시 시도해 주세요.'],
+    ['zh-CN', false, true, '无法保存本位币，请重试。'],
+    ['fr', false, false, 'Unable to save your base currency. Please try again.'],
+  ])('%s: lang-cjk %s, pnl-red-up %s, %s', (code, cjk, redUp, text) => {
     applyDocumentLanguage(code);
     const root = document.documentElement;
     expect([root.lang, root.classList.contains('lang-cjk'), root.classList.contains('pnl-red-up')]).toEqual([
@@ -20,7 +20,7 @@ describe('language marks and lookup chain', () => {
       cjk,
       redUp,
     ]);
-    expect(i18n.t('startup.loading', { lng: code })).toBe(loading);
+    expect(i18n.t('startup.currencySaveFailed', { lng: code })).toBe(text);
   });
 
   it('inserts placeholder values unescaped', () => {
