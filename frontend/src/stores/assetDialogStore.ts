@@ -34,6 +34,9 @@ interface AssetDialogState extends Fields {
   openAddAsset: (categoryId: string | null) => void;
   openEditAsset: (item: HoldingItem) => void;
   openMoveAssets: (ids: string[]) => void;
+  // Ends the institution or category dialog: back to the new-asset form when it was opened from
+  // there (the form offers them when there is no category to choose), else everything closed.
+  closeStep: () => void;
   closeAll: () => void;
 }
 
@@ -58,5 +61,7 @@ export const assetDialogStore = create<AssetDialogState>()((set) => ({
   openAddAsset: (categoryId) => set({ assetForm: { categoryId } }),
   openEditAsset: (editAsset) => set({ editAsset }),
   openMoveAssets: (moveAssetIds) => set({ moveAssetIds }),
+  closeStep: () =>
+    set((state) => (state.assetForm ? { addInstitutionOpen: false, addCategoryInstitutionId: null } : CLOSED)),
   closeAll: () => set(CLOSED),
 }));

@@ -9,9 +9,61 @@ import { assetDialogStore } from '../../stores/assetDialogStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { LIQUIDITY_CHOICES, NATURE_CHOICES, RISK_CHOICES } from './choices';
 import { NameField, SelectField, SubmitButton } from './DialogFields';
-import { ModalDialog } from './ModalDialog';
+import { ModalDialog, outlineButtonClass } from './ModalDialog';
 import { useAssetActions } from './useAssetActions';
 import { useBusy } from './useBusy';
+
+const MISSING_CATEGORY = 'asset-category-missing-why';
+
+// In place of the category list while there is no category: why the form cannot be sent, and the
+// step that makes one (an institution first when there is none, then a category in it).
+function MissingCategory({ institutions }: { institutions: { id: string; name: string }[] }) {
+  const { t } = useTranslation();
+  const openAddInstitution = assetDialogStore((state) => state.openAddInstitution);
+  const openAddCategory = assetDialogStore((state) => state.openAddCategory);
+  const [institutionId, setInstitutionId] = useState('');
+  const chosen = institutionId || (institutions[0]?.id ?? '');
+  return (
+    <div data-testid="asset-category-missing" className="bg-muted/60 flex flex-col gap-3 rounded-lg p-3">
+      <p id={MISSING_CATEGORY} className="text-sm">
+        {t(institutions.length === 0 ? 'assets.asset.institutionNeeded' : 'assets.asset.categoryNeeded')}
+      </p>
+      {institutions.length > 1 && (
+        <SelectField
+          id="asset-new-category-institution"
+          label={t('assets.asset.newCategoryInstitution')}
+          value={chosen}
+          onChange={setInstitutionId}
+        >
+          {institutions.map((institution) => (
+            <option key={institution.id} value={institution.id}>
+              {institution.name}
+            </option>
+          ))}
+        </SelectField>
+      )}
+      {institutions.length === 0 ? (
+        <button
+          type="button"
+          data-testid="asset-add-institution"
+          className={outlineButtonClass}
+          onClick={openAddInstitution}
+        >
+          {t('assets.institution.createTitle')}
+        </button>
+      ) : (
+        <button
+          type="button"
+          data-testid="asset-add-category"
+          className={outlineButtonClass}
+          onClick={() => openAddCategory(chosen)}
+        >
+          {t('assets.category.createTitle')}
+        </button>
+      )}
+    </div>
+  );
+}
 
 function ChoiceSelect<T extends string>(props: {
   id: string;
@@ -74,12 +126,22 @@ export function AssetDialog() {
       const trimmed = name.trim();
       const ok = editing
         ? await actions.patchAsset(editing.id, { name: trimmed, currency, nature, liquidity, risk })
-        : (await actions.createAsset({ categoryId, name: trimmed, currency, nature, liquidity, risk })) !== null;
+        : (await actions.createAsset({
+            categoryId: chosenCategory,
+            name: trimmed,
+            currency,
+            nature,
+            liquidity,
+            risk,
+          })) !== null;
       if (ok) closeAll();
     });
 
   const currencies = dialogCurrencies(baseCurrency, editing?.currency);
-  const incomplete = name.trim() === '' || (!editing && categoryId === '');
+  // The first category when none was chosen: also the one just made from this form.
+  const chosenCategory = categoryId || (overview?.categories[0]?.id ?? '');
+  const noCategory = !editing && overview !== undefined && overview.categories.length === 0;
+  const incomplete = name.trim() === '' || (!editing && chosenCategory === '');
   return (
     <ModalDialog
       open={form !== null || editing !== null}
@@ -94,13 +156,14 @@ export function AssetDialog() {
           value={name}
           onChange={setName}
         />
-        {!editing && (
+        {noCategory && <MissingCategory institutions={overview.institutions} />}
+        {!editing && !noCategory && (
           <SelectField
             prompted
             id="asset-category"
             testId="asset-category-select"
             label={t('assets.asset.selectCategory')}
-            value={categoryId}
+            value={chosenCategory}
             onChange={setCategoryId}
           >
             {overview?.institutions.map((institution) => (
@@ -157,7 +220,13 @@ export function AssetDialog() {
             />
           </div>
         </div>
-        <SubmitButton testId="asset-submit" busy={busy} incomplete={incomplete} onSubmit={submit}>
+        <SubmitButton
+          testId="asset-submit"
+          busy={busy}
+          incomplete={incomplete}
+          describedBy={noCategory ? MISSING_CATEGORY : undefined}
+          onSubmit={submit}
+        >
           {editing ? t('common.saveChanges') : t('assets.asset.createButton')}
         </SubmitButton>
       </div>

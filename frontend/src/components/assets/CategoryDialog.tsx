@@ -12,7 +12,7 @@ export function CategoryDialog() {
   const { t } = useTranslation();
   const institutionId = assetDialogStore((state) => state.addCategoryInstitutionId);
   const editing = assetDialogStore((state) => state.editCategory);
-  const closeAll = assetDialogStore((state) => state.closeAll);
+  const close = assetDialogStore((state) => state.closeStep);
   const actions = useAssetActions();
   const { busy, run } = useBusy();
   const [name, setName] = useState('');
@@ -30,13 +30,13 @@ export function CategoryDialog() {
             sort_order: editing.sortOrder,
           })
         : institutionId !== null && (await actions.createCategory(institutionId, trimmed)) !== null;
-      if (ok) closeAll();
+      if (ok) close();
     });
 
   return (
     <ModalDialog
       open={institutionId !== null || editing !== null}
-      onClose={closeAll}
+      onClose={close}
       title={editing ? t('assets.category.editTitle') : t('assets.category.createTitle')}
     >
       <div className="flex flex-col gap-4">

@@ -80,12 +80,15 @@ export function SubmitButton({
   testId,
   busy,
   incomplete,
+  describedBy,
   onSubmit,
   children,
 }: {
   testId: string;
   busy: boolean;
   incomplete: boolean;
+  // The element that says why the form is incomplete.
+  describedBy?: string;
   onSubmit: () => Promise<unknown>;
   children: ReactNode;
 }) {
@@ -95,6 +98,7 @@ export function SubmitButton({
       data-testid={testId}
       className={buttonClass}
       disabled={busy || incomplete}
+      aria-describedby={describedBy}
       onClick={() => void onSubmit()}
     >
       {children}

@@ -14,7 +14,8 @@ export function InstitutionDialog() {
   const { t } = useTranslation();
   const adding = assetDialogStore((state) => state.addInstitutionOpen);
   const editing = assetDialogStore((state) => state.editInstitution);
-  const closeAll = assetDialogStore((state) => state.closeAll);
+  const close = assetDialogStore((state) => state.closeStep);
+  const openAddCategory = assetDialogStore((state) => state.openAddCategory);
   const actions = useAssetActions();
   const { busy, run } = useBusy();
   const [name, setName] = useState('');
@@ -29,16 +30,22 @@ export function InstitutionDialog() {
   const submit = () =>
     run(async () => {
       const trimmed = name.trim();
-      const ok = editing
-        ? await actions.saveInstitution({ ...editing, name: trimmed, institution_type: type })
-        : (await actions.createInstitution(trimmed, type)) !== null;
-      if (ok) closeAll();
+      if (editing) {
+        if (await actions.saveInstitution({ ...editing, name: trimmed, institution_type: type })) close();
+        return;
+      }
+      const made = await actions.createInstitution(trimmed, type);
+      if (made === null) return;
+      // Made on the way to a new asset: its first category is the next step.
+      const towardsAsset = assetDialogStore.getState().assetForm !== null;
+      close();
+      if (towardsAsset) openAddCategory(made);
     });
 
   return (
     <ModalDialog
       open={open}
-      onClose={closeAll}
+      onClose={close}
       title={editing ? t('assets.institution.editTitle') : t('assets.institution.createTitle')}
     >
       <div className="flex flex-col gap-4">
