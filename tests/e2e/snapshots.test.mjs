@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { browserFlows, call as callZantel, clickToEnter } from './harness.mjs';
-import { daysAgo, seedPortfolio } from './portfolio_seed.mjs';
+import { daysAgo, makeAsset, seedPortfolio, value } from './portfolio_seed.mjs';
 
 const ZONE = process.env.TZ;
 const flows = browserFlows({ zone: ZONE, reducedMotion: 'reduce', viewport: { width: 1400, height: 1000 }, path: '/snapshots' });
@@ -80,6 +80,16 @@ test('a row shows the local time it was recorded; a valuation is edited and dele
   await page.getByTestId('confirm-dialog').getByTestId('confirm-submit').click();
   await rowOf(page, 'Car Loan').waitFor({ state: 'detached' });
   assert.deepEqual(await call('get_asset_snapshots', { assetId: seeded.loan.id }), []);
+  await page.closeAll();
+});
+
+test("a yen valuation shows its amounts with the yen's minor units and its rate with its significant digits", async () => {
+  const yen = await makeAsset(call, seeded.category.id, { name: 'Tokyo Fund', currency: 'JPY' });
+  await value(call, yen, daysAgo(10), '100', '1500.5', '0.0067');
+  const page = await openSnapshots();
+  const cells = await rowOf(page, 'Tokyo Fund').locator('td').allTextContents();
+  // quantity, unit price, amount, currency, rate
+  assert.deepEqual(cells.slice(2, 7), ['100.00', '1,500.5', '150,050', 'JPY', '0.0067']);
   await page.closeAll();
 });
 

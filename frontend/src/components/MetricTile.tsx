@@ -1,5 +1,6 @@
 // One labelled figure: a formatted number (masked money in privacy mode) or custom content, with an
-// optional info tooltip and an accessory beside the value.
+// optional info tooltip and an accessory beside the value. Nothing is cut: a long label wraps, and
+// the accessory goes below a value it does not fit beside.
 import { Info } from 'lucide-react';
 import { Tooltip } from 'radix-ui';
 import type { ReactNode } from 'react';
@@ -39,8 +40,8 @@ export function MetricTile(props: MetricTileProps) {
   } = props;
   return (
     <div data-testid={props.testId ?? 'metric-tile'} className="bg-background-elevated min-w-0 rounded-2xl border p-4">
-      <div className="flex items-center gap-1">
-        <span className="text-muted-foreground truncate text-xs">{label}</span>
+      <div className="flex items-start gap-1">
+        <span className="text-muted-foreground min-w-0 text-xs break-words">{label}</span>
         {tooltip && (
           <Tooltip.Root delayDuration={300}>
             <Tooltip.Trigger asChild>
@@ -63,10 +64,10 @@ export function MetricTile(props: MetricTileProps) {
           </Tooltip.Root>
         )}
       </div>
-      <div className="mt-1 flex items-baseline justify-between gap-2">
+      <div className="mt-1 flex flex-wrap items-baseline justify-between gap-x-2">
         <div
           data-testid="metric-value"
-          className={mergeClasses('min-w-0 truncate text-lg font-semibold', valueClassName)}
+          className={mergeClasses('min-w-0 text-lg font-semibold break-words', valueClassName)}
         >
           {children ?? (
             <AnimatedNumber

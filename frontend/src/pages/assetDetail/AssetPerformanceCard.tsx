@@ -133,7 +133,7 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
   return (
     <section data-testid="asset-performance" className="bg-background-elevated rounded-2xl border p-5">
       <h2 className="text-headline mb-4">{t('asset.performance.title', '双维收益分析 (Dual-Mode ROI)')}</h2>
-      <div className="grid grid-cols-2 gap-3 md:grid-cols-5">
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-3 xl:grid-cols-5">
         <MetricTile label={t('asset.performance.marketValue', '市值')} value={figures.marketValue} {...money} />
         <MetricTile
           label={t('asset.performance.costBasis', '成本')}

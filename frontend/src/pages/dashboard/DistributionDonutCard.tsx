@@ -66,7 +66,7 @@ export function DistributionDonutCard({ title, segments, drillUrl, alert, testId
                 onClick={() => open(segment)}
               >
                 <span className="size-2.5 shrink-0 rounded-full" style={{ background: segment.color }} />
-                <span className="min-w-0 flex-1 truncate">{t(segment.labelKey)}</span>
+                <span className="min-w-0 flex-1 break-words">{t(segment.labelKey)}</span>
                 <span className="text-muted-foreground font-mono text-xs">{`${segmentShare(segment.value, sum).toFixed(1)}%`}</span>
               </button>
             </li>
