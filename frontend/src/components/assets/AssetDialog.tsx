@@ -23,6 +23,10 @@ function MissingCategory({ institutions }: { institutions: { id: string; name: s
   const openAddCategory = assetDialogStore((state) => state.openAddCategory);
   const [institutionId, setInstitutionId] = useState('');
   const chosen = institutionId || (institutions[0]?.id ?? '');
+  const step =
+    institutions.length === 0
+      ? { testId: 'asset-add-institution', label: 'assets.institution.createTitle', open: openAddInstitution }
+      : { testId: 'asset-add-category', label: 'assets.category.createTitle', open: () => openAddCategory(chosen) };
   return (
     <div data-testid="asset-category-missing" className="bg-muted/60 flex flex-col gap-3 rounded-lg p-3">
       <p id={MISSING_CATEGORY} className="text-sm">
@@ -42,25 +46,9 @@ function MissingCategory({ institutions }: { institutions: { id: string; name: s
           ))}
         </SelectField>
       )}
-      {institutions.length === 0 ? (
-        <button
-          type="button"
-          data-testid="asset-add-institution"
-          className={outlineButtonClass}
-          onClick={openAddInstitution}
-        >
-          {t('assets.institution.createTitle')}
-        </button>
-      ) : (
-        <button
-          type="button"
-          data-testid="asset-add-category"
-          className={outlineButtonClass}
-          onClick={() => openAddCategory(chosen)}
-        >
-          {t('assets.category.createTitle')}
-        </button>
-      )}
+      <button type="button" data-testid={step.testId} className={outlineButtonClass} onClick={step.open}>
+        {t(step.label)}
+      </button>
     </div>
   );
 }
