@@ -54,6 +54,39 @@ async function seedTree(zantel, { institution = 'Harbour Bank', categories = [['
   return made;
 }
 
+test("a first user's new-asset form says a category is needed and leads through an institution and a category back to itself", async () => {
+  const zantel = await startFlow();
+  const page = await openPage(zantel);
+  await visit(page, '/assets?new=1');
+  const form = page.getByRole('dialog', { name: 'Add Asset' });
+  await form.getByTestId('asset-name-input').fill('Savings');
+  const why = form.getByTestId('asset-category-missing');
+  assert.match(await why.textContent(), /add an institution first, then a category in it/);
+  assert.equal(await form.getByTestId('asset-submit').isDisabled(), true);
+
+  await form.getByRole('button', { name: 'Add Institution' }).click();
+  await page.getByTestId('inst-name-input').fill('Harbour Bank');
+  await page.getByTestId('inst-submit').click();
+  // The category dialog comes next, its name field focused for typing.
+  const category = page.getByRole('dialog', { name: 'Add Category' });
+  await category.waitFor();
+  await page.keyboard.type('Cash');
+  assert.equal(await category.getByTestId('cat-name-input').inputValue(), 'Cash');
+  await category.getByTestId('cat-submit').click();
+  await category.waitFor({ state: 'detached' });
+
+  const select = form.getByTestId('asset-category-select');
+  await select.waitFor();
+  const [made] = page.sent('create_category');
+  assert.equal(await select.inputValue(), made.category.id);
+  assert.equal(await form.getByTestId('asset-name-input').inputValue(), 'Savings');
+  await form.getByTestId('asset-submit').click();
+  await form.waitFor({ state: 'detached' });
+  const [asset] = page.sent('create_asset');
+  assert.deepEqual([asset.asset.name, asset.asset.category_id], ['Savings', made.category.id]);
+  await page.closeAll();
+});
+
 test('from the empty page: an institution, its first category and an asset in CHF', async () => {
   const zantel = await startFlow();
   const page = await openPage(zantel);

@@ -15,8 +15,10 @@ export function useFocusReturn(open: boolean): (event: Event) => void {
   if (open !== opening.open) setOpening({ open, from: open ? focusedElement() : opening.from });
   const from = opening.from;
   return (event) => {
-    if (!from?.isConnected) return;
+    // A dialog opened as this one closed (the next step of a flow) keeps the focus it took.
+    const next = focusedElement()?.closest('[role="dialog"]');
+    if (!from?.isConnected && !next) return;
     event.preventDefault();
-    from.focus();
+    if (!next) from?.focus();
   };
 }

@@ -63,6 +63,12 @@ describe('the new-asset form without a category', () => {
     fireEvent.click(screen.getByTestId('inst-submit'));
     // The institution's first category is the next step.
     const category = await screen.findByRole('dialog', { name: 'Add Category' });
+    // Its name field keeps the focus the closing institution dialog would give back.
+    const categoryName = within(category).getByTestId('cat-name-input');
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Add Institution' })).toBeNull());
+    // past the library's hand-over of the focus, a task after the dialog goes
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(document.activeElement).toBe(categoryName);
     type(within(category).getByTestId('cat-name-input'), 'Cash');
     fireEvent.click(within(category).getByTestId('cat-submit'));
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Add Category' })).toBeNull());
