@@ -381,13 +381,15 @@ TEST_F(DataServiceTest, AFailedRecomputationIsLoggedAndKeepsTheDocumentsPosition
   }));
 }
 
-// Each commit adds an asset with its valuation; an export that read them in separate statements could
-// hold the valuation without its asset, which its own import refuses.
+// Each commit adds an asset with its valuation and deletes the one added before, so the database keeps
+// its size however long the exports take; an export that read them in separate statements could hold a
+// valuation without its asset, which its own import refuses.
 TEST_F(DataServiceTest, AnExportTakenDuringWritesImportsElsewhere) {
   restore(sample_document());
   // The jthread asks its loop to stop and joins it on every way out of the test.
   std::jthread writer([&](std::stop_token stop) {
     auto db = connection();
+    std::optional<zl::platform::uuid::Uuid> previous;
     for (int n = 0; !stop.stop_requested(); ++n) {
       auto scope = zl::infra::db::Transaction::begin(db);
       if (!scope) continue;
@@ -403,8 +405,9 @@ TEST_F(DataServiceTest, AnExportTakenDuringWritesImportsElsewhere) {
       held.currency = "CNY";
       held.exchange_rate = zl::platform::Decimal::from_json_integer(1);
       if (zl::infra::repo::asset_repo::create_asset(db, added) &&
-          zl::infra::repo::snapshot_repo::upsert_asset_snapshot(db, held))
-        (void)scope->commit();
+          zl::infra::repo::snapshot_repo::upsert_asset_snapshot(db, held) &&
+          (!previous || zl::infra::repo::asset_repo::delete_asset(db, *previous)) && scope->commit())
+        previous = added.id;
       // Leaves the readers room between commits.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -200,7 +200,9 @@ TEST(SettingsService, ASecretServiceThatNeverAnswersGivesAnErrorInTime) {
   const SettingsService service(folder / "settings.json");
   const WebDavSettings account{"https://nas.example/dav", "alice", std::nullopt};
 
-  // The store gives up after 3 s; the bound only tells an answer from a hang, with room for a busy machine.
+  // The store gives up after its answer bound, here a short one, since no answer ever comes; kBound only
+  // tells an answer from a hang, with room for a busy machine.
+  platform::secret::set_answer_bound(std::chrono::milliseconds(100));
   constexpr auto kBound = std::chrono::seconds(30);
   auto saved = answer_within<platform::Result<void>>(kBound, [&] {
     return service.save(settings(WebDavSettings{account.url, account.username, kPassword}, std::nullopt,

@@ -182,7 +182,9 @@ TEST(CredentialStore, ABusThatNeverAnswersFailsEachCallInTime) {
     return;
   }
   using test_support::answer_within;
-  // The store gives up after 3 s; the bound only tells an answer from a hang, with room for a busy machine.
+  // The store gives up after its answer bound, here a short one, since no answer ever comes; kBound only
+  // tells an answer from a hang, with room for a busy machine.
+  set_answer_bound(std::chrono::milliseconds(100));
   constexpr auto kBound = std::chrono::seconds(30);
   const std::optional<Result<void>> answers[] = {
       answer_within<Result<void>>(kBound, [] { return store(kAlice, kFirstPassword); }),
