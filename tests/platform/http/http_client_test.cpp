@@ -145,7 +145,8 @@ TEST(BlockingClient, SendPutsTheBodyWithBasicCredentialsUpFront) {
 }
 
 TEST(BlockingClient, SendTellsNoAnswerFromABodyThatBrokeAfterTheHead) {
-  const std::string big(20 * 1024 * 1024 + 3, 'd');
+  // Far beyond the 16-byte cap of both clients below.
+  const std::string big((1u << 20) + 3, 'd');
   LoopbackHttpServer large(reply(200, big, "application/octet-stream"));
   LoopbackHttpServer cut(raw_reply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this"));
   LoopbackHttpServer empty(reply(200, ""));
@@ -154,7 +155,7 @@ TEST(BlockingClient, SendTellsNoAnswerFromABodyThatBrokeAfterTheHead) {
   LoopbackHttpServer silent(no_answer());
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed_loopback_port()) + "/x";
   // A short low-speed window ends the stalls quickly; transfers that must complete get one no loaded
-  // machine comes near, since a sanitizer build on a busy machine may pause a 20 MB body for seconds.
+  // machine comes near, since a sanitizer build on a busy machine may pause a large body for seconds.
   const BlockingClient stalls_end(ClientOptions{.timeout = 0ms,
                                                 .connect_timeout = 2s,
                                                 .low_speed_window = 1s,

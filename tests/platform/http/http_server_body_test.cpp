@@ -15,7 +15,9 @@ namespace {
 using shell::testing::RawConnection;
 using namespace std::chrono_literals;
 
-constexpr auto kRequestTime = 2s;
+// Short, so that the waits past it stay short; every step the peers take between bytes is a tenth of it.
+constexpr auto kRequestTime = 500ms;
+constexpr auto kStep = kRequestTime / 10;
 
 // A server with a request time of kRequestTime on a runtime of its own, stopped at the end.
 struct TestServer {
@@ -65,8 +67,8 @@ TEST(HttpServerBody, ABodyThatKeepsComingIsReadPastTheRequestTimeAndOneThatStops
 
   RawConnection trickling(port);
   ASSERT_TRUE(trickling.send(head));
-  for (int i = 0; i < 12; ++i) {  // 3 s in all, a byte every quarter of a second
-    std::this_thread::sleep_for(250ms);
+  for (int i = 0; i < 12; ++i) {  // more than twice the request time in all
+    std::this_thread::sleep_for(2 * kStep);
     ASSERT_TRUE(trickling.send("x")) << "cut after " << i << " bytes";
   }
   EXPECT_EQ(trickling.read_status(), 200u);
@@ -109,8 +111,8 @@ TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadE
   RawConnection slow(port, kReceiveBuffer);
   ASSERT_TRUE(slow.send(request));
   std::size_t got = 0;
-  for (std::size_t step = 0; step < Large::kBytes / kPart; ++step) {  // 4 s in all
-    std::this_thread::sleep_for(250ms);
+  for (std::size_t step = 0; step < Large::kBytes / kPart; ++step) {  // three times the request time
+    std::this_thread::sleep_for(2 * kStep);
     const std::size_t part = drain(slow, kPart);
     got += part;
     ASSERT_EQ(part, kPart) << "cut after " << got << " bytes";
