@@ -6,7 +6,7 @@
 import i18n, { translationsLoaded } from './i18n';
 import { applyDocumentLanguage, readStoredLanguage } from './i18n/languages';
 import { preloadPage } from './pages/pageModules';
-import { startFirstCalls } from './startupCalls';
+import { startFirstCalls } from './api/startupCalls';
 import { showStartupSplash } from './startupSplash';
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));

@@ -9,7 +9,7 @@ import { useDbChangedBridge } from './useDbChangedBridge';
 import { useUpdateListener } from './useUpdateListener';
 
 const events = vi.hoisted(() => ({ current: null as ReturnType<typeof fakeEvents> | null }));
-vi.mock('../lib/bridge', () => ({
+vi.mock('./bridge', () => ({
   isShellPresent: () => true,
   dropEarlyAnswers: () => {},
   listen: (...args: Parameters<ReturnType<typeof fakeEvents>['listen']>) => events.current!.listen(...args),

@@ -1,6 +1,6 @@
 // One wrapper per command: the argument object as the command reads it (camelCase keys; a record
 // keeps its own snake_case fields). A failed call rejects with the command's error text.
-import { invoke } from '../lib/bridge';
+import { invoke } from './bridge';
 import type {
   AppSettingsSent,
   AssetCategory,

@@ -1,6 +1,6 @@
 // pageLog: the page's records, written to the console and (info, warn, error) into the program's
 // log through the shell's log operation. A failed send is swallowed; the console still has it.
-import { invoke } from '../lib/bridge';
+import { invoke } from './bridge';
 
 type Channel = 'info' | 'warn' | 'error' | 'debug';
 

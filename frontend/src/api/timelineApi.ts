@@ -1,5 +1,5 @@
 // The wealth timeline and the life events.
-import { invoke } from '../lib/bridge';
+import { invoke } from './bridge';
 import type { CreateLifeEventParams, UpdateLifeEventParams } from './types';
 
 export const timelineApi = {

@@ -4,8 +4,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 
-import { dropEarlyAnswers, isShellPresent } from '../lib/bridge';
-import { subscribe } from '../lib/subscribe';
+import { dropEarlyAnswers, isShellPresent } from './bridge';
+import { subscribe } from './subscribe';
 import { assetTreeStore } from '../stores/assetTreeStore';
 
 const QUIET_MS = 150;

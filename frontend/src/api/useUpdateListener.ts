@@ -2,8 +2,8 @@
 // points at the product's web site (a build setting).
 import { useEffect } from 'react';
 
-import { isShellPresent } from '../lib/bridge';
-import { subscribe } from '../lib/subscribe';
+import { isShellPresent } from './bridge';
+import { subscribe } from './subscribe';
 import { updateStore } from '../stores/updateStore';
 
 interface UpdatePayload {

@@ -2,12 +2,12 @@
 // read fails.
 import { useEffect, useState } from 'react';
 
-import { invoke } from '../lib/bridge';
+import { programVersion } from '../api/shellApi';
 
 export function useProgramVersion(): string {
   const [version, setVersion] = useState('');
   useEffect(() => {
-    invoke('shell:app.version').then(setVersion, () => setVersion(''));
+    programVersion().then(setVersion, () => setVersion(''));
   }, []);
   return version;
 }

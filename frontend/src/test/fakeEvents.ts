@@ -2,7 +2,7 @@
 // test decide when a subscription completes.
 import { vi } from 'vitest';
 
-import type { EventHandler, Unlisten } from '../lib/bridge';
+import type { EventHandler, Unlisten } from '../api/subscribe';
 import { deferred } from './deferred';
 
 export function fakeEvents() {

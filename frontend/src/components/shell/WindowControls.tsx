@@ -3,9 +3,8 @@
 import { Minus, Square, X } from 'lucide-react';
 import { useTranslation } from 'react-i18next';
 
-import { isInWindow } from '../../lib/bridge';
+import { isInWindow, windowOperation } from '../../api/shellApi';
 import { mergeClasses } from '../../lib/mergeClasses';
-import { windowAction } from './windowActions';
 
 const BUTTON = 'flex h-8 w-10 items-center justify-center text-foreground-secondary transition-colors';
 
@@ -42,7 +41,7 @@ export function WindowControls() {
           type="button"
           aria-label={t(label)}
           className={mergeClasses(BUTTON, hover)}
-          onClick={() => windowAction(action)}
+          onClick={() => windowOperation(action)}
         >
           {icon}
         </button>

@@ -1,7 +1,7 @@
 import { fireEvent, render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 
-import * as bridge from '../../lib/bridge';
+import * as shellApi from '../../api/shellApi';
 import { type PressFacts, pressStartsDrag, titleBarHandlers } from './windowActions';
 
 document.body.innerHTML = `
@@ -64,16 +64,16 @@ describe('the title bar in the window', () => {
   };
 
   it.each([
-    ['a press that moves', ['shell:window.start_dragging']],
-    ['a press that leaves the bar', ['shell:window.start_dragging']],
+    ['a press that moves', ['start_dragging']],
+    ['a press that leaves the bar', ['start_dragging']],
     ['a click, then a move with no button held', []],
     // last: the maximise holds the next presses off for a moment
-    ['a double-click in place', ['shell:window.toggle_maximize']],
+    ['a double-click in place', ['toggle_maximize']],
   ] as const)('%s asks the window for %j', (gesture, calls) => {
-    vi.spyOn(bridge, 'isInWindow').mockReturnValue(true);
-    const invoke = vi.spyOn(bridge, 'invoke').mockResolvedValue(null);
+    vi.spyOn(shellApi, 'isInWindow').mockReturnValue(true);
+    const operation = vi.spyOn(shellApi, 'windowOperation').mockReturnValue();
     const { getByTestId } = render(<header data-testid="bar" {...titleBarHandlers} />);
     gestures[gesture](getByTestId('bar'));
-    expect(invoke.mock.calls.map(([name]) => name)).toEqual(calls);
+    expect(operation.mock.calls.map(([name]) => name)).toEqual(calls);
   });
 });

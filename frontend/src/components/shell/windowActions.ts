@@ -5,13 +5,7 @@
 // the unhandled-rejection log.
 import type { MouseEvent } from 'react';
 
-import { invoke, isInWindow } from '../../lib/bridge';
-
-type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_dragging';
-
-export function windowAction(action: WindowAction): void {
-  if (isInWindow()) void invoke(`shell:window.${action}`);
-}
+import { isInWindow, windowOperation } from '../../api/shellApi';
 
 const MAXIMIZE_GUARD_MS = 350;
 const CONTROLS = 'a, button, input, select, textarea, [role="button"]';
@@ -45,7 +39,7 @@ function dragIfMoved(event: MouseEvent) {
   const moved = Math.max(Math.abs(event.clientX - heldAt.x), Math.abs(event.clientY - heldAt.y));
   if (moved < MOVE_BEFORE_DRAG_PX && event.type === 'mousemove') return;
   heldAt = null;
-  windowAction('start_dragging');
+  windowOperation('start_dragging');
 }
 
 export const titleBarHandlers = {
@@ -63,6 +57,6 @@ export const titleBarHandlers = {
     if (!isInWindow()) return;
     heldAt = null;
     lastMaximizeAt = performance.now();
-    windowAction('toggle_maximize');
+    windowOperation('toggle_maximize');
   },
 };

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { checkForUpdates } from '../../api/commandApi';
 import { outlineButtonClass } from '../../components/assets/ModalDialog';
 import { useProgramVersion } from '../../hooks/useProgramVersion';
-import { openExternalUrl } from '../../lib/textFiles';
+import { openExternalUrl } from '../../api/textFiles';
 import { updateStore } from '../../stores/updateStore';
 import { HighlightedText } from './HighlightedText';
 

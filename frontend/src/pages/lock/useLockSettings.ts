@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { getSettings } from '../../api/commandApi';
-import { invoke } from '../../lib/bridge';
+import { authenticateBiometric, biometricStatus } from '../../api/shellApi';
 import { lockStore } from '../../stores/lockStore';
 
 export interface LockSettings {
@@ -33,7 +33,7 @@ export function useLockSettings(isLocked: boolean) {
       const passwordEnabled = forLock?.passwordEnabled === true;
       let status: { biometryType?: number } | null;
       try {
-        status = await invoke('shell:biometric.status');
+        status = await biometricStatus();
       } catch (failure) {
         console.warn('Biometric plugin not found or unsupported:', failure);
         if (!passwordEnabled) lockStore.getState().unlockApp();
@@ -45,7 +45,7 @@ export function useLockSettings(isLocked: boolean) {
         return;
       }
       try {
-        await invoke('shell:biometric.authenticate', { reason: t('lockScreen.biometricPrompt') });
+        await authenticateBiometric(t('lockScreen.biometricPrompt'));
         lockStore.getState().unlockApp();
       } catch (failure) {
         console.error('Biometric Auth Failed:', failure);

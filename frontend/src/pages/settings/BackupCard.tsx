@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { exportData, importData } from '../../api/commandApi';
 import { ConfirmDialog } from '../../components/assets/ConfirmDialog';
 import { outlineButtonClass } from '../../components/assets/ModalDialog';
-import { BACKUP_FILTER, openTextFile, saveTextFile } from '../../lib/textFiles';
+import { BACKUP_FILTER, openTextFile, saveTextFile } from '../../api/textFiles';
 import { backupFileName } from './settingsRules';
 import { SettingsCard } from './SettingsParts';
 import type { PageOperation } from './usePageOperation';

@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { getSettings } from '../../api/commandApi';
-import { invoke } from '../../lib/bridge';
+import { authenticateBiometric, biometricStatus } from '../../api/shellApi';
 import { updateSettings } from './settingsRecord';
 import { LockShield, SettingRow, SettingsCard, Toggle } from './SettingsParts';
 
@@ -17,7 +17,7 @@ export function BiometricLockCard() {
   useEffect(() => {
     void (async () => {
       try {
-        await invoke('shell:biometric.status');
+        await biometricStatus();
       } catch {
         setSupported(false);
       }
@@ -32,9 +32,9 @@ export function BiometricLockCard() {
   const toggle = async (on: boolean) => {
     setBusy(true);
     try {
-      await invoke('shell:biometric.authenticate', {
-        reason: t(on ? 'settings.security.biometric.enablePrompt' : 'settings.security.biometric.disablePrompt'),
-      });
+      await authenticateBiometric(
+        t(on ? 'settings.security.biometric.enablePrompt' : 'settings.security.biometric.disablePrompt'),
+      );
       await updateSettings(() => ({ biometrics_enabled: on }));
       setEnabled(on);
     } catch (failure) {

@@ -4,7 +4,7 @@
 import { type ReactNode, useEffect, useState } from 'react';
 
 import { getBaseCurrency, getSettings } from '../../api/commandApi';
-import { dropEarlyAnswers } from '../../lib/bridge';
+import { dropEarlyAnswers } from '../../api/startupCalls';
 import { currencyStore } from '../../stores/currencyStore';
 import { lockStore } from '../../stores/lockStore';
 import { dismissStartupSplash, showStartupSplash } from '../../startupSplash';

@@ -5,7 +5,7 @@ import { type ChangeEvent, type ReactNode, useMemo, useRef, useState } from 'rea
 import { useTranslation } from 'react-i18next';
 
 import { HintTooltip } from '../../components/shell/HintTooltip';
-import { saveTextFile } from '../../lib/textFiles';
+import { saveTextFile } from '../../api/textFiles';
 import { mergeClasses } from '../../lib/mergeClasses';
 import { currencyStore } from '../../stores/currencyStore';
 import { computeDcf, DEFAULT_DCF_INPUTS, type DcfInputs } from './dcf';

@@ -2,8 +2,10 @@
 // their way while the main script and the screen's code still load (the screens take them through
 // `invoke`). The start-up gate's two calls, the lock screen's reading of the settings and the top
 // bar's overview come first on every screen.
-import { invokeEarly } from './lib/bridge';
-import { type PageName, pageForPath } from './pages/pageModules';
+import { invokeEarly } from './bridge';
+import { type PageName, pageForPath } from '../pages/pageModules';
+
+export { dropEarlyAnswers } from './bridge';
 
 const ignore = () => undefined;
 

@@ -7,7 +7,7 @@
 // The shell's own operations are called like commands, under names "shell:<facility>.<operation>"
 // (for example "shell:log.write").
 
-import type { CommandMap } from '../api/commands.generated';
+import type { CommandMap } from './commands.generated';
 import type { ShellOperationMap } from './shellOperations';
 
 export type EventHandler<T = unknown> = (payload: T) => void;

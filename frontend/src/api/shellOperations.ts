@@ -1,7 +1,7 @@
 // The shell's own operations, called like commands under "shell:<facility>.<operation>": the arguments
 // each reads and the value it answers with. Written here rather than generated: they belong to the
 // shell (platform/shell/core/shell_operations.cpp), which reads its arguments itself.
-import type { NoArgs } from '../api/commands.generated';
+import type { NoArgs } from './commands.generated';
 
 interface FileFilter {
   name: string;

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { itemAt } from './listItems';
+import { itemAt } from '../lib/listItems';
 
 // The window transport, whose messages the test answers by hand.
 const posted: { id: number; command: string; args: unknown }[] = [];
