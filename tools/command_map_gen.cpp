@@ -7,7 +7,7 @@
 // their JSON descriptors. A record the page receives is declared as the codecs write it (a none written as
 // null is `k: T | null`, one left out `k?: T`), a record it sends as they read it (optional and defaulted
 // keys may be left out; `<name>Sent` when the page also receives it); an enumeration is the union of its
-// written texts.
+// written texts. After the map, the texts of the refusals the page words in the user's language.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +47,7 @@
 #include "model/settings_json.h"
 #include "model/snapshot_json.h"
 #include "model/valuation_input_json.h"
+#include "service/refusal_texts.h"
 
 namespace {
 
@@ -105,6 +106,22 @@ std::string property(std::string_view key) {
       key.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$") ==
           std::string_view::npos;
   return plain ? std::string(key) : "'" + std::string(key) + "'";
+}
+
+// A text as a TypeScript string literal (UTF-8 kept as it is).
+std::string string_literal(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
+      out += escaped;
+      continue;
+    }
+    out += c;
+  }
+  return out + "'";
 }
 
 // `type` as an array element: a union needs its parentheses.
@@ -291,6 +308,14 @@ std::string command_map() {
   for (const Row& r : rows)
     out += "  " + r.name + ": {\n    args: " + r.args + ";\n    result: " + r.result + ";\n  };\n";
   out += "}\n";
+  out +=
+      "\n// The refusals the page words in the user's language (service/refusal_texts.h), by the page's "
+      "name\n"
+      "// for each; \"{name}\" stands for the name a refusal quotes.\n"
+      "export const REFUSAL_TEXTS = {\n";
+  for (const auto& refusal : service::refusals::kAll)
+    out += "  " + property(refusal.key) + ": " + string_literal(refusal.text) + ",\n";
+  out += "} as const;\n";
   return out;
 }
 

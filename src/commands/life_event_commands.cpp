@@ -5,6 +5,7 @@
 #include "infra/repo/life_event_repo.h"
 #include "model/life_event_json.h"
 #include "platform/time/clock.h"
+#include "service/refusal_texts.h"
 
 namespace zantel_lib::commands::timeline_commands {
 
@@ -52,7 +53,8 @@ Answer<model::LifeEvent> update_life_event(const AppHandle& app, const std::stri
                           if (!event_id) return std::unexpected(event_id.error());
                           auto found = life_event_repo::get_life_event(connection, *event_id);
                           if (!found) return std::unexpected(found.error());
-                          if (!*found) return platform::fail("Life event not found");
+                          if (!*found)
+                            return platform::fail(std::string(service::refusals::kLifeEventNotFound));
                           LifeEvent event = std::move(**found);
                           if (params.event_date) {
                             const auto date = parse_date(*params.event_date);

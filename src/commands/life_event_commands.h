@@ -18,7 +18,8 @@ using platform::shell::AppHandle;
 Answer<std::vector<model::LifeEvent>> list_life_events(const AppHandle& app);
 // A new event with a new id; created_at and updated_at are the same instant.
 Answer<model::LifeEvent> add_life_event(const AppHandle& app, model::CreateLifeEventParams params);
-// "Life event not found" for an unknown id; a description can be set or changed, never removed.
+// service::refusals::kLifeEventNotFound for an unknown id; a description can be set or changed, never
+// removed.
 Answer<model::LifeEvent> update_life_event(const AppHandle& app, const std::string& id,
                                            model::UpdateLifeEventParams params);
 // An unknown id deletes nothing and succeeds.

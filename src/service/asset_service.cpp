@@ -1,11 +1,10 @@
 #include "service/asset_service.h"
 
-#include <fmt/format.h>
-
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "platform/log/log.h"
 #include "service/background_rates.h"
+#include "service/refusal_texts.h"
 
 namespace zantel_lib::service::asset_service {
 
@@ -44,7 +43,7 @@ Result<Uuid> create_institution(infra::db::Connection& connection, model::Instit
 Result<Uuid> create_category(infra::db::Connection& connection, model::AssetCategory category) {
   auto taken = asset_repo::category_name_exists(connection, category.institution_id, category.name);
   if (!taken) return fwd(taken);
-  if (*taken) return platform::fail(fmt::format("同一机构下已存在名为 \"{}\" 的类别", category.name));
+  if (*taken) return platform::fail(refusals::naming(refusals::kCategoryNameTaken, category.name));
   give_id_if_nil(category.id);
   if (auto created = asset_repo::create_category(connection, category); !created) return fwd(created);
   return category.id;
@@ -53,7 +52,7 @@ Result<Uuid> create_category(infra::db::Connection& connection, model::AssetCate
 Result<Uuid> create_asset(infra::db::Connection& connection, model::Asset asset) {
   auto taken = asset_repo::asset_name_exists(connection, asset.category_id, asset.name);
   if (!taken) return fwd(taken);
-  if (*taken) return platform::fail(fmt::format("同一类别下已存在名为 \"{}\" 的资产", asset.name));
+  if (*taken) return platform::fail(refusals::naming(refusals::kAssetNameTaken, asset.name));
   give_id_if_nil(asset.id);
   if (asset.adjusted_cost_basis == 0) {
     // A NaN quantity counts as given.

@@ -17,11 +17,11 @@ namespace zantel_lib::service::asset_service {
 // A nil id becomes a new version 4 id. Institution names may repeat.
 platform::Result<platform::uuid::Uuid> create_institution(infra::db::Connection& connection,
                                                           model::Institution institution);
-// Fails with "同一机构下已存在名为 "{}" 的类别" when the institution already has a category of exactly that
-// name.
+// Fails with refusals::kCategoryNameTaken (service/refusal_texts.h) when the institution already has a
+// category of exactly that name.
 platform::Result<platform::uuid::Uuid> create_category(infra::db::Connection& connection,
                                                        model::AssetCategory category);
-// Fails with "同一类别下已存在名为 "{}" 的资产" when the category already has an asset of exactly that name
+// Fails with refusals::kAssetNameTaken when the category already has an asset of exactly that name
 // (whatever its status). A zero cost basis is filled from the market value, itself filled from quantity ×
 // unit price when it is zero and a quantity is given.
 platform::Result<platform::uuid::Uuid> create_asset(infra::db::Connection& connection, model::Asset asset);

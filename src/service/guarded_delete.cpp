@@ -5,6 +5,7 @@
 
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
+#include "service/refusal_texts.h"
 
 namespace zantel_lib::service::guarded_delete {
 
@@ -39,19 +40,17 @@ Result<bool> counted(Connection& connection, const Uuid& id) {
 
 Result<void> delete_institution(Connection& connection, const Uuid& id) {
   return delete_without_dependants(connection, id, counted<asset_repo::count_categories_in_institution>,
-                                   asset_repo::delete_institution,
-                                   "请先移除或归档该机构下的所有类别后，再删除该机构");
+                                   asset_repo::delete_institution, refusals::kInstitutionHasCategories);
 }
 
 Result<void> delete_category(Connection& connection, const Uuid& id) {
   return delete_without_dependants(connection, id, counted<asset_repo::count_assets_in_category>,
-                                   asset_repo::delete_category,
-                                   "请先移除或归档该类别下的所有资产后，再删除该类别");
+                                   asset_repo::delete_category, refusals::kCategoryHasAssets);
 }
 
 Result<void> delete_asset(Connection& connection, const Uuid& id) {
   return delete_without_dependants(connection, id, asset_repo::asset_has_snapshots, asset_repo::delete_asset,
-                                   "该资产已有历史快照记录，无法删除。请改为归档操作");
+                                   refusals::kAssetHasSnapshots);
 }
 
 }  // namespace zantel_lib::service::guarded_delete

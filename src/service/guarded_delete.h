@@ -10,11 +10,11 @@
 
 namespace zantel_lib::service::guarded_delete {
 
-// Refused with "请先移除或归档该机构下的所有类别后，再删除该机构".
+// Refused with refusals::kInstitutionHasCategories (service/refusal_texts.h).
 platform::Result<void> delete_institution(infra::db::Connection& connection, const platform::uuid::Uuid& id);
-// Refused with "请先移除或归档该类别下的所有资产后，再删除该类别".
+// Refused with refusals::kCategoryHasAssets.
 platform::Result<void> delete_category(infra::db::Connection& connection, const platform::uuid::Uuid& id);
-// Refused with "该资产已有历史快照记录，无法删除。请改为归档操作".
+// Refused with refusals::kAssetHasSnapshots.
 platform::Result<void> delete_asset(infra::db::Connection& connection, const platform::uuid::Uuid& id);
 
 }  // namespace zantel_lib::service::guarded_delete

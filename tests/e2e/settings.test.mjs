@@ -178,14 +178,17 @@ test('backup: export as a download, import it back through the file chooser; a f
     await (await chooser).setFiles(file);
   };
 
-  // a file that is no backup: the native error after the prefix, and no reload
+  // a file that is no backup: the reader's fault worded for the user after the prefix, and no reload
   const foreign = path.join(folder, 'notes.json');
   await writeFile(foreign, '{"hello": "world"}');
   const refusal = await zantel.invoke('import_data', { json: '{"hello": "world"}' });
   assert.notEqual(refusal.status, 200);
+  const [, line, column] = / at line (\d+) column (\d+)$/.exec(JSON.parse(refusal.text));
   await markPage(page, 'beforeImport');
   await importFile(foreign);
-  await result(page).getByText(`Import failed: ${JSON.parse(refusal.text)}`).waitFor();
+  await result(page)
+    .getByText(`Import failed: This file is not a backup this program can read (line ${line}, column ${column})`)
+    .waitFor();
   assert.equal(await result(page).getByText('Error', { exact: true }).count(), 1);
   await page.waitForTimeout(2000);
   assert.equal(await page.evaluate(() => window.beforeImport), true);

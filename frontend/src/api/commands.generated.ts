@@ -559,3 +559,14 @@ export interface CommandMap {
     result: null;
   };
 }
+
+// The refusals the page words in the user's language (service/refusal_texts.h), by the page's name
+// for each; "{name}" stands for the name a refusal quotes.
+export const REFUSAL_TEXTS = {
+  assetNameTaken: '同一类别下已存在名为 "{name}" 的资产',
+  categoryNameTaken: '同一机构下已存在名为 "{name}" 的类别',
+  categoryHasAssets: '请先移除或归档该类别下的所有资产后，再删除该类别',
+  institutionHasCategories: '请先移除或归档该机构下的所有类别后，再删除该机构',
+  assetHasSnapshots: '该资产已有历史快照记录，无法删除。请改为归档操作',
+  lifeEventNotFound: 'Life event not found',
+} as const;

@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 
 import { getSettings, webdavSyncPull, webdavSyncPush } from '../../api/commandApi';
 import { buttonClass, Field, fieldClass, outlineButtonClass } from '../../components/assets/ModalDialog';
+import { refusalText } from '../../lib/refusalText';
 import { reloadPageAfter, updateSettings } from './settingsRecord';
 import { type Notice, NoticeBox, SettingsCard } from './SettingsParts';
 
@@ -38,7 +39,7 @@ export function WebDavSyncCard() {
       setMessage({ kind: 'success', text: typeof answer === 'string' && answer !== '' ? answer : success });
       after?.();
     } catch (failure) {
-      setMessage({ kind: 'error', text: String(failure) });
+      setMessage({ kind: 'error', text: refusalText(failure) });
     } finally {
       setBusy(false);
     }

@@ -2,13 +2,14 @@
 // sandbox operations so that they never overlap.
 import { useCallback, useRef, useState } from 'react';
 
+import { refusalText } from '../../lib/refusalText';
 import { reloadPageAfter } from './settingsRecord';
 import type { Notice } from './SettingsParts';
 
 export interface OperationFailure {
   // the console's label, e.g. "Export failed:"
   log: string;
-  // the result text for the command's error text
+  // the result text for the command's error text, as the user's language words it when known
   text: (error: string) => string;
 }
 
@@ -41,7 +42,7 @@ export function usePageOperation(): PageOperation {
       return text !== null;
     } catch (error) {
       console.error(failure.log, error);
-      setResult({ kind: 'error', text: failure.text(String(error)) });
+      setResult({ kind: 'error', text: failure.text(refusalText(error)) });
       return false;
     } finally {
       if (!keepBusy) {

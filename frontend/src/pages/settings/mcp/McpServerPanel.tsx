@@ -8,6 +8,7 @@ import { getMcpStatus, startMcpServer, stopMcpServer } from '../../../api/comman
 import type { McpStatus } from '../../../api/types';
 import { fieldClass } from '../../../components/assets/ModalDialog';
 import { mergeClasses } from '../../../lib/mergeClasses';
+import { refusalText } from '../../../lib/refusalText';
 import { NoticeBox, SettingsCard, Toggle } from '../SettingsParts';
 import { DEFAULT_MCP_PORT, portFromText } from './mcpPort';
 
@@ -77,7 +78,7 @@ export function McpServerPanel() {
         apply(await getMcpStatus());
       }
     } catch (failure) {
-      setError(String(failure));
+      setError(refusalText(failure));
     } finally {
       setBusy(false);
     }
