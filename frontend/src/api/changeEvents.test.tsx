@@ -1,7 +1,7 @@
 import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { assetTreeStore } from '../stores/assetTreeStore';
+import { dataVersionStore } from '../stores/dataVersion';
 import { updateStore } from '../stores/updateStore';
 import { fakeEvents } from '../test/fakeEvents';
 import { renderHookWithClient } from '../test/renderHookWithClient';
@@ -28,7 +28,7 @@ describe('useDbChangedBridge', () => {
   function mount() {
     const mounted = renderHookWithClient(() => useDbChangedBridge());
     const invalidateQueries = vi.spyOn(mounted.client, 'invalidateQueries');
-    return { ...mounted, invalidateQueries, version: () => assetTreeStore.getState().dataVersion };
+    return { ...mounted, invalidateQueries, version: () => dataVersionStore.getState().dataVersion };
   }
 
   it('turns a burst of events into one invalidation 150 ms after the last', async () => {

@@ -1,12 +1,12 @@
 // Turns "db://changed" into one reload of everything shown: 150 ms after the last event of a burst,
-// every cached query goes stale (mounted ones reload) and the asset tree's dataVersion rises. The
+// every cached query goes stale (mounted ones reload) and the data version rises. The
 // payload's source does not matter.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 
 import { dropEarlyAnswers, isShellPresent } from './bridge';
 import { subscribe } from './subscribe';
-import { assetTreeStore } from '../stores/assetTreeStore';
+import { dataVersionStore } from '../stores/dataVersion';
 
 const QUIET_MS = 150;
 
@@ -20,7 +20,7 @@ export function useDbChangedBridge(): void {
       clearTimeout(timer);
       timer = setTimeout(() => {
         void client.invalidateQueries();
-        assetTreeStore.getState().invalidate();
+        dataVersionStore.getState().invalidate();
       }, QUIET_MS);
     });
     return () => {

@@ -1,9 +1,9 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 
 import * as commandApi from '../api/commandApi';
 import { asset, institution } from '../test/records';
-import { assetTreeStore } from './assetTreeStore';
+import { renderHookWithClient } from '../test/renderHookWithClient';
 import { summarizeNetWorth, useNetWorthSummary } from './netWorth';
 
 vi.mock('../api/commandApi');
@@ -28,9 +28,7 @@ describe('summarizeNetWorth', () => {
 });
 
 describe('useNetWorthSummary', () => {
-  beforeEach(() => assetTreeStore.setState({ ...assetTreeStore.getInitialState() }));
-
-  it('counts an institution added after the first load once the data version rises', async () => {
+  it('counts an institution added after the first load once stored data changed', async () => {
     const tree: Record<string, { categories: string[]; assets: Record<string, number> }> = {
       i1: { categories: ['c1'], assets: { c1: 100 } },
     };
@@ -50,11 +48,11 @@ describe('useNetWorthSummary', () => {
       return Promise.resolve([asset({ id: `${category}-a`, category_id: category, current_base_market_value: value })]);
     });
 
-    const { result } = renderHook(() => useNetWorthSummary());
+    const { result, client } = renderHookWithClient(() => useNetWorthSummary());
     await waitFor(() => expect(result.current.netWorth).toBe(100));
 
     tree.i2 = { categories: ['c2'], assets: { c2: 40 } };
-    act(() => assetTreeStore.getState().invalidate());
+    await act(() => client.invalidateQueries());
     await waitFor(() => expect(result.current).toMatchObject({ netWorth: 140, institutionCount: 2 }));
   });
 });

@@ -1,9 +1,9 @@
 // The sidebar's net worth from the loaded asset tree.
-import { useEffect, useMemo } from 'react';
+import { useMemo } from 'react';
 
 import { assetValue, isLiability } from '../api/assetValue';
+import { EMPTY_TREE, treeAssets, useAssetTree } from '../api/assetTreeQueries';
 import type { Asset, Institution } from '../api/types';
-import { assetTreeStore, fetchWholeTree } from './assetTreeStore';
 
 export interface NetWorthSummary {
   netWorth: number;
@@ -36,16 +36,8 @@ export function summarizeNetWorth(assets: Asset[], institutions: Institution[]):
   };
 }
 
-// Loads the institutions and their trees again at every new `dataVersion` (so an institution added
-// after the first load counts too) and summarises what is loaded.
+// The tree is read again after every change (so an institution added after the first load counts too).
 export function useNetWorthSummary(): NetWorthSummary {
-  const institutions = assetTreeStore((state) => state.institutions);
-  const assets = assetTreeStore((state) => state.assets);
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
-
-  useEffect(() => {
-    void fetchWholeTree();
-  }, [dataVersion]);
-
-  return useMemo(() => summarizeNetWorth(Object.values(assets).flat(), institutions), [assets, institutions]);
+  const { data: tree = EMPTY_TREE } = useAssetTree();
+  return useMemo(() => summarizeNetWorth(treeAssets(tree), tree.institutions), [tree]);
 }

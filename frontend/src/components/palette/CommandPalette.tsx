@@ -3,17 +3,18 @@
 import { defaultFilter, Command } from 'cmdk';
 import { Lock, Moon, Plus, Search, Sun, Wallet } from 'lucide-react';
 import { Dialog } from 'radix-ui';
-import { type KeyboardEvent, useEffect, useMemo, useState, useTransition } from 'react';
+import { type KeyboardEvent, useMemo, useState, useTransition } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
+import { useAllAssets } from '../../api/assetTreeQueries';
 import { assetValue } from '../../api/assetValue';
+import type { Asset } from '../../api/types';
 import { useDarkLook } from '../../hooks/useDarkLook';
 import { useFocusReturn } from '../../hooks/useFocusReturn';
 import { digitPath } from '../../hooks/useGlobalShortcuts';
 import { formatAmount } from '../../pages/assets/display';
 import { appSessionStore } from '../../stores/appSessionStore';
-import { assetTreeStore } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { lockStore } from '../../stores/lockStore';
 import { privacyStore } from '../../stores/privacyStore';
@@ -30,13 +31,16 @@ const ITEM =
 const GROUP =
   '[&_[cmdk-group-heading]]:text-caption [&_[cmdk-group-heading]]:text-muted-foreground [&_[cmdk-group-heading]]:px-3 [&_[cmdk-group-heading]]:py-1.5';
 
+// Every asset, asked for once the palette first opens and read again after each change.
 function useLoadedAssetsWhileOpen(open: boolean) {
-  const assets = assetTreeStore((state) => state.assets);
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
-  useEffect(() => {
-    if (open && !assetTreeStore.getState().hasLoadedAllAssets) void assetTreeStore.getState().fetchAllAssets();
-  }, [open, dataVersion]);
-  return useMemo(() => paletteAssets(assets), [assets]);
+  const [asked, setAsked] = useState(open);
+  if (open && !asked) setAsked(true);
+  const { data } = useAllAssets(asked);
+  return useMemo(() => {
+    const byCategory: Record<string, Asset[]> = {};
+    for (const asset of data ?? []) (byCategory[asset.category_id] ??= []).push(asset);
+    return paletteAssets(byCategory);
+  }, [data]);
 }
 
 export function CommandPalette() {

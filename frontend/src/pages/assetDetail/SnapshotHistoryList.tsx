@@ -7,8 +7,8 @@ import { deleteSnapshot, getAssetSnapshots } from '../../api/commandApi';
 import type { AssetSnapshot } from '../../api/types';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
 import { amountDigits, decimalText, priceDigits, rateDigits } from '../../lib/formatDisplayNumber';
-import { assetTreeStore } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
+import { dataVersionStore } from '../../stores/dataVersion';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
 
@@ -24,7 +24,7 @@ const baseValue = (snapshot: AssetSnapshot) =>
 export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListProps) {
   const { t, i18n } = useTranslation();
   const locale = i18n.language;
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const dataVersion = dataVersionStore((state) => state.dataVersion);
   const privacy = privacyStore((state) => state.privacyMode);
   const baseCurrency = currencyStore((state) => state.baseCurrency);
   const [rows, setRows] = useState<AssetSnapshot[]>([]);

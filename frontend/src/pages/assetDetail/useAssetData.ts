@@ -5,14 +5,14 @@ import { useState } from 'react';
 import { getAsset, getAssetSnapshots, getAssetXirr } from '../../api/commandApi';
 import type { Asset, AssetSnapshot } from '../../api/types';
 import { useFreshLoad } from '../../hooks/useFreshLoad';
-import { assetTreeStore } from '../../stores/assetTreeStore';
+import { dataVersionStore } from '../../stores/dataVersion';
 
 const byDate = (a: AssetSnapshot, b: AssetSnapshot) =>
   a.snapshot_date < b.snapshot_date ? -1 : a.snapshot_date > b.snapshot_date ? 1 : 0;
 
 // The asset, or 'missing' when the call fails or finds none.
 export function useAsset(id: string, refresh: number): Asset | null | 'missing' {
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const dataVersion = dataVersionStore((state) => state.dataVersion);
   const [asset, setAsset] = useState<Asset | null | 'missing'>(null);
   useFreshLoad(
     () => getAsset(id),
@@ -24,7 +24,7 @@ export function useAsset(id: string, refresh: number): Asset | null | 'missing' 
 }
 
 export function useAssetXirr(id: string, refresh: number): { xirr: number | null; loading: boolean } {
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const dataVersion = dataVersionStore((state) => state.dataVersion);
   const [state, setState] = useState<{ xirr: number | null; loading: boolean }>({ xirr: null, loading: true });
   useFreshLoad(
     () => {
@@ -43,7 +43,7 @@ export function useAssetXirr(id: string, refresh: number): { xirr: number | null
 
 // Oldest first; an empty list when the call fails.
 export function useAssetSnapshots(id: string, refresh: number): AssetSnapshot[] {
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
+  const dataVersion = dataVersionStore((state) => state.dataVersion);
   const [snapshots, setSnapshots] = useState<AssetSnapshot[]>([]);
   useFreshLoad(
     () => getAssetSnapshots(id),

@@ -6,13 +6,13 @@ import { type ReactNode, useDeferredValue, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
+import { EMPTY_TREE, useAssetTree } from '../../api/assetTreeQueries';
 import { enableSandboxMode } from '../../api/commandApi';
 import { useLifeEvents, useWealthTimeline } from '../../api/timelineQueries';
 import { buttonClass, outlineButtonClass } from '../../components/assets/ModalDialog';
 import { EmptyState } from '../../components/EmptyState';
 import { MilestonesCard } from '../../components/lifeEvents/MilestonesCard';
 import { appSessionStore } from '../../stores/appSessionStore';
-import { assetTreeStore } from '../../stores/assetTreeStore';
 import { filterStore } from '../../stores/filterStore';
 import { lockStore } from '../../stores/lockStore';
 import { summarizeNetWorth } from '../../stores/netWorth';
@@ -21,7 +21,7 @@ import { LiquidityDistributionCard } from './LiquidityDistributionCard';
 import { NetWorthHero } from './NetWorthHero';
 import { RiskDistributionCard } from './RiskDistributionCard';
 import { TopMoversCard } from './TopMoversCard';
-import { useDashboardSnapshots, useDashboardTree } from './useDashboardData';
+import { useDashboardSnapshots } from './useDashboardData';
 
 const SPRING = { type: 'spring', stiffness: 260, damping: 30, mass: 0.9 } as const;
 
@@ -70,13 +70,10 @@ function LoadFailed({ onRetry }: { onRetry: () => void }) {
 export function DashboardPage() {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
-  const firstLoaded = useDashboardTree();
+  const tree = useAssetTree();
   const { snapshots, failed, retry } = useDashboardSnapshots();
-  const institutions = assetTreeStore((state) => state.institutions);
-  const categories = assetTreeStore((state) => state.categories);
-  const assetLists = assetTreeStore((state) => state.assets);
-  const isLoading = assetTreeStore((state) => state.isLoading);
-  const treeError = assetTreeStore((state) => state.error);
+  const { institutions, categories, assets: assetLists } = tree.data ?? EMPTY_TREE;
+  const treeError = tree.error ? String(tree.error) : null;
   const searchQuery = filterStore((state) => state.searchQuery);
   const filterNature = filterStore((state) => state.filterNature);
   const filterRisk = filterStore((state) => state.filterRisk);
@@ -102,7 +99,7 @@ export function DashboardPage() {
   const timeline = useWealthTimeline(timelineIds);
   const lifeEvents = useLifeEvents();
 
-  if (!firstLoaded || (isLoading && institutions.length === 0 && filtered.activeAssets.length === 0))
+  if (tree.isPending || (tree.isFetching && institutions.length === 0 && filtered.activeAssets.length === 0))
     return <DashboardSkeleton />;
 
   const trySandbox = async () => {

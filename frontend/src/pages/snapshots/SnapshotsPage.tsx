@@ -1,9 +1,11 @@
 // The ledger of every valuation and life event: month statistics, a date range and two tabs.
 import { Plus } from 'lucide-react';
-import { useDeferredValue, useMemo, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 
+import { type AssetTree, assetTreeKeys, treeAssets, useAllValuations, useAssetTree } from '../../api/assetTreeQueries';
 import { deleteSnapshot } from '../../api/commandApi';
 import { pageLog } from '../../api/pageLog';
 import { useDeleteLifeEvent, useLifeEvents } from '../../api/timelineQueries';
@@ -14,10 +16,7 @@ import { DatePickerButton } from '../../components/DatePickerButton';
 import { LifeEventDialog } from '../../components/lifeEvents/LifeEventDialog';
 import { MetricTile } from '../../components/MetricTile';
 import { PageHeader } from '../../components/PageHeader';
-import { useFreshLoad } from '../../hooks/useFreshLoad';
 import { mergeClasses } from '../../lib/mergeClasses';
-import { loadAllSnapshots } from '../../stores/allSnapshots';
-import { assetTreeStore, fetchWholeTree } from '../../stores/assetTreeStore';
 import { currencyStore } from '../../stores/currencyStore';
 import { SnapshotForm } from '../assetDetail/SnapshotForm';
 import {
@@ -46,22 +45,19 @@ interface Ledger {
 
 const byId = <T extends { id: string }>(list: T[]) => Object.fromEntries(list.map((item) => [item.id, item]));
 
-// The tree as the shared store holds it at the current data version (the sidebar's summary loads it
-// too), walked from the institutions down as the page shows it.
-async function loadTree(): Promise<Omit<Ledger, 'snapshots' | 'stats'>> {
-  await fetchWholeTree();
-  const tree = assetTreeStore.getState();
-  if (tree.error !== null) throw new Error(tree.error);
+// The statistics are worked out as the answers arrive, not in a render: a render that React sets aside
+// for a more urgent update would work them out again. The tree is walked from the institutions down as
+// the page shows it.
+function ledgerOf(snapshots: AssetSnapshot[], tree: AssetTree): Ledger {
   const categories = tree.institutions.flatMap((institution) => tree.categories[institution.id] ?? []);
-  const assets = categories.flatMap((category) => tree.assets[category.id] ?? []);
-  return { institutions: byId(tree.institutions), categories: byId(categories), assets: byId(assets) };
-}
-
-// The statistics are worked out with the load, not in a render: a render that React sets aside for a
-// more urgent update would work them out again.
-async function loadLedger(fresh: boolean): Promise<Ledger> {
-  const [snapshots, tree] = await Promise.all([loadAllSnapshots({ fresh }), loadTree()]);
-  return { snapshots, ...tree, stats: ledgerStatistics(snapshots, tree.assets) };
+  const assets = byId(treeAssets(tree));
+  return {
+    snapshots,
+    institutions: byId(tree.institutions),
+    categories: byId(categories),
+    assets,
+    stats: ledgerStatistics(snapshots, assets),
+  };
 }
 
 const NO_LEDGER: Ledger = {
@@ -83,15 +79,15 @@ const RANGE_KEYS: Record<QuickRange, [string, string]> = {
 export function SnapshotsPage() {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
-  const dataVersion = assetTreeStore((state) => state.dataVersion);
   currencyStore((state) => state.baseCurrency);
   const symbol = currencyStore.getState().getCurrencySymbol();
   const lifeEvents = useLifeEvents();
   const deleteLifeEvent = useDeleteLifeEvent();
 
+  const client = useQueryClient();
+  const tree = useAssetTree();
+  const valuations = useAllValuations();
   const [ledger, setLedger] = useState<Ledger>(NO_LEDGER);
-  const [loading, setLoading] = useState(true);
-  const [reloads, setReloads] = useState(0);
   const [tab, setTab] = useState<'assets' | 'events'>('assets');
   const [sortOrder, setSortOrder] = useState<SortOrder>('desc');
   const [range, setRange] = useState<QuickRange | null>('1Y');
@@ -104,22 +100,15 @@ export function SnapshotsPage() {
   });
   const [deletingEvent, setDeletingEvent] = useState<LifeEvent | null>(null);
 
-  useFreshLoad(
-    () => {
-      void lifeEvents.refetch();
-      // After the page's own edit or deletion the held valuations are older than the change.
-      return loadLedger(reloads > 0);
-    },
-    (loaded) => {
-      setLedger(loaded);
-      setLoading(false);
-    },
-    (error) => {
-      console.error('Failed to load snapshot data:', error);
-      setLoading(false);
-    },
-    [dataVersion, reloads],
-  );
+  useEffect(() => {
+    if (tree.data && valuations.data) setLedger(ledgerOf(valuations.data, tree.data));
+  }, [tree.data, valuations.data]);
+  const loadError = tree.error ?? valuations.error;
+  useEffect(() => {
+    if (loadError) console.error('Failed to load snapshot data:', loadError);
+  }, [loadError]);
+  // After the page's own edit or deletion the held valuations are older than the change.
+  const reloadValuations = () => void client.invalidateQueries({ queryKey: assetTreeKeys.valuations() });
 
   const deferredBounds = useDeferredValue(bounds);
   const deferredOrder = useDeferredValue(sortOrder);
@@ -154,7 +143,7 @@ export function SnapshotsPage() {
   const confirmDeleteSnapshot = async (snapshot: AssetSnapshot) => {
     try {
       await deleteSnapshot(snapshot.id);
-      setReloads((count) => count + 1);
+      reloadValuations();
     } catch (error) {
       void pageLog.error('Failed to delete snapshot:', error);
       window.alert(t('snapshots.deleteFailed', '删除快照失败'));
@@ -179,7 +168,7 @@ export function SnapshotsPage() {
   return (
     <div data-testid="snapshots-page">
       <PageHeader title={t('snapshots.title')} subtitle={t('snapshots.description')} />
-      {loading && ledger.snapshots.length === 0 ? (
+      {ledger === NO_LEDGER && !tree.isError && !valuations.isError ? (
         <div data-testid="snapshots-skeleton" className="flex flex-col gap-4">
           <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
             {[0, 1, 2, 3].map((index) => (
@@ -343,7 +332,7 @@ export function SnapshotsPage() {
             onCancel={() => setEditing(null)}
             onSuccess={() => {
               setEditing(null);
-              setReloads((count) => count + 1);
+              reloadValuations();
             }}
           />
         )}
