@@ -33,13 +33,18 @@ Fetches& fetches() {
   return *state;
 }
 
-std::optional<Decimal> fetched_today(const Pair& pair) {
-  auto& state = fetches();
-  std::lock_guard lock(state.mutex);
+// The caller holds the state's lock.
+std::optional<Decimal> fetched_today_locked(const Fetches& state, const Pair& pair) {
   if (state.day != platform::time::today_local()) return std::nullopt;
   const auto found = state.fetched.find(pair);
   if (found == state.fetched.end()) return std::nullopt;
   return found->second;
+}
+
+std::optional<Decimal> fetched_today(const Pair& pair) {
+  auto& state = fetches();
+  std::lock_guard lock(state.mutex);
+  return fetched_today_locked(state, pair);
 }
 
 void finish(const Pair& pair, const platform::Result<Decimal>& rate) {
@@ -77,6 +82,8 @@ void fetch(std::string from, std::string to, Destination destination) {
   {
     auto& state = fetches();
     std::lock_guard lock(state.mutex);
+    // A fetch that ended before this call asked already brought today's rate.
+    if (fetched_today_locked(state, pair)) return;
     if (!state.under_way.insert(pair).second) return;
   }
   auto& runtime = platform::runtime::Runtime::global();

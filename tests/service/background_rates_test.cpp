@@ -30,9 +30,9 @@ class RecordingSink final : public zl::platform::events::EventSink {
     changed_.notify_all();
     return {};
   }
-  bool wait_for(std::size_t count) const {
+  bool wait_for(std::size_t count, std::chrono::milliseconds limit = 60s) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 60s, [&] { return events_.size() >= count; });
+    return changed_.wait_for(lock, limit, [&] { return events_.size() >= count; });
   }
   std::vector<std::string> events() const {
     std::lock_guard lock(mutex_);
@@ -76,12 +76,15 @@ TEST_F(BackgroundRatesTest, APairIsFetchedOnceAndThenKnown) {
   for (const auto& [from, into, event_count] : {std::tuple{"EUR", "CNY", 1u}, std::tuple{"GBP", "SGD", 2u}}) {
     EXPECT_FALSE(background_rates::known_today(db_.db(), from, into));
     background_rates::fetch(from, into, to(server));
-    background_rates::fetch(from, into, to(server));
+    background_rates::fetch(from, into, to(server));  // while the first is under way
     ASSERT_TRUE(sink_->wait_for(event_count));
+    background_rates::fetch(from, into, to(server));  // after it brought the rate
     const auto known = background_rates::known_today(db_.db(), from, into);
     ASSERT_TRUE(known) << from << "->" << into;
     EXPECT_EQ(known->to_string(), into == std::string("CNY") ? "7.25" : "1.71");
   }
+  // A second fetch of a known pair would answer with a third event.
+  EXPECT_FALSE(sink_->wait_for(3, 500ms));
   EXPECT_EQ(server.requests().size(), 2u);
   EXPECT_EQ(sink_->events(), (std::vector<std::string>(2, R"(db://changed {"source":"ui"})")));
   auto stored =
