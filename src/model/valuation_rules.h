@@ -1,7 +1,7 @@
 // What every door that stores a valuation (the page's commands, the MCP writes, a backup import) stores,
 // so that every stored row keeps every view computable: the amount is quantity × unit price, whatever
-// amount was sent; the rate is a positive number; the amount converted at the rate fits the decimal range. Pure functions;
-// any thread.
+// amount was sent; the rate is a positive number; the amount converted at the rate fits the decimal range.
+// Pure functions; any thread.
 #pragma once
 
 #include "platform/decimal/decimal.h"
