@@ -118,6 +118,16 @@ const VIEWS = [
     scope: DIALOG,
   },
   {
+    name: 'dialog: edit category',
+    path: institutionPath,
+    open: async (page) => {
+      const header = page.locator('[data-testid="category-header"][data-cat="Holdings"]');
+      await header.hover();
+      await header.locator('..').getByRole('button', { name: 'Edit Category' }).first().click();
+    },
+    scope: DIALOG,
+  },
+  {
     name: 'dialog: edit asset',
     path: institutionPath,
     open: async (page) => {
@@ -160,6 +170,15 @@ const VIEWS = [
     open: async (page) => {
       await page.getByTestId('snapshots-page').getByRole('tab').nth(1).click();
       await page.getByTestId('add-life-event').click();
+    },
+    scope: DIALOG,
+  },
+  {
+    name: 'dialog: edit life event',
+    path: '/snapshots',
+    open: async (page) => {
+      await page.getByTestId('snapshots-page').getByRole('tab').nth(1).click();
+      await page.getByTestId('life-event-row').first().getByRole('button', { name: 'Edit' }).click();
     },
     scope: DIALOG,
   },
