@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/currency_rules.h"
+#include "model/valuation_rules.h"
 #include "platform/decimal/decimal.h"
 #include "platform/decimal/float_text.h"
 #include "platform/text/number.h"
@@ -19,10 +20,11 @@ constexpr std::string_view kLatestRate =
     "SELECT * FROM exchange_rates WHERE currency_code = ?1 ORDER BY date DESC LIMIT 1";
 constexpr std::string_view kAllRates = "SELECT * FROM exchange_rates ORDER BY currency_code, date";
 
-// A stored text that is not a positive decimal is no rate, whichever side of the pair it stands on.
+// A stored text that is not a rate a valuation could take is no rate, whichever side of the pair it
+// stands on.
 bool is_rate(const model::ExchangeRateRow& row) {
   const auto rate = platform::Decimal::parse(row.rate);
-  return rate && !rate->is_zero() && !rate->is_negative();
+  return rate && model::check_exchange_rate(*rate);
 }
 
 }  // namespace
