@@ -12,7 +12,8 @@ add_library(zantel_bench_dataset STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/portfo
 target_link_libraries(zantel_bench_dataset PUBLIC zantel_bench_plain PRIVATE zantel_lib)
 
 add_executable(test_bench_baselines ${CMAKE_SOURCE_DIR}/tests/bench/portfolio_baselines_test.cpp
-                                    ${CMAKE_SOURCE_DIR}/tests/bench/baseline_reference_test.cpp)
+                                    ${CMAKE_SOURCE_DIR}/tests/bench/baseline_reference_test.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/bench/trivial_server_reference_test.cpp)
 target_include_directories(test_bench_baselines PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_bench_baselines PRIVATE zantel_bench_dataset zantel_lib GTest::gtest_main)
 gtest_discover_tests(test_bench_baselines DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
@@ -24,6 +25,10 @@ if(ZANTEL_BENCHMARKS)
   target_link_libraries(mcp_bench PRIVATE zantel_lib)
   add_executable(json_reader_bench ${CMAKE_SOURCE_DIR}/scripts/bench/json_reader_bench.cpp)
   target_link_libraries(json_reader_bench PRIVATE zantel_lib)
+
+  # A trivial command over the web bridge against a trivial plain-socket server, the same client on both.
+  add_executable(trivial_server ${CMAKE_SOURCE_DIR}/scripts/bench/trivial_server.cpp)
+  add_executable(bridge_bench ${CMAKE_SOURCE_DIR}/scripts/bench/bridge_bench.cpp)
 
   # kronbel's scenarios in plain SQLite, on a schema that bench_schema writes with zantel's migrations,
   # and the check of their figures against kronbel's.

@@ -28,9 +28,9 @@ def bridge_env(folder):
 
 
 @contextlib.contextmanager
-def started(program, folder):
+def started(program, folder, args=()):
     """The running program and the address it printed; it is stopped on leaving."""
-    child = subprocess.Popen([program], env=bridge_env(folder), stdout=subprocess.PIPE,
+    child = subprocess.Popen([program, *args], env=bridge_env(folder), stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, text=True)
     try:
         for line in child.stdout:
@@ -48,10 +48,11 @@ def started(program, folder):
 FIRST_COMMAND = "get_institutions"
 
 
-def first_command_answer(url):
-    """The status, headers and body of the answer to the page's first database command."""
+def first_command_answer(url, command=FIRST_COMMAND):
+    """The status, headers and body of the answer to `command`, by default the page's first database
+    command."""
     address = urllib.parse.urlsplit(url)
-    request = urllib.request.Request("%s://%s/ipc/%s" % (address.scheme, address.netloc, FIRST_COMMAND),
+    request = urllib.request.Request("%s://%s/ipc/%s" % (address.scheme, address.netloc, command),
                                      data=b"{}", method="POST",
                                      headers={"Content-Type": "application/json", "X-Zantel-Token": TOKEN})
     with urllib.request.urlopen(request, timeout=30) as answer:

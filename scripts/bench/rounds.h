@@ -31,12 +31,20 @@ inline double time_ms(const std::function<void()>& call) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The medians of the two sides' measures of the same rounds, and of their per-round ratios.
+inline Comparison compare(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t r = 0; r < a.size(); ++r) ratios.push_back(a[r] / b[r]);
+  return {median(a), median(b), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
+}
+
 // Each side gives its own measure of one round (a time, a CPU cost, ...).
 inline Comparison alternate_measures(int rounds, const std::function<double()>& zantel,
                                      const std::function<double()>& baseline) {
   zantel();
   baseline();
-  std::vector<double> a, b, ratios;
+  std::vector<double> a, b;
   for (int r = 0; r < rounds; ++r) {
     double ta = 0, tb = 0;
     if (r % 2 == 0) {
@@ -48,10 +56,8 @@ inline Comparison alternate_measures(int rounds, const std::function<double()>& 
     }
     a.push_back(ta);
     b.push_back(tb);
-    ratios.push_back(ta / tb);
   }
-  return {median(a), median(b), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-          *std::max_element(ratios.begin(), ratios.end())};
+  return compare(a, b);
 }
 
 // Times one call of each side a round; `before`, when given, runs untimed before every call.
@@ -85,8 +91,9 @@ inline std::string fixed(double value, const char* unit = "", int places = 2) {
 }
 
 // The row of a comparison whose goal is a highest ratio.
-inline void row(const std::string& call, const std::string& size, const Comparison& c, double goal) {
-  row(call, size, fixed(c.zantel_ms, " ms"), fixed(c.baseline_ms, " ms"), fixed(c.ratio, "x"),
+inline void row(const std::string& call, const std::string& size, const Comparison& c, double goal,
+                int places = 2) {
+  row(call, size, fixed(c.zantel_ms, " ms", places), fixed(c.baseline_ms, " ms", places), fixed(c.ratio, "x"),
       fixed(c.lowest) + "-" + fixed(c.highest), "<= " + fixed(goal, "x", 1), met(c.ratio <= goal));
 }
 
