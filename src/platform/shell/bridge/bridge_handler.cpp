@@ -181,6 +181,7 @@ void BridgeHandler::handle_command(std::string name, http::IncomingRequest reque
   if (app_) {
     app_->deliver(std::move(call));
   } else if (holding_) {
+    log::debug(kLogTarget, "web bridge: {} waits for the app", call.command());
     held_.push_back(std::move(call));
   }
 }

@@ -346,12 +346,19 @@ TEST(WebBridgeStart, ServesThePageBeforeItHasTheAppAndHoldsCallsUntilThen) {
 
 // A call held when the bridge stops gets its answer: that it ended unanswered.
 TEST(WebBridgeStart, ACallHeldWhenTheBridgeStopsIsAnswered) {
+  log::Capture log;
   const auto bridge = served_bridge();
   ASSERT_NE(bridge, nullptr);
   auto held = std::async(std::launch::async, [port = bridge->port()] {
     return http_request(port, "POST", "/ipc/add", {{"X-Zantel-Token", std::string(kToken)}});
   });
-  ASSERT_EQ(held.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  // Stopped only once the call is held: one still on its way would meet a closed listener instead.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!log.contains("add waits for the app") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(log.contains("add waits for the app"));
+  ASSERT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   bridge->stop();
   const auto answer = held.get();
   EXPECT_EQ(answer.status, 400u);
