@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <cctype>
 #include <fstream>
+#include <utility>
 
 namespace zantel_lib::platform::shell::testing {
 
@@ -106,6 +108,29 @@ unsigned RawConnection::read_status() {
   return head.starts_with("HTTP/1.1 ") && head.size() >= 12
              ? static_cast<unsigned>(std::stoul(head.substr(9, 3)))
              : 0;
+}
+
+std::string RawConnection::read_answer() {
+  std::string& got = pending_;
+  char chunk[64 * 1024];
+  for (;;) {
+    const auto head_end = got.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      std::string head = got.substr(0, head_end + 2);
+      std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+      const auto at = head.find("\r\ncontent-length:");
+      const std::size_t whole =
+          head_end + 4 + (at == std::string::npos ? 0 : std::stoul(head.substr(at + 17)));
+      if (got.size() >= whole) {
+        std::string answer = got.substr(0, whole);
+        got.erase(0, whole);
+        return answer;
+      }
+    }
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return std::exchange(got, std::string());
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
 }
 
 std::size_t RawConnection::read_some(std::size_t most) {

@@ -46,12 +46,16 @@ class RawConnection {
   bool readable(int milliseconds) const;
   // The status of the answer, or 0 when the connection ended (or stayed silent for 60 s) without one.
   unsigned read_status();
+  // One whole answer as it came, its head and the body its Content-Length gives; what came before the
+  // connection ended (or stayed silent for 60 s) otherwise. Bytes past it are kept for the next one.
+  std::string read_answer();
   // Up to `most` (at most 64 KiB) of the bytes that arrived, waiting for the first; 0 once the
   // connection ended (or stayed silent for 60 s).
   std::size_t read_some(std::size_t most);
 
  private:
   int fd_ = -1;
+  std::string pending_;  // read past the last whole answer
 };
 
 // Sends `head`, then up to `body_bytes` of body in 1 MiB writes while watching for an answer; returns

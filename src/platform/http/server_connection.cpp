@@ -1,6 +1,7 @@
 #include "platform/http/server_connection.h"
 
 #include <fmt/format.h>
+#include <sys/socket.h>
 
 #include "platform/log/log.h"
 #include "platform/runtime/panic.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr std::size_t kMaxQueuedFrames = 1024;  // a reader this far behind is dropped
 constexpr std::string_view kKeepAliveFrame = ": keep-alive\n\n";
 constexpr auto kLingerTime = std::chrono::seconds(1);
+// An answer this small is copied whole for the direct write; a larger one goes through the strand.
+constexpr std::size_t kDirectAnswerLimit = 64 * 1024;
 
 class ConnectionExchange final : public Exchange {
  public:
@@ -21,6 +24,7 @@ class ConnectionExchange final : public Exchange {
 
   void respond(Reply response) override {
     if (used_.exchange(true)) return;
+    if (gate_->written_directly(strand_, connection_, response)) return;
     gate_->post(strand_, [weak = connection_, response = std::move(response)]() mutable {
       if (auto connection = weak.lock()) connection->respond(std::move(response));
     });
@@ -96,6 +100,19 @@ std::shared_ptr<EventStream> ConnectionExchange::open_stream(Reply head) {
 }
 
 }  // namespace
+
+bool Gate::written_directly(const Strand& strand, const std::weak_ptr<Connection>& connection,
+                            Reply& response) {
+  if (strand.running_in_this_thread()) return false;
+  std::lock_guard lock(mutex_);
+  if (!open_) return false;
+  const auto held = connection.lock();
+  if (!held || !held->write_directly(response)) return false;
+  asio::post(strand, [connection] {
+    if (auto finished = connection.lock()) finished->written_directly();
+  });
+  return true;
+}
 
 void StreamState::finish() {
   std::function<void()> callback;
@@ -301,6 +318,11 @@ void Connection::serve() {
   stream_.expires_never();
   phase_ = Phase::handling;
   owed_ = shared_from_this();  // an answer is owed: no read or write holds the connection meanwhile
+  {
+    std::lock_guard lock(direct_mutex_);
+    direct_open_ = true;
+    direct_keep_alive_ = keep_alive_;
+  }
   request_.body = std::move(parser_->get().body());
   parser_.reset();
   auto exchange = std::make_shared<ConnectionExchange>(shared_from_this(), core_->gate);
@@ -350,18 +372,69 @@ void Connection::drain() {
 
 void Connection::respond(Reply response) {
   if (phase_ != Phase::handling) return;
+  {
+    std::lock_guard lock(direct_mutex_);
+    direct_open_ = false;
+  }
   write(std::move(response), keep_alive_ && !core_->stopping());
+}
+
+bool Connection::write_directly(Reply& response) {
+  if (response.body.size() > kDirectAnswerLimit) return false;
+  std::lock_guard lock(direct_mutex_);
+  if (!direct_open_) return false;
+  const bool keep_alive = direct_keep_alive_ && !core_->stopping();
+  auto whole = answer_message(response, keep_alive);
+  bhttp::serializer<false, bhttp::string_body> serializer(whole);
+  std::string text;
+  beast::error_code error;
+  while (!error && !serializer.is_done()) {
+    serializer.next(error, [&](beast::error_code&, const auto& buffers) {
+      text += beast::buffers_to_string(buffers);
+      serializer.consume(beast::buffer_bytes(buffers));
+    });
+  }
+  if (error) return false;
+  const ssize_t sent =
+      ::send(stream_.socket().native_handle(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (sent <= 0) return false;  // nothing went out: the strand writes it, and meets any error itself
+  direct_open_ = false;
+  direct_keep_alive_ = keep_alive;
+  direct_rest_ = text.substr(static_cast<std::size_t>(sent));
+  return true;
+}
+
+void Connection::written_directly() {
+  if (phase_ != Phase::handling) return;
+  phase_ = Phase::writing;
+  owed_.reset();
+  const bool keep_alive = direct_keep_alive_;
+  if (direct_rest_.empty()) {
+    on_written({}, keep_alive);
+    return;
+  }
+  stream_.expires_after(core_->options.request_timeout);
+  asio::async_write(stream_, asio::buffer(direct_rest_),
+                    [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
+                      self->direct_rest_.clear();
+                      self->on_written(error, keep_alive);
+                    });
+}
+
+bhttp::response<bhttp::string_body> Connection::answer_message(Reply response, bool keep_alive) const {
+  bhttp::response<bhttp::string_body> whole(static_cast<bhttp::status>(response.status), 11);
+  if (!response.content_type.empty()) whole.set(bhttp::field::content_type, response.content_type);
+  for (auto& [name, value] : response.headers) whole.set(name, value);
+  whole.keep_alive(keep_alive);
+  whole.content_length(response.body.size());
+  if (!head_request_) whole.body() = std::move(response.body);
+  return whole;
 }
 
 void Connection::write(Reply response, bool keep_alive) {
   phase_ = Phase::writing;
   owed_.reset();  // the write holds it from here
-  response_.emplace(static_cast<bhttp::status>(response.status), 11);
-  if (!response.content_type.empty()) response_->set(bhttp::field::content_type, response.content_type);
-  for (auto& [name, value] : response.headers) response_->set(name, value);
-  response_->keep_alive(keep_alive);
-  response_->content_length(response.body.size());
-  if (!head_request_) response_->body() = std::move(response.body);
+  response_.emplace(answer_message(std::move(response), keep_alive));
   serializer_.emplace(*response_);
   write_more(keep_alive);
 }
@@ -397,6 +470,10 @@ void Connection::on_written(beast::error_code error, bool keep_alive) {
 
 void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   owed_.reset();
+  {
+    std::lock_guard lock(direct_mutex_);
+    direct_open_ = false;
+  }
   stream_state_ = std::move(state);
   if (phase_ != Phase::handling) {
     stream_state_->finish();
@@ -475,8 +552,12 @@ void Connection::close() {
   auto self = shared_from_this();
   beast::error_code ignored;
   ping_.cancel();
-  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-  stream_.socket().close(ignored);
+  {
+    std::lock_guard lock(direct_mutex_);
+    direct_open_ = false;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.socket().close(ignored);
+  }
   if (stream_state_) stream_state_->finish();
   owed_.reset();
   core_->forget(this);

@@ -20,6 +20,8 @@ namespace bhttp = beast::http;
 using tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::io_context::executor_type>;
 
+class Connection;
+
 // Lets other threads post onto the runtime's I/O only while it is sure to exist.
 class Gate {
  public:
@@ -33,6 +35,9 @@ class Gate {
     std::lock_guard lock(mutex_);
     if (open_) asio::post(strand, std::forward<Fn>(fn));
   }
+  // Off the strand, while the runtime is sure to exist: whether the connection wrote `response`
+  // itself (Connection::write_directly); the strand then finishes the answer.
+  bool written_directly(const Strand& strand, const std::weak_ptr<Connection>& connection, Reply& response);
   void close() {
     std::lock_guard lock(mutex_);
     open_ = false;
@@ -140,6 +145,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void stop_when_idle();
   void close();
   void respond(Reply response);
+  // Off the strand: writes an answer of up to 64 KiB straight to the socket while the
+  // connection waits on nothing but it, so the peer need not wait for the I/O thread to wake. True when
+  // it took the answer, which the strand then finishes with written_directly(); false to go the usual way.
+  bool write_directly(Reply& response);
+  // On the strand, after write_directly took the answer.
+  void written_directly();
   void begin_stream(Reply head, std::shared_ptr<StreamState> state);
   void queue_frame(std::string frame);
   const Strand& strand() const { return strand_; }
@@ -156,6 +167,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_body(beast::error_code error);
   void serve();
   void refuse(Reply response);
+  bhttp::response<bhttp::string_body> answer_message(Reply response, bool keep_alive) const;
   void write(Reply response, bool keep_alive);
   void write_more(bool keep_alive);
   void on_written(beast::error_code error, bool keep_alive);
@@ -184,6 +196,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<Connection> owed_;  // self, while the handler owes an answer
   asio::steady_timer ping_;
   std::string interim_;  // "100 Continue" while it is written
+  // The socket while a handler owes an answer: write_directly may use it off the strand, and close()
+  // takes the lock before closing it.
+  std::mutex direct_mutex_;
+  bool direct_open_ = false;  // a handler owes an answer and nothing else writes
+  bool direct_keep_alive_ = false;
+  std::string direct_rest_;  // what the socket did not take at once, written on the strand
   char discard_[4096];
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -125,6 +127,104 @@ TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadE
   ASSERT_EQ(drain(stopped, 1), 1u) << "the answer began";
   std::this_thread::sleep_for(3 * kRequestTime);
   EXPECT_LT(1 + drain(stopped, Large::kBytes * 2), Large::kBytes) << "ended before the whole answer";
+}
+
+// Answers given off the server's I/O thread, as a command answered on another thread gives them: they
+// are the bytes an answer given inside the handler is, reach the peer while the I/O thread is busy, and
+// leave the connection ready for its next request.
+// The answer to "/<n>": n bytes of body, with the headers a command's answer carries.
+Reply sized_answer(const IncomingRequest& request) {
+  Reply reply{200, "application/json", std::string(std::stoul(request.target.substr(1)), 'x'), {}};
+  reply.headers.emplace_back("Cache-Control", "no-store");
+  return reply;
+}
+
+class InHandler final : public Handler {
+ public:
+  std::optional<Reply> check_head(const IncomingRequest&) override { return std::nullopt; }
+  void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) override {
+    exchange->respond(sized_answer(request));
+  }
+};
+
+// Hands each call to the test, which answers it from its own thread.
+class Handing final : public Handler {
+ public:
+  std::optional<Reply> check_head(const IncomingRequest&) override { return std::nullopt; }
+  void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) override {
+    std::lock_guard lock(mutex_);
+    calls_.set_value({std::move(request), std::move(exchange)});
+  }
+  std::pair<IncomingRequest, std::shared_ptr<Exchange>> next() {
+    auto call = calls_.get_future().get();
+    std::lock_guard lock(mutex_);
+    calls_ = {};
+    return call;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::promise<std::pair<IncomingRequest, std::shared_ptr<Exchange>>> calls_;
+};
+
+std::string request_for(std::size_t bytes) {
+  return "POST /" + std::to_string(bytes) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
+}
+
+TEST(HttpServerAnswer, AnAnswerFromAnotherThreadIsTheSameBytesAndKeepsTheConnection) {
+  auto handing = std::make_shared<Handing>();
+  TestServer in_handler(std::make_shared<InHandler>()), off_thread(handing);
+  ASSERT_TRUE(in_handler.server && off_thread.server);
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    int receive_buffer;  // the client's, 0 for the system's
+  };
+  const Case cases[] = {
+      {"a small answer", 40, 0},
+      {"one the socket does not take at once", 60 << 10, 4 << 10},
+      {"a large one", 1 << 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection expected(in_handler.port());
+    ASSERT_TRUE(expected.send(request_for(c.bytes)));
+    const std::string wanted = expected.read_answer();
+    ASSERT_EQ(wanted.size() > c.bytes, true) << wanted.substr(0, 200);
+
+    RawConnection client(off_thread.port(), c.receive_buffer);
+    for (int round = 0; round < 2; ++round) {  // the second on the same connection
+      ASSERT_TRUE(client.send(request_for(c.bytes)));
+      auto [request, exchange] = handing->next();
+      std::thread([&, exchange = exchange, reply = sized_answer(request)]() mutable {
+        exchange->respond(std::move(reply));
+      }).join();
+      EXPECT_EQ(client.read_answer(), wanted) << "round " << round;
+    }
+  }
+}
+
+// The server's one I/O thread is held while the answer is given: it arrives all the same.
+TEST(HttpServerAnswer, AnAnswerFromAnotherThreadDoesNotWaitForABusyIoThread) {
+  auto handing = std::make_shared<Handing>();
+  TestServer server(handing);
+  ASSERT_TRUE(server.server);
+  RawConnection client(server.port());
+  ASSERT_TRUE(client.send(request_for(40)));
+  auto [request, exchange] = handing->next();
+
+  std::promise<void> held, release;
+  auto released = release.get_future().share();
+  ASSERT_TRUE(server.runtime->spawn([&held, released] {
+    held.set_value();
+    released.wait();
+  }));
+  held.get_future().wait();
+  exchange->respond(sized_answer(request));
+  const bool arrived = client.readable(10'000);
+  release.set_value();
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(client.read_status(), 200u);
 }
 
 }  // namespace
