@@ -16,7 +16,10 @@ add_executable(test_bench_baselines ${CMAKE_SOURCE_DIR}/tests/bench/portfolio_ba
                                     ${CMAKE_SOURCE_DIR}/tests/bench/trivial_server_reference_test.cpp)
 target_include_directories(test_bench_baselines PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_bench_baselines PRIVATE zantel_bench_dataset zantel_lib GTest::gtest_main)
-gtest_discover_tests(test_bench_baselines DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+# Label unit-bench: the tests that hold the baselines to their answers and their speed. The optimised tree
+# runs them (scripts/test), where a speed means what it says; the sanitizer tree among the unit tests.
+gtest_discover_tests(test_bench_baselines DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit-bench)
+add_custom_target(bench_checks DEPENDS test_bench_baselines)
 
 if(ZANTEL_BENCHMARKS)
   add_executable(portfolio_bench ${CMAKE_SOURCE_DIR}/scripts/bench/portfolio_bench.cpp)
@@ -38,7 +41,7 @@ if(ZANTEL_BENCHMARKS)
   target_link_libraries(bench_schema PRIVATE zantel_lib)
   add_test(NAME bench_kronbel_baseline_answers
            COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/bench/kronbel_check.py --build ${CMAKE_BINARY_DIR})
-  set_tests_properties(bench_kronbel_baseline_answers PROPERTIES LABELS unit)
+  set_tests_properties(bench_kronbel_baseline_answers PROPERTIES LABELS unit-bench)
 
   # The empty program zantel's start-up is measured against, loading the shared libraries of the
   # web-bridge mode (not the window's): zantel decodes its embedded assets, so brotli's decoder alone.
@@ -49,5 +52,6 @@ if(ZANTEL_BENCHMARKS)
                                               PkgConfig::BROTLIDEC PkgConfig::LIBSECRET Threads::Threads)
   add_test(NAME bench_startup_floor_is_fair
            COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/bench/startup_check.py --build ${CMAKE_BINARY_DIR})
-  set_tests_properties(bench_startup_floor_is_fair PROPERTIES LABELS unit)
+  set_tests_properties(bench_startup_floor_is_fair PROPERTIES LABELS unit-bench)
+  add_dependencies(bench_checks kronbel_baseline bench_schema startup_floor)
 endif()
