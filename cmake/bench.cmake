@@ -53,5 +53,8 @@ if(ZANTEL_BENCHMARKS)
   add_test(NAME bench_startup_floor_is_fair
            COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/bench/startup_check.py --build ${CMAKE_BINARY_DIR})
   set_tests_properties(bench_startup_floor_is_fair PROPERTIES LABELS unit-bench)
+  add_test(NAME bench_startup_floor_reference
+           COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/bench/startup_floor_reference.py --build ${CMAKE_BINARY_DIR})
+  set_tests_properties(bench_startup_floor_reference PROPERTIES LABELS unit-bench)
   add_dependencies(bench_checks kronbel_baseline bench_schema startup_floor)
 endif()

@@ -46,9 +46,31 @@ std::string institutions() {
   return out + "]";
 }
 
+// The same list as the obvious program would read it: sqlite3_open and sqlite3_exec with a callback.
+int add_institution(void* out, int, char** values, char**) {
+  auto& text = *static_cast<std::string*>(out);
+  if (text.size() > 1) text += ',';
+  text += std::string("{\"id\":\"") + values[0] + "\"}";
+  return 0;
+}
+
+std::string institutions_obviously() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string path = std::string(data ? data : ".") + "/app.zantel/zantel.db";
+  sqlite3* db = nullptr;
+  std::string out = "[";
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK)
+    sqlite3_exec(db, "SELECT id FROM institutions ORDER BY sort_order", add_institution, &out, nullptr);
+  sqlite3_close(db);
+  return out + "]";
+}
+
 }  // namespace
 
-int main() {
+// With --obvious, the simplest program for the same answer, which its reference check holds the floor
+// against: the list read through sqlite3_exec.
+int main(int argc, char** argv) {
+  const bool obvious = argc > 1 && std::string(argv[1]) == "--obvious";
   const char* port = std::getenv("ZANTEL_WEB_BRIDGE");
   const char* token = std::getenv("ZANTEL_WEB_BRIDGE_TOKEN");
   if (port == nullptr || token == nullptr) {
@@ -89,7 +111,7 @@ int main() {
     }
   }
   // zantel's status line and headers, and the command's answer.
-  const std::string body = institutions();
+  const std::string body = obvious ? institutions_obviously() : institutions();
   const std::string answer =
       "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nCache-Control: no-store\r\nReferrer-Policy: "
       "no-referrer\r\n"
