@@ -7,7 +7,9 @@
 //   - the snapshots page with a large history: its click in the sidebar -> the ledger's first row,
 //     then a scroll through the ledger: frame times (median, worst 5 %) and the program log's
 //     "ResizeObserver loop" records.
-// Usage: scripts/bench/page_timing.mjs [--rounds N]   (build from $ZANTEL_BUILD_DIR or build/)
+// Usage: scripts/bench/page_timing.mjs [--rounds N] [--rows]   (build from $ZANTEL_BUILD_DIR or build/)
+//   --rows also prints the figures that have a goal as scripts/bench/run's rows ("row", tab-separated),
+//   the floor as their baseline.
 import { readdir, readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import path from 'node:path';
@@ -16,10 +18,10 @@ import { parseArgs } from 'node:util';
 import { startZantel } from '../../tests/app/bridge_harness.mjs';
 import { launchBrowser, seedLocalStorage } from '../../tests/e2e/browser.mjs';
 
-const { values } = parseArgs({
-  options: { rounds: { type: 'string', default: '7' } },
+const { values: options } = parseArgs({
+  options: { rounds: { type: 'string', default: '7' }, rows: { type: 'boolean', default: false } },
 });
-const rounds = Number(values.rounds);
+const rounds = Number(options.rounds);
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * q))];
@@ -69,6 +71,7 @@ async function floor(browser) {
     const results = [];
     for (let i = 0; i < rounds; i += 1) results.push(await floorRound(browser, port));
     row('floor: navigation -> first paint of a one-line page', results);
+    floorMedian = median(results);
   } finally {
     server.close();
   }
@@ -135,17 +138,41 @@ async function resizeObserverRecords(zantel) {
 
 // One row of the table: the figure's median over the rounds with its range, and its goal.
 const rows = [];
+let floorMedian = null;
 function row(measure, values, goal, unit = 'ms') {
   const shown = (x) => (unit === 'ms' ? ms(x) : String(x));
   const middle = median(values);
   const range = values.length > 1 ? `${shown(Math.min(...values))}-${shown(Math.max(...values))}` : '';
   rows.push([measure, shown(middle), range, goal ? `${goal.text}` : '', goal ? (goal.met(middle) ? 'yes' : 'no') : '']);
+  if (values.rows && goal && unit === 'ms') {
+    // call, size, zantel, baseline, ratio, spread, goal, met
+    const cells = [
+      measure,
+      values.rows,
+      shown(middle),
+      floorMedian === null ? '' : ms(floorMedian),
+      '',
+      range,
+      goal.text,
+      goal.met(middle) ? 'yes' : 'NO',
+    ];
+    console.log(['row', ...cells].join('\t'));
+  }
+}
+// The values of a figure that scripts/bench/run also takes as a row, of that size.
+function asRow(values, size) {
+  if (options.rows) values.rows = size;
+  return values;
 }
 
 function printTable() {
   const header = ['measure', 'median', 'range', 'goal', 'met'];
   const widths = header.map((title, column) => Math.max(title.length, ...rows.map((cells) => cells[column].length)));
-  const line = (cells) => cells.map((cell, column) => cell.padEnd(widths[column])).join('  ').trimEnd();
+  const line = (cells) =>
+    cells
+      .map((cell, column) => cell.padEnd(widths[column]))
+      .join('  ')
+      .trimEnd();
   console.log(line(header));
   console.log(widths.map((width) => '-'.repeat(width)).join('  '));
   for (const cells of rows) console.log(line(cells));
@@ -169,7 +196,7 @@ try {
     const column = (key) => results.map((r) => r[key]);
     row('sandbox: navigation -> lock screen shown', column('shown'));
     row('sandbox: click to enter -> dashboard with figures', column('dashboard'));
-    row('sandbox: dashboard shown (the two above)', column('total'), atMost(1000));
+    row('sandbox: dashboard shown (the two above)', asRow(column('total'), 'sandbox'), atMost(1000));
   } finally {
     await zantel.stop();
   }
@@ -185,7 +212,14 @@ try {
     const results = [];
     for (let i = 0; i < rounds; i += 1) results.push(await snapshotsRound(browser, large));
     const frames = results.flatMap((r) => r.frames);
-    row('snapshots, 100k valuations: click -> first row', results.map((r) => r.firstRow), atMost(1000));
+    row(
+      'snapshots, 100k valuations: click -> first row',
+      asRow(
+        results.map((r) => r.firstRow),
+        '100k',
+      ),
+      atMost(1000),
+    );
     row('snapshots: scroll frame, median', [median(frames)]);
     row('snapshots: scroll frame, worst 5 %', [quantile(frames, 0.95)], below(50));
     row('snapshots: scroll frame, worst', [Math.max(...frames)]);
