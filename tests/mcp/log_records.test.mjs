@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 import { startZantel } from '../app/bridge_harness.mjs';
+import { mcpPort, mcpEndpoint } from './test_port.mjs';
 import { sampleHierarchy } from '../app/sample_records.mjs';
 
 const forged = (who) =>
@@ -42,9 +43,9 @@ test('every line of the log file is a record of its own, whatever the page, a co
   const { institution, category } = sampleHierarchy();
   await ok('create_institution', { institution });
   await ok('create_category', { category });
-  await ok('start_mcp_server', { port: 3100, allowWrite: true });
+  await ok('start_mcp_server', { port: mcpPort, allowWrite: true });
   const client = new Client({ name: 'zantel-tests', version: '1.0.0' });
-  await client.connect(new StreamableHTTPClientTransport(new URL('http://127.0.0.1:3100/mcp')));
+  await client.connect(new StreamableHTTPClientTransport(new URL(mcpEndpoint)));
   const created = await client.callTool({
     name: 'create_asset',
     arguments: { categoryId: category.id, name: 'Far away', currency: forged('mcp'), nature: 'Asset',

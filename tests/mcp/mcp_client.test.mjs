@@ -1,6 +1,6 @@
 // The MCP server from a real MCP client: the zantel program started with the web bridge on a
 // throw-away data folder (tests/app/bridge_harness.mjs), data made through the UI's commands, the MCP
-// server started through start_mcp_server on port 3100, then the SDK's Client over its streamable-HTTP
+// server started through start_mcp_server on a free port, then the SDK's Client over its streamable-HTTP
 // transport. Run by scripts/test.d/mcp with the build in $ZANTEL_BUILD_DIR.
 import assert from 'node:assert/strict';
 import net from 'node:net';
@@ -8,9 +8,10 @@ import { after, before, test } from 'node:test';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 import { startZantel } from '../app/bridge_harness.mjs';
+import { mcpPort, mcpEndpoint } from './test_port.mjs';
 import { sampleHierarchy } from '../app/sample_records.mjs';
 
-const endpoint = 'http://127.0.0.1:3100/mcp';
+const endpoint = mcpEndpoint;
 const gate =
   'Write operations are disabled. Enable "Allow write operations" in zantel settings and restart the MCP service.';
 
@@ -62,8 +63,8 @@ async function refused(promise) {
 }
 
 before(async () => {
-  if (await portTaken(3100)) {
-    throw new Error('port 3100 is taken by another program: the MCP server listens there, so these tests cannot run');
+  if (await portTaken(mcpPort)) {
+    throw new Error(`port ${mcpPort} is taken by another program: the MCP server listens there, so these tests cannot run`);
   }
   zantel = await startZantel();
   await ok('create_institution', { institution });
@@ -80,7 +81,7 @@ after(async () => {
 });
 
 test('the server names itself and lists its tools, prompts and resources', async () => {
-  assert.equal(await ok('start_mcp_server', { port: 3100, allowWrite: false }), endpoint);
+  assert.equal(await ok('start_mcp_server', { port: mcpPort, allowWrite: false }), endpoint);
   const client = await connectClient();
   assert.deepEqual(client.getServerVersion(), { name: 'zantel-mcp', version: '0.2.0' });
   assert.match(client.getInstructions(), /^zantel MCP service: a local-first AI analysis interface/);
@@ -182,8 +183,8 @@ test('status, stop, the port freed and old sessions refused', async () => {
   assert.equal(running.pid, zantel.pid);
   assert.equal(await ok('stop_mcp_server', {}), null);
   const stopped = await ok('get_mcp_status', {});
-  assert.deepEqual(stopped, { running: false, port: 3100, url: null, pid: zantel.pid, allow_write: false });
-  assert.equal(await portTaken(3100), false);
+  assert.deepEqual(stopped, { running: false, port: mcpPort, url: null, pid: zantel.pid, allow_write: false });
+  assert.equal(await portTaken(mcpPort), false);
   const again = await zantel.invoke('stop_mcp_server', {});
   assert.deepEqual(again, { status: 400, text: '"MCP server is not running"' });
 

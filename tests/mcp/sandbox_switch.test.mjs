@@ -6,8 +6,9 @@ import { after, before, test } from 'node:test';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 import { startZantel } from '../app/bridge_harness.mjs';
+import { mcpPort, mcpEndpoint } from './test_port.mjs';
 
-const endpoint = 'http://127.0.0.1:3100/mcp';
+const endpoint = mcpEndpoint;
 let zantel;
 
 before(async () => {
@@ -36,12 +37,12 @@ async function tool(name, args = {}) {
 }
 
 test('a server allowed to write moves to the sandbox and back, still writing', async () => {
-  assert.equal(await ok('start_mcp_server', { port: 3100, allowWrite: true }), endpoint);
+  assert.equal(await ok('start_mcp_server', { port: mcpPort, allowWrite: true }), endpoint);
   assert.equal((await tool('list_institutions')).length, 0);
 
   assert.equal(await ok('enable_sandbox_mode', { locale: 'en' }), null);
   assert.deepEqual(await ok('get_mcp_status'), {
-    running: true, port: 3100, url: endpoint, pid: (await ok('get_mcp_status')).pid, allow_write: true,
+    running: true, port: mcpPort, url: endpoint, pid: (await ok('get_mcp_status')).pid, allow_write: true,
   });
   assert.equal((await tool('list_institutions')).length, 8);
   assert.ok((await tool('add_life_event', { eventDate: '2026-02-01', title: 'Sandbox note' })).eventId);
