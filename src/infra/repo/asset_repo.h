@@ -52,7 +52,7 @@ Result<void> delete_asset(Connection& connection, const Uuid& id);
 Result<void> delete_all_assets(Connection& connection);
 Result<std::optional<model::Asset>> get_asset(Connection& connection, const Uuid& id);
 Result<std::vector<model::Asset>> get_all_assets(Connection& connection);
-// Every asset whose status is not "archived", by category id text, then name.
+// Every asset whose status does not read as archived (nor is NULL), by category id text, then name.
 Result<std::vector<model::Asset>> get_active_assets(Connection& connection);
 Result<std::vector<model::Asset>> get_assets_by_category(Connection& connection, const Uuid& category_id);
 Result<bool> asset_name_exists(Connection& connection, const Uuid& category_id, std::string_view name);

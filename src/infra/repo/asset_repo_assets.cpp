@@ -160,7 +160,11 @@ Result<std::vector<model::Asset>> get_all_assets(Connection& connection) {
 }
 
 Result<std::vector<model::Asset>> get_active_assets(Connection& connection) {
-  return connection.query_rows(kSelectActiveAssets, {}, map_asset_row);
+  auto assets = connection.query_rows(kSelectActiveAssets, {}, map_asset_row);
+  // The statement leaves out only the canonical text; another spelling of it reads back as archived.
+  if (assets)
+    std::erase_if(*assets, [](const model::Asset& a) { return a.status == model::AssetStatus::Archived; });
+  return assets;
 }
 
 Result<std::vector<model::Asset>> get_assets_by_category(Connection& connection, const Uuid& category_id) {

@@ -218,6 +218,28 @@ TEST_F(AssetRepo, ListsFilterAndOrderAsDocumented) {
   EXPECT_EQ(get_all_assets(conn())->size(), 4u);
 }
 
+// The active list leaves out what the row's own reader reads as archived, whatever its letter case; a
+// text no reader knows reads as active and is listed.
+TEST_F(AssetRepo, ActiveListReadsTheStatusAsTheRowDoes) {
+  struct Case {
+    const char* stored;
+    bool listed;
+  };
+  const Case cases[] = {{"archived", false}, {"Archived", false}, {"ARCHIVED", false},
+                        {"Hidden", true},    {"ACTIVE", true},    {"closed", true}};
+  for (const Case& c : cases) {
+    raw("DELETE FROM assets");
+    const auto asset = add_asset(category_.id, "Fund");
+    raw("UPDATE assets SET status = ?1", {c.stored});
+    const auto read = get_asset(conn(), asset.id);
+    ASSERT_TRUE(read && *read) << c.stored;
+    EXPECT_EQ((*read)->status != AssetStatus::Archived, c.listed) << c.stored;
+    const auto active = get_active_assets(conn());
+    ASSERT_TRUE(active) << c.stored;
+    EXPECT_EQ(active->size(), c.listed ? 1u : 0u) << c.stored;
+  }
+}
+
 TEST_F(AssetRepo, NameCheckIsExactAndPerCategory) {
   const auto other = add_category(institution_.id, "Other");
   add_asset(category_.id, "Checking");
