@@ -6,6 +6,7 @@
 
 #include "infra/repo/exchange_rate_repo.h"
 #include "model/service_replies_json.h"
+#include "model/valuation_rules.h"
 #include "platform/json/record.h"
 #include "platform/log/log.h"
 #include "platform/time/clock.h"
@@ -110,7 +111,8 @@ std::optional<Decimal> ExchangeRateProvider::stored_rate(std::string_view from, 
   if (from == to) return Decimal::from_json_integer(1);
   if (to != kStoredTarget) return std::nullopt;
   auto stored = infra::repo::exchange_rate_repo::get_rate(*connection_, from, date);
-  if (stored && *stored) return (*stored)->rate;
+  // A stored text a valuation could not take (0, a negative) is no rate, as the read model counts it.
+  if (stored && *stored && model::check_exchange_rate((*stored)->rate)) return (*stored)->rate;
   return std::nullopt;
 }
 

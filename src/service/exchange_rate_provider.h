@@ -69,7 +69,8 @@ class ExchangeRateProvider {
       std::string_view from, std::string_view to,
       std::optional<platform::time::Date> date = std::nullopt) const;
   // What lookup_rate answers without the network: 1 for equal codes, a stored rate into "CNY" of that
-  // date; none otherwise (a failed read counts as nothing stored).
+  // date; none otherwise (a failed read, or a stored text that is not a positive decimal, counts as
+  // nothing stored).
   std::optional<platform::Decimal> stored_rate(std::string_view from, std::string_view to,
                                                platform::time::Date date) const;
 

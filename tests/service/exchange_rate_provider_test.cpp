@@ -81,6 +81,28 @@ TEST_F(ExchangeRateTest, HistoricalDatesAreServedOnlyFromStoredRatesIntoCny) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// A stored text that is not a positive decimal is no rate: a past date has none, and today's is fetched
+// and stored over it.
+TEST_F(ExchangeRateTest, AStoredTextThatIsNoRateIsNotServed) {
+  const auto today = today_local();
+  for (const char* text : {"0", "-7.2", "0.0000", "abc"}) {
+    LoopbackHttpServer server(reply(200, success_reply(R"({"CNY":7.2})")));
+    const auto p = provider(server);
+    for (const auto& date : {day("2024-03-01"), today}) {
+      ASSERT_TRUE(db_.db().execute(
+          "INSERT OR REPLACE INTO exchange_rates (currency_code, date, rate) VALUES ('USD', ?1, ?2)",
+          {date.to_string(), text}));
+      EXPECT_FALSE(p.stored_rate("USD", "CNY", date)) << text;
+    }
+    auto past = p.lookup_rate("USD", "CNY", day("2024-03-01"));
+    ASSERT_FALSE(past) << text << " read as " << past->to_string();
+    EXPECT_EQ(past.error().message(), "Rate not found in cache and cannot fetch historical data yet");
+    EXPECT_EQ(p.lookup_rate("USD", "CNY").value().to_string(), "7.2") << text;
+    EXPECT_EQ(stored("USD", today), "7.2") << text;
+    EXPECT_EQ(server.requests().size(), 1u) << text;
+  }
+}
+
 TEST_F(ExchangeRateTest, FailedFetchesShowOneMessageOverTheirCause) {
   struct Case {
     HttpReply answer;
