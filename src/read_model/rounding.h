@@ -1,19 +1,20 @@
-// The rounding of the analysis outputs: to n decimals as round(x * 10^n) / 10^n, halves away from zero,
-// and per-cent shares formed as a / b * 100 * 100 before that rounding. Pure; any thread.
+// The rounding of the analysis outputs: to n decimals, halves away from zero, of the value's shortest
+// decimal text (1.005 to 1.01), and per-cent shares formed as a / b * 100 * 100 before that rounding. Pure;
+// any thread.
 #pragma once
 
-#include <cmath>
+#include "platform/decimal/float_text.h"
 
 namespace zantel_lib::read_model {
 
 inline double round2(double x) {
-  return std::round(x * 100.0) / 100.0;
+  return platform::round_half_away(x, 2);
 }
 inline double round4(double x) {
-  return std::round(x * 10000.0) / 10000.0;
+  return platform::round_half_away(x, 4);
 }
 inline double percent2(double part, double whole) {
-  return std::round(part / whole * 100.0 * 100.0) / 100.0;
+  return platform::round_half_away(part / whole * 100.0 * 100.0, 0) / 100.0;
 }
 
 // The value an asset row counts with: its base value, or its market value when the base is exactly 0.

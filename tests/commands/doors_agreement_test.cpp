@@ -292,5 +292,41 @@ TEST_F(DoorsAgreement, EveryDoorStoresTheSameRowsAndEveryViewAddsThemUpAlike) {
   expect_views_agree(imported.path, "import");
 }
 
+// A holding whose value ends in a half cent shows the cent above it in every view, as the exact product
+// rounds: 1 × 1.005 is 1.01 although round(1.005 × 100) / 100 is 1 in binary floating point.
+TEST_F(DoorsAgreement, AHalfCentRoundsAwayFromZeroInEveryView) {
+  struct Case {
+    double quantity, unit_price, shown;
+  };
+  const Case cases[] = {{1, 1.005, 1.01}, {3, 0.335, 1.01}, {1, 2.675, 2.68}};
+  const auto category = add_category(add_institution("bank"), "funds");
+  for (const Case& c : cases) {
+    auto db = connection();
+    ASSERT_TRUE(db.execute("DELETE FROM assets"));
+    model::Asset asset = asset_in(category, "Fund");
+    asset.id = Uuid::nil();
+    asset.current_quantity = c.quantity;
+    asset.current_unit_price = c.unit_price;
+    asset.current_market_value = c.quantity * c.unit_price;
+    value(asset_commands::create_asset(app(), asset));
+    const std::string label =
+        platform::plain_float_text(c.quantity) + " x " + platform::plain_float_text(c.unit_price);
+
+    auto overview = service::portfolio::compute_portfolio_overview(db, 14);
+    ASSERT_TRUE(overview) << label << overview.error().full();
+    EXPECT_EQ(overview->summary.total_assets, c.shown) << label;
+    EXPECT_EQ(overview->summary.net_worth, c.shown) << label;
+    ASSERT_EQ(overview->holdings.size(), 1u) << label;
+    EXPECT_EQ(overview->holdings[0].base_market_value, c.shown) << label;
+
+    const json summary = call_tool(db_path(), "get_portfolio_summary", json::object());
+    EXPECT_EQ(summary.value("totalAssets", -1.0), c.shown) << label;
+    EXPECT_EQ(summary.value("netWorth", -1.0), c.shown) << label;
+    const json positions = call_tool(db_path(), "get_latest_positions", json::object());
+    ASSERT_EQ(positions.size(), 1u) << label << positions;
+    EXPECT_EQ(positions[0].value("baseMarketValue", -1.0), c.shown) << label;
+  }
+}
+
 }  // namespace
 }  // namespace zantel_lib::commands

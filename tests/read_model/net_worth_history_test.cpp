@@ -47,11 +47,12 @@ class NetWorthHistory : public ::testing::Test {
   ReadModelDb db_;
 };
 
-// cash 1000 + fund 2 × 10 × 7.1; the loan 300.005 joins; cash becomes 1200, then 1100; the fund 3 × 10 × 7.25
+// cash 1000 + fund 2 × 10 × 7.1; the loan 300.005 joins; cash becomes 1200 (a net worth of 1041.995, a half
+// cent, so 1042), then 1100; the fund 3 × 10 × 7.25
 constexpr std::string_view kAll =
     R"([{"date":"2024-03-04","totalAssets":1142.0,"totalLiabilities":0.0,"netWorth":1142.0},)"
     R"({"date":"2024-03-06","totalAssets":1142.0,"totalLiabilities":300.01,"netWorth":842.0},)"
-    R"({"date":"2024-03-10","totalAssets":1342.0,"totalLiabilities":300.01,"netWorth":1041.99},)"
+    R"({"date":"2024-03-10","totalAssets":1342.0,"totalLiabilities":300.01,"netWorth":1042.0},)"
     R"({"date":"2024-03-11","totalAssets":1242.0,"totalLiabilities":300.01,"netWorth":942.0},)"
     R"({"date":"2024-04-02","totalAssets":1317.5,"totalLiabilities":300.01,"netWorth":1017.5}])";
 
@@ -78,7 +79,7 @@ TEST_F(NetWorthHistory, DatesAndFiltersNarrowTheValuations) {
   // Valuations before the from date still count.
   EXPECT_EQ(history("2024-03-06", "2024-03-10", {}, {}),
             R"([{"date":"2024-03-06","totalAssets":1142.0,"totalLiabilities":300.01,"netWorth":842.0},)"
-            R"({"date":"2024-03-10","totalAssets":1342.0,"totalLiabilities":300.01,"netWorth":1041.99}])");
+            R"({"date":"2024-03-10","totalAssets":1342.0,"totalLiabilities":300.01,"netWorth":1042.0}])");
   EXPECT_EQ(history({}, "2024-03-04", {}, {}),
             R"([{"date":"2024-03-04","totalAssets":1142.0,"totalLiabilities":0.0,"netWorth":1142.0}])");
   EXPECT_EQ(history({}, {}, {}, filter([](auto& f) { f.currency = "USD"; })),

@@ -62,4 +62,43 @@ std::string plain_float_text(double value) {
   return std::string(buffer, write_plain_float_text(value, buffer));
 }
 
+double round_half_away(double value, int decimals) {
+  if (!std::isfinite(value) || value == 0) return value;
+  char scientific[32];
+  const auto written =
+      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+  assert(written.ec == std::errc());
+  const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
+  const std::size_t e = text.find('e');
+  int exponent = 0;
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+  // The significant digits d0 d1 ..., d0 in the place 10^exponent.
+  char digits[24];
+  int count = 0;
+  for (std::size_t i = value < 0 ? 1 : 0; i < e; ++i)
+    if (text[i] != '.') digits[count++] = text[i];
+
+  // The digits kept end in the place 10^-decimals; the next one decides.
+  const int kept = exponent + decimals + 1;
+  if (kept >= count) return value;
+  if (kept < 0) return std::copysign(0.0, value);
+  // The result is the integer of the kept digits (one more when the next is 5 or above) × 10^-decimals.
+  char mantissa[48];
+  char* m = mantissa;
+  if (value < 0) *m++ = '-';
+  *m++ = '0';  // room for a carry out of the first digit
+  std::memcpy(m, digits, static_cast<std::size_t>(kept));
+  m += kept;
+  if (digits[kept] >= '5') {
+    char* d = m - 1;
+    while (*d == '9') *d-- = '0';
+    ++*d;
+  }
+  *m++ = 'e';
+  m = std::to_chars(m, mantissa + sizeof mantissa, -decimals).ptr;
+  double rounded = 0;
+  std::from_chars(mantissa, m, rounded);
+  return rounded;
+}
+
 }  // namespace zantel_lib::platform

@@ -17,4 +17,9 @@ inline constexpr std::size_t kMaxPlainFloatText = 400;
 std::size_t write_plain_float_text(double value, char* out);
 std::string plain_float_text(double value);
 
+// `value` rounded to `decimals` places (0 to 17), halves away from zero, as its shortest text reads: 1.005
+// gives 1.01, where round(1.005 × 100) ÷ 100 gives 1 (the product is 100.49999999999999). A value with no
+// more places, and one not finite, is given back as it is.
+double round_half_away(double value, int decimals);
+
 }  // namespace zantel_lib::platform

@@ -118,5 +118,38 @@ TEST(FloatText, ShortestPlainForm) {
             "-17976931348623157" + std::string(292, '0'));
 }
 
+TEST(FloatText, RoundsHalvesOfTheShortestTextAwayFromZero) {
+  struct Case {
+    double input;
+    int decimals;
+    double expected;
+  };
+  const Case cases[] = {
+      {1.005, 2, 1.01},                            // × 100 in binary is 100.49999999999999
+      {-1.005, 2, -1.01},   {3 * 0.335, 2, 1.01},  // 1.0050000000000001
+      {2.675, 2, 2.68},     {1.0049, 2, 1},       {0.125, 2, 0.13},  {9.995, 2, 10},
+      {-999.995, 2, -1000}, {0.005, 2, 0.01},     {0.0049999, 2, 0}, {0.0004, 2, 0},
+      {1.00005, 4, 1.0001}, {0.5, 0, 1},          {-2.5, 0, -3},     {1234567.125, 2, 1234567.13},
+      {0.1 + 0.2, 2, 0.3},  {7.5, 2, 7.5},        {1e21, 2, 1e21},   {5e-324, 2, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(round_half_away(c.input, c.decimals), c.expected) << c.input;
+  EXPECT_TRUE(std::signbit(round_half_away(-0.001, 2)));
+  EXPECT_TRUE(std::isnan(round_half_away(std::nan(""), 2)));
+  EXPECT_EQ(round_half_away(-INFINITY, 2), -INFINITY);
+
+  // k / 10^(n+1) reads back as its own digits, so its rounding to n places is known in integers.
+  std::mt19937_64 random(44);
+  std::uniform_int_distribution<std::int64_t> any(-1'000'000'000'000, 1'000'000'000'000);
+  for (const int n : {0, 2, 4}) {
+    const double scale = std::pow(10.0, n);
+    for (int i = 0; i < 20000; ++i) {
+      const std::int64_t k = any(random);
+      const std::int64_t away = (k + (k < 0 ? -5 : 5)) / 10;
+      const double x = static_cast<double>(k) / (scale * 10);
+      ASSERT_EQ(round_half_away(x, n), static_cast<double>(away) / scale) << k << " at " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zantel_lib::platform

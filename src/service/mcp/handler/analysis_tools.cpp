@@ -13,6 +13,7 @@
 #include "read_model/net_worth_history.h"
 #include "read_model/portfolio_analysis.h"
 #include "read_model/positions.h"
+#include "read_model/rounding.h"
 #include "read_model/snapshot_queries.h"
 #include "service/mcp/handler/tool_results.h"
 #include "service/mcp/resources/load_positions.h"
@@ -23,18 +24,12 @@ namespace {
 
 constexpr std::int64_t kDefaultHistoryCount = 2;
 
-// Halves away from zero, in binary floating point.
-double round_to(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(value * scale) / scale;
-}
-
 nlohmann::json finite_or_null(double value) {
   return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
 }
 
 nlohmann::json rate_or_null(const std::optional<double>& rate) {
-  return rate ? finite_or_null(round_to(*rate, 4)) : nlohmann::json(nullptr);
+  return rate ? finite_or_null(read_model::round4(*rate)) : nlohmann::json(nullptr);
 }
 
 read_model::AssetFilter active_assets() {
@@ -181,8 +176,9 @@ ToolAnswer get_asset_detail(const McpHandler& handler, AssetIdArgs args) {
   }
   const std::optional<double> rate =
       snapshots->empty() ? std::nullopt : read_model::calculate_xirr(*snapshots, asset.current_market_value);
-  const double average_cost =
-      asset.current_quantity > 0 ? round_to(asset.adjusted_cost_basis / asset.current_quantity, 2) : 0.0;
+  const double average_cost = asset.current_quantity > 0
+                                  ? read_model::round2(asset.adjusted_cost_basis / asset.current_quantity)
+                                  : 0.0;
 
   const nlohmann::json detail = {
       {"adjustedCostBasis", finite_or_null(asset.adjusted_cost_basis)},
