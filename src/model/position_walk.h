@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/holding_rules.h"
+#include "platform/decimal/float_text.h"
 
 namespace zantel_lib::model {
 
@@ -39,7 +40,8 @@ class PositionWalk {
 
 template <class Day>
 void PositionWalk<Day>::add(const Day& date, double quantity, double unit_price) {
-  const double value = quantity * unit_price;
+  // As the valuation's amount is, so that a value ending in a half cent rounds as its decimal does.
+  const double value = platform::exact_product(quantity, unit_price);
   if (!previous_date_) {
     pos_.cost_basis = value;
     pos_.invested = value;

@@ -293,12 +293,13 @@ TEST_F(DoorsAgreement, EveryDoorStoresTheSameRowsAndEveryViewAddsThemUpAlike) {
 }
 
 // A holding whose value ends in a half cent shows the cent above it in every view, as the exact product
-// rounds: 1 × 1.005 is 1.01 although round(1.005 × 100) / 100 is 1 in binary floating point.
+// rounds: 1 × 1.005 is 1.01 although round(1.005 × 100) / 100 is 1 in binary floating point, and 6 × 0.0375
+// is 0.225 although the binary product is 0.22499999999999998.
 TEST_F(DoorsAgreement, AHalfCentRoundsAwayFromZeroInEveryView) {
   struct Case {
     double quantity, unit_price, shown;
   };
-  const Case cases[] = {{1, 1.005, 1.01}, {3, 0.335, 1.01}, {1, 2.675, 2.68}};
+  const Case cases[] = {{1, 1.005, 1.01}, {3, 0.335, 1.01}, {6, 0.0375, 0.23}, {1, 2.675, 2.68}};
   const auto category = add_category(add_institution("bank"), "funds");
   for (const Case& c : cases) {
     auto db = connection();

@@ -35,6 +35,21 @@ TEST(PositionWalk, BuysAddAtTheirPriceAndASaleKeepsTheBasisInProportion) {
   EXPECT_EQ(p.latest_snapshot_time, 3);
 }
 
+// The value is the decimal product of quantity and price, as the stored amount is, not the binary one.
+TEST(PositionWalk, AValueIsTheDecimalProductOfQuantityAndPrice) {
+  struct Case {
+    double quantity, unit_price, value;
+  };
+  const Case cases[] = {{6, 0.0375, 0.225}, {3, 0.335, 1.005}, {7, 0.145, 1.015}, {1, 1.005, 1.005}};
+  for (const Case& c : cases) {
+    const auto first = replay({{1, c.quantity, c.unit_price}});
+    EXPECT_EQ(first.market_value, c.value) << c.quantity << " x " << c.unit_price;
+    EXPECT_EQ(first.cost_basis, c.value) << c.quantity << " x " << c.unit_price;
+    const auto later = replay({{1, c.quantity, c.unit_price}, {2, c.quantity, 1}});
+    EXPECT_EQ(later.last_snapshot_value, c.value) << c.quantity << " x " << c.unit_price;
+  }
+}
+
 TEST(PositionWalk, ChangesWithinTheThresholdAndSalesFromNothingMoveNoMoney) {
   struct Case {
     const char* name;

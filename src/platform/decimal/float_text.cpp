@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/decimal/decimal.h"
+
 namespace zantel_lib::platform {
 
 std::size_t write_plain_float_text(double value, char* out) {
@@ -99,6 +101,13 @@ double round_half_away(double value, int decimals) {
   double rounded = 0;
   std::from_chars(mantissa, m, rounded);
   return rounded;
+}
+
+double exact_product(double a, double b) {
+  const auto x = Decimal::from_double(a), y = Decimal::from_double(b);
+  if (!x || !y) return a * b;
+  const auto product = x->checked_mul(*y);
+  return product ? product->to_double() : a * b;
 }
 
 }  // namespace zantel_lib::platform

@@ -22,4 +22,8 @@ std::string plain_float_text(double value);
 // more places, and one not finite, is given back as it is.
 double round_half_away(double value, int decimals);
 
+// a × b as the product of their shortest texts, to the nearest float: 6 × 0.0375 gives 0.225, where the
+// binary product is 0.22499999999999998. A product beyond the decimal's range is the binary one.
+double exact_product(double a, double b);
+
 }  // namespace zantel_lib::platform

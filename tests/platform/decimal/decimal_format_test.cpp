@@ -118,6 +118,16 @@ TEST(FloatText, ShortestPlainForm) {
             "-17976931348623157" + std::string(292, '0'));
 }
 
+TEST(FloatText, AnExactProductIsTheProductOfTheShortestTexts) {
+  EXPECT_EQ(exact_product(6, 0.0375), 0.225);  // the binary product is 0.22499999999999998
+  EXPECT_EQ(exact_product(3, 0.335), 1.005);   // and here 1.0050000000000001
+  EXPECT_EQ(exact_product(0.1, 0.2), 0.02);
+  EXPECT_EQ(exact_product(-2.5, 0.4), -1);
+  // Beyond the decimal's range: the binary product.
+  EXPECT_EQ(exact_product(1e20, 1e20), 1e40);
+  EXPECT_EQ(exact_product(1e300, 1e10), 1e300 * 1e10);
+}
+
 TEST(FloatText, RoundsHalvesOfTheShortestTextAwayFromZero) {
   struct Case {
     double input;
