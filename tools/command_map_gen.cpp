@@ -129,7 +129,7 @@ std::string element(const std::string& type) {
   return type.find(" | ") == std::string::npos ? type + "[]" : "(" + type + ")[]";
 }
 
-// `type` or null (a float is nullable already).
+// `type` or null (a float as written is nullable already).
 std::string nullable(const std::string& type) {
   return type.ends_with(" | null") ? type : type + " | null";
 }
@@ -144,11 +144,11 @@ requires std::is_integral_v<T>
 struct Ts<T> {
   static std::string of(Declarations&) { return std::is_same_v<T, bool> ? "boolean" : "number"; }
 };
-// The writer writes a float that is not finite as null.
+// The writer writes a float that is not finite as null; the reader takes a number only.
 template <class T>
 requires std::is_floating_point_v<T>
 struct Ts<T> {
-  static std::string of(Declarations&) { return "number | null"; }
+  static std::string of(Declarations& d) { return d.form == Form::written ? "number | null" : "number"; }
 };
 template <>
 struct Ts<std::string> {

@@ -165,6 +165,22 @@ describe('asset actions', () => {
     expect(invalidate).not.toHaveBeenCalled();
   });
 
+  it('a stored figure written as null: one update_asset compares refuses the change, another is left out', async () => {
+    vi.mocked(commandApi.getAsset).mockResolvedValue({ ...STORED, current_market_value: null });
+    const { actions } = build();
+
+    expect(await actions.patchAsset('a1', { name: 'Renamed' })).toBe(false);
+    expect(toast.error).toHaveBeenCalledExactlyOnceWith('a figure of the asset is not a number');
+    expect(commandApi.updateAsset).not.toHaveBeenCalled();
+
+    vi.mocked(commandApi.getAsset).mockResolvedValue({ ...STORED, adjusted_cost_basis: null });
+    expect(await actions.patchAsset('a1', { name: 'Renamed' })).toBe(true);
+    const sent: unknown = JSON.parse(JSON.stringify(vi.mocked(commandApi.updateAsset).mock.calls[0]?.[0]));
+    const expected: Record<string, unknown> = { ...STORED, name: 'Renamed' };
+    delete expected.adjusted_cost_basis;
+    expect(sent).toEqual(expected);
+  });
+
   it("the first asset sets the base currency to its own; that command's refusal keeps the asset", async () => {
     vi.mocked(commandApi.setBaseCurrency).mockRejectedValue('base currency already set');
     const { actions, success } = build();

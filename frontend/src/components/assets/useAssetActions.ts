@@ -53,6 +53,31 @@ export function newAssetRecord(id: string, form: NewAssetForm): AssetSent {
   };
 }
 
+// A received asset as update_asset reads it back: a figure written as null (not finite) is no number
+// the command takes, so one of the three it compares refuses the update and another is left out.
+export function sendable(asset: Asset): AssetSent {
+  const { current_quantity, current_unit_price, current_market_value } = asset;
+  if (current_quantity === null || current_unit_price === null || current_market_value === null) {
+    throw new Error('a figure of the asset is not a number');
+  }
+  const left = (figure: number | null) => figure ?? undefined;
+  return {
+    ...asset,
+    current_quantity,
+    current_unit_price,
+    current_market_value,
+    current_base_market_value: left(asset.current_base_market_value),
+    adjusted_cost_basis: left(asset.adjusted_cost_basis),
+    adjusted_cost_basis_base: left(asset.adjusted_cost_basis_base),
+    realized_pnl: left(asset.realized_pnl),
+    realized_pnl_base: left(asset.realized_pnl_base),
+    cumulative_invested: left(asset.cumulative_invested),
+    cumulative_invested_base: left(asset.cumulative_invested_base),
+    cumulative_withdrawn: left(asset.cumulative_withdrawn),
+    cumulative_withdrawn_base: left(asset.cumulative_withdrawn_base),
+  };
+}
+
 function reportFailure(error: unknown): void {
   toast.error(refusalText(error));
   void pageLog.error(errorText(error));
@@ -82,11 +107,11 @@ export function buildAssetActions(
     return change(() => work(id), key).then((made) => (made ? id : null));
   };
 
-  // Fails with the command's text or "asset not found".
-  const patch = async (id: string, changes: Partial<Asset>) => {
+  // Fails with the command's text, "asset not found", or when a figure of the stored asset is no number.
+  const patch = async (id: string, changes: Partial<AssetSent>) => {
     const stored = await commandApi.getAsset(id);
     if (!stored) throw new Error('asset not found');
-    await commandApi.updateAsset({ ...stored, ...changes, id });
+    await commandApi.updateAsset({ ...sendable(stored), ...changes, id });
   };
 
   const actions = {
@@ -137,7 +162,7 @@ export function buildAssetActions(
           await commandApi.setBaseCurrency(form.currency).catch(() => undefined);
         }
       }, 'assets.asset.createSuccess'),
-    patchAsset: (id: string, changes: Partial<Asset>) => change(() => patch(id, changes), null),
+    patchAsset: (id: string, changes: Partial<AssetSent>) => change(() => patch(id, changes), null),
     setAssetStatus: (id: string, status: 'active' | 'archived') =>
       change(
         () => patch(id, { status }),
