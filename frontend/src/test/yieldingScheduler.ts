@@ -24,6 +24,17 @@ if (!(yielding in flags)) {
     schedule(priority, callback, flags[yielding] ? { delay: (options?.delay ?? 0) + TURN_MS } : options);
 }
 
+const IDLE_PRIORITY = 5;
+
+// Resolves once every task queued so far, delayed ones included, has run: the scheduler runs an idle
+// task after every other that is due. A file's last commit queues its effects there; run after the
+// file's page is gone, they would fail on its missing window in whatever file the worker runs next.
+export function drainScheduler() {
+  return new Promise<void>((resolve) => {
+    schedule(IDLE_PRIORITY, () => resolve(), { delay: TURN_MS + 1 });
+  });
+}
+
 // For the rest of the current test.
 export function yieldBetweenTasks() {
   flags[yielding] = true;
