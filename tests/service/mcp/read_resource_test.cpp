@@ -108,14 +108,13 @@ TEST_F(ReadResource, FixedResourcesCountActiveAssetsButListEveryAsset) {
 TEST_F(ReadResource, AssetDetailHasSortedKeysAndRoundedXirr) {
   EXPECT_EQ(
       read("zantel://asset/" + fund_),
-      filled(
-          R"({"adjustedCostBasis":1000.0,"adjustedCostBasisBase":1000.0,"attributes":{},)"
-          R"("baseMarketValue":1123.456,"category":{"id":"c1","institution_id":"i1","name":"Cash",)"
-          R"("sort_order":0},"currency":"CNY","id":"{FUND}","institution":{"icon":"bank.svg","id":"i1",)"
-          R"("institution_type":"bank","is_visible":true,"name":"Bank","sort_order":0},)"
-          R"("latestSnapshotDate":"{TODAY}","liquidity":"High","marketValue":1123.456,"name":"Fund",)"
-          R"("nature":"Asset","quantity":10.0,"risk":"High","status":"Active","tags":[],)"
-          R"("unitPrice":112.3456,"xirr":0.1235})"));
+      filled(R"({"adjustedCostBasis":1000.0,"adjustedCostBasisBase":1000.0,"attributes":{},)"
+             R"("baseMarketValue":1123.456,"category":{"id":"c1","institution_id":"i1","name":"Cash",)"
+             R"("sort_order":0},"currency":"CNY","id":"{FUND}","institution":{"icon":"bank.svg","id":"i1",)"
+             R"("institution_type":"bank","is_visible":true,"name":"Bank","sort_order":0},)"
+             R"("latestSnapshotDate":"{TODAY}","liquidity":"High","marketValue":1123.456,"name":"Fund",)"
+             R"("nature":"Asset","quantity":10.0,"risk":"High","status":"Active","tags":[],)"
+             R"("unitPrice":112.3456,"xirr":0.1235})"));
   const auto xirr = read("zantel://asset/" + fund_ + "/xirr");
   EXPECT_TRUE(xirr.starts_with(R"({"xirr":0.12345)")) << xirr;
 }
