@@ -13,7 +13,8 @@ target_link_libraries(zantel_bench_dataset PUBLIC zantel_bench_plain PRIVATE zan
 
 add_executable(test_bench_baselines ${CMAKE_SOURCE_DIR}/tests/bench/portfolio_baselines_test.cpp
                                     ${CMAKE_SOURCE_DIR}/tests/bench/baseline_reference_test.cpp
-                                    ${CMAKE_SOURCE_DIR}/tests/bench/trivial_server_reference_test.cpp)
+                                    ${CMAKE_SOURCE_DIR}/tests/bench/trivial_server_reference_test.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/bench/json_baseline_test.cpp)
 target_include_directories(test_bench_baselines PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_bench_baselines PRIVATE zantel_bench_dataset zantel_lib GTest::gtest_main)
 # Label unit-bench: the tests that hold the baselines to their answers and their speed. The optimised tree
