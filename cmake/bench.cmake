@@ -3,9 +3,11 @@
 # The baselines are plain libsqlite3 programs that compute the same answers as zantel and link nothing of
 # it; tests hold their answers to zantel's, so none of them can drift into doing less.
 add_library(zantel_bench_plain STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/plain_portfolio.cpp
-                                      ${CMAKE_SOURCE_DIR}/scripts/bench/plain_ledger.cpp)
+                                      ${CMAKE_SOURCE_DIR}/scripts/bench/plain_ledger.cpp
+                                      ${CMAKE_SOURCE_DIR}/scripts/bench/plain_import.cpp
+                                      ${CMAKE_SOURCE_DIR}/scripts/bench/obvious_import.cpp)
 target_include_directories(zantel_bench_plain PUBLIC ${CMAKE_SOURCE_DIR}/scripts/bench)
-target_link_libraries(zantel_bench_plain PUBLIC SQLite::SQLite3)
+target_link_libraries(zantel_bench_plain PUBLIC SQLite::SQLite3 PRIVATE nlohmann_json::nlohmann_json)
 
 # The portfolio both sides run on, written through zantel's repository.
 add_library(zantel_bench_dataset STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/portfolio_dataset.cpp)

@@ -1,9 +1,9 @@
 // kronbel's scenarios as a plain libsqlite3 program computes them, over the same dataset, one round per
-// call: the import (a copy of the document text, its parse, then the transaction with the deletes, the
-// inserts and each asset's position), and the reads on a database of the whole dataset. Prints one JSON
-// object: scenario -> {"ms": time, "sanity": the figures kronbel reports}. Nothing of the product: the
-// schema comes from an empty database that bench_schema wrote.
-//   kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [scenario group]
+// call: the import (a copy of the document text, then plain_import.h's restore), and the reads on a
+// database of the whole dataset. Prints one JSON object: scenario -> {"ms": time, "sanity": the figures
+// kronbel reports}. Nothing of the product: the schema comes from an empty database that bench_schema
+// wrote.
+//   kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [scenario group [obvious]]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "obvious_import.h"
 #include "plain_finance.h"
-#include "plain_json.h"
+#include "plain_import.h"
 #include "plain_portfolio.h"
 #include "plain_sqlite.h"
 #include "rounds.h"
@@ -27,7 +28,6 @@ namespace {
 
 using plain::Db;
 using plain::Stmt;
-using plain::Value;
 
 struct Result {
   double ms = 0;
@@ -46,147 +46,26 @@ std::string sanity(std::initializer_list<std::pair<const char*, double>> members
   return out + "}";
 }
 
-void bind(Stmt& s, int i, const Value& v) {
-  if (v.kind == Value::Null) {
-    s.null(i);
-  } else if (v.kind == Value::True || v.kind == Value::False) {
-    s.integer(i, v.kind == Value::True);
-  } else if (v.kind == Value::Number) {
-    s.real(i, plain::number(v.text()));
-  } else {
-    s.text(i, v.text());
-  }
-}
+// The variant the baseline is checked against (kronbel_check.py): the import through a JSON tree with
+// copies bound, rows read column by column into strings, the timeline keyed by id texts.
+bool obvious = false;
 
-void bind_integer(Stmt& s, int i, const Value& v) {
-  v.kind == Value::Null ? s.null(i) : s.integer(i, std::atoll(std::string(v.text()).c_str()));
-}
-
-// The texts the product stores for a liquidity ("fixed" for low, and the older "fluid" read as very high).
-std::string_view liquidity(std::string_view text) {
-  if (text == "low" || text == "fixed") return "fixed";
-  if (text == "fluid") return "very_high";
-  return text;
-}
-
-struct Document {
-  std::optional<Value> base_currency;
-  plain::Records institutions{{"id", "name", "institution_type", "icon", "sort_order", "is_visible"}};
-  plain::Records categories{{"id", "institution_id", "name", "sort_order"}};
-  plain::Records assets{{"id",
-                         "category_id",
-                         "name",
-                         "currency",
-                         "current_quantity",
-                         "current_unit_price",
-                         "current_market_value",
-                         "status",
-                         "tags",
-                         "nature",
-                         "liquidity",
-                         "risk",
-                         "attributes",
-                         "adjusted_cost_basis",
-                         "last_snapshot_value",
-                         "last_snapshot_time",
-                         "latest_snapshot_time",
-                         "realized_pnl",
-                         "cumulative_invested",
-                         "cumulative_withdrawn"}};
-  plain::Records snapshots{{"id", "asset_id", "snapshot_date", "quantity", "unit_price", "amount", "currency",
-                            "exchange_rate", "note"}};
-  plain::Records life_events{{"id", "event_date", "title", "description", "created_at", "updated_at"}};
-};
-
-void parse(std::string_view text, Document& doc) {
-  plain::JsonReader json(text);
-  json.object([&](std::string_view key) {
-    if (key == "base_currency") {
-      doc.base_currency.emplace();
-      json.value(*doc.base_currency);
-    } else if (key == "institutions") {
-      doc.institutions.read(json);
-    } else if (key == "categories") {
-      doc.categories.read(json);
-    } else if (key == "assets") {
-      doc.assets.read(json);
-    } else if (key == "snapshots") {
-      doc.snapshots.read(json);
-    } else if (key == "life_events") {
-      doc.life_events.read(json);
-    } else {
-      json.skip();
-    }
-  });
-}
-
+// As the product's import gets it: a copy of the text, then the restore on a connection of its own.
 void import(const std::string& path, const std::string& text) {
   const std::string copy = text;
-  Document doc;
-  parse(copy, doc);
   Db db(path);
-  db.exec("BEGIN IMMEDIATE");
-  for (const char* sql :
-       {"DELETE FROM life_events", "DELETE FROM app_metadata WHERE key = 'base_currency'",
-        "DELETE FROM asset_snapshots", "DELETE FROM snapshot_records", "DELETE FROM snapshots",
-        "DELETE FROM assets", "DELETE FROM asset_categories", "DELETE FROM institutions"})
-    db.exec(sql);
-  if (doc.base_currency && doc.base_currency->kind == Value::String) {
-    Stmt base(db, "INSERT OR REPLACE INTO app_metadata (key, value) VALUES ('base_currency', ?1)");
-    base.text(1, doc.base_currency->text()).run();
+  obvious ? plain::obvious_import(db, copy) : plain::import_backup(db, copy);
+}
+
+// One row taken whole, as a program that keeps nothing of it: each column as it is stored (the obvious
+// variant: each as a text copy, in a vector of its own).
+void read_row(const Stmt& stmt) {
+  if (obvious) {
+    std::vector<std::string> texts;
+    for (int i = 0, n = stmt.columns(); i < n; ++i) texts.push_back(stmt.text_at(i));
+    return;
   }
-  Stmt institution(
-      db,
-      "INSERT INTO institutions (id, name, institution_type, icon, sort_order, is_visible) VALUES "
-      "(?1, ?2, ?3, ?4, ?5, ?6)");
-  for (const auto& r : doc.institutions.rows()) {
-    for (int i = 0; i < 4; ++i) bind(institution, i + 1, r[static_cast<std::size_t>(i)]);
-    bind_integer(institution, 5, r[4]);
-    bind(institution, 6, r[5]);
-    institution.run();
-  }
-  Stmt category(
-      db, "INSERT INTO asset_categories (id, institution_id, name, sort_order) VALUES (?1, ?2, ?3, ?4)");
-  for (const auto& r : doc.categories.rows()) {
-    for (int i = 0; i < 3; ++i) bind(category, i + 1, r[static_cast<std::size_t>(i)]);
-    bind_integer(category, 4, r[3]);
-    category.run();
-  }
-  Stmt asset(
-      db,
-      "INSERT INTO assets (id, category_id, name, currency, current_quantity, current_unit_price, "
-      "current_market_value, status, tags, nature, liquidity, risk, attributes, adjusted_cost_basis, "
-      "last_snapshot_value, last_snapshot_time, latest_snapshot_time, realized_pnl, cumulative_invested, "
-      "cumulative_withdrawn) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-      "?16, ?17, ?18, ?19, ?20)");
-  for (const auto& r : doc.assets.rows()) {
-    for (int i = 0; i < 20; ++i) bind(asset, i + 1, r[static_cast<std::size_t>(i)]);
-    asset.text(11, liquidity(r[10].text()));
-    asset.run();
-  }
-  Stmt snapshot(
-      db,
-      "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
-      "exchange_rate, note, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-      "CURRENT_TIMESTAMP, CURRENT_TIMESTAMP) ON CONFLICT(asset_id, snapshot_date) DO UPDATE SET "
-      "quantity = excluded.quantity, unit_price = excluded.unit_price, amount = excluded.amount, "
-      "currency = excluded.currency, exchange_rate = excluded.exchange_rate, note = excluded.note, "
-      "updated_at = CURRENT_TIMESTAMP");
-  for (const auto& r : doc.snapshots.rows()) {
-    for (int i = 0; i < 9; ++i) bind(snapshot, i + 1, r[static_cast<std::size_t>(i)]);
-    snapshot.run();
-  }
-  Stmt event(
-      db,
-      "INSERT OR REPLACE INTO life_events (id, event_date, title, description, created_at, updated_at) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  for (const auto& r : doc.life_events.rows()) {
-    for (int i = 0; i < 6; ++i) bind(event, i + 1, r[static_cast<std::size_t>(i)]);
-    event.run();
-  }
-  plain::PositionWriter positions(db);
-  for (const auto& r : doc.assets.rows()) positions.recompute(r[0].text());
-  db.exec("COMMIT");
+  for (int i = 0, n = stmt.columns(); i < n; ++i) stmt.read_as_stored(i);
 }
 
 std::int64_t count(const std::string& path, const char* table) {
@@ -196,38 +75,39 @@ std::int64_t count(const std::string& path, const char* table) {
   return s.integer_at(0);
 }
 
-// kronbel's timeline: the latest value of every asset summed on each date, rows in (date, update) order;
-// the assets by their row numbers, the filter a set of them.
-std::size_t timeline(const Db& db, const std::unordered_set<std::int64_t>* filter) {
-  Stmt rows(db,
-            "SELECT a.rowid, s.snapshot_date, s.amount, s.exchange_rate, a.nature = 'liability' FROM "
-            "asset_snapshots s JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date ASC, s.updated_at "
-            "ASC");
-  std::unordered_map<std::int64_t, double> latest;
-  std::string date;
-  std::vector<double> points;  // each date's total
+// The obvious timeline: each row's texts copied, each asset's latest value in a map by its id.
+std::size_t obvious_timeline(const Db& db, const std::unordered_set<std::int64_t>* filter) {
+  Stmt rows(
+      db,
+      "SELECT a.rowid, a.id, s.snapshot_date, s.amount, s.exchange_rate, a.nature FROM asset_snapshots s "
+      "JOIN assets a ON s.asset_id = a.id ORDER BY s.snapshot_date ASC, s.updated_at ASC");
+  std::map<std::string, double> latest;
+  std::vector<std::pair<std::string, double>> points;
   double total = 0;
   while (rows.step()) {
-    const std::int64_t asset = rows.integer_at(0);
-    if (filter && !filter->contains(asset)) continue;
-    double value = plain::number(rows.view(2)) * plain::number(rows.view(3));
-    if (rows.integer_at(4) != 0) value = -value;
-    double& slot = latest[asset];
+    if (filter && !filter->contains(rows.integer_at(0))) continue;
+    double value = std::stod(rows.text_at(3)) * std::stod(rows.text_at(4));
+    if (rows.text_at(5) == "liability") value = -value;
+    double& slot = latest[rows.text_at(1)];
     total += value - slot;
     slot = value;
-    if (points.empty() || rows.view(1) != date) {
-      date = rows.view(1);
-      points.push_back(0);
-    }
-    points.back() = total;
+    const std::string date = rows.text_at(2);
+    if (points.empty() || points.back().first != date) points.push_back({date, 0});
+    points.back().second = total;
   }
   return points.size();
+}
+
+// kronbel's timeline: the latest value of every asset summed on each date (plain_portfolio.h); the
+// assets by their row numbers, the filter a set of them.
+std::size_t timeline_points(Db& db, const std::unordered_set<std::int64_t>* filter) {
+  return obvious ? obvious_timeline(db, filter) : plain::timeline(db, filter).size();
 }
 
 std::size_t rows_of(Stmt& stmt) {
   std::size_t n = 0;
   while (stmt.step()) {
-    for (int i = 0, c = stmt.columns(); i < c; ++i) stmt.read_as_stored(i);
+    read_row(stmt);
     ++n;
   }
   stmt.reset();
@@ -259,10 +139,10 @@ void reads(const std::string& path, const std::string& group) {
   };
   if (group == "timeline") {
     on_fresh("report_timeline_full", [&](Db& db) {
-      return sanity({{"points", double(timeline(db, nullptr))}});
+      return sanity({{"points", double(timeline_points(db, nullptr))}});
     });
     on_fresh("report_timeline_filtered", [&](Db& db) {
-      timeline(db, &filter);
+      timeline_points(db, &filter);
       return std::string("{}");
     });
     // The MCP summary: totals, and the count and sum of each nature, liquidity, risk and currency, highest
@@ -278,7 +158,7 @@ void reads(const std::string& path, const std::string& group) {
       std::map<std::string, std::pair<int, double>, std::less<>> groups[4];
       std::string latest;
       while (s.step()) {
-        for (int i = 0, n = s.columns(); i < n; ++i) s.read_as_stored(i);
+        read_row(s);
         const double value = s.real_at(4);
         (s.view(0) == "asset" ? assets : liabilities) += value;
         for (int g = 0; g < 4; ++g) {
@@ -354,7 +234,7 @@ void reads(const std::string& path, const std::string& group) {
           assets.text(1, categories.view(0));
           while (assets.step()) {
             ++seen;
-            for (int i = 0, n = assets.columns(); i < n; ++i) assets.read_as_stored(i);
+            read_row(assets);
             if (assets.view(currency) == "USD") continue;
             latest.text(1, assets.view(id));
             if (latest.step()) (void)plain::number(latest.view(0));
@@ -405,11 +285,13 @@ void reads(const std::string& path, const std::string& group) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5)
-    plain::die("usage: kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [group]");
+  if (argc < 4 || argc > 6)
+    plain::die(
+        "usage: kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [group [obvious]]");
+  obvious = argc == 6 && std::string_view(argv[5]) == "obvious";
   std::ifstream in(argv[1], std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::string group = argc == 5 ? argv[4] : "";
+  const std::string group = argc >= 5 ? argv[4] : "";
   std::filesystem::create_directories(argv[3]);
   const std::string path = (std::filesystem::path(argv[3]) / "baseline.db").string();
   std::filesystem::copy_file(argv[2], path, std::filesystem::copy_options::overwrite_existing);

@@ -1,17 +1,31 @@
 #!/usr/bin/env python3
 """Checks that kronbel_baseline gives kronbel's sanity figures (counts, points, totals, rates solved) for
-every scenario on the smallest dataset, so the baseline cannot drift into doing less.
+every scenario on the smallest dataset, so the baseline cannot drift into doing less; and that it is no
+slower than the obvious program for the same answers (an import through a JSON tree with copies bound,
+rows read into strings, the timeline keyed by id texts), which gives the same figures, on a dataset of
+10k valuations, so its ratios cannot flatter kronbel.
 
 usage: kronbel_check.py --build BUILD
 """
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kronbel_sides import Sides  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The scenarios whose obvious variant does more work per row read, by group; the others read too few
+# rows for a time to tell the two apart.
+REFERENCE = {
+    "import": ["bulk_import"],
+    "timeline": ["report_timeline_full", "report_timeline_filtered", "report_portfolio_summary"],
+    "search": ["search_keyword_broad"],
+}
+ROUNDS = 7
 
 
 def same(a, b):
@@ -20,16 +34,16 @@ def same(a, b):
     return all(abs(a[k] - b[k]) <= 1e-9 * max(1.0, abs(a[k])) for k in a)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", required=True)
-    args = parser.parse_args()
-    with tempfile.TemporaryDirectory(prefix="zantel-kronbel-check-") as scratch:
-        subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                     "generate_datasets.py"), "--out", scratch, "--only",
-                        "bench_1"], check=True, stderr=subprocess.DEVNULL)
-        sides = Sides(args.build, os.path.join(scratch, "bench_1.json"), os.path.join(scratch, "work"))
-        ours, theirs = sides.kronbel(), sides.baseline()
+def dataset(scratch, name):
+    subprocess.run([sys.executable, os.path.join(HERE, "generate_datasets.py"), "--out", scratch, "--only", name],
+                   check=True, stderr=subprocess.DEVNULL)
+    return os.path.join(scratch, name + ".json")
+
+
+def answers(build, scratch):
+    """The failures of the baseline's figures against kronbel's."""
+    sides = Sides(build, dataset(scratch, "bench_1"), os.path.join(scratch, "work"))
+    ours, theirs = sides.kronbel(), sides.baseline()
     failed = 0
     for scenario, (_, sanity) in sorted(ours.items()):
         if scenario not in theirs:
@@ -39,6 +53,40 @@ def main():
             print("%s: kronbel %s, baseline %s" % (scenario, sanity, theirs[scenario][1]))
             failed += 1
     print("%d of %d scenarios agree" % (len(ours) - failed, len(ours)))
+    return failed
+
+
+def reference(build, scratch):
+    """The failures of the baseline against the obvious variant: other figures, or a median per-round
+    ratio of the baseline's time over the variant's of 1 or more. The two alternate round by round."""
+    sides = Sides(build, dataset(scratch, "bench_10"), os.path.join(scratch, "reference"))
+    failed = 0
+    for group, scenarios in REFERENCE.items():
+        ratios = {s: [] for s in scenarios}
+        for r in range(ROUNDS + 1):
+            order = [False, True] if r % 2 == 0 else [True, False]
+            runs = {obvious: sides.baseline(group, obvious) for obvious in order}
+            if r == 0:  # the warm-up round: only the figures count
+                for s, (_, sanity) in runs[False].items():
+                    if not same(sanity or {}, runs[True][s][1]):
+                        print("%s: baseline %s, obvious %s" % (s, sanity, runs[True][s][1]))
+                        failed += 1
+                continue
+            for s in scenarios:
+                ratios[s].append(runs[False][s][0] / runs[True][s][0])
+        for s in scenarios:
+            ratio = statistics.median(ratios[s])
+            print("%s: baseline / obvious %.2f (%.2f-%.2f)" % (s, ratio, min(ratios[s]), max(ratios[s])))
+            failed += ratio >= 1
+    return failed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="zantel-kronbel-check-") as scratch:
+        failed = answers(args.build, scratch) + reference(args.build, scratch)
     return 1 if failed else 0
 
 

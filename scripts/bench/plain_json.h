@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "plain_sqlite.h"
 
@@ -179,29 +178,6 @@ class JsonReader {
 
   const char* p_;
   const char* end_;
-};
-
-// The records of one array of the document, each member stored by the position of its name in `names`
-// (members not named are skipped).
-class Records {
- public:
-  explicit Records(std::vector<std::string_view> names) : names_(std::move(names)) {}
-  void read(JsonReader& json) {
-    json.array([&] {
-      rows_.emplace_back(names_.size());
-      json.object([&](std::string_view key) {
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-          if (names_[i] == key) return json.value(rows_.back()[i]);
-        }
-        json.skip();
-      });
-    });
-  }
-  const std::vector<std::vector<Value>>& rows() const { return rows_; }
-
- private:
-  std::vector<std::string_view> names_;
-  std::vector<std::vector<Value>> rows_;
 };
 
 }  // namespace plain

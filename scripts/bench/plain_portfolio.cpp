@@ -192,7 +192,7 @@ Overview overview(Db& db) {
   return out;
 }
 
-std::vector<TimelinePoint> timeline(Db& db) {
+std::vector<TimelinePoint> timeline(Db& db, const std::unordered_set<std::int64_t>* only) {
   // Each asset's rows in date order (the order of the (asset_id, snapshot_date) key): a row moves its
   // day's total by its value less the asset's previous one, so the points are running sums of the days.
   Stmt rows(db,
@@ -206,6 +206,7 @@ std::vector<TimelinePoint> timeline(Db& db) {
       asset = rows.integer_at(0);
       previous = 0;
     }
+    if (only && !only->contains(asset)) continue;
     const auto day = day_of(rows.view(1));
     if (!day) continue;
     double value = number(rows.view(2)) * number(rows.view(3));

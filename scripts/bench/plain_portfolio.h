@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "plain_sqlite.h"
@@ -43,8 +44,8 @@ struct TimelinePoint {
 };
 
 // One point per valuation date: the sum of every asset's latest value (amount × rate, negative for a
-// liability) up to that date.
-std::vector<TimelinePoint> timeline(Db& db);
+// liability) up to that date; with `only`, of the assets of those row numbers alone.
+std::vector<TimelinePoint> timeline(Db& db, const std::unordered_set<std::int64_t>* only = nullptr);
 
 // A valuation to store, its texts ready (the amount is quantity × unit price).
 struct Valuation {

@@ -2,7 +2,8 @@
 // (plain_portfolio.h, plain_ledger.h), over one database file of 200 assets at 10k, 100k and 1M
 // valuations, and of 2,000 assets at 1M: the overview, the wealth timeline, the ledger's list of every
 // valuation and the export's document (through the page's commands, as the page asks for them), and a
-// write of one valuation for each asset into its existing history (the positions recomputed). zantel runs
+// write of one valuation for each asset into its existing history (the positions recomputed), and up to
+// 100k valuations the import of the database's own backup document (plain_import.h). zantel runs
 // with the program's own memory and engine settings. The sides alternate round by round (rounds.h);
 // prints one row per call and size.
 //   portfolio_bench [--sizes 10k,100k,1M,1M/2000] [--rounds 7]
@@ -19,6 +20,7 @@
 #include "commands/snapshot_commands.h"
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
+#include "plain_import.h"
 #include "plain_ledger.h"
 #include "platform/log/log.h"
 #include "platform/memory/allocator.h"
@@ -28,6 +30,7 @@
 #include "rounds.h"
 #include "service/adjustment_session.h"
 #include "service/analytics_service.h"
+#include "service/data_service.h"
 #include "service/portfolio.h"
 
 namespace {
@@ -93,6 +96,24 @@ void bench_lists(const std::string& label, const std::filesystem::path& path, pl
       1.3);
 }
 
+// The import of the database's own backup document through the page's command, which replaces every
+// record with the same ones; the baseline imports the same text into the same file.
+void bench_import(const std::string& label, const std::filesystem::path& path, plain::Db& db, int rounds) {
+  const auto document = zl::service::data_service::write_backup(path);
+  check(document.has_value(), "backup");
+  const Commands commands(path);
+  bench::row("import_data", label,
+             bench::alternate(
+                 rounds,
+                 [&] {
+                   check(zl::commands::data_commands::import_data(commands.app(), commands.state(), *document)
+                             .has_value(),
+                         "import");
+                 },
+                 [&] { plain::import_backup(db, *document); }),
+             1.3);
+}
+
 void bench_size(const std::string& label, int assets, int per_asset, int rounds) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("zantel-portfolio-bench-" + std::to_string(::getpid()));
@@ -138,6 +159,8 @@ void bench_size(const std::string& label, int assets, int per_asset, int rounds)
                    },
                    [&] { plain::write_valuations(db, texts); }),
                1.3);
+    // A whole import at a million valuations takes seconds a side; the smaller sizes show its growth.
+    if (assets * per_asset <= 100000) bench_import(label, path, db, rounds);
   }
   std::filesystem::remove_all(folder);
 }

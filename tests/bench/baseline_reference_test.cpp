@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "obvious_import.h"
 #include "plain_finance.h"
+#include "plain_import.h"
 #include "plain_ledger.h"
 #include "plain_portfolio.h"
 #include "portfolio_dataset.h"
@@ -249,6 +251,31 @@ void obvious_write(plain::Db& db, const std::vector<plain::Valuation>& valuation
   db.exec("COMMIT");
 }
 
+// Every stored row of the tables an import writes, as text, in a fixed order (without the times the
+// database stamps).
+std::vector<std::string> stored_rows(plain::Db& db) {
+  std::vector<std::string> out;
+  for (const char* sql :
+       {"SELECT * FROM institutions ORDER BY id", "SELECT * FROM asset_categories ORDER BY id",
+        "SELECT id, category_id, name, currency, current_quantity, current_unit_price, current_market_value, "
+        "status, tags, nature, liquidity, risk, attributes, adjusted_cost_basis, last_snapshot_value, "
+        "last_snapshot_time, latest_snapshot_time, realized_pnl, cumulative_invested, cumulative_withdrawn "
+        "FROM assets ORDER BY id",
+        "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note "
+        "FROM "
+        "asset_snapshots ORDER BY id",
+        "SELECT * FROM life_events ORDER BY id",
+        "SELECT value FROM app_metadata WHERE key = 'base_currency'"}) {
+    plain::Stmt s(db, sql);
+    while (s.step()) {
+      std::string row;
+      for (int i = 0; i < s.columns(); ++i) row += (s.is_null(i) ? std::string("NULL") : s.text_at(i)) + "|";
+      out.push_back(std::move(row));
+    }
+  }
+  return out;
+}
+
 class BaselineReference : public ::testing::Test {
  protected:
   // Enough rows that a round takes milliseconds, beyond the sparkline's 180 days.
@@ -318,6 +345,24 @@ TEST_F(BaselineReference, WriteIsNoSlowerThanAStatementPerValuationAndHistoriesR
     EXPECT_EQ(ours[i].latest_snapshot_time, obvious[i].latest_snapshot_time);
   }
   EXPECT_LT(ratio([&] { plain::write_valuations(db, valuations); }, [&] { obvious_write(db, valuations); }),
+            1.0);
+}
+
+TEST_F(BaselineReference, ImportIsNoSlowerThanATreeBoundAsCopies) {
+  // Each import rewrites the whole file: a smaller portfolio keeps the rounds short.
+  const auto small = dir_.path() / "small.db";
+  bench::fill_portfolio(small, 20, 300);
+  plain::Db db(small.string());
+  db.exec("INSERT INTO life_events (id, event_date, title) VALUES ('e1', '2026-01-02', 'Move \"north\"')");
+  const std::string document = plain::backup(db, "1.0", "2026-01-01T00:00:00+00:00");
+  const auto before = stored_rows(db);
+  plain::import_backup(db, document);
+  const auto ours = stored_rows(db);
+  plain::obvious_import(db, document);
+  EXPECT_EQ(ours, stored_rows(db));
+  // The positions are recomputed from the same valuations the dataset wrote them from.
+  EXPECT_EQ(ours.size(), before.size());
+  EXPECT_LT(ratio([&] { plain::import_backup(db, document); }, [&] { plain::obvious_import(db, document); }),
             1.0);
 }
 
