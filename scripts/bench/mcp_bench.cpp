@@ -1,9 +1,9 @@
 // tools/call of get_portfolio_summary against the MCP server's two workers over keep-alive loopback
 // connections from four client threads, on a portfolio of 2,000 assets and on one of 200 (one asset in
-// five in USD, every asset with a few valuations, so the summary values the foreign ones at their newest
-// rate), the two servers measured in alternate rounds (rounds.h): requests/s and p50 at 200 assets, and the
-// workers' CPU time per call at 2,000 assets against that at 200 (the cost should grow with the assets, no
-// faster). Prints rows.
+// five in USD, every asset with a few valuations, the dollar's rates stored as look-ups leave them, so the
+// summary values the foreign ones at their newest valuation's rate), the two servers measured in alternate
+// rounds (rounds.h): requests/s and p50 at 200 assets, and the workers' CPU time per call at 2,000 assets
+// against that at 200 (the cost should grow with the assets, no faster). Prints rows.
 //   mcp_bench [--rounds 7]
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +26,7 @@
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
 #include "infra/db/transaction.h"
+#include "infra/repo/exchange_rate_repo.h"
 #include "platform/memory/allocator.h"
 #include "platform/time/clock.h"
 #include "rounds.h"
@@ -67,11 +68,20 @@ std::filesystem::path make_database(int assets) {
   if (!transaction) die(transaction.error().message());
   const auto today = zantel_lib::platform::time::today_local();
   const auto decimal = [](const std::string& text) { return *zantel_lib::platform::Decimal::parse(text); };
+  // The rates a user's database keeps from its look-ups: the dollar's on the valuation days.
+  for (int v = 0; v < kValuations; ++v) {
+    if (auto saved = zantel_lib::infra::repo::exchange_rate_repo::save_rate(
+            *connection, {"USD", today.add_days(v - kValuations + 1), decimal("7.1" + std::to_string(v))});
+        !saved) {
+      die(saved.error().message());
+    }
+  }
   for (int i = 0; i < assets; ++i) {
     mcp::db::CreateAssetInput asset;
     asset.category_id = "c1";
     asset.name = "Asset " + std::to_string(i);
     asset.currency = i % 5 == 0 ? "USD" : "CNY";
+    asset.first_valuation_rate = asset.currency == "USD" ? "7.14" : "1";
     auto created = mcp::db::create_asset(*connection, asset);
     if (!created) die(created.error().message());
     const auto id = *zantel_lib::platform::uuid::Uuid::parse(*created);
