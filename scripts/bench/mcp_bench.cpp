@@ -3,7 +3,8 @@
 // five in USD, every asset with a few valuations, the dollar's rates stored as look-ups leave them, so the
 // summary values the foreign ones at their newest valuation's rate), the two servers measured in alternate
 // rounds (rounds.h): requests/s and p50 at 200 assets, and the workers' CPU time per call at 2,000 assets
-// against that at 200 (the cost should grow with the assets, no faster). Prints rows.
+// against that at 200 (the cost should grow with the assets, no faster), and the same for
+// get_wealth_timeline. Prints rows.
 //   mcp_bench [--rounds 7]
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -44,6 +45,8 @@ constexpr int kValuations = 5;            // per asset, on the last days
 constexpr int kRequestsPerClient = 1000;  // a round
 constexpr std::string_view kCall =
     R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"get_portfolio_summary","arguments":{}}})";
+constexpr std::string_view kTimelineCall =
+    R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"get_wealth_timeline","arguments":{}}})";
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "mcp_bench: %s\n", what.c_str());
@@ -276,9 +279,15 @@ int main(int argc, char** argv) {
              spread(rates, 0), ">= 5000 req/s", bench::met(rate >= 5000));
   bench::row("MCP get_portfolio_summary p50", "200 assets", bench::fixed(p50, " ms", 3), "-", "-",
              spread(p50s, 3), "< 1 ms", bench::met(p50 < 1));
-  bench::row("MCP summary CPU/call, 2,000 vs 200 assets", "2000 / 200", bench::fixed(cpu.zantel_ms, " ms", 3),
-             bench::fixed(cpu.baseline_ms, " ms", 3), bench::fixed(cpu.ratio, "x"),
-             bench::fixed(cpu.lowest) + "-" + bench::fixed(cpu.highest), "<= 10x",
-             bench::met(cpu.ratio <= 10));
+  const auto cpu_row = [](const std::string& call, const bench::Comparison& c) {
+    bench::row(call + " CPU/call, 2,000 vs 200 assets", "2000 / 200", bench::fixed(c.zantel_ms, " ms", 3),
+               bench::fixed(c.baseline_ms, " ms", 3), bench::fixed(c.ratio, "x"),
+               bench::fixed(c.lowest) + "-" + bench::fixed(c.highest), "<= 10x", bench::met(c.ratio <= 10));
+  };
+  cpu_row("MCP summary", cpu);
+  cpu_row("MCP get_wealth_timeline",
+          bench::alternate_measures(
+              rounds, [&] { return over_http(large.port, kTimelineCall).worker_cpu_ms; },
+              [&] { return over_http(small.port, kTimelineCall).worker_cpu_ms; }));
   return 0;
 }

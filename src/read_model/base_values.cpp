@@ -1,5 +1,7 @@
 #include "read_model/base_values.h"
 
+#include <unordered_map>
+
 #include "platform/text/number.h"
 #include "read_model/asset_queries.h"
 #include "read_model/exchange_rates.h"
@@ -11,10 +13,14 @@ using platform::text::parse_double;
 
 double base_rate(infra::db::Connection& connection, const model::AssetRow& asset, std::string_view base,
                  const std::optional<model::SnapshotRow>& newest) {
+  return base_rate_at(connection, asset, base,
+                      newest ? parse_double(newest->exchange_rate) : std::optional<double>());
+}
+
+double base_rate_at(infra::db::Connection& connection, const model::AssetRow& asset, std::string_view base,
+                    std::optional<double> newest_rate) {
   if (asset.currency == base) return 1;
-  if (newest) {
-    if (const auto rate = parse_double(newest->exchange_rate); rate && *rate > 0) return *rate;
-  }
+  if (newest_rate && *newest_rate > 0) return *newest_rate;
   // A failed look-up counts as no stored rate.
   if (auto row = get_exchange_rate(connection, asset.currency, base, std::nullopt); row && *row) {
     if (const auto rate = parse_double((*row)->rate)) return *rate;
@@ -33,25 +39,28 @@ constexpr std::size_t kOneQueryFrom = 8;
 
 platform::Result<void> convert_to_base(infra::db::Connection& connection, std::span<model::AssetRow> assets) {
   const std::string base = get_base_currency(connection);
-  platform::text::TextMap<bool> foreign;
+  // Each foreign asset's newest rate read as a number, by its id: none until its valuation is found, or
+  // when that rate is no number.
+  std::unordered_map<std::string_view, std::optional<double>> newest_rate;
   for (const auto& asset : assets)
-    if (asset.currency != base) foreign.emplace(asset.id, true);
-  std::optional<platform::text::TextMap<model::SnapshotRow>> newest_of;
-  if (foreign.size() >= kOneQueryFrom) {
-    auto read = newest_foreign_snapshots(connection, base, foreign);
+    if (asset.currency != base) newest_rate.emplace(asset.id, std::nullopt);
+  if (newest_rate.size() >= kOneQueryFrom) {
+    auto read = newest_foreign_rates(connection, base, [&](std::string_view id, std::string_view rate) {
+      if (const auto found = newest_rate.find(id); found != newest_rate.end())
+        found->second = parse_double(rate);
+    });
     if (!read) return fwd(read);
-    newest_of = std::move(*read);
+  } else {
+    for (auto& [id, rate] : newest_rate) {
+      auto rows = latest_snapshots(connection, id, 1);
+      if (!rows) return fwd(rows);
+      if (!rows->empty()) rate = parse_double(rows->back().exchange_rate);
+    }
   }
   for (auto& asset : assets) {
-    std::optional<model::SnapshotRow> newest;
-    if (asset.currency != base && newest_of) {
-      if (const auto found = newest_of->find(asset.id); found != newest_of->end()) newest = found->second;
-    } else if (asset.currency != base) {
-      auto rows = latest_snapshots(connection, asset.id, 1);
-      if (!rows) return fwd(rows);
-      if (!rows->empty()) newest = std::move(rows->back());
-    }
-    set_base_values(asset, base_rate(connection, asset, base, newest));
+    const auto found = newest_rate.find(asset.id);
+    set_base_values(asset, base_rate_at(connection, asset, base,
+                                        found == newest_rate.end() ? std::nullopt : found->second));
   }
   return {};
 }

@@ -19,6 +19,10 @@ namespace zantel_lib::read_model {
 // Units of `base` per unit of the asset's currency, `newest` being the asset's newest valuation.
 double base_rate(infra::db::Connection& connection, const model::AssetRow& asset, std::string_view base,
                  const std::optional<model::SnapshotRow>& newest);
+// The same, given only the rate of the asset's newest valuation read as a number (none without a
+// valuation, or when its text is no number).
+double base_rate_at(infra::db::Connection& connection, const model::AssetRow& asset, std::string_view base,
+                    std::optional<double> newest_rate);
 
 // Sets the row's base market value and base cost basis at `rate`.
 void set_base_values(model::AssetRow& asset, double rate);

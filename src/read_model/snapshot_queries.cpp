@@ -22,10 +22,10 @@ constexpr std::string_view kLatestSnapshots =
     "             ORDER BY snapshot_date DESC\n"
     "             LIMIT ?2";
 constexpr std::string_view kNatures = "SELECT id, nature FROM assets";
-// Each foreign asset's newest row, picked as kLatestSnapshots picks it.
-constexpr std::string_view kNewestForeign =
-    "SELECT a.id AS owner_id, s.* FROM assets a JOIN asset_snapshots s ON s.rowid = (SELECT rowid FROM "
-    "asset_snapshots WHERE asset_id = a.id ORDER BY snapshot_date DESC LIMIT 1) WHERE a.currency != ?1";
+// Each foreign asset's newest row's rate, the row picked as kLatestSnapshots picks it; NULL without one.
+constexpr std::string_view kNewestForeignRates =
+    "SELECT a.id, (SELECT exchange_rate FROM asset_snapshots WHERE asset_id = a.id ORDER BY snapshot_date "
+    "DESC LIMIT 1) FROM assets a WHERE a.currency != ?1";
 
 }  // namespace
 
@@ -75,24 +75,22 @@ Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection,
   return rows;
 }
 
-Result<platform::text::TextMap<model::SnapshotRow>> newest_foreign_snapshots(
-    Connection& connection, std::string_view base, const platform::text::TextMap<bool>& wanted) {
-  auto stmt = connection.prepare(kNewestForeign);
+Result<void> newest_foreign_rates(Connection& connection, std::string_view base,
+                                  const std::function<void(std::string_view, std::string_view)>& found) {
+  auto stmt = connection.prepare(kNewestForeignRates);
   if (!stmt) return fwd(stmt);
   if (auto bound = stmt->bind(1, base); !bound) return fwd(bound);
-  platform::text::TextMap<model::SnapshotRow> out;
-  SnapshotRows map;
   for (;;) {
     auto more = stmt->step();
     if (!more) return fwd(more);
-    if (!*more) return out;
+    if (!*more) return {};
     const auto row = stmt->row();
+    auto rate = row.get_optional_text_view(1);
+    if (!rate) return fwd(rate);
+    if (!*rate) continue;
     auto owner = row.get_text_view(0);
     if (!owner) return fwd(owner);
-    if (!wanted.contains(*owner)) continue;
-    auto newest = map(row);
-    if (!newest) return fwd(newest);
-    out.insert_or_assign(std::string(*owner), std::move(*newest));
+    found(*owner, **rate);
   }
 }
 

@@ -51,11 +51,12 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
 // The `count` newest valuations, oldest first (a negative count takes all).
 Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection, std::string_view asset_id,
                                                          std::int64_t count);
-// The newest valuation of each asset whose currency is not `base` and whose id is in `wanted`, by asset id,
-// read in one query; a wanted asset without valuations is not in the map. A row fails as
-// latest_snapshots would fail it.
-Result<platform::text::TextMap<model::SnapshotRow>> newest_foreign_snapshots(
-    Connection& connection, std::string_view base, const platform::text::TextMap<bool>& wanted);
+// The rate text of the newest valuation of each asset whose currency is not `base`, handed to `found`
+// with the asset's id (both valid during that call only), read in one query; an asset without valuations
+// is not handed.
+Result<void> newest_foreign_rates(
+    Connection& connection, std::string_view base,
+    const std::function<void(std::string_view id, std::string_view rate)>& found);
 // Each asset id with whether its stored nature sums as a liability (sums_as_liability()).
 Result<platform::text::TextMap<bool>> liabilities_by_asset(Connection& connection);
 // Event date ascending.

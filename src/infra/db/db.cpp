@@ -20,6 +20,7 @@ namespace zantel_lib::infra::db {
 
 namespace {
 constexpr auto kBusyTimeout = std::chrono::milliseconds(5000);
+constexpr std::string_view kPageCache = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
 constexpr int kStandardFlags = open_flags::read_write | open_flags::create | open_flags::uri |
                                open_flags::no_mutex | open_flags::extended_result_codes;
 
@@ -139,6 +140,10 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
   if (auto set = connection->set_busy_timeout(kBusyTimeout); !set) return fwd(set);
   // Debian's engine leaves foreign-key enforcement off by default; the cascades depend on it.
   if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
+  // The engine's default cache of 2 MiB no longer holds a portfolio of a few thousand assets, which a
+  // kept connection then reads again from the file at every call. Pages are taken only as they are
+  // read, so a smaller file never costs more than its size.
+  if (auto sized = connection->execute(kPageCache); !sized) return fwd(sized);
   return connection;
 }
 
