@@ -3,7 +3,9 @@
 // database of the whole dataset. Prints one JSON object: scenario -> {"ms": time, "sanity": the figures
 // kronbel reports}. Nothing of the product: the schema comes from an empty database that bench_schema
 // wrote.
-//   kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [scenario group [obvious]]
+//   kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [scenario group [plain|obvious]]
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +51,22 @@ std::string sanity(std::initializer_list<std::pair<const char*, double>> members
 // The variant the baseline is checked against (kronbel_check.py): the import through a JSON tree with
 // copies bound, rows read column by column into strings, the timeline keyed by id texts.
 bool obvious = false;
+// The check compares the two in this thread's CPU time, which other processes on the machine do not
+// stretch; kronbel's rows compare elapsed time, as kronbel reports it.
+bool cpu_time = false;
+
+template <class Body>
+double ms_of(Body&& body) {
+  if (!cpu_time) return bench::time_ms(body);
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double start = now();
+  body();
+  return now() - start;
+}
 
 // As the product's import gets it: a copy of the text, then the restore on a connection of its own.
 void import(const std::string& path, const std::string& text) {
@@ -117,7 +135,7 @@ std::size_t rows_of(Stmt& stmt) {
 template <class Body>
 void timed(const char* name, Body&& body) {
   Result r;
-  r.ms = bench::time_ms([&] { r.sanity = body(); });
+  r.ms = ms_of([&] { r.sanity = body(); });
   results[name] = r;
 }
 
@@ -287,8 +305,11 @@ void reads(const std::string& path, const std::string& group) {
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 6)
     plain::die(
-        "usage: kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [group [obvious]]");
-  obvious = argc == 6 && std::string_view(argv[5]) == "obvious";
+        "usage: kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [group "
+        "[plain|obvious]]");
+  // "plain" or "obvious": the variant, timed in CPU time.
+  cpu_time = argc == 6;
+  obvious = cpu_time && std::string_view(argv[5]) == "obvious";
   std::ifstream in(argv[1], std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const std::string group = argc >= 5 ? argv[4] : "";
@@ -297,7 +318,7 @@ int main(int argc, char** argv) {
   std::filesystem::copy_file(argv[2], path, std::filesystem::copy_options::overwrite_existing);
   if (group.empty() || group == "import") {
     Result r;
-    r.ms = bench::time_ms([&] { import(path, text); });
+    r.ms = ms_of([&] { import(path, text); });
     r.sanity = sanity({{"imported_assets", double(count(path, "assets"))},
                        {"imported_snapshots", double(count(path, "asset_snapshots"))}});
     results["bulk_import"] = r;

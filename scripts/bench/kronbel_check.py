@@ -25,7 +25,7 @@ REFERENCE = {
     "timeline": ["report_timeline_full", "report_timeline_filtered", "report_portfolio_summary"],
     "search": ["search_keyword_broad"],
 }
-ROUNDS = 7
+ROUNDS = 9
 
 
 def same(a, b):
@@ -58,22 +58,23 @@ def answers(build, scratch):
 
 def reference(build, scratch):
     """The failures of the baseline against the obvious variant: other figures, or a median per-round
-    ratio of the baseline's time over the variant's of 1 or more. The two alternate round by round."""
+    ratio of the baseline's CPU time over the variant's of 1 or more. The two alternate round by
+    round."""
     sides = Sides(build, dataset(scratch, "bench_10"), os.path.join(scratch, "reference"))
     failed = 0
     for group, scenarios in REFERENCE.items():
         ratios = {s: [] for s in scenarios}
         for r in range(ROUNDS + 1):
-            order = [False, True] if r % 2 == 0 else [True, False]
-            runs = {obvious: sides.baseline(group, obvious) for obvious in order}
+            order = ["plain", "obvious"] if r % 2 == 0 else ["obvious", "plain"]
+            runs = {variant: sides.baseline(group, variant) for variant in order}
             if r == 0:  # the warm-up round: only the figures count
-                for s, (_, sanity) in runs[False].items():
-                    if not same(sanity or {}, runs[True][s][1]):
-                        print("%s: baseline %s, obvious %s" % (s, sanity, runs[True][s][1]))
+                for s, (_, sanity) in runs["plain"].items():
+                    if not same(sanity or {}, runs["obvious"][s][1]):
+                        print("%s: baseline %s, obvious %s" % (s, sanity, runs["obvious"][s][1]))
                         failed += 1
                 continue
             for s in scenarios:
-                ratios[s].append(runs[False][s][0] / runs[True][s][0])
+                ratios[s].append(runs["plain"][s][0] / runs["obvious"][s][0])
         for s in scenarios:
             ratio = statistics.median(ratios[s])
             print("%s: baseline / obvious %.2f (%.2f-%.2f)" % (s, ratio, min(ratios[s]), max(ratios[s])))

@@ -30,10 +30,10 @@ class Sides:
         with open(out) as f:
             return {r["scenario"]: (r["median_ms"], r.get("sanity")) for r in json.load(f)["results"]}
 
-    def baseline(self, group=None, obvious=False):
-        """scenario -> (ms, sanity) of one baseline run; `obvious` runs the variant it is checked against
-        (a group must then be named)."""
+    def baseline(self, group=None, variant=None):
+        """scenario -> (ms, sanity) of one baseline run; with `variant` "plain" or "obvious" (a group
+        named too), of that variant of it in CPU time, as its reference check compares them."""
         command = [os.path.join(self.build, "kronbel_baseline"), self.dataset, self.schema,
-                   os.path.join(self.scratch, "base")] + ([group] if group else []) + (["obvious"] if obvious else [])
+                   os.path.join(self.scratch, "base")] + ([group] if group else []) + ([variant] if variant else [])
         out = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True).stdout
         return {name: (r["ms"], r["sanity"]) for name, r in json.loads(out).items()}

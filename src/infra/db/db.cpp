@@ -142,8 +142,9 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
   if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
   // The engine's default cache of 2 MiB no longer holds a portfolio of a few thousand assets, which a
   // kept connection then reads again from the file at every call. Pages are taken only as they are
-  // read, so a smaller file never costs more than its size.
-  if (auto sized = connection->execute(kPageCache); !sized) return fwd(sized);
+  // read, so a smaller file never costs more than its size. Setting it reads the schema: a file the
+  // engine cannot read keeps the default and fails at its first statement, as it did before.
+  (void)connection->execute(kPageCache);
   return connection;
 }
 
