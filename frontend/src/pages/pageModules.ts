@@ -35,3 +35,42 @@ export function pageForPath(pathname: string): PageName {
 export function preloadPage(pathname: string): void {
   pageModules[pageForPath(pathname)]().catch(() => undefined);
 }
+
+// The screens a sidebar click opens, most visited first (the first screen's own load is shared).
+const LATER_SCREENS: PageName[] = [
+  'dashboard',
+  'snapshots',
+  'assets',
+  'assetDetail',
+  'institution',
+  'settings',
+  'tools',
+  'help',
+];
+
+export type IdleScheduler = (task: () => void) => void;
+
+// The browser's idle time, or a short delay where it has none (older WebKit).
+const whenIdle: IdleScheduler = (task) => {
+  if (typeof window.requestIdleCallback === 'function') window.requestIdleCallback(() => task());
+  else setTimeout(task, 50);
+};
+
+// Loads the other screens' chunks one at a time, each in an idle period once the one before has
+// arrived, so that a click in the sidebar finds its code parsed and no preload takes the main thread
+// from the screen being shown. A failure is left to the screen's own load.
+export function preloadScreensWhenIdle(
+  loaders: Record<PageName, () => Promise<unknown>> = pageModules,
+  idle: IdleScheduler = whenIdle,
+): void {
+  const next = (index: number) => {
+    const page = LATER_SCREENS[index];
+    if (page === undefined) return;
+    idle(() => {
+      loaders[page]()
+        .catch(() => undefined)
+        .finally(() => next(index + 1));
+    });
+  };
+  next(0);
+}
