@@ -127,6 +127,7 @@ Result<std::unique_ptr<WebBridge>> WebBridge::serve(const AssetTable& assets, Br
   server_options.log_target = std::string(kLogTarget);
   server_options.body_limit = kBodyLimit;
   server_options.stop_grace = kStopGrace;
+  server_options.head_timeout = listener.options_.head_time;
   auto server = http::HttpServer::start(*parts->runtime, std::move(server_options), parts->handler,
                                         std::move(listener.listener_));
   if (!server) return std::unexpected(std::move(server.error()).context("the web bridge cannot listen"));

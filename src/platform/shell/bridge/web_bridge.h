@@ -4,6 +4,7 @@
 // start() and stop() from any thread except the bridge's own; everything else any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ struct Parts;
 struct WebBridgeOptions {
   std::uint16_t port = 0;  // 0: a free port chosen by the system
   std::string token;
+  // How long a connection may take to send a request's head before it is closed; the program keeps 5 s.
+  std::chrono::milliseconds head_time{5'000};
 };
 
 // From ZANTEL_WEB_BRIDGE (the port) and ZANTEL_WEB_BRIDGE_TOKEN. Nothing when the port variable is

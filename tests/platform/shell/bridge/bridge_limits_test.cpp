@@ -3,7 +3,9 @@
 // on the way.
 #include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "web_bridge_fixture.h"
@@ -89,7 +91,7 @@ TEST_F(WebBridgeTest, SizeCapsAndDuplicateHeadersGetTheirStandardAnswers) {
 }
 
 // Connections that do nothing hold no place anyone needs: silent ones and kept-alive ones give way to a
-// new one, event streams have a limit of their own, and a head that does not come ends its connection.
+// new one, and event streams have a limit of their own.
 TEST_F(WebBridgeTest, ConnectionsThatDoNothingGiveWayAndStreamsHaveALimitOfTheirOwn) {
   constexpr std::size_t kStreamLimit = 256;
   std::vector<std::unique_ptr<RawConnection>> silent;
@@ -115,10 +117,36 @@ TEST_F(WebBridgeTest, ConnectionsThatDoNothingGiveWayAndStreamsHaveALimitOfTheir
     ASSERT_TRUE(event);
     EXPECT_EQ(event->name, "db://changed");
   }
+}
 
-  RawConnection late(port());
-  EXPECT_TRUE(late.readable(20'000));  // closed once its head is overdue, long before the request time
-  EXPECT_EQ(late.read_status(), 0u);
+// A bridge whose head time is short, so that a test sees a head that does not come end its connection
+// without waiting the program's 5 s.
+class WebBridgeShortHeadTest : public WebBridgeTest {
+ protected:
+  static constexpr std::chrono::milliseconds kHeadTime{300};
+  WebBridgeShortHeadTest() { options_.head_time = kHeadTime; }
+};
+
+TEST_F(WebBridgeShortHeadTest, AConnectionWhoseHeadDoesNotComeIsClosedAtTheHeadTime) {
+  const std::string part = fmt::format("GET / HTTP/1.1\r\nHost: {}\r\n", own_host());
+  for (const std::string_view sent : {std::string_view(), std::string_view(part)}) {
+    SCOPED_TRACE(::testing::Message() << "sent: " << sent.size() << " bytes");
+    const auto started = std::chrono::steady_clock::now();
+    RawConnection late(port());
+    if (!sent.empty()) {
+      ASSERT_TRUE(late.send(sent));
+    }
+    ASSERT_TRUE(late.readable(20'000));
+    EXPECT_EQ(late.read_status(), 0u);  // closed without an answer
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, kHeadTime);
+    // The bridge's own head time, not the program's 5 s nor the 30 s request time.
+    EXPECT_LT(waited, std::chrono::seconds(5));
+  }
+  // A head that comes in time is answered.
+  RawConnection prompt(port());
+  ASSERT_TRUE(prompt.send(part + "\r\n"));
+  EXPECT_EQ(prompt.read_status(), 200u);
 }
 
 }  // namespace

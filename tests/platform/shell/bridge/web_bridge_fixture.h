@@ -46,7 +46,7 @@ class WebBridgeTest : public ::testing::Test {
     std::promise<Result<void>> setup;
     app_.start([&setup](Result<void> outcome) { setup.set_value(std::move(outcome)); });
     ASSERT_TRUE(setup.get_future().get());
-    auto bridge = WebBridge::start(app_.handle(), fixture_assets(), {0, std::string(kToken)});
+    auto bridge = WebBridge::start(app_.handle(), fixture_assets(), options_);
     ASSERT_TRUE(bridge) << bridge.error().message();
     bridge_ = std::move(*bridge);
   }
@@ -62,6 +62,8 @@ class WebBridgeTest : public ::testing::Test {
     return headers;
   }
 
+  // What the bridge starts with; a derived fixture may change it before SetUp.
+  WebBridgeOptions options_{0, std::string(kToken)};
   log::Capture quiet_;
   std::shared_ptr<DedicatedMainThread> main_thread_ = std::make_shared<DedicatedMainThread>();
   App app_{AppConfig{std::make_shared<FakeHandler>(), nullptr}, main_thread_,
