@@ -6,78 +6,45 @@
 #include "model/mcp_rows_json.h"
 #include "platform/json/record.h"
 #include "platform/json/writer.h"
-#include "platform/text/utf8.h"
 #include "platform/time/clock.h"
 #include "read_model/asset_queries.h"
 #include "read_model/exchange_rates.h"
 #include "read_model/row_mapping.h"
 #include "read_model/snapshot_queries.h"
+#include "read_model/stored_row.h"
 
 namespace zantel_lib::service::mcp::db {
 namespace {
 
 using platform::json::write_value;
 
+using read_model::StoredForm;
+using read_model::WhenNull;
+
 // The valuation columns under their keys, in the ascending order of the document's keys; the note is
-// left out when NULL, the time stamps read "" when NULL, as the valuation records write them.
-enum class Stored { text, omitted_when_null, empty_when_null };
-struct Column {
-  std::string_view key;
-  Stored stored;
-};
-constexpr std::array<Column, 11> kColumns = {{{"amount", Stored::text},
-                                              {"asset_id", Stored::text},
-                                              {"created_at", Stored::empty_when_null},
-                                              {"currency", Stored::text},
-                                              {"exchange_rate", Stored::text},
-                                              {"id", Stored::text},
-                                              {"note", Stored::omitted_when_null},
-                                              {"quantity", Stored::text},
-                                              {"snapshot_date", Stored::text},
-                                              {"unit_price", Stored::text},
-                                              {"updated_at", Stored::empty_when_null}}};
+// left out when NULL, the time stamps read "" when NULL, as the valuation records write them. Any ASCII
+// text is written as stored: the records keep the stored texts.
+constexpr std::array<read_model::StoredColumn, 11> kColumns = {
+    {{"amount"},
+     {"asset_id"},
+     {"created_at", StoredForm::any, WhenNull::empty},
+     {"currency"},
+     {"exchange_rate"},
+     {"id"},
+     {"note", StoredForm::any, WhenNull::omitted},
+     {"quantity"},
+     {"snapshot_date"},
+     {"unit_price"},
+     {"updated_at", StoredForm::any, WhenNull::empty}}};
 constexpr std::string_view kHistory =
     "SELECT * FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date ASC";
-
-// Where each of kColumns stands in the rows of kHistory, -1 where none does; found on the first row.
-using Places = std::array<int, kColumns.size()>;
-Places places_of(const infra::db::Row& row) {
-  Places places;
-  places.fill(-1);
-  for (int i = 0, n = row.column_count(); i < n; ++i) {
-    for (std::size_t c = 0; c < kColumns.size(); ++c)
-      if (row.name(i) == kColumns[c].key) places[c] = i;
-  }
-  return places;
-}
-
-// The record of a row whose columns are ASCII text or NULL where NULL is allowed, written from the stored
-// texts: the text the record would give. False, and nothing written, for any other row.
-bool write_as_stored(const infra::db::Row& row, const Places& places, platform::json::Writer& out) {
-  std::array<std::optional<std::string_view>, kColumns.size()> texts;
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    if (places[i] < 0) return false;
-    texts[i] = row.text_bytes(places[i]);
-    if (texts[i] ? !platform::text::is_ascii(*texts[i])
-                 : kColumns[i].stored == Stored::text || row.type(places[i]) != infra::db::ValueType::Null)
-      return false;
-  }
-  out.begin_object();
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    if (!texts[i] && kColumns[i].stored == Stored::omitted_when_null) continue;
-    out.key(kColumns[i].key);
-    out.string(texts[i].value_or(""));
-  }
-  out.end_object();
-  return true;
-}
 
 // Every valuation, grouped by asset in the order of `assets`, oldest first, as the text of one array.
 platform::Result<std::string> valuations_text(infra::db::Connection& connection,
                                               const std::vector<model::AssetRow>& assets) {
   platform::json::Writer out;
   out.begin_array();
-  std::optional<Places> places;
+  read_model::StoredRowWriter as_stored(kColumns);
   for (const auto& asset : assets) {
     auto stmt = connection.prepare(kHistory);
     if (!stmt) return fwd(stmt);
@@ -88,8 +55,7 @@ platform::Result<std::string> valuations_text(infra::db::Connection& connection,
       if (!more) return fwd(more);
       if (!*more) break;
       const auto row = stmt->row();
-      if (!places) places = places_of(row);
-      if (write_as_stored(row, *places, out)) continue;
+      if (as_stored.write(row, out)) continue;
       auto mapped = read_model::map_snapshot_row(row, layout);
       if (!mapped) return fwd(mapped);
       out.generic(platform::json::to_value(*mapped));

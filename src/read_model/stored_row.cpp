@@ -1,0 +1,92 @@
+#include "read_model/stored_row.h"
+
+#include "platform/decimal/decimal.h"
+#include "platform/text/utf8.h"
+#include "platform/time/date.h"
+#include "platform/uuid/uuid.h"
+
+namespace zantel_lib::read_model {
+namespace {
+
+// As a decimal is written: a sign only before a non-zero value, one integer digit or no leading zero, a
+// point only before digits. Up to 28 digits the value always fits unrounded; a longer text is read to
+// tell.
+bool is_written_decimal(std::string_view text) {
+  const auto digits_from = [text](std::size_t i) {
+    std::size_t end = i;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end - i;
+  };
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t start = negative ? 1 : 0;
+  const std::size_t integer = digits_from(start);
+  if (integer == 0 || (integer > 1 && text[start] == '0')) return false;
+  std::size_t fraction = 0;
+  if (start + integer < text.size()) {
+    if (text[start + integer] != '.') return false;
+    fraction = digits_from(start + integer + 1);
+    if (fraction == 0 || start + integer + 1 + fraction != text.size()) return false;
+  }
+  if (integer + fraction > 28) {
+    const auto value = platform::Decimal::parse(text);
+    return value && value->to_inline_text().view() == text;
+  }
+  return !negative || text.find_first_of("123456789") != std::string_view::npos;
+}
+
+bool in_form(StoredForm form, std::string_view text) {
+  switch (form) {
+    case StoredForm::any:
+      return true;
+    case StoredForm::uuid: {
+      const auto id = platform::uuid::Uuid::parse(text);
+      return id && id->to_inline_text().view() == text;
+    }
+    case StoredForm::date:
+      return platform::time::Date::has_fixed_form(text) && platform::time::Date::parse(text).has_value();
+    case StoredForm::decimal:
+      return is_written_decimal(text);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool StoredRowWriter::write(const infra::db::Row& row, platform::json::Writer& out) {
+  if (places_.empty()) {
+    places_.assign(columns_.size(), -1);
+    for (int i = 0, n = row.column_count(); i < n; ++i) {
+      for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (row.name(i) == columns_[c].key) places_[c] = i;
+    }
+  }
+  // Every column is judged before a byte is written, then read again: the texts stay where the row keeps
+  // them, and a row that is mapped instead leaves nothing behind.
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (places_[c] < 0) return false;
+    const auto text = row.text_bytes(places_[c]);
+    if (!text) {
+      if (columns_[c].when_null == WhenNull::refused || row.type(places_[c]) != infra::db::ValueType::Null)
+        return false;
+    } else if (!platform::text::is_ascii(*text) || !in_form(columns_[c].form, *text)) {
+      return false;
+    }
+  }
+  out.begin_object();
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    const auto text = row.text_bytes(places_[c]);
+    if (!text && columns_[c].when_null == WhenNull::omitted) continue;
+    out.key(columns_[c].key);
+    if (text) {
+      out.string(*text);
+    } else if (columns_[c].when_null == WhenNull::null) {
+      out.null();
+    } else {
+      out.string("");
+    }
+  }
+  out.end_object();
+  return true;
+}
+
+}  // namespace zantel_lib::read_model
