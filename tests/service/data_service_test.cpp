@@ -389,6 +389,10 @@ TEST_F(DataServiceTest, AnExportTakenDuringWritesImportsElsewhere) {
   // The jthread asks its loop to stop and joins it on every way out of the test.
   std::jthread writer([&](std::stop_token stop) {
     auto db = connection();
+    // Commits that wait on no disk flush hold the file's write lock for moments only: on a machine whose
+    // disk is busy, flushed commits kept it nearly all the time, and an export starting then waited for
+    // a gap past its busy timeout ("database is locked").
+    ASSERT_TRUE(db.execute("PRAGMA synchronous = OFF"));
     std::optional<zl::platform::uuid::Uuid> previous;
     for (int n = 0; !stop.stop_requested(); ++n) {
       auto scope = zl::infra::db::Transaction::begin(db);
