@@ -1,5 +1,5 @@
 // The main script, loaded by the bootstrap script: page logging, the scroll marker, the query cache,
-// then the application in #root and the other screens' code in idle time. Loading it does nothing yet: the bootstrap script fetches it beside
+// then the application in #root. Loading it does nothing yet: the bootstrap script fetches it beside
 // the splash's first paint and starts the application after that paint.
 import { QueryClientProvider } from '@tanstack/react-query';
 import { StrictMode } from 'react';
@@ -9,7 +9,6 @@ import { createQueryClient } from './api/queryClient';
 import { installGlobalErrorLogging, pageLog } from './api/pageLog';
 import { AppRoot } from './AppRoot';
 import { installScrollMarker } from './lib/scrollMarker';
-import { preloadScreensWhenIdle } from './pages/pageModules';
 import './main.css';
 
 export function startApplication(): void {
@@ -25,6 +24,4 @@ export function startApplication(): void {
       </QueryClientProvider>
     </StrictMode>,
   );
-  // The first screen is on its way (the loading page started its chunk); the rest wait for idle time.
-  preloadScreensWhenIdle();
 }

@@ -173,20 +173,17 @@ test('movers on the sandbox seed: twelve rows, show all, winners, density kept a
 test('while the next screen\'s code is still on its way, the dashboard stays in place of an empty screen', async () => {
   const zantel = await flows.start();
   await seedPortfolio(callOn(zantel));
+  const page = await openDashboard(zantel);
+  await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor();
   let release;
   const held = new Promise((resolve) => (release = resolve));
   let asked;
   const requested = new Promise((resolve) => (asked = resolve));
-  // Held from the page load on: the page may ask for the chunk in idle time before the click does.
-  const hold = (page) =>
-    page.route('**/assets/SnapshotsPage-*.js', async (route) => {
-      asked();
-      await held;
-      await route.continue();
-    });
-  const page = await flows.open(zantel, { watch: hold });
-  await clickToEnter(page);
-  await page.getByTestId('net-worth-value').filter({ hasText: EXPECTED.netWorth }).waitFor();
+  await page.route('**/assets/SnapshotsPage-*.js', async (route) => {
+    asked();
+    await held;
+    await route.continue();
+  });
   await page.locator('[data-nav-href="/snapshots"]').click();
   await requested;
   await page.waitForURL((url) => url.pathname === '/snapshots');
