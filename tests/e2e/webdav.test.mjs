@@ -73,9 +73,13 @@ test('WebDAV: save the account, push, change, pull back; a wrong password is ref
   assert.deepEqual(await institutionNames(zantel), ['Harbour Bank']);
   assert.equal((await filesBelow(zantel.root)).filter((file) => path.basename(file).startsWith('zantel.db.before-pull-')).length, 1);
 
-  // the fields come back from the saved account, the password from the Secret Service
-  assert.equal(await card.getByLabel('Password / App Token').inputValue(), 'dav secret');
-  await card.getByLabel('Password / App Token').fill('not the secret');
+  // the fields come back from the saved account, the password from the Secret Service, after them: waited
+  // for, so that what is typed next is not overwritten by it
+  const password = card.getByLabel('Password / App Token');
+  const deadline = Date.now() + 10_000;
+  while ((await password.inputValue()) !== 'dav secret' && Date.now() < deadline) await page.waitForTimeout(50);
+  assert.equal(await password.inputValue(), 'dav secret');
+  await password.fill('not the secret');
   await card.getByRole('button', { name: 'Save Config' }).click();
   await expectMessage(message, 'WebDAV settings saved successfully');
   await card.getByRole('button', { name: 'Push (Upload)' }).click();
