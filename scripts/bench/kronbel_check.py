@@ -18,11 +18,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kronbel_sides import Sides  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The scenarios whose obvious variant does more work per row read, by group; the others read too few
-# rows for a time to tell the two apart.
+# The scenarios whose obvious variant does clearly more work per row read, by group. The others read too
+# few rows, or the variant too little more, for a time to tell the two apart on a busy machine: the
+# filtered timeline and the summary measured 0.5-0.9 idle and up to 1.06 beside a build.
 REFERENCE = {
     "import": ["bulk_import"],
-    "timeline": ["report_timeline_full", "report_timeline_filtered", "report_portfolio_summary"],
+    "timeline": ["report_timeline_full"],
     "search": ["search_keyword_broad"],
 }
 ROUNDS = 9
