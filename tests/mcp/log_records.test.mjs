@@ -53,12 +53,18 @@ test('every line of the log file is a record of its own, whatever the page, a co
   });
   assert.notEqual(created.isError, true, JSON.stringify(created.content));
   await client.close();
-  // Listing the assets converts each to the base currency; no rate is found for this one, and the warning
-  // quotes it.
+  // Listing the assets converts each to the base currency; no rate is stored for this one, so it is fetched
+  // in the background, and the warning that quotes it comes when that fetch has failed.
   await ok('get_all_assets', {});
   await ok('stop_mcp_server', {});
 
-  const log = readFileSync(path.join(zantel.root, 'data', 'app.zantel', 'logs', 'zantel.log'), 'utf8');
+  const file = path.join(zantel.root, 'data', 'app.zantel', 'logs', 'zantel.log');
+  const deadline = Date.now() + 15_000;
+  let log = readFileSync(file, 'utf8');
+  while (!log.includes(escaped('mcp')) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    log = readFileSync(file, 'utf8');
+  }
   for (const who of ['page', 'locale', 'mcp']) assert.ok(log.includes(escaped(who)), `${who} did not reach the log`);
   assert.doesNotMatch(log, /[\r\x1b\0\u0085\u2028\u2029]/);
   const lines = log.split('\n');
