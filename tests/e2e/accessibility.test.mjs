@@ -18,9 +18,20 @@ const IMPACTS = ['critical', 'serious', 'moderate', 'minor'];
 const DIALOG = '[role="dialog"], [role="alertdialog"]';
 
 // Runs axe over `scope` (a selector; the whole document when absent) once the page has stopped
-// moving; answers the violations, each with its elements.
+// moving; answers the violations, each with its elements. A screen fades in from a script that sets
+// the opacity frame by frame, which no CSS animation lists: until it stands at full opacity, axe
+// would measure its text blended into the background (an empty element, such as a focus guard, may
+// stand invisible).
 async function audit(page, scope) {
-  await page.waitForFunction(() => document.getAnimations().every((animation) => animation.playState !== 'running'));
+  await page.waitForFunction(
+    () =>
+      document.getAnimations().every((animation) => animation.playState !== 'running') &&
+      [...document.querySelectorAll('[style*="opacity"]')].every(
+        (element) => Number(element.style.opacity) === 1 || !element.hasChildNodes(),
+      ),
+    null,
+    { polling: 'raf' },
+  );
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
   return page.evaluate(
     async ({ scope, tags }) => {
