@@ -1,6 +1,7 @@
 // The baselines' own thin hold on the SQLite C API: a connection opened as the product opens its own
-// (read-write, create, URI names, no mutex, busy time-out 5000 ms, foreign keys on) and prepared
-// statements with positional binding. Nothing of the product: what a plain loop over libsqlite3 costs.
+// (read-write, create, URI names, no mutex, busy time-out 5000 ms, foreign keys on, a page cache of
+// 16 MiB) and prepared statements with positional binding. Nothing of the product: what a plain loop
+// over libsqlite3 costs.
 #pragma once
 
 #include <sqlite3.h>
@@ -29,6 +30,7 @@ class Db {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA foreign_keys = ON");
+    exec("PRAGMA cache_size = -16384");
   }
   ~Db() { sqlite3_close_v2(db_); }
   Db(const Db&) = delete;
