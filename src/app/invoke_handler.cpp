@@ -20,7 +20,7 @@ using platform::shell::Invocation;
 // The command's outcome; an exception out of its body becomes an error answer and a panic record.
 Outcome run_guarded(const Command& command, const Invocation& call, const AppHandle& app) {
   try {
-    return command.invoke(commands::args::Call{command.name, call.args(), app});
+    return command.invoke(commands::args::Call{command.name, call, app});
   } catch (...) {
     const std::string payload = platform::runtime::panic_payload(std::current_exception());
     platform::runtime::log_current_exception();

@@ -19,15 +19,35 @@
 #include "commands/command_frame.h"
 #include "platform/json/record.h"
 #include "platform/shell/core/app.h"
+#include "platform/shell/core/call_args.h"
+#include "platform/shell/core/invocation.h"
 #include "service/mcp_service.h"
 #include "service/settings_service.h"
 
 namespace zantel_lib::commands::args {
 
-// One call as the readers see it: the name, the arguments object and the application.
+// A call's arguments as the readers see them: the generic value (for a call from the page, read from
+// its text when a reader first asks for it) and, for a call made from text, that text.
+class Arguments {
+ public:
+  Arguments(const nlohmann::json& value) : value_(&value) {}            // NOLINT(google-explicit-constructor)
+  Arguments(const platform::shell::Invocation& call) : call_(&call) {}  // NOLINT(google-explicit-constructor)
+
+  const nlohmann::json& value() const { return call_ != nullptr ? call_->args() : *value_; }
+  // The checked text the value is read from, or null.
+  const std::string* text() const {
+    return call_ != nullptr && call_->args_from_text() ? &call_->args_text() : nullptr;
+  }
+
+ private:
+  const nlohmann::json* value_ = nullptr;
+  const platform::shell::Invocation* call_ = nullptr;
+};
+
+// One call as the readers see it: the name, the arguments and the application.
 struct Call {
   std::string_view command;
-  const nlohmann::json& arguments;
+  Arguments arguments;
   const platform::shell::AppHandle& app;
 };
 
@@ -74,8 +94,9 @@ struct Required {
   using value_type = T;
   std::string_view key;
   Read<T> read(const Call& call) const {
-    const auto it = call.arguments.find(key);
-    if (it == call.arguments.end()) {
+    const nlohmann::json& arguments = call.arguments.value();
+    const auto it = arguments.find(key);
+    if (it == arguments.end()) {
       return std::unexpected(invalid_args(
           key, call.command, fmt::format("command {} missing required key {}", call.command, key)));
     }
@@ -91,23 +112,35 @@ struct Optional {
   using value_type = std::optional<T>;
   std::string_view key;
   Read<value_type> read(const Call& call) const {
-    const auto it = call.arguments.find(key);
-    if (it == call.arguments.end()) return value_type();
+    const nlohmann::json& arguments = call.arguments.value();
+    const auto it = arguments.find(key);
+    if (it == arguments.end()) return value_type();
     auto value = platform::json::from_value<value_type>(*it);
     if (!value) return std::unexpected(invalid_args(key, call.command, value.error().message()));
     return std::move(*value);
   }
 };
 
-// A text that must be present, read in place: valid while the call's arguments are, so a long one (a
-// whole document) is not copied.
+// A text that must be present, read without a copy of it: for a call made from text, straight out of
+// that text (its escapes decoded once, no generic value built), else in place in the generic value; so
+// a long one (a whole document) is neither built into a tree nor copied again.
 struct TextInPlace {
-  using value_type = std::string_view;
+  struct Text {
+    std::optional<std::string> decoded;
+    std::string_view in_value;
+    operator std::string_view() const { return decoded ? std::string_view(*decoded) : in_value; }  // NOLINT
+  };
+  using value_type = Text;
   std::string_view key;
   Read<value_type> read(const Call& call) const {
-    const auto it = call.arguments.find(key);
-    if (it != call.arguments.end() && it->is_string())
-      return std::string_view(it->get_ref<const std::string&>());
+    if (const std::string* text = call.arguments.text()) {
+      if (auto member = platform::shell::call_args_text_member(*text, key))
+        return Text{std::move(member), {}};
+    }
+    const nlohmann::json& arguments = call.arguments.value();
+    const auto it = arguments.find(key);
+    if (it != arguments.end() && it->is_string())
+      return Text{std::nullopt, it->get_ref<const std::string&>()};
     auto refused = Required<std::string>{key}.read(call);
     if (!refused) return std::unexpected(std::move(refused.error()));
     return std::unexpected(invalid_args(key, call.command, "not a text"));

@@ -10,8 +10,10 @@
 
 #include "commands/app_state.h"
 #include "commands/command_args.h"
+#include "infra/db/db.h"
 #include "platform/log/log_capture.h"
 #include "platform/runtime/runtime.h"
+#include "platform/shell/core/call_args.h"
 #include "platform/shell/core/dedicated_main_thread.h"
 #include "service/mcp_service.h"
 #include "service/scoped_env.h"
@@ -48,6 +50,17 @@ class InvokeHandlerTest : public ::testing::Test {
     return future;
   }
   Answer answer_of(const std::string& name, json args) { return call(name, std::move(args)).get(); }
+  // The call as a transport makes it from the text the page sent.
+  Answer answer_of_text(const std::string& name, std::string text) {
+    auto checked = platform::shell::read_call_args(name, text);
+    if (!checked) return {AnswerKind::rejected, checked.error().message()};
+    std::promise<Answer> answer;
+    auto future = answer.get_future();
+    Invocation invocation(name, *checked, std::move(text),
+                          [&answer](Answer a) { answer.set_value(std::move(a)); });
+    EXPECT_TRUE(invoke_handler(invocation, handle()));
+    return future.get();
+  }
 
   zantel_test::TempDir dir_;
   std::shared_ptr<platform::shell::DedicatedMainThread> main_thread_ =
@@ -212,6 +225,35 @@ TEST_F(InvokeHandlerTest, SyncCommandsAnswerInPlaceAndAsyncOnesOnTheRuntime) {
   EXPECT_TRUE(handled);
   EXPECT_EQ(rejected.get().text,
             "invalid args `json` for command `import_data`: invalid type: integer `1`, expected a string");
+}
+
+// A call made from the page's text, which a command may read straight out of the text, answers as the
+// same call made with the value of that text.
+TEST_F(InvokeHandlerTest, ACallFromTextAnswersAsTheCallWithItsValue) {
+  register_states();
+  ASSERT_TRUE(infra::db::init_db(dir_.path() / "zantel.db"));
+  const Answer exported = answer_of("export_data", json::object());
+  ASSERT_EQ(exported.kind, AnswerKind::resolved) << exported.text;
+  const std::string& document = exported.text;
+  const std::string texts[][2] = {
+      {"import_data", json{{"json", document}}.dump()},
+      {"import_data", json{{"json", "not a backup"}}.dump()},
+      {"import_data", R"({"json":"{}"})"},
+      {"import_data", R"({"json":1})"},
+      {"import_data", R"({"json":"{}","json":null})"},
+      {"import_data", R"({"other":"x"})"},
+      {"import_data", ""},
+      {"get_asset", R"({"id":5})"},
+      {"get_asset", R"({"id":"not-an-id"})"},
+      {"start_mcp_server", R"({"port":70000})"},
+      {"get_all_snapshots", "  "},
+  };
+  for (const auto& [name, text] : texts) {
+    const Answer from_text = answer_of_text(name, text);
+    const Answer from_value = answer_of(name, platform::shell::call_args_value(text));
+    EXPECT_EQ(from_text.kind, from_value.kind) << name << " " << text.substr(0, 80);
+    EXPECT_EQ(from_text.text, from_value.text) << name << " " << text.substr(0, 80);
+  }
 }
 
 // More slow rate look-ups than the runtime has workers: the other asynchronous commands still answer.

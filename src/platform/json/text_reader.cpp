@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/json/messages.h"
 #include "platform/text/ascii.h"
@@ -81,7 +82,7 @@ Result<void> TextReader::literal(std::string_view word) {
   return {};
 }
 
-Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at) {
+Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at, bool keep) {
   const auto* u = reinterpret_cast<const unsigned char*>(p_);
   bool copied = false;
   std::size_t run = start;
@@ -96,7 +97,7 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
     if (c == '"') {
       pos_ = i + 1;
       if (!copied) return std::string_view(p_ + start, i - start);
-      scratch_.append(p_ + run, i - run);
+      if (keep) scratch_.append(p_ + run, i - run);
       return std::string_view(scratch_);
     }
     if (c >= 0x80) {
@@ -112,15 +113,33 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
       pos_ = i + 1;
       return std::unexpected(here("control character (\\u0000-\\u001F) found while parsing a string"));
     }
-    // From the first escape on, the string is built in the scratch buffer.
-    if (!copied) {
-      scratch_.clear();
-      copied = true;
-    }
-    scratch_.append(p_ + run, i - run);
+    // From the first escape on, the string is built in the scratch buffer (when kept; else the buffer
+    // holds no more than one escape's bytes).
+    if (!copied || !keep) scratch_.clear();
+    copied = true;
+    if (keep) scratch_.append(p_ + run, i - run);
     if (auto escaped = read_escape(++i); !escaped) return fwd(escaped);
     run = i;
   }
+}
+
+Result<void> TextReader::skip_string() {
+  std::size_t i = pos_ + 1;
+  while (i < n_ && !detail::string_stop[static_cast<unsigned char>(p_[i])]) ++i;
+  if (i < n_ && p_[i] == '"') {
+    pos_ = i + 1;
+    return {};
+  }
+  auto s = read_string_slow(pos_ + 1, i, false);
+  if (!s) return fwd(s);
+  return {};
+}
+
+Result<std::string> TextReader::read_owned_string() {
+  auto s = read_string();
+  if (!s) return fwd(s);
+  if (!s->empty() && s->data() == scratch_.data()) return std::exchange(scratch_, std::string());
+  return std::string(*s);
 }
 
 Result<void> TextReader::read_escape(std::size_t& i) {
@@ -283,11 +302,8 @@ Result<void> TextReader::skip_value() {
       if (!n) return fwd(n);
       return {};
     }
-    case Kind::String: {
-      auto s = read_string();
-      if (!s) return fwd(s);
-      return {};
-    }
+    case Kind::String:
+      return skip_string();
     case Kind::Array: {
       if (auto b = begin_array(); !b) return b;
       for (;;) {

@@ -32,6 +32,8 @@ class TextReader : public FieldNaming {
   Result<Number> read_number();
   // Valid until the next call on this reader.
   Result<std::string_view> read_string();
+  // The next string as a text of its own; one with escapes is decoded once, not copied again.
+  Result<std::string> read_owned_string();
 
   // Objects: begin_object(), then next_key() until it gives none (the key is valid until the member
   // value is read; the value must be read or skipped next), then end_object().
@@ -70,7 +72,10 @@ class TextReader : public FieldNaming {
   Result<void> open();
   Result<void> literal(std::string_view word);
   // The string from `start`, its text from `at` on not yet looked at: escapes, UTF-8 checks, errors.
-  Result<std::string_view> read_string_slow(std::size_t start, std::size_t at);
+  // Unless `keep`, the checks alone: the decoded text is not gathered and the view is not its text.
+  Result<std::string_view> read_string_slow(std::size_t start, std::size_t at, bool keep = true);
+  // A string checked as read_string checks it, its text not gathered.
+  Result<void> skip_string();
   // One escape, `i` just past its backslash, appended to the scratch buffer; `i` moves past it.
   Result<void> read_escape(std::size_t& i);
   // The code point of a \u escape (a surrogate pair as one), `i` just past the "u".

@@ -1,6 +1,7 @@
 #include "platform/json/text_reader.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,45 @@ TEST(TextReader, SkippedValuesMustStillBeWellFormed) {
   TextReader big("[1e400, 2]");
   ASSERT_TRUE(big.skip_value());
   EXPECT_TRUE(big.finish());
+}
+
+// Checking a long member that is skipped (a whole document in a call's arguments) keeps no copy of it.
+TEST(TextReader, ASkippedStringIsCheckedWithoutGatheringItsText) {
+  std::string text = "[\"";
+  for (int i = 0; i < 100000; ++i) text += "ab\\\"\\u00e9";
+  const std::string bad = text + "\\x\"]";
+  text += "\",1]";
+  TextReader r(text);
+  ASSERT_TRUE(r.peek());
+  ASSERT_TRUE(r.begin_array());
+  ASSERT_TRUE(*r.next_element());
+  const auto held = [] { return static_cast<long long>(mallinfo2().uordblks); };
+  const long long before = held();
+  ASSERT_TRUE(r.skip_value());
+  EXPECT_LT(held() - before, 4096);
+  ASSERT_TRUE(*r.next_element());
+  EXPECT_EQ(r.read_number()->u, 1u);
+  // Its escapes are still checked.
+  TextReader faulty(bad);
+  ASSERT_TRUE(faulty.peek());
+  ASSERT_TRUE(faulty.begin_array());
+  ASSERT_TRUE(*faulty.next_element());
+  auto skipped = faulty.skip_value();
+  ASSERT_FALSE(skipped);
+  EXPECT_EQ(skipped.error().message(), "invalid escape at line 1 column " + std::to_string(bad.size() - 2));
+}
+
+TEST(TextReader, AnOwnedStringIsTheTextReadStringGives) {
+  for (const std::string text : {R"(["plain","a\"b\u00e9",""])", R"(["\n","x"])"}) {
+    TextReader viewed(text), owned(text);
+    ASSERT_TRUE(viewed.peek() && viewed.begin_array() && owned.peek() && owned.begin_array());
+    while (*viewed.next_element()) {
+      ASSERT_TRUE(*owned.next_element());
+      const std::string a(*viewed.read_string());
+      EXPECT_EQ(*owned.read_owned_string(), a) << text;
+    }
+    EXPECT_TRUE(viewed.end_array() && owned.end_array());
+  }
 }
 
 TEST(TextReader, NestingIsCappedWithoutExhaustingTheStack) {

@@ -4,15 +4,18 @@
 
 #include <atomic>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/log/log.h"
+#include "platform/shell/core/call_args.h"
 
 namespace zantel_lib::platform::shell {
 
 struct Invocation::State {
   std::string command;
-  nlohmann::json args;
+  std::optional<nlohmann::json> args;  // none until read from the text
   std::string args_text;
+  bool from_text = false;
   ReplyFn reply;
   std::atomic<bool> answered{false};
 };
@@ -22,6 +25,14 @@ Invocation::Invocation(std::string command, nlohmann::json args, std::string arg
   state_->command = std::move(command);
   state_->args = std::move(args);
   state_->args_text = std::move(args_text);
+  state_->reply = std::move(reply);
+}
+
+Invocation::Invocation(std::string command, CheckedArgs, std::string args_text, ReplyFn reply)
+    : state_(std::make_unique<State>()) {
+  state_->command = std::move(command);
+  state_->args_text = std::move(args_text);
+  state_->from_text = true;
   state_->reply = std::move(reply);
 }
 
@@ -43,7 +54,11 @@ const std::string& Invocation::command() const {
   return state_->command;
 }
 const nlohmann::json& Invocation::args() const {
-  return state_->args;
+  if (!state_->args) state_->args = call_args_value(state_->args_text);
+  return *state_->args;
+}
+bool Invocation::args_from_text() const {
+  return state_->from_text;
 }
 const std::string& Invocation::args_text() const {
   return state_->args_text;

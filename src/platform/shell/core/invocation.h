@@ -25,18 +25,27 @@ struct Answer {
 // Called once, on whatever thread answers; must be safe to call from any thread.
 using ReplyFn = std::function<void(Answer)>;
 
+// What read_call_args gives for a text it accepted: the text is one JSON object, or blank.
+struct CheckedArgs {};
+
 class Invocation {
  public:
   // `args` must be a JSON object; `args_text` is the text it was read from (empty for "{}").
   Invocation(std::string command, nlohmann::json args, std::string args_text, ReplyFn reply);
+  // `args_text` passed read_call_args; the arguments object is read from it when first asked for, so a
+  // command that reads its text straight (a whole document) never has it built.
+  Invocation(std::string command, CheckedArgs, std::string args_text, ReplyFn reply);
   ~Invocation();
   Invocation(Invocation&&) noexcept;
   Invocation& operator=(Invocation&&) noexcept;
 
   const std::string& command() const;
+  // For a call made from text, read on the first call (by whoever holds the call, like every call here).
   const nlohmann::json& args() const;
   // The arguments as the page sent them, for readers that need the exact text.
   const std::string& args_text() const;
+  // Whether the arguments are read from args_text() (a call made from checked text).
+  bool args_from_text() const;
 
   void resolve(const nlohmann::json& value);
   // `json_text` must already be JSON (the output of the program's own writer).
