@@ -6,26 +6,33 @@
 // 100k valuations the import of the database's own backup document (plain_import.h). zantel runs
 // with the program's own memory and engine settings. The sides alternate round by round (rounds.h);
 // prints one row per call and size.
-//   portfolio_bench [--sizes 10k,100k,1M,1M/2000] [--rounds 7]
+//   portfolio_bench [--sizes 10k,100k,1M,1M/2000] [--rounds 7] [--calls overview,timeline,lists,write,import]
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "commands/app_state.h"
+#include "commands/command_args.h"
+#include "commands/command_table.h"
 #include "commands/data_commands.h"
 #include "commands/snapshot_commands.h"
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
 #include "plain_import.h"
 #include "plain_ledger.h"
+#include "platform/json/writer.h"
 #include "platform/log/log.h"
 #include "platform/memory/allocator.h"
 #include "platform/shell/core/app.h"
+#include "platform/shell/core/call_args.h"
 #include "platform/shell/core/dedicated_main_thread.h"
+#include "platform/shell/core/invocation.h"
 #include "portfolio_dataset.h"
 #include "rounds.h"
 #include "service/adjustment_session.h"
@@ -36,6 +43,12 @@
 namespace {
 
 namespace zl = zantel_lib;
+
+// The groups of rows asked for (--calls), all when empty.
+std::string calls;
+bool wanted(const char* group) {
+  return calls.empty() || ("," + calls + ",").find(std::string(",") + group + ",") != std::string::npos;
+}
 
 void check(bool ok, const char* what) {
   if (!ok) {
@@ -96,21 +109,49 @@ void bench_lists(const std::string& label, const std::filesystem::path& path, pl
       1.3);
 }
 
-// The import of the database's own backup document through the page's command, which replaces every
-// record with the same ones; the baseline imports the same text into the same file.
+// This thread's CPU time of one call, in ms: an import's wall time on a busy disk is mostly waiting.
+double cpu_ms(const std::function<void()>& call) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  };
+  const double start = now();
+  call();
+  return now() - start;
+}
+
+// The import of the database's own backup document through the page's command as the page sends it (the
+// request body, a JSON object whose "json" member is the document's text), which replaces every record
+// with the same ones; the baseline imports the same document into the same file. Wall and CPU time.
 void bench_import(const std::string& label, const std::filesystem::path& path, plain::Db& db, int rounds) {
   const auto document = zl::service::data_service::write_backup(path);
   check(document.has_value(), "backup");
   const Commands commands(path);
-  bench::row("import_data", label,
-             bench::alternate(
-                 rounds,
-                 [&] {
-                   check(zl::commands::data_commands::import_data(commands.app(), commands.state(), *document)
-                             .has_value(),
-                         "import");
-                 },
-                 [&] { plain::import_backup(db, *document); }),
+  zl::platform::json::Writer writer;
+  writer.begin_object();
+  writer.key("json");
+  writer.string(*document);
+  writer.end_object();
+  const std::string request = std::move(writer).take();
+  const auto* command = zl::commands::find_command("import_data");
+  check(command != nullptr, "import_data command");
+  std::string body;
+  const auto receive = [&] { body = request; };  // the body as the bridge hands it over, not timed
+  const auto import = [&] {
+    namespace shell = zl::platform::shell;
+    auto checked = shell::read_call_args(command->name, body);
+    check(checked.has_value(), "arguments");
+    shell::Invocation call(std::string(command->name), *checked, std::move(body), [](shell::Answer) {});
+    check(command->invoke(zl::commands::args::Call{command->name, call, commands.app()}).has_value(),
+          "import");
+    call.resolve_json("null");
+  };
+  const auto plain_import = [&] { plain::import_backup(db, *document); };
+  bench::row("import_data", label, bench::alternate(rounds, import, plain_import, receive), 1.3);
+  bench::row("import_data, CPU", label,
+             bench::alternate_measures(
+                 rounds, [&] { return receive(), cpu_ms(import); }, [&] { return cpu_ms(plain_import); }),
              1.3);
 }
 
@@ -125,42 +166,44 @@ void bench_size(const std::string& label, int assets, int per_asset, int rounds)
     check(connection.has_value(), "open");
     plain::Db db(path.string());
 
-    bench::row("get_portfolio_overview", label,
-               bench::alternate(
-                   rounds,
-                   [&] {
-                     check(zl::service::portfolio::compute_portfolio_overview(*connection, 14).has_value(),
-                           "overview");
-                   },
-                   [&] { check(!plain::overview(db).holdings.empty(), "plain overview"); }),
-               1.3);
-    bench::row(
-        "get_wealth_timeline", label,
-        bench::alternate(
-            rounds,
-            [&] {
-              check(
-                  zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt).has_value(),
-                  "timeline");
-            },
-            [&] { check(!plain::timeline(db).empty(), "plain timeline"); }),
-        1.3);
-    bench_lists(label, path, db, rounds);
+    if (wanted("overview"))
+      bench::row("get_portfolio_overview", label,
+                 bench::alternate(
+                     rounds,
+                     [&] {
+                       check(zl::service::portfolio::compute_portfolio_overview(*connection, 14).has_value(),
+                             "overview");
+                     },
+                     [&] { check(!plain::overview(db).holdings.empty(), "plain overview"); }),
+                 1.3);
+    if (wanted("timeline"))
+      bench::row("get_wealth_timeline", label,
+                 bench::alternate(
+                     rounds,
+                     [&] {
+                       check(zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt)
+                                 .has_value(),
+                             "timeline");
+                     },
+                     [&] { check(!plain::timeline(db).empty(), "plain timeline"); }),
+                 1.3);
+    if (wanted("lists")) bench_lists(label, path, db, rounds);
     const auto texts = bench::todays_valuations(dataset);
     const auto valuations = as_zantel(texts);
-    bench::row("write of " + std::to_string(assets) + " valuations", label,
-               bench::alternate(
-                   rounds,
-                   [&] {
-                     check(zl::service::snapshot_service::submit_adjustment_session(*connection, valuations,
-                                                                                    std::nullopt)
-                               .has_value(),
-                           "session");
-                   },
-                   [&] { plain::write_valuations(db, texts); }),
-               1.3);
+    if (wanted("write"))
+      bench::row("write of " + std::to_string(assets) + " valuations", label,
+                 bench::alternate(
+                     rounds,
+                     [&] {
+                       check(zl::service::snapshot_service::submit_adjustment_session(*connection, valuations,
+                                                                                      std::nullopt)
+                                 .has_value(),
+                             "session");
+                     },
+                     [&] { plain::write_valuations(db, texts); }),
+                 1.3);
     // A whole import at a million valuations takes seconds a side; the smaller sizes show its growth.
-    if (assets * per_asset <= 100000) bench_import(label, path, db, rounds);
+    if (assets * per_asset <= 100000 && wanted("import")) bench_import(label, path, db, rounds);
   }
   std::filesystem::remove_all(folder);
 }
@@ -173,6 +216,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--sizes") == 0) sizes = argv[i + 1];
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--calls") == 0) calls = argv[i + 1];
   }
   zl::platform::log::set_filter(zl::platform::log::Filter::Error);
   // As the program does at start.
