@@ -11,16 +11,21 @@
 
 namespace zantel_lib::platform::json {
 
+// The members of the document, for its record and for any reading of it into another form of the same
+// members (the import keeps its valuations as their texts).
+template <class T>
+inline const auto backup_fields =
+    std::make_tuple(required("version", &T::version), required("timestamp", &T::timestamp),
+                    optional("base_currency", &T::base_currency), required("institutions", &T::institutions),
+                    required("categories", &T::categories), required("assets", &T::assets),
+                    required("snapshots", &T::snapshots), required("life_events", &T::life_events));
+
 template <>
 struct Describe<model::BackupData> {
   using T = model::BackupData;
   static constexpr std::string_view name = "BackupData";
   static constexpr Absent absent = Absent::Null;
-  static inline const auto fields = std::make_tuple(
-      required("version", &T::version), required("timestamp", &T::timestamp),
-      optional("base_currency", &T::base_currency), required("institutions", &T::institutions),
-      required("categories", &T::categories), required("assets", &T::assets),
-      required("snapshots", &T::snapshots), required("life_events", &T::life_events));
+  static inline const auto& fields = backup_fields<T>;
 };
 
 }  // namespace zantel_lib::platform::json

@@ -21,6 +21,75 @@ namespace zantel_lib::service::data_service {
 
 namespace {
 
+// The valuations of a document as the import reads them: each checked as it is read (its record, its
+// amount) and kept as its text alone, to be read again from there as it is stored, so that no list of
+// every valuation is built.
+struct CheckedValuations {
+  std::vector<std::string_view> texts;     // in document order
+  std::optional<platform::Error> refused;  // the first valuation whose amount is refused
+};
+
+// The backup document as the import reads it: every list but the valuations as records.
+struct ImportedDocument {
+  std::string version;
+  std::string timestamp;
+  std::optional<std::string> base_currency;
+  std::vector<model::Institution> institutions;
+  std::vector<model::AssetCategory> categories;
+  std::vector<model::Asset> assets;
+  CheckedValuations snapshots;
+  std::vector<model::LifeEvent> life_events;
+};
+
+// A valuation's amount as the page and the MCP writes store it: quantity × unit price, its rate
+// positive, its converted amount within range.
+platform::Result<platform::Decimal> stored_amount(const model::AssetSnapshot& v) {
+  auto amount = model::valuation_amount(v.quantity, v.unit_price, v.exchange_rate);
+  if (!amount)
+    return std::unexpected(std::move(amount.error())
+                               .context(fmt::format("Valuation of asset {} on {} refused",
+                                                    v.asset_id.to_string(), v.snapshot_date.to_string())));
+  return amount;
+}
+
+}  // namespace
+
+}  // namespace zantel_lib::service::data_service
+
+namespace zantel_lib::platform::json {
+
+template <>
+struct Codec<service::data_service::CheckedValuations> {
+  static Result<service::data_service::CheckedValuations> read(TextReader& r) {
+    service::data_service::CheckedValuations out;
+    auto read = read_elements(r, [&]() -> Result<void> {
+      const std::size_t start = r.position();
+      auto v = Codec<model::AssetSnapshot>::read(r);
+      if (!v) return fwd(v);
+      out.texts.push_back(r.text_since(start));
+      if (auto amount = service::data_service::stored_amount(*v); !amount && !out.refused)
+        out.refused = std::move(amount.error());
+      return {};
+    });
+    if (!read) return fwd(read);
+    return out;
+  }
+};
+
+template <>
+struct Describe<service::data_service::ImportedDocument> {
+  using T = service::data_service::ImportedDocument;
+  static constexpr std::string_view name = "BackupData";
+  static constexpr Absent absent = Absent::Null;
+  static inline const auto& fields = backup_fields<T>;
+};
+
+}  // namespace zantel_lib::platform::json
+
+namespace zantel_lib::service::data_service {
+
+namespace {
+
 namespace asset_repo = infra::repo::asset_repo;
 namespace life_event_repo = infra::repo::life_event_repo;
 namespace snapshot_repo = infra::repo::snapshot_repo;
@@ -81,7 +150,20 @@ Result<void> write_each(Connection& connection, const std::vector<T>& records, W
   return {};
 }
 
-Result<void> insert_records(Connection& connection, const model::BackupData& document) {
+// Each valuation read again from its checked text and stored with its amount.
+Result<void> insert_valuations(Connection& connection, const CheckedValuations& valuations) {
+  for (const std::string_view text : valuations.texts) {
+    auto v = platform::json::from_text<model::AssetSnapshot>(text);
+    if (!v) return fwd(v);
+    auto amount = stored_amount(*v);
+    if (!amount) return fwd(amount);
+    v->amount = *amount;
+    if (auto written = snapshot_repo::upsert_asset_snapshot(connection, *v); !written) return written;
+  }
+  return {};
+}
+
+Result<void> insert_records(Connection& connection, const ImportedDocument& document) {
   if (auto written = write_base_currency(connection, document.base_currency); !written) return written;
   if (auto written = write_each(connection, document.institutions, asset_repo::create_institution); !written)
     return written;
@@ -89,15 +171,13 @@ Result<void> insert_records(Connection& connection, const model::BackupData& doc
     return written;
   if (auto written = write_each(connection, document.assets, asset_repo::create_asset); !written)
     return written;
-  if (auto written = write_each(connection, document.snapshots, snapshot_repo::upsert_asset_snapshot);
-      !written)
-    return written;
+  if (auto written = insert_valuations(connection, document.snapshots); !written) return written;
   return write_each(connection, document.life_events, life_event_repo::upsert_life_event);
 }
 
 // Each asset's status stays the document's, so a restore gives back what was saved. A failed
 // recomputation (a savepoint of its own) leaves the asset as the document wrote it.
-void recompute_positions(Connection& connection, const model::BackupData& document) {
+void recompute_positions(Connection& connection, const ImportedDocument& document) {
   for (const auto& asset : document.assets) {
     if (auto done = snapshot_service::recompute_asset_position(connection, asset.id,
                                                                snapshot_service::StatusRule::keep);
@@ -184,28 +264,11 @@ Result<std::string> write_backup(const std::filesystem::path& db_path) {
   return std::move(writer).take();
 }
 
-namespace {
-
-// Each valuation stored as the page and the MCP writes store one: its amount quantity × unit price, its
-// rate positive, its converted amount within range; checked before the database is touched.
-Result<void> normalise_valuations(model::BackupData& document) {
-  for (auto& v : document.snapshots) {
-    auto amount = model::valuation_amount(v.quantity, v.unit_price, v.exchange_rate);
-    if (!amount)
-      return std::unexpected(std::move(amount.error())
-                                 .context(fmt::format("Valuation of asset {} on {} refused",
-                                                      v.asset_id.to_string(), v.snapshot_date.to_string())));
-    v.amount = *amount;
-  }
-  return {};
-}
-
-}  // namespace
-
+// The whole text is read and every valuation checked before the database is touched.
 Result<void> restore_backup(const std::filesystem::path& db_path, std::string_view json) {
-  auto document = platform::json::from_text<model::BackupData>(json);
+  auto document = platform::json::from_text<ImportedDocument>(json);
   if (!document) return fwd(document);
-  if (auto checked = normalise_valuations(*document); !checked) return checked;
+  if (document->snapshots.refused) return std::unexpected(*document->snapshots.refused);
   return in_transaction(db_path, [&](Connection& connection) -> Result<void> {
     if (auto deleted = delete_records(connection); !deleted) return deleted;
     if (auto inserted = insert_records(connection, *document); !inserted) return inserted;

@@ -302,6 +302,26 @@ TEST_F(DataServiceTest, RefusedDocumentsLeaveTheDatabaseAsItWas) {
        "Valuation of asset 33333333-3333-4333-8333-333333333333 on 2024-03-01 refused"},
       {"valuation id reused for another date",
        with([](json& d) { d["snapshots"][1]["id"] = d["snapshots"][0]["id"]; }), "UNIQUE constraint failed"},
+      // With two faults, the whole text is read before any valuation is refused, and every valuation is
+      // checked before the database is touched.
+      {"a refused rate and text after the document",
+       with([](json& d) { d["snapshots"][0]["exchange_rate"] = "0"; }) + " {}",
+       "trailing characters at line 1"},
+      {"a refused rate and an unreadable life event", with([](json& d) {
+         d["snapshots"][0]["exchange_rate"] = "0";
+         d["life_events"][0]["created_at"] = "2025-01-01 00:00:00";
+       }),
+       "field `created_at`: premature end of input"},
+      {"a refused rate and an unknown institution before it", with([](json& d) {
+         d["categories"][0]["institution_id"] = kFund;
+         d["snapshots"][1]["exchange_rate"] = "0";
+       }),
+       "Valuation of asset 33333333-3333-4333-8333-333333333333 on 2024-03-01 refused"},
+      {"two refused rates", with([](json& d) {
+         d["snapshots"][0]["exchange_rate"] = "-1";
+         d["snapshots"][1]["exchange_rate"] = "0";
+       }),
+       "Valuation of asset 33333333-3333-4333-8333-333333333333 on 2024-02-01 refused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -155,6 +155,20 @@ struct Codec<std::string_view> {
   static void write(Writer& w, std::string_view v) { w.string(v); }
 };
 
+// A list's elements, each read by `each` (one value a call), with a list's errors.
+template <Reader R, class Each>
+Result<void> read_elements(R& r, Each&& each) {
+  if (auto k = expect_kind(r, Kind::Array, "a sequence"); !k) return fwd(k);
+  if (auto b = r.begin_array(); !b) return fwd(b);
+  for (;;) {
+    auto more = r.next_element();
+    if (!more) return fwd(more);
+    if (!*more) break;
+    if (auto e = each(); !e) return e;
+  }
+  return r.end_array();
+}
+
 template <class T>
 struct Codec<std::vector<T>> {
   static void write(Writer& w, const std::vector<T>& v) {
@@ -164,18 +178,14 @@ struct Codec<std::vector<T>> {
   }
   template <Reader R>
   static Result<std::vector<T>> read(R& r) {
-    if (auto k = expect_kind(r, Kind::Array, "a sequence"); !k) return fwd(k);
-    if (auto b = r.begin_array(); !b) return fwd(b);
     std::vector<T> out;
-    for (;;) {
-      auto more = r.next_element();
-      if (!more) return fwd(more);
-      if (!*more) break;
+    auto read = read_elements(r, [&]() -> Result<void> {
       auto e = Codec<T>::read(r);
       if (!e) return fwd(e);
       out.push_back(std::move(*e));
-    }
-    if (auto e = r.end_array(); !e) return fwd(e);
+      return {};
+    });
+    if (!read) return fwd(read);
     return out;
   }
 };

@@ -55,6 +55,10 @@ class TextReader : public FieldNaming {
   // Only white space may follow the document's value.
   Result<void> finish();
 
+  // Where the reader stands, and the text from such a place to here (a value just read, whole).
+  std::size_t position() const { return pos_; }
+  std::string_view text_since(std::size_t start) const { return {p_ + start, pos_ - start}; }
+
   // "invalid type: <the next value>, expected <expected>"; scalars are consumed to describe them.
   Error mismatch(std::string_view expected);
   // `message` with the position where the reader stands.
