@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -126,6 +128,53 @@ TEST(FloatText, AnExactProductIsTheProductOfTheShortestTexts) {
   // Beyond the decimal's range: the binary product.
   EXPECT_EQ(exact_product(1e20, 1e20), 1e40);
   EXPECT_EQ(exact_product(1e300, 1e10), 1e300 * 1e10);
+}
+
+// Every product is the one the decimals of the two shortest texts give, bit for bit (the sign of a zero
+// too), whether the operands are short decimals or not.
+TEST(FloatText, AnExactProductIsTheDecimalProductBitForBit) {
+  const auto by_decimals = [](double a, double b) {
+    const auto x = Decimal::from_double(a), y = Decimal::from_double(b);
+    if (!x || !y) return a * b;
+    const auto product = x->checked_mul(*y);
+    return product ? product->to_double() : a * b;
+  };
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const double edges[] = {0.0,
+                          -0.0,
+                          1,
+                          -1,
+                          0.1,
+                          1.0 / 3,
+                          2.0 / 3,
+                          1e-7,
+                          123456.789,
+                          1e15,
+                          999999999999999.0,
+                          1e15 + 1,
+                          1e-15,
+                          1e-16,
+                          4.35,
+                          0.0375,
+                          1e22,
+                          1e300,
+                          5e-324,
+                          std::numeric_limits<double>::infinity()};
+  for (const double a : edges) {
+    for (const double b : edges)
+      EXPECT_EQ(bits(exact_product(a, b)), bits(by_decimals(a, b))) << a << " x " << b;
+  }
+  std::mt19937_64 random(7);
+  const auto pick = [&]() {
+    // digits ÷ 10^places as a page or a document writes them, now and then a value with no short text
+    const double digits = static_cast<double>(random() % 10'000'000'000ULL) * (random() % 4 == 0 ? -1 : 1);
+    const double value = digits / std::pow(10.0, static_cast<double>(random() % 10));
+    return random() % 20 == 0 ? value / 3 : value;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const double a = pick(), b = pick();
+    ASSERT_EQ(bits(exact_product(a, b)), bits(by_decimals(a, b))) << a << " x " << b;
+  }
 }
 
 TEST(FloatText, RoundsHalvesOfTheShortestTextAwayFromZero) {
