@@ -81,7 +81,7 @@ test('the stored language marks the page, fetches its tables and words the splas
   }
 });
 
-test("the main script and the first screen's code load beside the splash's paint; the application waits for it", async () => {
+test("the main script with the first screen's code loads beside the splash's paint, in a few requests; the application waits for it", async () => {
   const page = await newPage({ 'zantel-language': 'en' });
   // The page's animation frames are held until released, so the splash's paint never completes.
   await page.addInitScript(() => {
@@ -94,19 +94,27 @@ test("the main script and the first screen's code load beside the splash's paint
     };
   });
   const logged = [];
-  page.on('request', (request) => request.url().includes('/ipc/shell%3Alog.write') && logged.push(request));
-  const fetched = (name) =>
-    page.waitForEvent('requestfinished', (request) => new URL(request.url()).pathname.startsWith(`/assets/${name}-`));
-  const main = fetched('main');
-  const dashboard = fetched('DashboardPage');
+  const scripts = [];
+  page.on('request', (request) => {
+    const { pathname } = new URL(request.url());
+    if (pathname.includes('/ipc/shell%3Alog.write')) logged.push(request);
+    // A chunk's name without the build's content hash.
+    if (pathname.endsWith('.js')) scripts.push(pathname.replace(/-[\w-]{8}\.js$/, ''));
+  });
+  const main = page.waitForEvent('requestfinished', (request) =>
+    new URL(request.url()).pathname.startsWith('/assets/main-'),
+  );
   await page.goto(address());
-  await Promise.all([main, dashboard]);
+  await main;
   // The main script's first act, "Application started" in the program's log, waits for the frames.
   assert.equal(logged.length, 0);
   await page.locator('#startup-message', { hasText: /./ }).waitFor();
   assert.deepEqual(await splashState(page), { message: LOADING.en, spinner: true, retry: null, busy: 'true' });
   await page.evaluate(() => window.releaseFrames());
   await waitForApplication(page);
+  // The loading page's script and its modules, the language's table, the main script with the first
+  // screen: no chunk of shared modules queues ahead of the start-up calls.
+  assert.deepEqual([...new Set(scripts)].sort(), ['/assets/en', '/assets/index', '/assets/main', '/assets/startup']);
   await page.closeAll();
 });
 

@@ -31,6 +31,9 @@ export const translationsLoaded = i18n
     fallbackLng: FALLBACK_LANGUAGE,
     interpolation: { escapeValue: false },
     showSupportNotice: false,
+    // The tables are asked for within init, not a task later: the splash waits for them, and the
+    // request then goes out ahead of the main script's and the start-up calls' on the few connections.
+    initAsync: false,
   })
   .then(() => undefined);
 
