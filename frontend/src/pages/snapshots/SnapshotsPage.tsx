@@ -40,33 +40,46 @@ interface Ledger {
   institutions: Record<string, Institution>;
   categories: Record<string, AssetCategory>;
   assets: Record<string, Asset>;
-  stats: LedgerStatistics;
 }
 
 const byId = <T extends { id: string }>(list: T[]) => Object.fromEntries(list.map((item) => [item.id, item]));
 
-// The statistics are worked out as the answers arrive, not in a render: a render that React sets aside
-// for a more urgent update would work them out again. The tree is walked from the institutions down as
-// the page shows it.
+// The tree is walked from the institutions down as the page shows it.
 function ledgerOf(snapshots: AssetSnapshot[], tree: AssetTree): Ledger {
   const categories = tree.institutions.flatMap((institution) => tree.categories[institution.id] ?? []);
-  const assets = byId(treeAssets(tree));
   return {
     snapshots,
     institutions: byId(tree.institutions),
     categories: byId(categories),
-    assets,
-    stats: ledgerStatistics(snapshots, assets),
+    assets: byId(treeAssets(tree)),
   };
 }
 
-const NO_LEDGER: Ledger = {
-  snapshots: [],
-  institutions: {},
-  categories: {},
-  assets: {},
-  stats: ledgerStatistics([], {}),
-};
+const NO_LEDGER: Ledger = { snapshots: [], institutions: {}, categories: {}, assets: {} };
+
+// The month statistics of a large ledger take longer than its first rows: they are worked out in a
+// task after the frame that paints those rows, not in a render (a render that React sets aside for a
+// more urgent update would work them out again). Until then the tiles hold their place.
+function useLedgerStatistics(ledger: Ledger): LedgerStatistics | null {
+  const [stats, setStats] = useState<LedgerStatistics | null>(null);
+  useEffect(() => {
+    if (ledger === NO_LEDGER) return;
+    let task: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      task = setTimeout(() => setStats(ledgerStatistics(ledger.snapshots, ledger.assets)));
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(task);
+    };
+  }, [ledger]);
+  // After a change the figures of the ledger before it stand until the new ones are in.
+  return stats;
+}
+
+const TILE_PLACES = [0, 1, 2, 3].map((index) => (
+  <div key={index} className="bg-fill h-[72px] animate-pulse rounded-2xl" />
+));
 
 const RANGE_KEYS: Record<QuickRange, [string, string]> = {
   '1M': ['snapshots.range.1m', '1月'],
@@ -128,7 +141,7 @@ export function SnapshotsPage() {
     () => visibleEvents(lifeEvents.data ?? [], deferredBounds, deferredOrder),
     [lifeEvents.data, deferredBounds, deferredOrder],
   );
-  const { stats } = ledger;
+  const stats = useLedgerStatistics(ledger);
 
   const chooseRange = (chosen: QuickRange) => {
     setRange(chosen);
@@ -170,45 +183,47 @@ export function SnapshotsPage() {
       <PageHeader title={t('snapshots.title')} subtitle={t('snapshots.description')} />
       {ledger === NO_LEDGER && !tree.isError && !valuations.isError ? (
         <div data-testid="snapshots-skeleton" className="flex flex-col gap-4">
-          <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
-            {[0, 1, 2, 3].map((index) => (
-              <div key={index} className="bg-fill h-[72px] animate-pulse rounded-2xl" />
-            ))}
-          </div>
+          <div className="grid grid-cols-2 gap-3 md:grid-cols-4">{TILE_PLACES}</div>
           <div className="bg-fill h-[420px] animate-pulse rounded-2xl" />
         </div>
       ) : (
         <div className="flex flex-col gap-5">
           <div data-testid="snapshot-stats" className="grid grid-cols-2 gap-3 md:grid-cols-4">
-            <MetricTile
-              testId="stat-total"
-              label={t('snapshots.strip.total', '快照总数')}
-              value={stats.total}
-              decimals={0}
-            />
-            <MetricTile
-              testId="stat-months"
-              label={t('snapshots.strip.coveredMonths', '覆盖月数')}
-              value={stats.coveredMonths}
-              decimals={0}
-            />
-            <MetricTile
-              testId="stat-latest"
-              label={t('snapshots.strip.latestNetWorth', '最新月份净值')}
-              value={stats.latest}
-              format="currency"
-              currencySymbol={symbol}
-              decimals={0}
-            />
-            <MetricTile
-              testId="stat-avg-change"
-              label={t('snapshots.strip.avgChange', '月均变化')}
-              value={stats.avgChange}
-              format="currency"
-              currencySymbol={symbol}
-              decimals={0}
-              valueClassName={stats.avgChange >= 0 ? 'text-up' : 'text-down'}
-            />
+            {stats ? (
+              <>
+                <MetricTile
+                  testId="stat-total"
+                  label={t('snapshots.strip.total', '快照总数')}
+                  value={stats.total}
+                  decimals={0}
+                />
+                <MetricTile
+                  testId="stat-months"
+                  label={t('snapshots.strip.coveredMonths', '覆盖月数')}
+                  value={stats.coveredMonths}
+                  decimals={0}
+                />
+                <MetricTile
+                  testId="stat-latest"
+                  label={t('snapshots.strip.latestNetWorth', '最新月份净值')}
+                  value={stats.latest}
+                  format="currency"
+                  currencySymbol={symbol}
+                  decimals={0}
+                />
+                <MetricTile
+                  testId="stat-avg-change"
+                  label={t('snapshots.strip.avgChange', '月均变化')}
+                  value={stats.avgChange}
+                  format="currency"
+                  currencySymbol={symbol}
+                  decimals={0}
+                  valueClassName={stats.avgChange >= 0 ? 'text-up' : 'text-down'}
+                />
+              </>
+            ) : (
+              TILE_PLACES
+            )}
           </div>
           <div className="flex flex-wrap items-center justify-between gap-3">
             <div role="tablist" className="bg-fill flex gap-1 rounded-full p-1">
