@@ -1,8 +1,9 @@
 // The value of a position in the base currency: the one conversion the portfolio overview and every MCP
 // figure (summary, positions, matrices, asset detail) make before adding values of different currencies.
 // The rate of an asset is 1 in the base currency itself; else the rate stored with its newest valuation,
-// when that is above 0; else the stored rates into the base (get_exchange_rate, cross rates through the
-// pivot); else 1. Reads only stored data, on the caller's connection; never writes.
+// when a valuation could take it (model::check_exchange_rate); else the stored rates into the base
+// (get_exchange_rate, cross rates through the pivot); else 1. Reads only stored data, on the caller's
+// connection; never writes.
 #pragma once
 
 #include <optional>
@@ -19,8 +20,10 @@ namespace zantel_lib::read_model {
 // Units of `base` per unit of the asset's currency, `newest` being the asset's newest valuation.
 double base_rate(infra::db::Connection& connection, const model::AssetRow& asset, std::string_view base,
                  const std::optional<model::SnapshotRow>& newest);
-// The same, given only the rate of the asset's newest valuation read as a number (none without a
-// valuation, or when its text is no number).
+// The rate a valuation could take, read from its stored text; none for a text the valuation rule
+// refuses.
+std::optional<double> valuation_rate(std::string_view text);
+// The same as base_rate, given only valuation_rate of the asset's newest valuation (none without one).
 double base_rate_at(infra::db::Connection& connection, const model::AssetRow& asset, std::string_view base,
                     std::optional<double> newest_rate);
 

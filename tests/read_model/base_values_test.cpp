@@ -6,6 +6,7 @@
 
 #include "read_model/asset_queries.h"
 #include "read_model/read_model_fixture.h"
+#include "read_model/snapshot_queries.h"
 
 namespace zantel_lib::read_model {
 namespace {
@@ -54,6 +55,42 @@ TEST(BaseValues, AListingConvertsEachRowAsItConvertsAlone) {
     const auto rate = expected_rate.find(row.id);
     ASSERT_NE(rate, expected_rate.end());
     EXPECT_DOUBLE_EQ(row.current_base_market_value, row.current_market_value * rate->second);
+  }
+}
+
+// A newest valuation whose stored rate a valuation could not take (zero, negative, no decimal, or one
+// that rounds to zero) counts as none: the asset is valued at the stored rate, whether it is converted
+// in a long listing, alone, or from its newest valuation as the overview and the asset detail read it.
+TEST(BaseValues, ARateTheValuationRuleRefusesFallsBackToTheStoredRateOnEveryPath) {
+  for (const std::string refused : {"0", "-7.5", "inf", "nan", "1e-40", "seven"}) {
+    SCOPED_TRACE(refused);
+    ReadModelDb db;
+    db.base_currency("CNY");
+    db.rate("USD", "2024-01-01", "6.5");
+    db.institution("i1", "Bank");
+    db.category("c1", "i1", "Funds");
+    // Enough foreign assets for the listing to read their newest rates in one query.
+    std::string odd;
+    for (int i = 0; i < 10; ++i) {
+      const auto id = db.asset("c1", "Fund " + std::to_string(i), model::AssetNature::Asset,
+                               model::AssetLiquidity::Medium, model::AssetRisk::Medium, "USD");
+      db.valuation(id, test::days_from_today(-2), "3", "10", "7.0");
+      db.valuation(id, test::days_from_today(-1), "4", "10", i == 0 ? refused : "7.5");
+      if (i == 0) odd = id;
+    }
+    auto listed = read_model::in_base(db.conn(), read_model::list_assets(db.conn(), std::nullopt));
+    ASSERT_TRUE(listed) << listed.error().message();
+    auto alone = read_model::get_asset(db.conn(), odd);
+    ASSERT_TRUE(alone && *alone);
+    auto newest = read_model::latest_snapshots(db.conn(), odd, 1);
+    ASSERT_TRUE(newest && newest->size() == 1);
+    const double at_newest = read_model::base_rate(db.conn(), **alone, "CNY", newest->back());
+    ASSERT_TRUE(read_model::convert_to_base(db.conn(), std::span(&**alone, 1)));
+    const auto in_listing = std::ranges::find(*listed, odd, &model::AssetRow::id);
+    ASSERT_NE(in_listing, listed->end());
+    EXPECT_EQ(at_newest, 6.5);
+    EXPECT_EQ(in_listing->current_base_market_value, 40 * 6.5);
+    EXPECT_EQ((*alone)->current_base_market_value, 40 * 6.5);
   }
 }
 
