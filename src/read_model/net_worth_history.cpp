@@ -1,5 +1,6 @@
 #include "read_model/net_worth_history.h"
 
+#include <array>
 #include <set>
 
 #include "platform/text/text_map.h"
@@ -61,11 +62,13 @@ Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& conn
                                                                 const std::optional<NetWorthFilter>& filter) {
   auto selection = select_assets(connection, filter);
   if (!selection) return fwd(selection);
-  // The page's timeline of each side: each asset's latest valuation carried forward, in the base currency.
-  auto owned = get_wealth_timeline(connection, selection->assets);
-  if (!owned) return fwd(owned);
-  auto owed = get_wealth_timeline(connection, selection->liabilities);  // liabilities count negative
-  if (!owed) return fwd(owed);
+  // The page's timeline of each side, both from one read: each asset's latest valuation carried forward,
+  // in the base currency; liabilities count negative.
+  const std::array sides{std::move(selection->assets), std::move(selection->liabilities)};
+  auto timelines = get_wealth_timelines(connection, sides);
+  if (!timelines) return fwd(timelines);
+  const auto* owned = &(*timelines)[0];
+  const auto* owed = &(*timelines)[1];
 
   std::vector<model::NetWorthPoint> points;
   double assets = 0, liabilities = 0;

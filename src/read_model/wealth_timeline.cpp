@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <numeric>
-#include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
-#include "infra/repo/snapshot_repo.h"
 #include "model/enums.h"
 #include "platform/decimal/decimal_sum.h"
+#include "platform/text/text_map.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
 
@@ -20,13 +21,10 @@ namespace zantel_lib::read_model {
 
 namespace {
 
-namespace snapshot_repo = infra::repo::snapshot_repo;
 using platform::Decimal;
 using platform::Result;
 using platform::time::Date;
 using platform::uuid::Uuid;
-using snapshot_repo::StoredValuation;
-using snapshot_repo::ValuationOrder;
 
 // A date as one number in calendar order, so that sorting compares one word.
 std::uint32_t date_key(const Date& date) {
@@ -44,24 +42,33 @@ struct Entry {
   Decimal value;
 };
 
-// What every row of one stored asset shares: the joined id text is the asset row's own, so its UUID, its
-// spelling and the filter's verdict are the same on each, and so is the nature.
+// Which of the asked-for selections (bit i for the i-th) take an asset of this UUID.
+using Selections = std::uint32_t;
+constexpr std::size_t kMostSelections = 32;
+
+// What every row of one stored asset shares: the id text is the asset row's own, so its UUID, its
+// spelling and the selections that take it are the same on each, and so is the nature.
 struct AssetFacts {
-  bool skipped = false;  // the id or nature is no text, or the filter leaves the asset out
+  bool skipped = false;  // the id or nature is no text, or no selection takes the asset
   bool canonical_id = false;
   bool liability = false;
   std::uint32_t slot = 0;
+  Selections selections = 0;
   // The rate read last for this asset and its value: an asset's rate seldom changes from row to row.
   std::string rate_text;
   Decimal rate;
 };
 
+using Overflow = std::optional<std::pair<Date, platform::Error>>;
+
 // The kept rows in the order read, the UUID carried in each slot (assets whose ids read as one UUID share
-// a slot), and the earliest date whose product of amount and rate overflowed.
+// a slot) and the selections that take it, and for each selection the earliest date whose product of
+// amount and rate overflowed.
 struct Entries {
   std::vector<Entry> rows;
   std::vector<Uuid> slot_ids;
-  std::optional<std::pair<Date, platform::Error>> overflow;
+  std::vector<Selections> slot_selections;
+  std::vector<Overflow> overflow;
 };
 
 // The rows' memory stays with the thread from one timeline to the next: at a million rows it is tens of
@@ -89,11 +96,16 @@ class KeptRows {
   std::vector<Entry>& rows_;
 };
 
-std::optional<std::set<Uuid>> parse_filter(const std::optional<std::vector<std::string>>& asset_ids) {
-  if (!asset_ids) return std::nullopt;
-  std::set<Uuid> filter;
-  for (const auto& text : *asset_ids) {
-    if (auto id = Uuid::parse(text)) filter.insert(*id);
+// The selections each UUID is in; none means every asset, in one selection. Texts that are no UUID are
+// dropped.
+using Filter = std::optional<std::unordered_map<Uuid, Selections>>;
+
+Filter parse_filter(std::span<const std::vector<std::string>> selections) {
+  std::unordered_map<Uuid, Selections> filter;
+  for (std::size_t i = 0; i < selections.size(); ++i) {
+    for (const auto& text : selections[i]) {
+      if (auto id = Uuid::parse(text)) filter[*id] |= Selections{1} << i;
+    }
   }
   return filter;
 }
@@ -103,54 +115,63 @@ platform::Error out_of_range(const Date& date, platform::Error cause) {
       fmt::format("Net worth on {} is beyond the decimal range", date.to_string()));
 }
 
-// Reads the rows once, learning each asset's facts from its first row.
+// The valuations are matched with their asset by the bytes of the id, as the engine compares texts: every
+// asset is read first, then each valuation finds its asset by a hash of its asset_id, so a row costs the
+// same at any number of assets (the engine's join searched the assets' index on every row). A value that
+// is not text joins no asset here: an id that is no text is never taken, and neither is its valuation.
+constexpr std::string_view kAssetNatures = "SELECT id, nature FROM assets";
+constexpr std::string_view kValuations =
+    "SELECT asset_id, snapshot_date, amount, exchange_rate FROM asset_snapshots";
+constexpr std::string_view kValuationsByDate =
+    "SELECT asset_id, snapshot_date, amount, exchange_rate FROM asset_snapshots "
+    "ORDER BY snapshot_date ASC, updated_at ASC";
+
+enum class ValuationOrder { any, by_date_then_update };
+
+// A text column checked for UTF-8; an invalid text reads as empty.
+std::optional<std::string_view> checked_text(const infra::db::Row& row, int index) {
+  if (row.type(index) != infra::db::ValueType::Text) return std::nullopt;
+  return row.get_text_view(index).value_or(std::string_view());
+}
+
+Result<void> each_row(infra::db::Connection& connection, std::string_view sql,
+                      const std::function<void(const infra::db::Row&)>& visit) {
+  auto stmt = connection.prepare(sql);
+  if (!stmt) return fwd(stmt);
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return std::unexpected(std::move(more.error()).context("Failed to read valuations"));
+    if (!*more) return {};
+    visit(stmt->row());
+  }
+}
+
+// Reads the assets, then the valuations once.
 class EntryReader {
  public:
-  explicit EntryReader(const std::optional<std::set<Uuid>>& filter) : filter_(filter) {
+  EntryReader(const Filter& filter, std::size_t selections) : filter_(filter) {
     entries_.rows = std::move(scratch().rows);
     entries_.rows.clear();
+    entries_.overflow.resize(selections);
   }
 
-  // Adds the row unless it is to be skipped. False when the kept row spells its asset id or date other
-  // than canonically.
-  bool collect(const StoredValuation& row) {
-    AssetFacts& asset = facts_of(row);
-    if (asset.skipped) return true;
-    const auto date_text = row.snapshot_date(), amount = row.amount(), rate = row.exchange_rate();
-    if (!date_text || !amount || !rate) return true;
-    const auto date = Date::parse(*date_text);
-    if (!date) return true;
-    auto value = decimal_or_zero(Decimal::parse(*amount)).checked_mul(rate_of(asset, *rate));
-    if (!value) {
-      if (!entries_.overflow || *date < entries_.overflow->first)
-        entries_.overflow.emplace(*date, value.error());
-    } else {
-      entries_.rows.push_back(Entry{date_key(*date), asset.slot, asset.liability ? -*value : *value});
-    }
-    return asset.canonical_id && Date::has_fixed_form(*date_text);
-  }
-
-  Entries take() { return std::move(entries_); }
-
- private:
-  AssetFacts& facts_of(const StoredValuation& row) {
-    const std::int64_t rowid = row.asset_rowid();
-    if (last_ != nullptr && rowid == last_rowid_) return *last_;
-    auto [it, added] = assets_.try_emplace(rowid);
-    if (added) learn(row, it->second);
-    last_rowid_ = rowid;
-    last_ = &it->second;
-    return it->second;
-  }
-
-  void learn(const StoredValuation& row, AssetFacts& asset) {
-    const auto id_text = row.asset_id(), nature = row.nature();
+  void learn(const infra::db::Row& row) {
+    const auto key = row.text_bytes(0);
+    if (!key) return;  // a NULL id joins nothing
+    AssetFacts& asset = assets_[std::string(*key)];
+    const auto id_text = checked_text(row, 0), nature = checked_text(row, 1);
     if (!id_text || !nature) {
       asset.skipped = true;
       return;
     }
     const Uuid id = Uuid::parse(*id_text).value_or(Uuid::nil());
-    if (filter_ && !filter_->contains(id)) {
+    if (filter_) {
+      const auto found = filter_->find(id);
+      asset.selections = found == filter_->end() ? 0 : found->second;
+    } else {
+      asset.selections = 1;
+    }
+    if (asset.selections == 0) {
       asset.skipped = true;
       return;
     }
@@ -158,8 +179,49 @@ class EntryReader {
     asset.canonical_id = *id_text == id.to_inline_text().view();
     asset.liability = model::is_liability(model::nature_from_db_text(*nature));
     auto [slot, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
-    if (added) entries_.slot_ids.push_back(id);
+    if (added) {
+      entries_.slot_ids.push_back(id);
+      entries_.slot_selections.push_back(0);
+    }
+    entries_.slot_selections[slot->second] |= asset.selections;
     asset.slot = slot->second;
+  }
+
+  // Adds the row unless it is to be skipped. False when the kept row spells its asset id or date other
+  // than canonically.
+  bool collect(const infra::db::Row& row) {
+    AssetFacts* asset = facts_of(row);
+    if (asset == nullptr || asset->skipped) return true;
+    const auto date_text = row.text_bytes(1), amount = row.text_bytes(2), rate = row.text_bytes(3);
+    if (!date_text || !amount || !rate) return true;
+    const auto date = Date::parse(*date_text);
+    if (!date) return true;
+    auto value = decimal_or_zero(Decimal::parse(*amount)).checked_mul(rate_of(*asset, *rate));
+    if (!value) {
+      for (std::size_t i = 0; i < entries_.overflow.size(); ++i) {
+        auto& overflow = entries_.overflow[i];
+        if ((asset->selections >> i & 1) && (!overflow || *date < overflow->first))
+          overflow.emplace(*date, value.error());
+      }
+    } else {
+      entries_.rows.push_back(Entry{date_key(*date), asset->slot, asset->liability ? -*value : *value});
+    }
+    return asset->canonical_id && Date::has_fixed_form(*date_text);
+  }
+
+  Entries take() { return std::move(entries_); }
+
+ private:
+  // The asset of the row's asset_id, none when no asset has that id.
+  AssetFacts* facts_of(const infra::db::Row& row) {
+    const auto key = row.text_bytes(0);
+    if (!key) return nullptr;
+    if (last_ != nullptr && *key == last_key_) return last_;
+    const auto found = assets_.find(*key);
+    if (found == assets_.end()) return nullptr;
+    last_key_ = found->first;
+    last_ = &found->second;
+    return last_;
   }
 
   static const Decimal& rate_of(AssetFacts& asset, std::string_view text) {
@@ -170,10 +232,10 @@ class EntryReader {
     return asset.rate;
   }
 
-  const std::optional<std::set<Uuid>>& filter_;
-  std::unordered_map<std::int64_t, AssetFacts> assets_;  // by the asset's row id
+  const Filter& filter_;
+  platform::text::TextMap<AssetFacts> assets_;  // by the bytes of the asset's id
   std::unordered_map<Uuid, std::uint32_t> slots_;
-  std::int64_t last_rowid_ = 0;
+  std::string_view last_key_;
   AssetFacts* last_ = nullptr;  // the rows of one asset often come together
   Entries entries_;
 };
@@ -222,18 +284,69 @@ void sort_by_date(std::vector<Entry>& rows) {
 // keeps one row per asset id text and date text; only a row whose id or date is spelled other than
 // canonically can meet another on the same asset and date, and only then are the rows read again in (date
 // text, update time) order, so that the last one wins.
-Result<Entries> read_entries(infra::db::Connection& connection, ValuationOrder order,
-                             const std::optional<std::set<Uuid>>& filter) {
-  EntryReader reader(filter);
+Result<Entries> read_entries(infra::db::Connection& connection, ValuationOrder order, const Filter& filter,
+                             std::size_t selections) {
+  EntryReader reader(filter, selections);
+  if (auto assets =
+          each_row(connection, kAssetNatures, [&](const infra::db::Row& row) { reader.learn(row); });
+      !assets)
+    return fwd(assets);
   bool canonical = true;
-  auto read = snapshot_repo::for_each_stored_valuation(
-      connection, order, [&](const StoredValuation& row) { canonical = reader.collect(row) && canonical; });
+  auto read = each_row(connection, order == ValuationOrder::any ? kValuations : kValuationsByDate,
+                       [&](const infra::db::Row& row) { canonical = reader.collect(row) && canonical; });
   if (!read) return fwd(read);
   if (!canonical && order == ValuationOrder::any)
-    return read_entries(connection, ValuationOrder::by_date_then_update, filter);
+    return read_entries(connection, ValuationOrder::by_date_then_update, filter, selections);
   Entries entries = reader.take();
   sort_by_date(entries.rows);
   return entries;
+}
+
+// The timeline of one selection over the rows grouped by date.
+Result<std::vector<model::TimelinePoint>> walk(const Entries& entries, std::size_t selection) {
+  const auto taken = [&](const Entry& e) { return entries.slot_selections[e.slot] >> selection & 1; };
+  const auto& rows = entries.rows;
+  // Each slot's latest value, and their running sum: a date costs its own rows, not every asset.
+  std::vector<std::optional<Decimal>> carried(entries.slot_ids.size());
+  platform::DecimalSum running;
+  std::vector<model::TimelinePoint> points;
+  std::size_t dates = 0;
+  std::optional<std::uint32_t> last_date;
+  for (const Entry& e : rows) {
+    if (!taken(e) || e.date == last_date) continue;
+    ++dates;
+    last_date = e.date;
+  }
+  points.reserve(dates);
+  const Overflow& overflow = entries.overflow[selection];
+  // Past every date key when nothing overflowed.
+  const std::uint32_t overflow_key =
+      overflow ? date_key(overflow->first) : std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t i = 0; i < rows.size();) {
+    const std::uint32_t key = rows[i].date;
+    bool any = false;
+    for (; i < rows.size() && rows[i].date == key; ++i) {
+      if (!taken(rows[i])) continue;
+      // An overflowing product fails its date before any total of it, as it would fail the walk there.
+      if (key >= overflow_key) return std::unexpected(out_of_range(overflow->first, overflow->second));
+      any = true;
+      auto& slot = carried[rows[i].slot];
+      if (slot) running.remove(*slot);
+      slot = rows[i].value;
+      running.add(rows[i].value);
+    }
+    if (!any) continue;
+    const Date date = key_date(key);
+    auto total = running.total();
+    if (!total) {
+      auto afresh = sum_afresh(carried, entries.slot_ids, date);
+      if (!afresh) return fwd(afresh);
+      total = *afresh;
+    }
+    points.push_back(model::TimelinePoint{date, *total, *total});
+  }
+  if (overflow) return std::unexpected(out_of_range(overflow->first, overflow->second));
+  return points;
 }
 
 }  // namespace
@@ -242,46 +355,34 @@ Decimal decimal_or_zero(const Result<Decimal>& parsed) {
   return parsed.value_or(Decimal());
 }
 
-Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
-    infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
-  auto entries = read_entries(connection, ValuationOrder::any, parse_filter(asset_ids));
+Result<std::vector<std::vector<model::TimelinePoint>>> get_wealth_timelines(
+    infra::db::Connection& connection, std::span<const std::vector<std::string>> selections) {
+  if (selections.size() > kMostSelections)
+    return platform::fail("Too many asset selections for one timeline");
+  auto entries = read_entries(connection, ValuationOrder::any, parse_filter(selections), selections.size());
   if (!entries) return fwd(entries);
   const KeptRows kept(entries->rows);
-  const auto& rows = entries->rows;
-
-  // Each slot's latest value, and their running sum: a date costs its own rows, not every asset.
-  std::vector<std::optional<Decimal>> carried(entries->slot_ids.size());
-  platform::DecimalSum running;
-  std::vector<model::TimelinePoint> points;
-  std::size_t dates = 0;  // the rows are grouped by date
-  for (std::size_t i = 0; i < rows.size(); ++i) dates += i == 0 || rows[i].date != rows[i - 1].date;
-  points.reserve(dates);
-  // Past every date key when nothing overflowed.
-  const std::uint32_t overflow_key =
-      entries->overflow ? date_key(entries->overflow->first) : std::numeric_limits<std::uint32_t>::max();
-  for (std::size_t i = 0; i < rows.size();) {
-    const std::uint32_t key = rows[i].date;
-    // An overflowing product fails its date before any total of it, as it would fail the walk there.
-    if (key >= overflow_key)
-      return std::unexpected(out_of_range(entries->overflow->first, entries->overflow->second));
-    for (; i < rows.size() && rows[i].date == key; ++i) {
-      auto& slot = carried[rows[i].slot];
-      if (slot) running.remove(*slot);
-      slot = rows[i].value;
-      running.add(rows[i].value);
-    }
-    const Date date = key_date(key);
-    auto total = running.total();
-    if (!total) {
-      auto afresh = sum_afresh(carried, entries->slot_ids, date);
-      if (!afresh) return fwd(afresh);
-      total = *afresh;
-    }
-    points.push_back(model::TimelinePoint{date, *total, *total});
+  std::vector<std::vector<model::TimelinePoint>> out;
+  out.reserve(selections.size());
+  for (std::size_t i = 0; i < selections.size(); ++i) {
+    auto points = walk(*entries, i);
+    if (!points) return fwd(points);
+    out.push_back(std::move(*points));
   }
-  if (entries->overflow)
-    return std::unexpected(out_of_range(entries->overflow->first, entries->overflow->second));
-  return points;
+  return out;
+}
+
+Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
+    infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
+  if (asset_ids) {
+    auto timelines = get_wealth_timelines(connection, std::span(&*asset_ids, 1));
+    if (!timelines) return fwd(timelines);
+    return std::move(timelines->front());
+  }
+  auto entries = read_entries(connection, ValuationOrder::any, std::nullopt, 1);
+  if (!entries) return fwd(entries);
+  const KeptRows kept(entries->rows);
+  return walk(*entries, 0);
 }
 
 }  // namespace zantel_lib::read_model

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ platform::Decimal decimal_or_zero(const platform::Result<platform::Decimal>& par
 // the rows, or a value beyond the decimal range, is an error (never a shortened timeline).
 platform::Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
     infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids);
+// The timelines of several lists of asset ids (at most 32) from one read of the valuations: each the
+// answer get_wealth_timeline gives for that list.
+platform::Result<std::vector<std::vector<model::TimelinePoint>>> get_wealth_timelines(
+    infra::db::Connection& connection, std::span<const std::vector<std::string>> selections);
 
 }  // namespace zantel_lib::read_model

@@ -56,29 +56,6 @@ struct ValuationPoint {
 Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id);
 Result<void> for_each_valuation_point(Connection& connection, const Uuid& asset_id,
                                       const std::function<void(const ValuationPoint&)>& visit);
-// Every dated valuation joined with its asset, for walks over the whole history: each text as stored, or
-// nullopt where the stored value is not text; the views live only during `visit`. Columns are read when
-// asked for: every row of one asset (one asset_rowid) holds the same id and nature, so a walk reads them
-// once. The date, amount and rate come unchecked for UTF-8, for parsers that accept only ASCII. `any`
-// leaves the order to the engine; `by_date_then_update` orders by the date text, then the update time. A
-// failed step reads "Failed to read valuations", caused by the engine's error.
-class StoredValuation {
- public:
-  explicit StoredValuation(db::Row row) : row_(row) {}
-  std::int64_t asset_rowid() const;
-  // Checked UTF-8; an invalid text reads as empty.
-  std::optional<std::string_view> asset_id() const;
-  std::optional<std::string_view> nature() const;
-  std::optional<std::string_view> snapshot_date() const;
-  std::optional<std::string_view> amount() const;
-  std::optional<std::string_view> exchange_rate() const;
-
- private:
-  db::Row row_;
-};
-enum class ValuationOrder { any, by_date_then_update };
-Result<void> for_each_stored_valuation(Connection& connection, ValuationOrder order,
-                                       const std::function<void(const StoredValuation&)>& visit);
 // A row of the eleven asset_snapshots columns in the order of the SELECTs above.
 Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row);
 
