@@ -31,14 +31,16 @@ void connect(tcp::socket& socket, std::uint16_t port) {
 
 HttpReply http_request(std::uint16_t port, std::string_view method, std::string_view target,
                        const Headers& headers, std::string_view body) {
-  asio::io_context io;
-  tcp::socket socket(io);
-  connect(socket, port);
   http::request<http::string_body> request(http::string_to_verb(method), target, 11);
   request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
   for (const auto& [name, value] : headers) request.set(name, value);
   request.body() = std::string(body);
   request.prepare_payload();
+  // Connected only once the request is ready: copying a large body on a loaded machine can take longer
+  // than a server waits for a head.
+  asio::io_context io;
+  tcp::socket socket(io);
+  connect(socket, port);
   http::write(socket, request);
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
