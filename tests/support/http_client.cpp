@@ -94,6 +94,10 @@ bool RawConnection::send(std::string_view bytes) {
   return true;
 }
 
+void RawConnection::end_sending() {
+  ::shutdown(fd_, SHUT_WR);
+}
+
 bool RawConnection::readable(int milliseconds) const {
   pollfd watched{fd_, POLLIN, 0};
   return ::poll(&watched, 1, milliseconds) > 0;

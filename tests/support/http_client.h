@@ -42,6 +42,8 @@ class RawConnection {
   bool connected() const { return fd_ >= 0; }
   // Sends all of `bytes`; false once the server closed its side.
   bool send(std::string_view bytes);
+  // Sends the end of the stream; the answers may still be read.
+  void end_sending();
   // Whether an answer arrived within `milliseconds`.
   bool readable(int milliseconds) const;
   // The status of the answer, or 0 when the connection ended (or stayed silent for 60 s) without one.

@@ -16,6 +16,7 @@ constexpr std::string_view kKeepAliveFrame = ": keep-alive\n\n";
 constexpr auto kLingerTime = std::chrono::seconds(1);
 // An answer this small is copied whole for the direct write; a larger one goes through the strand.
 constexpr std::size_t kDirectAnswerLimit = 64 * 1024;
+constexpr std::size_t kReadSize = 4096;
 
 class ConnectionExchange final : public Exchange {
  public:
@@ -107,7 +108,9 @@ bool Gate::written_directly(const Strand& strand, const std::weak_ptr<Connection
   std::lock_guard lock(mutex_);
   if (!open_) return false;
   const auto held = connection.lock();
-  if (!held || !held->write_directly(response)) return false;
+  const DirectWrite written = held ? held->write_directly(response) : DirectWrite::declined;
+  if (written == DirectWrite::declined) return false;
+  if (written == DirectWrite::finished) return true;
   asio::post(strand, [connection] {
     if (auto finished = connection.lock()) finished->written_directly();
   });
@@ -126,7 +129,11 @@ void StreamState::finish() {
 }
 
 Connection::Connection(tcp::socket socket, Strand strand, std::shared_ptr<HttpServer::Core> core)
-    : strand_(std::move(strand)), stream_(std::move(socket)), core_(std::move(core)), ping_(strand_) {}
+    : strand_(std::move(strand)),
+      stream_(std::move(socket)),
+      core_(std::move(core)),
+      ping_(strand_),
+      idle_timer_(strand_) {}
 
 void Connection::start() {
   asio::dispatch(strand_, [self = shared_from_this()] { self->read_head(); });
@@ -144,17 +151,118 @@ void Connection::wait_request() {
     read_next_head();
     return;
   }
-  stream_.expires_after(core_->options.idle_timeout);
-  stream_.async_read_some(buffer_.prepare(4096),
-                          [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
-                            if (self->phase_ == Phase::closed) return;
-                            if (error) {
-                              self->close();
-                              return;
-                            }
-                            self->buffer_.commit(bytes);
-                            self->read_next_head();
-                          });
+  if (peer_ended_) {
+    close();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  bool armed = false;
+  {
+    std::lock_guard lock(direct_mutex_);
+    idle_since_ = now;
+    armed = read_ahead_;
+  }
+  if (!armed) read_ahead();
+  arm_idle_check(now + core_->options.idle_timeout);
+}
+
+// The read for the next request, armed as soon as a request was read whole, so that its arrival is what
+// wakes the I/O thread, not the answer given on another one. It takes no time limit of the stream's:
+// the idle check ends a connection that waits too long.
+void Connection::read_ahead() {
+  {
+    std::lock_guard lock(direct_mutex_);
+    read_ahead_ = true;
+  }
+  stream_.socket().async_read_some(buffer_.prepare(kReadSize),
+                                   [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                                     self->on_read_ahead(error, bytes);
+                                   });
+}
+
+void Connection::on_read_ahead(beast::error_code error, std::size_t bytes) {
+  if (phase_ == Phase::closed) return;
+  bool answered = false;
+  {
+    std::lock_guard lock(direct_mutex_);
+    read_ahead_ = false;
+    answered = std::exchange(direct_done_, false);
+  }
+  if (error) {
+    peer_ended_ = true;
+  } else {
+    buffer_.commit(bytes);
+  }
+  if (phase_ == Phase::streaming) {  // an event stream's client sends nothing more: as drain()
+    if (error) {
+      close();
+    } else {
+      buffer_.consume(buffer_.size());
+      drain();
+    }
+    return;
+  }
+  if (answered) {
+    written_directly();
+    return;
+  }
+  // While the answer is owed or written, what came waits for it (one request at a time, in order).
+  if (phase_ != Phase::waiting) return;
+  if (error) {
+    close();
+  } else {
+    read_next_head();
+  }
+}
+
+void Connection::arm_idle_check(std::chrono::steady_clock::time_point due) {
+  if (idle_armed_) return;
+  idle_armed_ = true;
+  idle_timer_.expires_at(due);
+  idle_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
+    self->idle_armed_ = false;
+    if (!error) self->check_idle();
+  });
+}
+
+// The timer is armed no later than the idle time after the last answer, so it may find the connection
+// busy or not yet idle long enough: it is then armed again for when it could be.
+void Connection::check_idle() {
+  if (phase_ == Phase::closed) return;
+  std::optional<std::chrono::steady_clock::time_point> since;
+  {
+    std::lock_guard lock(direct_mutex_);
+    if (phase_ == Phase::waiting || direct_done_) since = idle_since_;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (since) {
+    const auto due = *since + core_->options.idle_timeout;
+    if (now >= due) {
+      close();
+      return;
+    }
+    arm_idle_check(due);
+    return;
+  }
+  // An answer still owed may go out without the strand; a head, a body, a written answer or a stream
+  // has a time of its own, and the next wait arms the check again.
+  if (phase_ == Phase::handling) arm_idle_check(now + core_->options.idle_timeout);
+}
+
+// Feeds the bytes already read to the parser: true when that gave the whole head (`head_only`) or
+// message, or an error, so that no read is needed.
+bool Connection::parse_buffered(bool head_only, beast::error_code& error) {
+  while (!(head_only ? parser_->is_header_done() : parser_->is_done())) {
+    if (buffer_.size() == 0) return false;
+    const std::size_t used = parser_->put(buffer_.data(), error);
+    buffer_.consume(used);
+    if (error == bhttp::error::need_more) {
+      error = {};
+      return false;
+    }
+    if (error) return true;
+  }
+  return true;
 }
 
 void Connection::read_next_head() {
@@ -174,6 +282,11 @@ void Connection::read_head() {
   parser_.emplace();
   parser_->header_limit(static_cast<std::uint32_t>(core_->options.header_limit));
   parser_->body_limit(boost::none);  // judged after the head, so a refused request is refused as such
+  // A head that came whole with the last read needs no wait, nor its time.
+  if (beast::error_code error; parse_buffered(true, error)) {
+    on_head(error);
+    return;
+  }
   stream_.expires_after(core_->options.head_timeout);
   bhttp::async_read_header(
       stream_, buffer_, *parser_,
@@ -214,7 +327,6 @@ void Connection::on_head(beast::error_code error) {
     close();
     return;
   }
-  stream_.expires_after(core_->options.request_timeout);
   const auto& message = parser_->get();
   if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
       core_->options.header_count_limit) {
@@ -247,6 +359,7 @@ void Connection::on_head(beast::error_code error) {
   if (expect != message.end() && text::equals_ignoring_case(expect->value(), "100-continue") &&
       !parser_->is_done()) {
     interim_ = "HTTP/1.1 100 Continue\r\n\r\n";
+    stream_.expires_after(core_->options.request_timeout);
     asio::async_write(stream_, asio::buffer(interim_),
                       [self = shared_from_this()](beast::error_code write_error, std::size_t) {
                         if (self->phase_ == Phase::closed) return;
@@ -269,6 +382,10 @@ void Connection::read_body() {
   parser_->body_limit(core_->options.body_limit);
   body_began_ = std::chrono::steady_clock::now();
   body_bytes_ = 0;
+  if (beast::error_code error; parse_buffered(false, error)) {
+    on_body(error);
+    return;
+  }
   read_more_body();
 }
 
@@ -317,7 +434,7 @@ void Connection::serve() {
   }
   stream_.expires_never();
   phase_ = Phase::handling;
-  owed_ = shared_from_this();  // an answer is owed: no read or write holds the connection meanwhile
+  owed_ = shared_from_this();  // an answer is owed: no write holds the connection meanwhile
   {
     std::lock_guard lock(direct_mutex_);
     direct_open_ = true;
@@ -325,6 +442,11 @@ void Connection::serve() {
   }
   request_.body = std::move(parser_->get().body());
   parser_.reset();
+  // Before the call is handed on, so that the I/O thread sleeps until the next request comes.
+  if (keep_alive_ && buffer_.size() == 0) {
+    read_ahead();
+    arm_idle_check(std::chrono::steady_clock::now() + core_->options.idle_timeout);
+  }
   auto exchange = std::make_shared<ConnectionExchange>(shared_from_this(), core_->gate);
   try {
     core_->handler->handle(std::move(request_), exchange);
@@ -379,10 +501,10 @@ void Connection::respond(Reply response) {
   write(std::move(response), keep_alive_ && !core_->stopping());
 }
 
-bool Connection::write_directly(Reply& response) {
-  if (response.body.size() > kDirectAnswerLimit) return false;
+DirectWrite Connection::write_directly(Reply& response) {
+  if (response.body.size() > kDirectAnswerLimit) return DirectWrite::declined;
   std::lock_guard lock(direct_mutex_);
-  if (!direct_open_) return false;
+  if (!direct_open_) return DirectWrite::declined;
   const bool keep_alive = direct_keep_alive_ && !core_->stopping();
   auto whole = answer_message(response, keep_alive);
   bhttp::serializer<false, bhttp::string_body> serializer(whole);
@@ -394,14 +516,19 @@ bool Connection::write_directly(Reply& response) {
       serializer.consume(beast::buffer_bytes(buffers));
     });
   }
-  if (error) return false;
+  if (error) return DirectWrite::declined;
   const ssize_t sent =
       ::send(stream_.socket().native_handle(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-  if (sent <= 0) return false;  // nothing went out: the strand writes it, and meets any error itself
+  // Nothing went out: the strand writes it, and meets any error itself.
+  if (sent <= 0) return DirectWrite::declined;
   direct_open_ = false;
   direct_keep_alive_ = keep_alive;
   direct_rest_ = text.substr(static_cast<std::size_t>(sent));
-  return true;
+  if (!direct_rest_.empty() || !keep_alive || !read_ahead_) return DirectWrite::taken;
+  direct_done_ = true;
+  idle_since_ = std::chrono::steady_clock::now();
+  (void)core_->stand(this, Standing::idle);  // an evicted connection's close is on its way
+  return DirectWrite::finished;
 }
 
 void Connection::written_directly() {
@@ -502,7 +629,21 @@ void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   text += head.body;
   stream_queue_.push_back(std::move(text));
   write_stream_front();
-  drain();  // the client sends nothing more on an event stream: a completed read means it went away
+  // The client sends nothing more on an event stream: a completed read means it went away. A read armed
+  // for a next request serves as such.
+  bool armed = false;
+  {
+    std::lock_guard lock(direct_mutex_);
+    armed = read_ahead_;
+  }
+  if (peer_ended_) {
+    close();
+    return;
+  }
+  if (!armed) {
+    buffer_.consume(buffer_.size());
+    drain();
+  }
   ping_stream();
 }
 
@@ -542,7 +683,13 @@ void Connection::ping_stream() {
 }
 
 void Connection::stop_when_idle() {
-  if (phase_ == Phase::handling || phase_ == Phase::writing || phase_ == Phase::lingering) return;
+  bool answered = false;
+  {
+    std::lock_guard lock(direct_mutex_);
+    answered = direct_done_;
+  }
+  if (!answered && (phase_ == Phase::handling || phase_ == Phase::writing || phase_ == Phase::lingering))
+    return;
   close();
 }
 
@@ -552,6 +699,7 @@ void Connection::close() {
   auto self = shared_from_this();
   beast::error_code ignored;
   ping_.cancel();
+  idle_timer_.cancel();
   {
     std::lock_guard lock(direct_mutex_);
     direct_open_ = false;

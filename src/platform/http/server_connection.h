@@ -22,6 +22,15 @@ using Strand = asio::strand<asio::io_context::executor_type>;
 
 class Connection;
 
+// How an answer given off the strand went out (Connection::write_directly).
+enum class DirectWrite {
+  declined,  // not at all: the strand writes it
+  taken,     // some or all of it: the strand finishes it now
+  // whole, and the connection is kept alive with a read armed for its next request: the strand learns of
+  // it when that read completes, so the I/O thread is not woken for it
+  finished,
+};
+
 // Lets other threads post onto the runtime's I/O only while it is sure to exist.
 class Gate {
  public:
@@ -146,9 +155,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close();
   void respond(Reply response);
   // Off the strand: writes an answer of up to 64 KiB straight to the socket while the
-  // connection waits on nothing but it, so the peer need not wait for the I/O thread to wake. True when
-  // it took the answer, which the strand then finishes with written_directly(); false to go the usual way.
-  bool write_directly(Reply& response);
+  // connection waits on nothing but it, so the peer need not wait for the I/O thread to wake. An answer it
+  // took is finished on the strand by written_directly() (taken) or by the next read (finished).
+  DirectWrite write_directly(Reply& response);
   // On the strand, after write_directly took the answer.
   void written_directly();
   void begin_stream(Reply head, std::shared_ptr<StreamState> state);
@@ -159,6 +168,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   enum class Phase { waiting, reading, handling, writing, lingering, streaming, closed };
 
   void wait_request();
+  void read_ahead();
+  void on_read_ahead(beast::error_code error, std::size_t bytes);
+  void check_idle();
+  void arm_idle_check(std::chrono::steady_clock::time_point due);
+  bool parse_buffered(bool head_only, beast::error_code& error);
   void read_next_head();
   void read_head();
   void on_head(beast::error_code error);
@@ -195,13 +209,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<StreamState> stream_state_;
   std::shared_ptr<Connection> owed_;  // self, while the handler owes an answer
   asio::steady_timer ping_;
-  std::string interim_;  // "100 Continue" while it is written
+  // Checks now and then whether the connection has waited its idle time for a request; armed once, not
+  // at every request.
+  asio::steady_timer idle_timer_;
+  bool idle_armed_ = false;
+  bool peer_ended_ = false;  // a read met the end of the stream (or an error) while an answer was owed
+  std::string interim_;      // "100 Continue" while it is written
   // The socket while a handler owes an answer: write_directly may use it off the strand, and close()
   // takes the lock before closing it.
   std::mutex direct_mutex_;
   bool direct_open_ = false;  // a handler owes an answer and nothing else writes
   bool direct_keep_alive_ = false;
-  std::string direct_rest_;  // what the socket did not take at once, written on the strand
+  std::string direct_rest_;   // what the socket did not take at once, written on the strand
+  bool read_ahead_ = false;   // a read for the next request is armed
+  bool direct_done_ = false;  // written whole off the strand, which the strand has not yet finished
+  std::chrono::steady_clock::time_point idle_since_;  // the end of the last answer
   char discard_[4096];
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/http/http_server.h"
+#include "platform/http/test_server.h"
 #include "platform/runtime/runtime.h"
 #include "support/http_client.h"
 
@@ -15,41 +16,20 @@ namespace zantel_lib::platform::http {
 namespace {
 
 using shell::testing::RawConnection;
+using testing::Handing;
+using testing::InHandler;
+using testing::request_for;
+using testing::sized_answer;
+using testing::TestServer;
 using namespace std::chrono_literals;
 
 // Short, so that the waits past it stay short; every step the peers take between bytes is a tenth of it.
 constexpr auto kRequestTime = 500ms;
 constexpr auto kStep = kRequestTime / 10;
 
-// A server with a request time of kRequestTime on a runtime of its own, stopped at the end.
-struct TestServer {
-  explicit TestServer(std::shared_ptr<Handler> handler) {
-    auto made = runtime::Runtime::create("http-body-test", 1);
-    if (!made) {
-      ADD_FAILURE() << made.error().message();
-      return;
-    }
-    runtime = std::move(*made);
-    ServerOptions options;
-    options.name = "test server";
-    options.log_target = "test";
-    options.request_timeout = kRequestTime;
-    auto started = HttpServer::start(*runtime, std::move(options), std::move(handler));
-    if (!started) {
-      ADD_FAILURE() << started.error().message();
-      return;
-    }
-    server = std::move(*started);
-  }
-  ~TestServer() {
-    server.reset();
-    if (runtime) runtime->shutdown(5s);
-  }
-  std::uint16_t port() const { return server ? server->port() : 0; }
-
-  std::unique_ptr<runtime::Runtime> runtime;
-  std::unique_ptr<HttpServer> server;
-};
+void with_request_time(ServerOptions& options) {
+  options.request_timeout = kRequestTime;
+}
 
 class Accepting final : public Handler {
  public:
@@ -62,7 +42,7 @@ class Accepting final : public Handler {
 // A body is read for as long as it keeps coming, however long it takes in all; one that stops ends
 // its request once the request time passed without a byte.
 TEST(HttpServerBody, ABodyThatKeepsComingIsReadPastTheRequestTimeAndOneThatStopsEnds) {
-  TestServer server(std::make_shared<Accepting>());
+  TestServer server(std::make_shared<Accepting>(), with_request_time);
   const std::uint16_t port = server.port();
   ASSERT_NE(port, 0u);
   const std::string head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 12\r\n\r\n";
@@ -103,7 +83,7 @@ std::size_t drain(RawConnection& connection, std::size_t bytes) {
 // An answer is written for as long as the peer keeps taking it, however long that takes in all; one
 // whose peer stopped reading ends once the request time passed without progress.
 TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadEnds) {
-  TestServer server(std::make_shared<Large>());
+  TestServer server(std::make_shared<Large>(), with_request_time);
   const std::uint16_t port = server.port();
   ASSERT_NE(port, 0u);
   const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
@@ -132,48 +112,10 @@ TEST(HttpServerBody, AnAnswerReadSlowlyIsWrittenPastTheRequestTimeAndOneNotReadE
 // Answers given off the server's I/O thread, as a command answered on another thread gives them: they
 // are the bytes an answer given inside the handler is, reach the peer while the I/O thread is busy, and
 // leave the connection ready for its next request.
-// The answer to "/<n>": n bytes of body, with the headers a command's answer carries.
-Reply sized_answer(const IncomingRequest& request) {
-  Reply reply{200, "application/json", std::string(std::stoul(request.target.substr(1)), 'x'), {}};
-  reply.headers.emplace_back("Cache-Control", "no-store");
-  return reply;
-}
-
-class InHandler final : public Handler {
- public:
-  std::optional<Reply> check_head(const IncomingRequest&) override { return std::nullopt; }
-  void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) override {
-    exchange->respond(sized_answer(request));
-  }
-};
-
-// Hands each call to the test, which answers it from its own thread.
-class Handing final : public Handler {
- public:
-  std::optional<Reply> check_head(const IncomingRequest&) override { return std::nullopt; }
-  void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) override {
-    std::lock_guard lock(mutex_);
-    calls_.set_value({std::move(request), std::move(exchange)});
-  }
-  std::pair<IncomingRequest, std::shared_ptr<Exchange>> next() {
-    auto call = calls_.get_future().get();
-    std::lock_guard lock(mutex_);
-    calls_ = {};
-    return call;
-  }
-
- private:
-  std::mutex mutex_;
-  std::promise<std::pair<IncomingRequest, std::shared_ptr<Exchange>>> calls_;
-};
-
-std::string request_for(std::size_t bytes) {
-  return "POST /" + std::to_string(bytes) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
-}
-
 TEST(HttpServerAnswer, AnAnswerFromAnotherThreadIsTheSameBytesAndKeepsTheConnection) {
   auto handing = std::make_shared<Handing>();
-  TestServer in_handler(std::make_shared<InHandler>()), off_thread(handing);
+  TestServer in_handler(std::make_shared<InHandler>(), with_request_time),
+      off_thread(handing, with_request_time);
   ASSERT_TRUE(in_handler.server && off_thread.server);
   struct Case {
     const char* name;
@@ -207,7 +149,7 @@ TEST(HttpServerAnswer, AnAnswerFromAnotherThreadIsTheSameBytesAndKeepsTheConnect
 // The server's one I/O thread is held while the answer is given: it arrives all the same.
 TEST(HttpServerAnswer, AnAnswerFromAnotherThreadDoesNotWaitForABusyIoThread) {
   auto handing = std::make_shared<Handing>();
-  TestServer server(handing);
+  TestServer server(handing, with_request_time);
   ASSERT_TRUE(server.server);
   RawConnection client(server.port());
   ASSERT_TRUE(client.send(request_for(40)));
