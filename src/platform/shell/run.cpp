@@ -1,9 +1,11 @@
 #include "platform/shell/run.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/signal_set.hpp>
+#include <boost/asio/post.hpp>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -37,13 +39,33 @@ Result<void> run_window_module(AppConfig config, const WindowConfig& window, con
 }  // namespace
 
 struct Transport::Bridge {
-  // Run by the process's main thread: the signals, then setup and the synchronous calls.
+  // Run by the process's main thread: setup and the synchronous calls. It has no I/O of its own (the
+  // bridge catches the signals), so a call posted to it wakes the thread without the poster holding
+  // the context's lock across the wake-up, as it does for a thread asleep in the context's I/O wait.
   boost::asio::io_context io;
-  boost::asio::signal_set signals{io, SIGINT, SIGTERM};  // caught from here on, handled once it runs
   std::unique_ptr<WebBridge> bridge;
 };
 
 namespace {
+
+// SIGINT and SIGTERM held back on this thread, and on the threads it starts meanwhile, until the bridge
+// catches them: whoever read the address may stop the program at once.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, Transport::Bridge& transport) {
   auto& io = transport.io;
@@ -51,6 +73,7 @@ Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, Transp
   App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
   auto& bridge = *transport.bridge;
   bridge.attach(app.handle());
+  const auto work = boost::asio::make_work_guard(io);  // until a signal or a failed setup stops it
 
   // Calls wait for setup (App), so the bridge goes on serving while setup (the database among it)
   // runs here.
@@ -60,7 +83,6 @@ Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, Transp
     setup = std::move(outcome);
     if (failed) io.stop();  // the start-up ends
   });
-  transport.signals.async_wait([&io](const boost::system::error_code&, int) { io.stop(); });
   io.run();             // until SIGINT or SIGTERM, or a failed setup
   main_thread->stop();  // the calls still queued answer at once
   bridge.stop();
@@ -82,10 +104,14 @@ Result<Transport> open_transport(const AssetTable& assets) {
   auto listener = BridgeListener::open(std::move(**options));
   if (!listener) return fwd(listener);
   transport.bridge_ = std::make_unique<Transport::Bridge>();
+  const SignalsHeld held;
   std::printf("zantel web bridge: %s\n", listener->url().c_str());
   std::fflush(stdout);
   auto bridge = WebBridge::serve(assets, std::move(*listener));
   if (!bridge) return fwd(bridge);
+  // Behind what the main thread has queued by then, as a signal handled there would be.
+  (*bridge)->catch_stop_signals(
+      [&io = transport.bridge_->io] { boost::asio::post(io, [&io] { io.stop(); }); });
   transport.bridge_->bridge = std::move(*bridge);
   return transport;
 }

@@ -1,5 +1,5 @@
 // The main thread of a run under the web bridge: the process's own main thread, working an Asio I/O
-// context that also catches the signals, so no thread of its own starts and one loop ends the run.
+// context, so no thread of its own starts and one loop ends the run.
 // post() and is_current() are safe from any thread; stop() where the context runs, once it stopped.
 #pragma once
 

@@ -3,12 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/http/http_server.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_asio.h"
 #include "platform/shell/bridge/bridge_handler.h"
 #include "platform/shell/core/log_target.h"
 #include "platform/text/ascii.h"
@@ -69,6 +73,7 @@ struct Parts {
   std::shared_ptr<BridgeHandler> handler;
   std::unique_ptr<http::HttpServer> server;
   std::optional<ListenerId> listener;
+  std::optional<boost::asio::signal_set> signals;  // on `runtime`, gone before it
   std::uint16_t port = 0;
   std::once_flag stopped;
 };
@@ -146,6 +151,13 @@ void WebBridge::attach(AppHandle app) {
   log::info(kLogTarget, "web bridge listening on 127.0.0.1:{}", parts.port);
 }
 
+void WebBridge::catch_stop_signals(std::function<void()> stop) {
+  auto& signals = parts_->signals.emplace(runtime::io_context(*parts_->runtime), SIGINT, SIGTERM);
+  signals.async_wait([stop = std::move(stop)](const boost::system::error_code& error, int) {
+    if (!error) stop();
+  });
+}
+
 std::uint16_t WebBridge::port() const {
   return parts_->port;
 }
@@ -155,7 +167,11 @@ void WebBridge::stop() {
     if (parts->listener) parts->app->unlisten(*parts->listener);
     parts->handler->stop_holding();
     parts->server.reset();  // closes the listener and streams, lets answers in flight go out
+    // A signal still awaited would keep the runtime's thread from ending.
+    if (parts->signals)
+      boost::asio::post(parts->signals->get_executor(), [parts] { parts->signals->cancel(); });
     parts->runtime->shutdown(kRuntimeEnd);
+    parts->signals.reset();
   });
 }
 

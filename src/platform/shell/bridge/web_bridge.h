@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ class WebBridge {
   // The calls that came before go to `app` now, in their order, and later ones at once; its events
   // reach the event streams. Once, before stop().
   void attach(AppHandle app);
+  // SIGINT and SIGTERM are caught on the bridge's runtime from now on, and the first of them calls
+  // `stop` there. Once, before stop(); a signal blocked until then is taken when it is unblocked.
+  void catch_stop_signals(std::function<void()> stop);
   // Stops accepting, ends the event streams, lets answers under way go out (for up to 3 s) and
   // ends the bridge's runtime. Idempotent.
   void stop();

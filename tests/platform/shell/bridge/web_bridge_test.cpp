@@ -1,8 +1,11 @@
 #include "platform/shell/bridge/web_bridge.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -229,6 +232,30 @@ TEST_F(WebBridgeTest, StoppingEndsTheEventStreamsAndTheListener) {
   EXPECT_FALSE(stream.next());
   EXPECT_TRUE(app_.handle().emit("db://changed", {{"source", "ui"}}));  // nobody left to hear it
   bridge_->stop();                                                      // a second stop does nothing
+}
+
+// SIGINT and SIGTERM reach the stop given, on the bridge's thread; a bridge that caught them and got
+// none stops as soon as one that did not.
+TEST_F(WebBridgeTest, TheStopSignalsReachTheStopGivenOnTheBridgesThread) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    auto bridge = WebBridge::serve(fixture_assets(), *BridgeListener::open(options_));
+    ASSERT_TRUE(bridge);
+    std::promise<std::thread::id> stopped;
+    (*bridge)->catch_stop_signals([&stopped] { stopped.set_value(std::this_thread::get_id()); });
+    ASSERT_EQ(::kill(::getpid(), signal), 0);
+    auto on = stopped.get_future();
+    ASSERT_EQ(on.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NE(on.get(), std::this_thread::get_id());
+    (*bridge)->stop();
+  }
+  auto waiting = WebBridge::serve(fixture_assets(), *BridgeListener::open(options_));
+  ASSERT_TRUE(waiting);
+  (*waiting)->catch_stop_signals([] { ADD_FAILURE() << "no signal was sent"; });
+  const auto start = std::chrono::steady_clock::now();
+  (*waiting)->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900))
+      << "the signal still awaited held the bridge's thread until its end time";
 }
 
 // The bridge's address goes out before setup has run: the page must come at once, and a call must
