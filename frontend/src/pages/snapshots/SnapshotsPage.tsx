@@ -171,6 +171,24 @@ export function SnapshotsPage() {
     }
   };
 
+  // The month tiles: two counts, then two sums of money in the base currency.
+  const statTiles = stats && [
+    { testId: 'stat-total', label: t('snapshots.strip.total', '快照总数'), value: stats.total },
+    { testId: 'stat-months', label: t('snapshots.strip.coveredMonths', '覆盖月数'), value: stats.coveredMonths },
+    {
+      testId: 'stat-latest',
+      label: t('snapshots.strip.latestNetWorth', '最新月份净值'),
+      value: stats.latest,
+      money: true,
+    },
+    {
+      testId: 'stat-avg-change',
+      label: t('snapshots.strip.avgChange', '月均变化'),
+      value: stats.avgChange,
+      money: true,
+      signed: true,
+    },
+  ];
   const editedAsset = editing ? ledger.assets[editing.asset_id] : undefined;
   const tabClass = (selected: boolean) =>
     mergeClasses(
@@ -189,41 +207,20 @@ export function SnapshotsPage() {
       ) : (
         <div className="flex flex-col gap-5">
           <div data-testid="snapshot-stats" className="grid grid-cols-2 gap-3 md:grid-cols-4">
-            {stats ? (
-              <>
-                <MetricTile
-                  testId="stat-total"
-                  label={t('snapshots.strip.total', '快照总数')}
-                  value={stats.total}
-                  decimals={0}
-                />
-                <MetricTile
-                  testId="stat-months"
-                  label={t('snapshots.strip.coveredMonths', '覆盖月数')}
-                  value={stats.coveredMonths}
-                  decimals={0}
-                />
-                <MetricTile
-                  testId="stat-latest"
-                  label={t('snapshots.strip.latestNetWorth', '最新月份净值')}
-                  value={stats.latest}
-                  format="currency"
-                  currencySymbol={symbol}
-                  decimals={0}
-                />
-                <MetricTile
-                  testId="stat-avg-change"
-                  label={t('snapshots.strip.avgChange', '月均变化')}
-                  value={stats.avgChange}
-                  format="currency"
-                  currencySymbol={symbol}
-                  decimals={0}
-                  valueClassName={stats.avgChange >= 0 ? 'text-up' : 'text-down'}
-                />
-              </>
-            ) : (
-              TILE_PLACES
-            )}
+            {statTiles
+              ? statTiles.map(({ testId, label, value, money, signed }) => (
+                  <MetricTile
+                    key={testId}
+                    testId={testId}
+                    label={label}
+                    value={value}
+                    decimals={0}
+                    format={money ? 'currency' : 'number'}
+                    currencySymbol={money ? symbol : undefined}
+                    valueClassName={signed ? (value >= 0 ? 'text-up' : 'text-down') : undefined}
+                  />
+                ))
+              : TILE_PLACES}
           </div>
           <div className="flex flex-wrap items-center justify-between gap-3">
             <div role="tablist" className="bg-fill flex gap-1 rounded-full p-1">
