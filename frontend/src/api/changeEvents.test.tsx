@@ -1,7 +1,6 @@
 import { act } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { dataVersionStore } from '../stores/dataVersion';
 import { updateStore } from '../stores/updateStore';
 import { fakeEvents } from '../test/fakeEvents';
 import { renderHookWithClient } from '../test/renderHookWithClient';
@@ -28,13 +27,12 @@ describe('useDbChangedBridge', () => {
   function mount() {
     const mounted = renderHookWithClient(() => useDbChangedBridge());
     const invalidateQueries = vi.spyOn(mounted.client, 'invalidateQueries');
-    return { ...mounted, invalidateQueries, version: () => dataVersionStore.getState().dataVersion };
+    return { ...mounted, invalidateQueries };
   }
 
   it('turns a burst of events into one invalidation 150 ms after the last', async () => {
-    const { invalidateQueries, version } = mount();
+    const { invalidateQueries } = mount();
     await flush();
-    const start = version();
     for (const source of ['ui', 'mcp', 'sync']) {
       events.current!.emit('db://changed', { source });
       vi.advanceTimersByTime(50);
@@ -45,18 +43,15 @@ describe('useDbChangedBridge', () => {
     vi.advanceTimersByTime(1);
     expect(invalidateQueries).toHaveBeenCalledTimes(1);
     expect(invalidateQueries).toHaveBeenCalledWith();
-    expect(version()).toBe(start + 1);
   });
 
   it('cancels a pending invalidation and unsubscribes on unmount', async () => {
-    const { invalidateQueries, unmount, version } = mount();
+    const { invalidateQueries, unmount } = mount();
     await flush();
-    const start = version();
     events.current!.emit('db://changed', { source: 'ui' });
     unmount();
     vi.advanceTimersByTime(500);
     expect(invalidateQueries).not.toHaveBeenCalled();
-    expect(version()).toBe(start);
     expect(events.current!.unlistened).toEqual(['db://changed']);
   });
 

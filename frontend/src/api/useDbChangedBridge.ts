@@ -1,12 +1,10 @@
 // Turns "db://changed" into one reload of everything shown: 150 ms after the last event of a burst,
-// every cached query goes stale (mounted ones reload) and the data version rises. The
-// payload's source does not matter.
+// every cached query goes stale (mounted ones reload). The payload's source does not matter.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 
 import { dropEarlyAnswers, isShellPresent } from './bridge';
 import { subscribe } from './subscribe';
-import { dataVersionStore } from '../stores/dataVersion';
 
 const QUIET_MS = 150;
 
@@ -18,10 +16,7 @@ export function useDbChangedBridge(): void {
     const stop = subscribe('db://changed', () => {
       dropEarlyAnswers();
       clearTimeout(timer);
-      timer = setTimeout(() => {
-        void client.invalidateQueries();
-        dataVersionStore.getState().invalidate();
-      }, QUIET_MS);
+      timer = setTimeout(() => void client.invalidateQueries(), QUIET_MS);
     });
     return () => {
       clearTimeout(timer);

@@ -1,22 +1,22 @@
 // One asset: what it earned, a form for a new valuation and its valuation history.
 import { ArrowLeft } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useParams } from 'react-router';
 
+import { useAsset, useInvalidateAsset } from '../../api/assetQueries';
 import { usePortfolioOverview } from '../../api/portfolioQueries';
 import { useKeepInPlace } from '../../hooks/useKeepInPlace';
 import { AssetPerformanceCard } from './AssetPerformanceCard';
 import { SnapshotForm } from './SnapshotForm';
 import { SnapshotHistoryList } from './SnapshotHistoryList';
-import { useAsset } from './useAssetData';
 
 export function AssetDetailPage() {
   const { id = '' } = useParams();
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const [refresh, setRefresh] = useState(0);
-  const asset = useAsset(id, refresh);
+  const asset = useAsset(id);
+  const invalidateAsset = useInvalidateAsset();
   const overview = usePortfolioOverview();
   const cardRef = useRef<HTMLDivElement>(null);
   const formRef = useRef<HTMLDivElement>(null);
@@ -54,12 +54,12 @@ export function AssetDetailPage() {
         </div>
       </header>
       <div ref={cardRef}>
-        <AssetPerformanceCard asset={asset} refresh={refresh} />
+        <AssetPerformanceCard asset={asset} />
       </div>
       <div ref={formRef}>
-        <SnapshotForm key={asset.id} asset={asset} onSuccess={() => setRefresh((count) => count + 1)} />
+        <SnapshotForm key={asset.id} asset={asset} onSuccess={() => void invalidateAsset(asset.id)} />
       </div>
-      <SnapshotHistoryList assetId={asset.id} refresh={refresh} />
+      <SnapshotHistoryList assetId={asset.id} />
     </div>
   );
 }

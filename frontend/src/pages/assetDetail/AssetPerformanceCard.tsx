@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { useAssetValuations, useAssetXirr, useInvalidateAsset } from '../../api/assetQueries';
 import { upsertSnapshot } from '../../api/commandApi';
 import type { Asset, UpsertSnapshotInput } from '../../api/types';
 import { LiquidationDialog } from '../../components/assets/LiquidationDialog';
@@ -23,22 +24,17 @@ import {
   xirrTone,
 } from './performance';
 import { findSettlementSnapshot } from './settlement';
-import { useAssetSnapshots, useAssetXirr } from './useAssetData';
 
 const TONE_CLASS: Record<Tone, string> = { muted: 'text-muted-foreground', up: 'text-up', down: 'text-down' };
 
-interface AssetPerformanceCardProps {
-  asset: Asset;
-  refresh?: number;
-}
-
-export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCardProps) {
+export function AssetPerformanceCard({ asset }: { asset: Asset }) {
   const { t, i18n } = useTranslation();
   const baseCurrency = currencyStore((state) => state.baseCurrency);
   const [view, setView] = useState<CurrencyView>('original');
   const [settling, setSettling] = useState(false);
-  const { xirr, loading } = useAssetXirr(asset.id, refresh);
-  const snapshots = useAssetSnapshots(asset.id, refresh);
+  const { xirr, loading } = useAssetXirr(asset.id);
+  const snapshots = useAssetValuations(asset.id, 'oldest-first');
+  const invalidateAsset = useInvalidateAsset();
 
   const canToggle = offersCurrencyView(asset.currency, baseCurrency);
   const shownCode = view === 'base' ? (baseCurrency ?? fallbackBaseCode(i18n.language)) : asset.currency;
@@ -75,6 +71,7 @@ export function AssetPerformanceCard({ asset, refresh = 0 }: AssetPerformanceCar
       if (settlement.note) input.note = settlement.note;
       await upsertSnapshot(input);
       setSettling(false);
+      void invalidateAsset(asset.id);
     };
     return (
       <section data-testid="asset-performance" className="bg-background-elevated rounded-2xl border p-5">

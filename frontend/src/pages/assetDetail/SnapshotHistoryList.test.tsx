@@ -1,3 +1,4 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 
@@ -28,7 +29,11 @@ const valuation = (fields: Partial<AssetSnapshot>): AssetSnapshot => ({
 // quantity, unit price, amount, currency, rate and value in the base currency of each row.
 async function shownFigures(rows: AssetSnapshot[]) {
   vi.mocked(commandApi.getAssetSnapshots).mockResolvedValue(rows);
-  render(<SnapshotHistoryList assetId="a1" refresh={0} />);
+  render(
+    <QueryClientProvider client={new QueryClient()}>
+      <SnapshotHistoryList assetId="a1" />
+    </QueryClientProvider>,
+  );
   const shown = await screen.findAllByTestId('snapshot-history-row');
   return shown.map((row) =>
     within(row)

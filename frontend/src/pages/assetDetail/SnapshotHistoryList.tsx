@@ -1,47 +1,32 @@
 // Every valuation of one asset, newest first, each with its value in the base currency and a delete.
 import { Trash2 } from 'lucide-react';
-import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
-import { deleteSnapshot, getAssetSnapshots } from '../../api/commandApi';
+import { useAssetValuations, useInvalidateAsset } from '../../api/assetQueries';
+import { deleteSnapshot } from '../../api/commandApi';
 import type { AssetSnapshot } from '../../api/types';
-import { useFreshLoad } from '../../hooks/useFreshLoad';
 import { amountDigits, decimalText, priceDigits, rateDigits } from '../../lib/formatDisplayNumber';
 import { currencyStore } from '../../stores/currencyStore';
-import { dataVersionStore } from '../../stores/dataVersion';
 import { privacyStore } from '../../stores/privacyStore';
 import { MASK } from '../assets/display';
-
-interface SnapshotHistoryListProps {
-  assetId: string;
-  refresh: number;
-}
 
 // The valuation's value in the base currency.
 const baseValue = (snapshot: AssetSnapshot) =>
   Number.parseFloat(snapshot.amount) * Number.parseFloat(snapshot.exchange_rate);
 
-export function SnapshotHistoryList({ assetId, refresh }: SnapshotHistoryListProps) {
+export function SnapshotHistoryList({ assetId }: { assetId: string }) {
   const { t, i18n } = useTranslation();
   const locale = i18n.language;
-  const dataVersion = dataVersionStore((state) => state.dataVersion);
   const privacy = privacyStore((state) => state.privacyMode);
   const baseCurrency = currencyStore((state) => state.baseCurrency);
-  const [rows, setRows] = useState<AssetSnapshot[]>([]);
-  const [reloads, setReloads] = useState(0);
-
-  useFreshLoad(
-    () => getAssetSnapshots(assetId),
-    setRows,
-    (error) => console.error('Failed to fetch snapshot history:', error),
-    [assetId, refresh, dataVersion, reloads],
-  );
+  const rows = useAssetValuations(assetId);
+  const invalidateAsset = useInvalidateAsset();
 
   const remove = async (snapshot: AssetSnapshot) => {
     if (!window.confirm(t('snapshots.deleteConfirm'))) return;
     try {
       await deleteSnapshot(snapshot.id);
-      setReloads((count) => count + 1);
+      void invalidateAsset(assetId);
     } catch (error) {
       console.error('Failed to delete snapshot:', error);
       window.alert(t('snapshots.deleteFailed'));
