@@ -71,17 +71,22 @@ Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& conn
   const auto* owed = &(*timelines)[1];
 
   std::vector<model::NetWorthPoint> points;
-  double assets = 0, liabilities = 0;
+  // The net worth adds the two sides' exact totals (the liabilities' timeline counts them negative), so
+  // that its cents are those of the summary's exact sums.
+  platform::Decimal assets, owed_total;
   for (std::size_t a = 0, l = 0; a < owned->size() || l < owed->size();) {
     const bool take_asset = a < owned->size() && (l == owed->size() || (*owned)[a].date <= (*owed)[l].date);
     const bool take_liability =
         l < owed->size() && (a == owned->size() || (*owed)[l].date <= (*owned)[a].date);
     const auto date = take_asset ? (*owned)[a].date : (*owed)[l].date;
-    if (take_asset) assets = (*owned)[a++].total_base_amount.to_double();
-    if (take_liability) liabilities = -(*owed)[l++].total_base_amount.to_double();
+    if (take_asset) assets = (*owned)[a++].total_base_amount;
+    if (take_liability) owed_total = (*owed)[l++].total_base_amount;
     const std::string text = date.to_string();
     if ((from_date && text < *from_date) || (to_date && text > *to_date)) continue;
-    points.push_back({text, round2(assets), round2(liabilities), round2(assets - liabilities)});
+    const auto net_worth = assets.checked_add(owed_total);
+    points.push_back(
+        {text, round2(assets.to_double()), round2((-owed_total).to_double()),
+         round2(net_worth ? net_worth->to_double() : assets.to_double() + owed_total.to_double())});
   }
   if (granularity == "weekly") return fold_net_worth_points(std::move(points), NetWorthPeriod::Week);
   if (granularity == "monthly") return fold_net_worth_points(std::move(points), NetWorthPeriod::Month);

@@ -7,14 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/decimal/float_text_sum.h"
 #include "read_model/rounding.h"
 
 namespace zantel_lib::read_model {
 namespace {
 
+// Sums of values shown in cents are taken exactly, as the values' texts, so that three holdings of 1.005
+// total 3.02 as the wealth timeline's decimal sum does.
 struct Bucket {
   std::uint64_t count = 0;
-  double sum = 0;
+  platform::FloatTextSum sum;
 };
 
 // The buckets of one grouping, keyed by the rows' own texts (which outlive it). A level takes a handful
@@ -37,7 +40,7 @@ class Groups {
     std::vector<Group> out;
     out.reserve(entries_.size());
     for (const auto& [key, bucket] : entries_)
-      out.push_back(Group{std::string(key), bucket.count, round2(bucket.sum)});
+      out.push_back(Group{std::string(key), bucket.count, round2(bucket.sum.value())});
     std::stable_sort(out.begin(), out.end(), [](const Group& a, const Group& b) {
       return std::strong_order(a.total_value, b.total_value) == std::strong_ordering::greater;
     });
@@ -49,31 +52,32 @@ class Groups {
 };
 
 double total_of(std::span<const model::AssetRow> assets) {
-  double total = 0;
-  for (const auto& row : assets) total += allocation_value(row);
-  return total;
+  platform::FloatTextSum total;
+  for (const auto& row : assets) total.add(allocation_value(row));
+  return total.value();
 }
 
 model::MatrixCell cell(const Bucket& bucket, double total) {
-  const double value = round2(bucket.sum);
+  const double value = round2(bucket.sum.value());
   return {bucket.count, value, total > 0 ? percent2(value, total) : 0};
 }
 
 void add(Bucket& bucket, double value) {
   bucket.count += 1;
-  bucket.sum += value;
+  bucket.sum.add(value);
 }
 
 }  // namespace
 
 model::PortfolioSummary compute_portfolio_summary(std::span<const model::AssetRow> assets) {
   Groups by_nature, by_liquidity, by_risk, by_currency;
-  double assets_sum = 0;
-  double liabilities_sum = 0;
+  platform::FloatTextSum assets_sum, liabilities_sum, net_worth;
   const std::string_view* latest = nullptr;
   for (const auto& row : assets) {
     const double value = allocation_value(row);
-    (row.nature == "Asset" ? assets_sum : liabilities_sum) += value;
+    const bool asset = row.nature == "Asset";
+    (asset ? assets_sum : liabilities_sum).add(value);
+    net_worth.add(asset ? value : -value);
     add(by_nature[row.nature], value);
     add(by_liquidity[row.liquidity], value);
     add(by_risk[row.risk], value);
@@ -82,9 +86,9 @@ model::PortfolioSummary compute_portfolio_summary(std::span<const model::AssetRo
       latest = &*row.latest_snapshot_time;
   }
   model::PortfolioSummary out;
-  out.total_assets = round2(assets_sum);
-  out.total_liabilities = round2(liabilities_sum);
-  out.net_worth = round2(assets_sum - liabilities_sum);
+  out.total_assets = round2(assets_sum.value());
+  out.total_liabilities = round2(liabilities_sum.value());
+  out.net_worth = round2(net_worth.value());
   out.by_nature = by_nature.sorted<model::NatureGroup>();
   out.by_liquidity = by_liquidity.sorted<model::LiquidityGroup>();
   out.by_risk = by_risk.sorted<model::RiskGroup>();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/cash_flows.h"
+#include "platform/decimal/float_text_sum.h"
 #include "platform/text/number.h"
 #include "platform/time/clock.h"
 #include "read_model/rounding.h"
@@ -100,8 +101,9 @@ std::optional<double> calculate_xirr(std::span<const model::SnapshotRow> snapsho
 
 std::vector<model::LatestPosition> build_position(std::span<const model::AssetRow> assets,
                                                   const PositionLookups& lookups) {
-  double total = 0;
-  for (const auto& row : assets) total += allocation_value(row);
+  platform::FloatTextSum sum;
+  for (const auto& row : assets) sum.add(allocation_value(row));
+  const double total = sum.value();
   const auto today = platform::time::today_local();
 
   std::vector<model::LatestPosition> positions;

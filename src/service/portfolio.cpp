@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "infra/db/transaction.h"
+#include "platform/decimal/float_text_sum.h"
 #include "platform/time/clock.h"
 #include "read_model/asset_queries.h"
 #include "read_model/base_values.h"
@@ -150,23 +151,34 @@ Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRo
               [](const WindowRow& a, const WindowRow& b) { return a.rowid < b.rowid; });
   rows.swap(sorted);
   struct Totals {
-    double assets = 0;
-    double liabilities = 0;
+    platform::FloatTextSum net_worth;            // exact, as the card's own total
     std::vector<std::optional<double>> by_date;  // the net worth after each date, by its place
   };
   std::vector<Totals> totals(institutions.size());
   std::vector<std::optional<double>> last_value(assets.size());
-  for (const WindowRow& row : rows) {
+  // The institutions a date's rows moved, whose totals are read once the date's last row is in.
+  std::vector<std::size_t> moved;
+  const auto close_date = [&](std::uint32_t date) {
+    for (const std::size_t i : moved) totals[i].by_date[date] = totals[i].net_worth.value();
+    moved.clear();
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const WindowRow& row = rows[r];
+    if (r > 0 && row.date != rows[r - 1].date) close_date(rows[r - 1].date);
     const Facts& asset = facts[row.asset];
     if (!asset.institution) continue;
     auto& t = totals[*asset.institution];
-    double& side = asset.liability ? t.liabilities : t.assets;
-    if (const auto& last = last_value[row.asset]) side -= *last;
-    side += row.base_value;
-    last_value[row.asset] = row.base_value;
+    const double value = asset.liability ? -row.base_value : row.base_value;
+    if (const auto& last = last_value[row.asset]) t.net_worth.remove(*last);
+    t.net_worth.add(value);
+    last_value[row.asset] = value;
     if (t.by_date.empty()) t.by_date.resize(dates.size());
-    t.by_date[row.date] = t.assets - t.liabilities;
+    if (!t.by_date[row.date]) {
+      t.by_date[row.date] = 0;  // a place held until the date closes
+      moved.push_back(*asset.institution);
+    }
   }
+  if (!rows.empty()) close_date(rows.back().date);
 
   Sparklines out;
   const Date cutoff = today.add_days(-kSparklineDays);
@@ -225,7 +237,8 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
   card.icon = institution.icon;
   card.sort_order = institution.sort_order;
   card.is_visible = institution.is_visible;
-  double net_worth = 0, pnl = 0;
+  platform::FloatTextSum net_worth;
+  double pnl = 0;
   WeightedXirr xirr;
   for (const auto& asset : assets) {
     const auto category = categories.find(asset.category_id);
@@ -234,7 +247,7 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     if (status == model::AssetStatus::Archived) ++card.archived_count;
     if (status != model::AssetStatus::Active) continue;
     ++card.asset_count;
-    net_worth += signed_value(asset);
+    net_worth.add(signed_value(asset));
     pnl += asset.current_base_market_value - asset.adjusted_cost_basis_base;
     xirr.add(asset, lookups.xirr);
 
@@ -249,10 +262,10 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     if (age < 0 || age > stale_days) ++card.stale_count;
   }
   card.xirr = xirr.over_every_weight();
-  card.net_worth = read_model::round2(net_worth);
+  card.net_worth = read_model::round2(net_worth.value());
   card.pnl = read_model::round2(pnl);
   card.pnl_pct = xirr.every_weight() != 0 ? read_model::percent2(pnl, xirr.every_weight()) : 0;
-  card.allocation_pct = grand_total > 0 ? read_model::percent2(net_worth, grand_total) : 0;
+  card.allocation_pct = grand_total > 0 ? read_model::percent2(net_worth.value(), grand_total) : 0;
   return card;
 }
 
@@ -346,11 +359,11 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   // Only assets of categories under a listed institution count towards the allocation total.
   std::unordered_set<std::string> listed;
   for (const auto& institution : loaded->institutions) listed.insert(institution.id);
-  double grand_total = 0;
+  platform::FloatTextSum grand_total;
   for (const auto& asset : active) {
     const auto category = lookups.categories.find(asset.category_id);
     if (category != lookups.categories.end() && listed.contains(category->second.institution_id))
-      grand_total += signed_value(asset);
+      grand_total.add(signed_value(asset));
   }
 
   auto sparklines =
@@ -358,7 +371,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   if (!sparklines) return fwd(sparklines);
 
   for (const auto& institution : loaded->institutions) {
-    auto card = make_card(institution, assets, lookups, grand_total, stale_days, today);
+    auto card = make_card(institution, assets, lookups, grand_total.value(), stale_days, today);
     if (const auto points = sparklines->by_institution.find(institution.id);
         points != sparklines->by_institution.end())
       card.sparkline = points->second;

@@ -51,12 +51,21 @@ TEST(PortfolioSummary, GoldenTotalsAndGroups) {
       R"("overallXirr":null,"latestSnapshotTime":"2024-05-01"})");
 }
 
-TEST(PortfolioSummary, RoundsTheSumNotTheParts) {
+TEST(PortfolioSummary, RoundsTheExactSumOfTheValuesNotTheParts) {
+  // Each 1.005 alone rounds to 1.01, three of them to 3.03; their binary sum 3.0149999999999997 would
+  // round to 3.01, their exact sum 3.015 rounds to 3.02.
   std::vector<model::AssetRow> rows(3, row("Asset", "High", "Low", "CNY", 1.005, 1.005));
+  rows.push_back(row("Liability", "High", "High", "EUR", 1, 1));
   const auto summary = read_model::compute_portfolio_summary(rows);
-  ASSERT_EQ(summary.by_currency.size(), 1u);
-  // Each 1.005 alone rounds to 1.0; their binary sum 3.0149999... rounds to 3.01.
-  EXPECT_EQ(summary.by_currency[0].total_value, 3.01);
+  ASSERT_EQ(summary.by_currency.size(), 2u);
+  EXPECT_EQ(summary.by_currency[0].total_value, 3.02);
+  EXPECT_EQ(summary.by_currency[1].total_value, 1);
+  EXPECT_EQ(summary.total_assets, 3.02);
+  EXPECT_EQ(summary.net_worth, 2.02);  // 3.015 - 1, where the binary difference gives 2.01
+  const auto risk = read_model::compute_risk_matrix(rows);
+  EXPECT_EQ(risk.low.total_value, 3.02);
+  EXPECT_EQ(risk.low.percentage, 75.22);  // 3.02 of 4.015
+  EXPECT_EQ(read_model::compute_liquidity_matrix(rows).high.total_value, 4.02);
 }
 
 TEST(PortfolioSummary, EqualTotalsComeInAscendingOrderOfTheirText) {

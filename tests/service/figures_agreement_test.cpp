@@ -158,4 +158,36 @@ TEST(FiguresAgreement, ANatureInAnotherCaseCountsAlikeInEveryTotal) {
 }
 
 }  // namespace
+// Three holdings of 1.005 and a debt of 1: each total is the exact sum of the values rounded once, 2.015 to
+// 2.02, in the summary, the institution's card and its sparkline, the MCP summary and the MCP history, as
+// the page's timeline adds the stored decimals. Adding the floats would give 2.0149999999999997, so 2.01.
+TEST(FiguresAgreement, HalfCentsAddUpAlikeInEveryTotal) {
+  PortfolioDb db;
+  const auto path = db.folder() / "zantel.db";
+  const auto today = zl::platform::time::today_local();
+  for (const auto& [name, nature, price] : {std::tuple{"A", AssetNature::Asset, "1.005"},
+                                            {"B", AssetNature::Asset, "1.005"},
+                                            {"C", AssetNature::Asset, "1.005"},
+                                            {"Loan", AssetNature::Liability, "1"}}) {
+    const auto asset = db.add_asset(name, "CNY", nature);
+    ASSERT_TRUE(zl::service::snapshot_service::upsert_snapshot(db.db(), asset.id, today, dec("1"), dec(price),
+                                                               "CNY", dec("1"), {}));
+  }
+  auto overview = zl::service::portfolio::compute_portfolio_overview(db.db(), 14);
+  ASSERT_TRUE(overview) << overview.error().full();
+  EXPECT_EQ(overview->summary.total_assets, 3.02);
+  EXPECT_EQ(overview->summary.net_worth, 2.02);
+  ASSERT_EQ(overview->institutions.size(), 1u);
+  EXPECT_EQ(overview->institutions[0].net_worth, 2.02);
+  ASSERT_FALSE(overview->institutions[0].sparkline.empty());
+  EXPECT_EQ(overview->institutions[0].sparkline.back().net_worth, 2.02);
+  EXPECT_EQ(mcp_totals(path), (Totals{3.02, 1, 2.02}));
+  const json history = call_tool(path, "get_wealth_timeline", {{"granularity", "daily"}});
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].value("netWorth", -1.0), 2.02);
+  auto timeline = zl::service::analytics_service::get_wealth_timeline(db.db(), std::nullopt);
+  ASSERT_TRUE(timeline && timeline->size() == 1);
+  EXPECT_EQ(timeline->back().total_base_amount.to_string(), "2.015");
+}
+
 }  // namespace zantel_test

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -127,5 +128,22 @@ struct Aligned {
   std::uint32_t scale;
 };
 Aligned align(const Decimal& a, const Decimal& b);
+
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// `x` as digits ÷ 10^places, its shortest text read exactly, when that text has fewer than 16 digits: the
+// fewest places whose nearest whole count of them reads back to `x`. Below 10^15 digits, the gap
+// between two such decimals is wider than the values that read back to `x`, so the one found is the
+// shortest text's, and the rounding of x × 10^places cannot move it to another whole number.
+inline bool short_decimal(double x, double& digits, int& places) {
+  for (places = 0; places <= 15; ++places) {
+    digits = std::nearbyint(x * kExactPow10[places]);
+    if (std::fabs(digits) >= 1e15) return false;
+    if (digits / kExactPow10[places] == x) return true;
+  }
+  return false;
+}
 
 }  // namespace zantel_lib::platform::decimal_detail

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/decimal/decimal.h"
+#include "platform/decimal/decimal_internal.h"
 
 namespace zantel_lib::platform {
 
@@ -103,36 +104,16 @@ double round_half_away(double value, int decimals) {
   return rounded;
 }
 
-namespace {
-
-constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// `x` as digits ÷ 10^places, its shortest text read exactly, when that text has fewer than 16 digits: the
-// fewest places whose nearest whole count of them reads back to `x`. Below 10^15 digits, the gap
-// between two such decimals is wider than the values that read back to `x`, so the one found is the
-// shortest text's, and the rounding of x × 10^places cannot move it to another whole number.
-bool short_decimal(double x, double& digits, int& places) {
-  for (places = 0; places <= 15; ++places) {
-    digits = std::nearbyint(x * kExactPow10[places]);
-    if (std::fabs(digits) >= 1e15) return false;
-    if (digits / kExactPow10[places] == x) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 double exact_product(double a, double b) {
   // Most values (a quantity, a price) are short decimals: the product of their digits is then exact in
   // binary below 2^53, and one division by an exact power of ten rounds it correctly, as the decimal
   // product's own conversion does. Zeros, whose sign the decimal decides, take the decimal way.
   double da = 0, db = 0;
   int pa = 0, pb = 0;
-  if (a != 0 && b != 0 && std::isfinite(a) && std::isfinite(b) && short_decimal(a, da, pa) &&
-      short_decimal(b, db, pb) && pa + pb <= 22) {
+  if (a != 0 && b != 0 && std::isfinite(a) && std::isfinite(b) && decimal_detail::short_decimal(a, da, pa) &&
+      decimal_detail::short_decimal(b, db, pb) && pa + pb <= 22) {
     const double digits = da * db;
-    if (std::fabs(digits) < 9007199254740992.0) return digits / kExactPow10[pa + pb];
+    if (std::fabs(digits) < 9007199254740992.0) return digits / decimal_detail::kExactPow10[pa + pb];
   }
   const auto x = Decimal::from_double(a), y = Decimal::from_double(b);
   if (!x || !y) return a * b;
