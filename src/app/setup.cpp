@@ -55,8 +55,12 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   app.manage<service::settings_service::SettingsService>(settings_path);
   app.manage<service::mcp_service::McpService>();
 
-  // Outside the async runtime: the check blocks up to its time-out.
-  app.manage<commands::update_commands::StartupUpdateCheck>(app);
+  // Outside the async runtime: the check blocks up to its time-out. Its thread starts behind the calls
+  // that waited for setup: the first answers need nothing of it, and its HTTP client's start would
+  // compete with them for the processor.
+  app.after_setup([](const platform::shell::AppHandle& running) {
+    running.manage<commands::update_commands::StartupUpdateCheck>(running);
+  });
 
   if (auto* window = app.window("main")) (void)window->set_decorations(false);
   return {};

@@ -58,7 +58,6 @@ TEST_F(SetupTest, AFirstStartMakesTheFolderAndTheDatabaseAndRegistersTheStates) 
   EXPECT_EQ(state.active_db_path(), state.db_path);
   EXPECT_FALSE(state.is_sandbox_active());
   EXPECT_EQ(handle().state<service::settings_service::SettingsService>().path(), folder / "settings.json");
-  handle().state<commands::update_commands::StartupUpdateCheck>().wait();
 }
 
 TEST_F(SetupTest, TheTwoFatalFailuresEndTheStartUp) {
@@ -85,7 +84,30 @@ TEST_F(SetupTest, AWarnLevelLeavesOutTheBanner) {
   platform::log::Capture log(platform::log::Filter::Warn);
   ASSERT_TRUE(setup(handle()));
   EXPECT_FALSE(log.contains("starting"));
-  handle().state<commands::update_commands::StartupUpdateCheck>().wait();
+}
+
+// The first answer needs nothing of the update check, so its thread starts behind the calls that waited
+// for setup; a call made after the start finds it running.
+TEST_F(SetupTest, TheUpdateCheckStartsBehindTheCallsThatWaitedForSetup) {
+  const ScopedEnv xdg("XDG_DATA_HOME", dir_.path().string());
+  platform::shell::App app{platform::shell::AppConfig{std::make_shared<InvokeHandler>(), setup}, main_thread_,
+                           std::make_shared<platform::shell::DetachedWindow>("main")};
+  const auto check_started_by = [&app](const char* command) {
+    auto started = std::make_shared<std::promise<bool>>();
+    auto future = started->get_future();
+    app.handle().deliver(platform::shell::Invocation(
+        command, nlohmann::json::object(), "", [started, handle = app.handle()](platform::shell::Answer) {
+          started->set_value(handle.try_state<commands::update_commands::StartupUpdateCheck>() != nullptr);
+        }));
+    return future;
+  };
+  auto first = check_started_by("get_institutions");
+  std::promise<platform::Result<void>> done;
+  app.start([&done](platform::Result<void> outcome) { done.set_value(std::move(outcome)); });
+  ASSERT_TRUE(done.get_future().get());
+  EXPECT_FALSE(first.get());
+  EXPECT_TRUE(check_started_by("get_institutions").get());
+  app.handle().state<commands::update_commands::StartupUpdateCheck>().wait();
 }
 
 unsigned mode_of(const fs::path& path) {
@@ -99,7 +121,6 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
   {
     const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "fresh").string());
     ASSERT_TRUE(setup(handle()));
-    handle().state<commands::update_commands::StartupUpdateCheck>().wait();
   }
   const fs::path fresh = dir_.path() / "fresh" / "app.zantel";
   EXPECT_EQ(mode_of(fresh), 0700u);
@@ -126,7 +147,6 @@ TEST_F(SetupTest, TheDataIsPrivateAndWhatAnEarlierRunLeftIsPutRight) {
                              std::make_shared<platform::shell::DetachedWindow>("main")};
     const ScopedEnv xdg("XDG_DATA_HOME", (dir_.path() / "old").string());
     ASSERT_TRUE(setup(app.handle()));
-    app.handle().state<commands::update_commands::StartupUpdateCheck>().wait();
   }
   umask(previous);
   for (const char* name : {"", "logs"}) EXPECT_EQ(mode_of(old / name), 0700u) << name;
@@ -170,7 +190,6 @@ TEST_F(SetupTest, ADatabaseOfANewerVersionIsLeftAsItIsAndEveryCommandSaysWhy) {
   platform::log::Capture log;
 
   ASSERT_TRUE(setup(handle()));
-  handle().state<commands::update_commands::StartupUpdateCheck>().wait();
   const std::string refusal =
       "This database comes from a newer version of zantel (its schema is version 99, this version knows " +
       std::to_string(infra::db::latest_schema_version()) + "); it is left as it is";

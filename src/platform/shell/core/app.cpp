@@ -82,7 +82,19 @@ void AppCore::run_setup(std::move_only_function<void(Result<void>)> done) {
   std::vector<Invocation> waiting = std::move(waiting_);
   waiting_.clear();
   for (Invocation& call : waiting) dispatch(std::move(call));
+  std::vector<AfterSetup> later = std::move(after_setup_);
+  after_setup_.clear();
+  for (AfterSetup& task : later) after_setup(std::move(task));
   done(std::move(outcome));
+}
+
+void AppCore::after_setup(AfterSetup task) {
+  if (phase_ == Phase::before_setup) {
+    after_setup_.push_back(std::move(task));
+  } else if (phase_ == Phase::running) {
+    main_thread().post(
+        [core = shared_from_this(), task = std::move(task)]() mutable { task(AppHandle(core)); });
+  }
 }
 
 void AppCore::dispatch(Invocation call) {
@@ -132,6 +144,10 @@ Result<void> AppHandle::emit(std::string_view event, const nlohmann::json& paylo
 
 bool AppHandle::on_main_thread() const {
   return core_->main_thread().is_current();
+}
+
+void AppHandle::after_setup(AfterSetup task) const {
+  core_->after_setup(std::move(task));
 }
 
 Window* AppHandle::window(std::string_view label) const {

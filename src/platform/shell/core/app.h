@@ -26,6 +26,9 @@ class AppCore;
 // thread; must return quickly (hand the event to the transport's own thread) and not throw.
 using EventListener = std::function<void(std::string_view event, std::string_view payload_json)>;
 using ListenerId = std::uint64_t;
+class AppHandle;
+// Given the handle when it runs, so that a task still held keeps no handle of its own.
+using AfterSetup = std::move_only_function<void(const AppHandle&)>;
 
 class AppHandle final : public events::EventSink {
  public:
@@ -53,6 +56,10 @@ class AppHandle final : public events::EventSink {
   Result<void> emit(std::string_view event, const nlohmann::json& payload) const override;
 
   bool on_main_thread() const;
+  // Runs `task` on the main thread after the calls that waited for setup were dispatched (a synchronous
+  // one answered by then), so start-up work that no answer needs does not hold up the first ones; once
+  // setup has run, it is posted at once. Dropped when setup failed.
+  void after_setup(AfterSetup task) const;
   // The window with this label, or nullptr. Main thread only.
   Window* window(std::string_view label) const;
 

@@ -30,6 +30,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // Main thread only.
   void run_setup(std::move_only_function<void(Result<void>)> done);
   void dispatch(Invocation call);
+  void after_setup(AfterSetup task);
 
  private:
   enum class Phase { before_setup, running, failed };
@@ -48,6 +49,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   // Main thread only.
   Phase phase_ = Phase::before_setup;
   std::vector<Invocation> waiting_;
+  std::vector<AfterSetup> after_setup_;
 };
 
 }  // namespace zantel_lib::platform::shell

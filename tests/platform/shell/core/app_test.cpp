@@ -126,6 +126,41 @@ TEST_F(AppTest, AFailedSetupEndsTheStartAndRejectsCalls) {
   EXPECT_TRUE(capture.contains("panic at setup: failed to get app data dir"));
 }
 
+// What setup leaves for later runs on the main thread behind the calls that waited for setup, so it
+// holds up none of their answers; once setup has run it runs at once, and never after a failed setup.
+TEST_F(AppTest, WorkLeftBySetupRunsBehindTheCallsThatWaitedForIt) {
+  std::vector<std::string> order;  // written on the main thread
+  std::shared_future<Answer> early;
+  start([&order, &early](const AppHandle& app) -> Result<void> {
+    app.manage<Counter>(1);
+    app.after_setup([&order, waited = early](const AppHandle& running) {
+      const bool answered = waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      order.push_back(
+          fmt::format("main thread: {}, the waiting call answered: {}", running.on_main_thread(), answered));
+    });
+    return {};
+  });
+  early = call("where").share();
+  ASSERT_TRUE(run_setup());
+  EXPECT_EQ(early.get().text, R"({"counter":true,"main":true})");
+  call("where").get();  // queued behind whatever setup left
+  EXPECT_EQ(order, std::vector<std::string>{"main thread: true, the waiting call answered: true"});
+
+  std::promise<bool> ran;
+  app_->handle().after_setup([&ran](const AppHandle& running) { ran.set_value(running.on_main_thread()); });
+  EXPECT_TRUE(ran.get_future().get());
+
+  bool ran_after_failure = false;
+  start([&ran_after_failure](const AppHandle& app) -> Result<void> {
+    app.after_setup([&ran_after_failure](const AppHandle&) { ran_after_failure = true; });
+    return fail("failed to init db");
+  });
+  ASSERT_FALSE(run_setup());
+  app_->handle().after_setup([&ran_after_failure](const AppHandle&) { ran_after_failure = true; });
+  call("where").get();
+  EXPECT_FALSE(ran_after_failure);
+}
+
 TEST_F(AppTest, ManagedStateKeepsTheFirstValueOfAType) {
   start();
   const AppHandle app = app_->handle();
