@@ -16,6 +16,7 @@ constexpr std::string_view kKeepAliveFrame = ": keep-alive\n\n";
 constexpr auto kLingerTime = std::chrono::seconds(1);
 // An answer this small is copied whole for the direct write; a larger one goes through the strand.
 constexpr std::size_t kDirectAnswerLimit = 64 * 1024;
+constexpr std::size_t kDirectHeadRoom = 512;  // an answer's status line and headers
 constexpr std::size_t kReadSize = 4096;
 
 class ConnectionExchange final : public Exchange {
@@ -509,6 +510,7 @@ DirectWrite Connection::write_directly(Reply& response) {
   auto whole = answer_message(response, keep_alive);
   bhttp::serializer<false, bhttp::string_body> serializer(whole);
   std::string text;
+  text.reserve(kDirectHeadRoom + whole.body().size());  // grown once, not at each part
   beast::error_code error;
   while (!error && !serializer.is_done()) {
     serializer.next(error, [&](beast::error_code&, const auto& buffers) {

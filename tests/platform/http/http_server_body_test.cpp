@@ -39,6 +39,47 @@ class Accepting final : public Handler {
   }
 };
 
+class Echoing final : public Handler {
+ public:
+  std::optional<Reply> check_head(const IncomingRequest&) override { return std::nullopt; }
+  void handle(IncomingRequest request, std::shared_ptr<Exchange> exchange) override {
+    exchange->respond(plain_response(200, std::move(request.body)));
+  }
+};
+
+// A body reaches the handler byte for byte however it was cut: whole with its head, in pieces of a
+// Content-Length body, in chunks, and past the first read of a large one.
+TEST(HttpServerBody, ABodyArrivesByteForByteHoweverItIsCut) {
+  TestServer server(std::make_shared<Echoing>());
+  std::string large(300 * 1024, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i * 7 % 26);
+  const std::string head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const auto sized = [&head](std::string_view body) {
+    return head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;  // sent one after another
+    std::string body;                 // what the handler must get
+  };
+  const Case cases[] = {
+      {"with its head", {sized("{\"id\":1}") + "{\"id\":1}"}, "{\"id\":1}"},
+      {"in pieces", {sized("abcdefgh"), "abc", "de", "fgh"}, "abcdefgh"},
+      {"in chunks",
+       {head + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", "2\r\nde\r\n0\r\n\r\n"},
+       "abcde"},
+      {"large", {sized(large), large.substr(0, 1000), large.substr(1000)}, large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection connection(server.port());
+    for (const std::string& piece : c.pieces) ASSERT_TRUE(connection.send(piece));
+    const std::string answer = connection.read_answer();
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 200);
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + c.body)) << "the body came back changed";
+  }
+}
+
 // A body is read for as long as it keeps coming, however long it takes in all; one that stops ends
 // its request once the request time passed without a byte.
 TEST(HttpServerBody, ABodyThatKeepsComingIsReadPastTheRequestTimeAndOneThatStopsEnds) {
