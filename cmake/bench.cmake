@@ -3,6 +3,7 @@
 # The baselines are plain libsqlite3 programs that compute the same answers as zantel and link nothing of
 # it; tests hold their answers to zantel's, so none of them can drift into doing less.
 add_library(zantel_bench_plain STATIC ${CMAKE_SOURCE_DIR}/scripts/bench/plain_portfolio.cpp
+                                      ${CMAKE_SOURCE_DIR}/scripts/bench/plain_timeline.cpp
                                       ${CMAKE_SOURCE_DIR}/scripts/bench/plain_ledger.cpp
                                       ${CMAKE_SOURCE_DIR}/scripts/bench/plain_import.cpp
                                       ${CMAKE_SOURCE_DIR}/scripts/bench/obvious_import.cpp)

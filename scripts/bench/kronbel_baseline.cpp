@@ -23,6 +23,7 @@
 #include "plain_finance.h"
 #include "plain_import.h"
 #include "plain_portfolio.h"
+#include "plain_timeline.h"
 #include "plain_sqlite.h"
 #include "rounds.h"
 

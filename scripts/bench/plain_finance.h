@@ -41,6 +41,29 @@ inline std::optional<std::int64_t> day_of(std::string_view t) {
   return days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
 }
 
+// The day numbers of "YYYY-MM-DD" texts read one after another: a text in the month of the one before
+// costs its day's two digits.
+class DayReader {
+ public:
+  std::optional<std::int64_t> operator()(std::string_view t) {
+    if (t.size() == 10 && month_ == t.substr(0, 8) && t[8] >= '0' && t[8] <= '3' && t[9] >= '0' &&
+        t[9] <= '9') {
+      const int d = (t[8] - '0') * 10 + (t[9] - '0');
+      if (d >= 1 && d <= 31) return first_ + d - 1;
+    }
+    const auto day = day_of(t);
+    if (day) {
+      month_.assign(t.substr(0, 8));
+      first_ = *day - ((t[8] - '0') * 10 + (t[9] - '0') - 1);
+    }
+    return day;
+  }
+
+ private:
+  std::string month_;       // "YYYY-MM-" of the text read last
+  std::int64_t first_ = 0;  // the day number of its month's first
+};
+
 inline std::int64_t today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -60,9 +83,16 @@ inline std::string text_of(std::int64_t day) {
   const unsigned d = doy - (153 * mp + 2) / 5 + 1;
   const unsigned m = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-  char out[32];
-  std::snprintf(out, sizeof out, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
-  return out;
+  if (y < 0 || y > 9999) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+    return out;
+  }
+  const auto year = static_cast<unsigned>(y);
+  const auto digit = [](unsigned v) { return static_cast<char>('0' + v % 10); };
+  return {
+      digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), '-', digit(m / 10), digit(m), '-',
+      digit(d / 10),      digit(d)};
 }
 
 struct Flow {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "day_totals.h"
 #include "plain_finance.h"
 
 namespace plain {
@@ -19,39 +20,6 @@ double round2(double x) {
 double round4(double x) {
   return std::round(x * 10000.0) / 10000.0;
 }
-
-// Changes of a total by day over a range of days that grows as rows come; each(f) gives the days that
-// had a row, in order, with their summed change.
-class DayTotals {
- public:
-  void add(std::int64_t day, double change) {
-    if (seen_.empty()) {
-      first_ = day;
-    } else if (day < first_) {
-      const auto more = static_cast<std::size_t>(first_ - day);
-      change_.insert(change_.begin(), more, 0);
-      seen_.insert(seen_.begin(), more, false);
-      first_ = day;
-    }
-    const auto at = static_cast<std::size_t>(day - first_);
-    if (at >= seen_.size()) {
-      change_.resize(at + 1, 0);
-      seen_.resize(at + 1, false);
-    }
-    change_[at] += change;
-    seen_[at] = true;
-  }
-  template <class F>
-  void each(F&& f) const {
-    for (std::size_t i = 0; i < seen_.size(); ++i)
-      if (seen_[i]) f(first_ + static_cast<std::int64_t>(i), change_[i]);
-  }
-
- private:
-  std::int64_t first_ = 0;
-  std::vector<double> change_;
-  std::vector<char> seen_;
-};
 
 struct Asset {
   std::string id, category, currency, status, latest_snapshot_time;
@@ -190,37 +158,6 @@ Overview overview(Db& db) {
   }
   db.exec("COMMIT");
   return out;
-}
-
-std::vector<TimelinePoint> timeline(Db& db, const std::unordered_set<std::int64_t>* only) {
-  // Each asset's rows in date order (the order of the (asset_id, snapshot_date) key): a row moves its
-  // day's total by its value less the asset's previous one, so the points are running sums of the days.
-  Stmt rows(db,
-            "SELECT a.rowid, s.snapshot_date, s.amount, s.exchange_rate, a.nature = 'liability' FROM "
-            "asset_snapshots s JOIN assets a ON s.asset_id = a.id ORDER BY s.asset_id, s.snapshot_date");
-  DayTotals days;
-  std::int64_t asset = -1;
-  double previous = 0;
-  while (rows.step()) {
-    if (rows.integer_at(0) != asset) {
-      asset = rows.integer_at(0);
-      previous = 0;
-    }
-    if (only && !only->contains(asset)) continue;
-    const auto day = day_of(rows.view(1));
-    if (!day) continue;
-    double value = number(rows.view(2)) * number(rows.view(3));
-    if (rows.integer_at(4) != 0) value = -value;
-    days.add(*day, value - previous);
-    previous = value;
-  }
-  std::vector<TimelinePoint> points;
-  double running = 0;
-  days.each([&](std::int64_t day, double change) {
-    running += change;
-    points.push_back({text_of(day), running});
-  });
-  return points;
 }
 
 PositionWriter::PositionWriter(Db& db)

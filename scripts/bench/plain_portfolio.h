@@ -1,6 +1,6 @@
 // The portfolio's reads and writes as a plain libsqlite3 program computes them, the baselines that
 // portfolio_bench measures zantel against: the overview's totals and per-asset figures with each
-// institution's sparkline, the wealth timeline's points, and the positions after a write of valuations.
+// institution's sparkline, and the positions after a write of valuations.
 // Each reads what its answer needs once, with prepared statements, in doubles. Nothing of the product;
 // a test checks each answer against zantel's on a small dataset.
 #pragma once
@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "plain_sqlite.h"
@@ -37,15 +36,6 @@ struct Overview {
 // Every asset with its newest valuation and XIRR, the active ones' totals, and each institution's net
 // worth on the last valuation day of each week of the last 90 days (valuations of the last 180 count).
 Overview overview(Db& db);
-
-struct TimelinePoint {
-  std::string date;
-  double total = 0;
-};
-
-// One point per valuation date: the sum of every asset's latest value (amount × rate, negative for a
-// liability) up to that date; with `only`, of the assets of those row numbers alone.
-std::vector<TimelinePoint> timeline(Db& db, const std::unordered_set<std::int64_t>* only = nullptr);
 
 // A valuation to store, its texts ready (the amount is quantity × unit price).
 struct Valuation {

@@ -119,8 +119,33 @@ class Stmt {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A decimal text as the nearest double, read in place; 0 for text that is no number.
+// A decimal text as the nearest double, read in place; 0 for text that is no number. Up to 15 digits with
+// at most one point, the usual case, are read as one integer and divided once by an exact power of ten,
+// which rounds once and so gives the double from_chars gives, at a fraction of its cost.
 inline double number(std::string_view text) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  std::uint64_t digits = 0;
+  int count = 0, after = -1;  // digits after the point, -1 before it
+  for (; p != end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+      after += after >= 0;
+      ++count;
+    } else if (*p == '.' && after < 0) {
+      after = 0;
+    } else {
+      break;
+    }
+  }
+  if (p == end && count > 0 && count <= 15) {
+    const double value = static_cast<double>(digits) / kTens[after > 0 ? after : 0];
+    return negative ? -value : value;
+  }
   double value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;

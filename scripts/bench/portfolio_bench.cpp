@@ -27,6 +27,7 @@
 #include "plain_import.h"
 #include "plain_ledger.h"
 #include "platform/json/writer.h"
+#include "plain_timeline.h"
 #include "platform/log/log.h"
 #include "platform/memory/allocator.h"
 #include "platform/shell/core/app.h"

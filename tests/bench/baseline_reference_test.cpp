@@ -1,17 +1,24 @@
 // Each plain baseline of portfolio_bench against the simplest obvious program for the same answer: the
 // baseline must not be the slower one, or the ratios it gives would flatter zantel. The obvious variants
-// read rows into strings and maps, sort in SQL or in memory, and build a JSON tree. Both sides are timed
-// in CPU time of this thread, alternating, and compared by the median of the per-round ratios; each
-// obvious variant is first held to the baseline's answer, so that it does the same work.
+// read rows into strings and maps, sort in SQL or in memory, and build a JSON tree; the timeline's sums
+// are also held against keeping every row and sorting it by day, as zantel's timeline does. Both sides
+// are timed in CPU time of this thread, alternating, and compared by the median of the per-round ratios;
+// each variant is first held to the baseline's answer, so that it does the same work.
 #include <gtest/gtest.h>
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "obvious_import.h"
@@ -19,6 +26,7 @@
 #include "plain_import.h"
 #include "plain_ledger.h"
 #include "plain_portfolio.h"
+#include "plain_timeline.h"
 #include "portfolio_dataset.h"
 #include "rounds.h"
 #include "support/temp_dir.h"
@@ -68,6 +76,144 @@ std::vector<plain::TimelinePoint> obvious_timeline(plain::Db& db) {
     points.back().total = total;
   }
   return points;
+}
+
+// Text keys found by a string_view without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The timeline summed as zantel sums it, given the same rows as plain::TimelineSums: the assets in a map
+// by their id's text, each valuation kept as (day, asset, value), the kept rows sorted by day in counting
+// passes of 11 bits, then walked with each asset's latest value carried.
+class MirroredTimeline {
+ public:
+  void add_asset(std::string_view id, bool liability) {
+    Facts& facts = assets_[std::string(id)];
+    facts.liability = liability;
+    facts.slot = static_cast<std::uint32_t>(assets_.size() - 1);
+  }
+
+  void add_row(std::string_view asset_id, std::string_view date, std::string_view amount,
+               std::string_view rate) {
+    if (last_ == nullptr || asset_id != last_key_) {
+      const auto found = assets_.find(asset_id);
+      if (found == assets_.end()) return;
+      last_ = &found->second;
+      last_key_ = found->first;
+    }
+    const auto day = plain::day_of(date);
+    if (!day) return;
+    if (rate != last_->rate_text) {
+      last_->rate_text = rate;
+      last_->rate = plain::number(rate);
+    }
+    const double value = plain::number(amount) * last_->rate;
+    rows_.push_back(
+        {static_cast<std::uint32_t>(*day + kDayBase), last_->slot, last_->liability ? -value : value});
+  }
+
+  std::vector<plain::TimelinePoint> points() {
+    if (rows_.empty()) return {};
+    const auto [low, high] = std::minmax_element(
+        rows_.begin(), rows_.end(), [](const Entry& a, const Entry& b) { return a.day < b.day; });
+    const std::uint32_t base = low->day, span = high->day - base;
+    std::vector<Entry> sorted(rows_.size());
+    for (unsigned shift = 0; (span >> shift) != 0; shift += 11) {
+      std::vector<std::size_t> start((1u << 11) + 1);
+      for (const Entry& e : rows_) ++start[((e.day - base) >> shift & 2047) + 1];
+      std::partial_sum(start.begin(), start.end(), start.begin());
+      for (const Entry& e : rows_) sorted[start[(e.day - base) >> shift & 2047]++] = e;
+      rows_.swap(sorted);
+    }
+    std::vector<std::optional<double>> carried(assets_.size());
+    std::vector<plain::TimelinePoint> points;
+    double running = 0;
+    for (std::size_t i = 0; i < rows_.size();) {
+      const std::uint32_t day = rows_[i].day;
+      for (; i < rows_.size() && rows_[i].day == day; ++i) {
+        auto& slot = carried[rows_[i].slot];
+        running += rows_[i].value - slot.value_or(0);
+        slot = rows_[i].value;
+      }
+      points.push_back({plain::text_of(day - kDayBase), running});
+    }
+    return points;
+  }
+
+ private:
+  static constexpr std::int64_t kDayBase = 1000000;  // keeps the day numbers before 1970 positive
+  struct Facts {
+    bool liability = false;
+    std::uint32_t slot = 0;
+    std::string rate_text;
+    double rate = 0;
+  };
+  struct Entry {
+    std::uint32_t day, slot;
+    double value;
+  };
+  std::unordered_map<std::string, Facts, TextHash, std::equal_to<>> assets_;
+  Facts* last_ = nullptr;
+  std::string_view last_key_;
+  std::vector<Entry> rows_;
+};
+
+// The rows both timelines read, kept in memory one after another as the engine's pages keep them: the
+// assets' (id, nature) and the valuations' (asset_id, snapshot_date, amount, exchange_rate) in the order
+// stored.
+struct TimelineRows {
+  std::string bytes;
+  std::vector<std::array<std::string_view, 2>> assets;
+  std::vector<std::array<std::string_view, 4>> valuations;
+};
+
+template <std::size_t N>
+std::vector<std::array<std::pair<std::size_t, std::size_t>, N>> columns_of(plain::Db& db, const char* sql,
+                                                                           std::string& bytes) {
+  std::vector<std::array<std::pair<std::size_t, std::size_t>, N>> out;
+  plain::Stmt s(db, sql);
+  while (s.step()) {
+    auto& row = out.emplace_back();
+    for (std::size_t i = 0; i < N; ++i) {
+      const std::string_view text = s.view(static_cast<int>(i));
+      row[i] = {bytes.size(), text.size()};
+      bytes.append(text);
+    }
+  }
+  return out;
+}
+
+TimelineRows timeline_rows(plain::Db& db) {
+  TimelineRows out;
+  const auto assets = columns_of<2>(db, "SELECT id, nature FROM assets", out.bytes);
+  const auto valuations = columns_of<4>(
+      db, "SELECT asset_id, snapshot_date, amount, exchange_rate FROM asset_snapshots", out.bytes);
+  const auto views = [&](const auto& rows, auto& into) {
+    for (const auto& row : rows) {
+      auto& viewed = into.emplace_back();
+      for (std::size_t i = 0; i < row.size(); ++i)
+        viewed[i] = std::string_view(out.bytes).substr(row[i].first, row[i].second);
+    }
+  };
+  views(assets, out.assets);
+  views(valuations, out.valuations);
+  return out;
+}
+
+template <class Sums>
+std::vector<plain::TimelinePoint> summed(const TimelineRows& rows) {
+  Sums sums;
+  for (const auto& [id, nature] : rows.assets) {
+    if constexpr (std::is_same_v<Sums, plain::TimelineSums>) {
+      sums.add_asset(id, nature == "liability", true);
+    } else {
+      sums.add_asset(id, nature == "liability");
+    }
+  }
+  for (const auto& [asset, date, amount, rate] : rows.valuations) sums.add_row(asset, date, amount, rate);
+  return sums.points();
 }
 
 struct ObviousOverview {
@@ -295,6 +441,21 @@ TEST_F(BaselineReference, TimelineIsNoSlowerThanSortingByDateWithAMapOfIds) {
     EXPECT_NEAR(ours[i].total, obvious[i].total, 1e-9 * std::abs(obvious[i].total));
   }
   EXPECT_LT(ratio([&] { plain::timeline(db); }, [&] { obvious_timeline(db); }), 1.0);
+}
+
+// Both read the same statement's rows, which take most of the time and would hide the difference on a
+// busy machine: what they do with the rows is timed alone.
+TEST_F(BaselineReference, TimelineSumsNoSlowerThanKeepingEveryRowToSortItByDay) {
+  plain::Db db(path().string());
+  const TimelineRows rows = timeline_rows(db);
+  const auto ours = summed<plain::TimelineSums>(rows), mirrored = summed<MirroredTimeline>(rows);
+  EXPECT_EQ(ours.size(), plain::timeline(db).size());
+  ASSERT_EQ(ours.size(), mirrored.size());
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(ours[i].date, mirrored[i].date);
+    EXPECT_NEAR(ours[i].total, mirrored[i].total, 1e-9 * std::abs(mirrored[i].total));
+  }
+  EXPECT_LT(ratio([&] { summed<plain::TimelineSums>(rows); }, [&] { summed<MirroredTimeline>(rows); }), 1.0);
 }
 
 TEST_F(BaselineReference, OverviewIsNoSlowerThanReadingHistoriesWholeAndSortingTheWindowByDateText) {

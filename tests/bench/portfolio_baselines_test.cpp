@@ -12,6 +12,7 @@
 #include "model/snapshot_json.h"
 #include "plain_ledger.h"
 #include "plain_portfolio.h"
+#include "plain_timeline.h"
 #include "portfolio_dataset.h"
 #include "service/adjustment_session.h"
 #include "service/analytics_service.h"
@@ -80,19 +81,32 @@ TEST_F(PortfolioBaselines, OverviewTotalsHoldingsAndSparklines) {
   EXPECT_GE(points, 2u * 12);  // a point a week for about 13 weeks
 }
 
+// As written, and with one valuation stored after the rest though it is an asset's oldest, as a backdated
+// entry is: the baseline's one pass in stored order must notice and read in date order instead.
 TEST_F(PortfolioBaselines, TimelinePoints) {
-  auto connection = zl::infra::db::open_connection(path());
-  ASSERT_TRUE(connection);
-  const auto ours = zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt);
-  ASSERT_TRUE(ours) << ours.error().full();
-  plain::Db db(path().string());
-  const auto theirs = plain::timeline(db);
-  ASSERT_EQ(ours->size(), theirs.size());
-  ASSERT_EQ(theirs.size(), static_cast<std::size_t>(kPerAsset));
-  for (std::size_t i = 0; i < theirs.size(); ++i) {
-    EXPECT_EQ((*ours)[i].date.to_string(), theirs[i].date);
-    const double total = (*ours)[i].total_amount.to_double();
-    EXPECT_NEAR(total, theirs[i].total, 1e-9 * std::abs(total));
+  for (const bool backdated : {false, true}) {
+    SCOPED_TRACE(backdated ? "backdated" : "as written");
+    auto connection = zl::infra::db::open_connection(path());
+    ASSERT_TRUE(connection);
+    if (backdated) {
+      ASSERT_TRUE(connection->execute(
+          "CREATE TEMP TABLE moved AS SELECT * FROM asset_snapshots WHERE rowid = (SELECT MIN(rowid) FROM "
+          "asset_snapshots)"));
+      ASSERT_TRUE(connection->execute(
+          "DELETE FROM asset_snapshots WHERE rowid = (SELECT MIN(rowid) FROM asset_snapshots)"));
+      ASSERT_TRUE(connection->execute("INSERT INTO asset_snapshots SELECT * FROM moved"));
+    }
+    const auto ours = zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt);
+    ASSERT_TRUE(ours) << ours.error().full();
+    plain::Db db(path().string());
+    const auto theirs = plain::timeline(db);
+    ASSERT_EQ(ours->size(), theirs.size());
+    ASSERT_EQ(theirs.size(), static_cast<std::size_t>(kPerAsset));
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      EXPECT_EQ((*ours)[i].date.to_string(), theirs[i].date);
+      const double total = (*ours)[i].total_amount.to_double();
+      EXPECT_NEAR(total, theirs[i].total, 1e-9 * std::abs(total));
+    }
   }
 }
 
