@@ -22,9 +22,8 @@
 #include "obvious_import.h"
 #include "plain_finance.h"
 #include "plain_import.h"
-#include "plain_portfolio.h"
-#include "plain_timeline.h"
 #include "plain_sqlite.h"
+#include "plain_timeline.h"
 #include "rounds.h"
 
 namespace {
@@ -181,9 +180,10 @@ void reads(const std::string& path, const std::string& group) {
         const double value = s.real_at(4);
         (s.view(0) == "asset" ? assets : liabilities) += value;
         for (int g = 0; g < 4; ++g) {
-          auto& group = groups[g][std::string(s.view(g))];
-          ++group.first;
-          group.second += value;
+          auto at = groups[g].find(s.view(g));
+          if (at == groups[g].end()) at = groups[g].emplace(s.view(g), std::pair{0, 0.0}).first;
+          ++at->second.first;
+          at->second.second += value;
         }
         if (s.view(5) > latest) latest = s.view(5);
       }
@@ -266,33 +266,31 @@ void reads(const std::string& path, const std::string& group) {
   } else if (group == "xirr") {
     on_fresh("xirr_all_assets", [&](Db& db) {
       Stmt all(db, "SELECT id, current_market_value FROM assets");
-      Stmt history(db, "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1");
+      // In date order, which the (asset_id, snapshot_date) key gives without a sort.
+      Stmt history(
+          db,
+          "SELECT snapshot_date, quantity, unit_price FROM asset_snapshots WHERE asset_id = ?1 ORDER BY "
+          "snapshot_date");
       const std::int64_t today = plain::today();
       std::size_t assets = 0, solved = 0;
-      std::vector<std::pair<std::int64_t, std::pair<double, double>>> rows;
       std::vector<plain::Flow> flows;
       while (all.step()) {
         ++assets;
         const double current = all.real_at(1);
         history.text(1, all.view(0));
-        rows.clear();
+        flows.clear();
         bool bad = false;
+        double previous = 0;
         while (history.step()) {
           const auto day = plain::day_of(history.view(0));
           bad |= !day;
-          rows.push_back({day.value_or(0), {plain::number(history.view(1)), plain::number(history.view(2))}});
+          const double quantity = plain::number(history.view(1));
+          if (std::abs(quantity - previous) > 0.0001)
+            flows.push_back({day.value_or(0), -(quantity - previous) * plain::number(history.view(2))});
+          previous = quantity;
         }
         history.reset();
         if (bad) continue;
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        flows.clear();
-        double previous = 0;
-        for (const auto& [day, qp] : rows) {
-          if (std::abs(qp.first - previous) > 0.0001)
-            flows.push_back({day, -(qp.first - previous) * qp.second});
-          previous = qp.first;
-        }
         if (std::abs(current) > 0.0001) flows.push_back({today, current});
         solved += plain::xirr(flows).has_value();
       }
