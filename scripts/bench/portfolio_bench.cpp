@@ -7,6 +7,7 @@
 // with the program's own memory and engine settings. The sides alternate round by round (rounds.h);
 // prints one row per call and size.
 //   portfolio_bench [--sizes 10k,100k,1M,1M/2000] [--rounds 7] [--calls overview,timeline,lists,write,import]
+//                   [--folder FOLDER]
 #include <time.h>
 #include <unistd.h>
 
@@ -26,8 +27,8 @@
 #include "infra/db/sqlite.h"
 #include "plain_import.h"
 #include "plain_ledger.h"
-#include "platform/json/writer.h"
 #include "plain_timeline.h"
+#include "platform/json/writer.h"
 #include "platform/log/log.h"
 #include "platform/memory/allocator.h"
 #include "platform/shell/core/app.h"
@@ -44,6 +45,9 @@
 namespace {
 
 namespace zl = zantel_lib;
+
+// Where the database files are written (--folder): a million valuations take hundreds of MB.
+std::filesystem::path datasets = std::filesystem::temp_directory_path();
 
 // The groups of rows asked for (--calls), all when empty.
 std::string calls;
@@ -157,8 +161,7 @@ void bench_import(const std::string& label, const std::filesystem::path& path, p
 }
 
 void bench_size(const std::string& label, int assets, int per_asset, int rounds) {
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("zantel-portfolio-bench-" + std::to_string(::getpid()));
+  const auto folder = datasets / ("zantel-portfolio-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto path = folder / "portfolio.db";
   const auto dataset = bench::fill_portfolio(path, assets, per_asset);
@@ -218,6 +221,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--sizes") == 0) sizes = argv[i + 1];
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--calls") == 0) calls = argv[i + 1];
+    if (std::strcmp(argv[i], "--folder") == 0) datasets = argv[i + 1];
   }
   zl::platform::log::set_filter(zl::platform::log::Filter::Error);
   // As the program does at start.
