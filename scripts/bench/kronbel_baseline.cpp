@@ -198,15 +198,9 @@ void reads(const std::string& path, const std::string& group) {
                      {"total_assets", r2(assets)},
                      {"total_liabilities", r2(liabilities)}});
     });
+    // The MCP server's monthly net worth over a range: both sides' timelines from one read.
     on_fresh("report_timeline_mcp_ranged", [&](Db& db) {
-      Stmt s(
-          db,
-          "SELECT s.snapshot_date, a.nature, SUM(CAST(s.amount AS REAL) * CAST(s.exchange_rate AS REAL)) "
-          "FROM "
-          "asset_snapshots s JOIN assets a ON s.asset_id = a.id JOIN asset_categories c ON a.category_id = "
-          "c.id WHERE s.snapshot_date >= '2026-03-01' AND s.snapshot_date <= '2026-06-30' GROUP BY "
-          "s.snapshot_date, a.nature ORDER BY s.snapshot_date ASC");
-      rows_of(s);
+      plain::monthly_net_worth(db, "2026-03-01", "2026-06-30");
       return std::string("{}");
     });
   } else if (group == "search") {

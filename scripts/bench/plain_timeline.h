@@ -1,6 +1,6 @@
-// The wealth timeline as a plain libsqlite3 program computes it, the baseline portfolio_bench and
-// kronbel_baseline measure zantel against. Nothing of the product; a test checks its answer against
-// zantel's on a small dataset.
+// The wealth timeline and the net-worth history over it as a plain libsqlite3 program computes them, the
+// baselines portfolio_bench and kronbel_baseline measure zantel against. Nothing of the product; a test
+// checks its answer against zantel's on a small dataset.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,15 @@ std::vector<TimelinePoint> timeline(Db& db, const std::unordered_set<std::int64_
 // The sums timeline() makes of the rows it reads, given the rows one by one: each row moves its day by its
 // value less its asset's previous one, so that the points are running sums of the days. Apart from the
 // reading so that the work after it can be timed alone.
+struct NetWorthPoint {
+  std::string date;
+  double total_assets = 0, total_liabilities = 0, net_worth = 0;  // rounded to cents
+};
+
+// The assets' and the liabilities' timelines merged by date, each side's latest total carried: the first
+// point of each month from `from` to `to` (days as "YYYY-MM-DD").
+std::vector<NetWorthPoint> monthly_net_worth(Db& db, std::string_view from, std::string_view to);
+
 class TimelineSums {
  public:
   // Every asset before any row: the bytes of its id, and whether the timeline takes it.

@@ -13,7 +13,9 @@
 #include "plain_ledger.h"
 #include "plain_portfolio.h"
 #include "plain_timeline.h"
+#include "platform/time/clock.h"
 #include "portfolio_dataset.h"
+#include "read_model/net_worth_history.h"
 #include "service/adjustment_session.h"
 #include "service/analytics_service.h"
 #include "service/data_service.h"
@@ -108,6 +110,28 @@ TEST_F(PortfolioBaselines, TimelinePoints) {
       EXPECT_NEAR(total, theirs[i].total, 1e-9 * std::abs(total));
     }
   }
+}
+
+// The monthly net worth over a range that starts inside the history and ends before its last day.
+TEST_F(PortfolioBaselines, MonthlyNetWorthOverARange) {
+  auto connection = zl::infra::db::open_connection(path());
+  ASSERT_TRUE(connection);
+  const auto today = zl::platform::time::today_local();
+  const std::string from = today.add_days(-200).to_string(), to = today.add_days(-20).to_string();
+  const auto ours = zl::read_model::get_net_worth_history(*connection, from, to, "monthly", std::nullopt);
+  ASSERT_TRUE(ours) << ours.error().full();
+  plain::Db db(path().string());
+  const auto theirs = plain::monthly_net_worth(db, from, to);
+  ASSERT_EQ(ours->size(), theirs.size());
+  EXPECT_GE(theirs.size(), 6u);
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    SCOPED_TRACE(theirs[i].date);
+    EXPECT_EQ((*ours)[i].date, theirs[i].date);
+    EXPECT_NEAR((*ours)[i].total_assets, theirs[i].total_assets, 0.011);
+    EXPECT_NEAR((*ours)[i].total_liabilities, theirs[i].total_liabilities, 0.011);
+    EXPECT_NEAR((*ours)[i].net_worth, theirs[i].net_worth, 0.011);
+  }
+  EXPECT_NE(theirs.front().total_liabilities, 0);
 }
 
 // The ledger's text byte for byte, a note that needs escapes among its valuations; the export's
