@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "day_totals.h"
 #include "plain_finance.h"
@@ -234,11 +235,13 @@ void write_valuations(Db& db, const std::vector<Valuation>& valuations) {
       "quantity = excluded.quantity, unit_price = excluded.unit_price, amount = excluded.amount, "
       "currency = excluded.currency, exchange_rate = excluded.exchange_rate, note = excluded.note, "
       "updated_at = CURRENT_TIMESTAMP");
-  std::vector<std::string_view> touched;
+  std::vector<std::string_view> touched;  // in the order first written
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(valuations.size());
   for (const Valuation& v : valuations) {
     upsert.text(1, v.id).text(2, v.asset_id).text(3, v.date).text(4, v.quantity).text(5, v.unit_price);
     upsert.text(6, v.amount).text(7, v.currency).text(8, v.exchange_rate).run();
-    if (std::find(touched.begin(), touched.end(), v.asset_id) == touched.end()) touched.push_back(v.asset_id);
+    if (seen.insert(v.asset_id).second) touched.push_back(v.asset_id);
   }
   PositionWriter positions(db);
   for (const std::string_view id : touched) positions.recompute(id);
