@@ -180,17 +180,19 @@ void bench_size(const std::string& label, int assets, int per_asset, int rounds)
                      },
                      [&] { check(!plain::overview(db).holdings.empty(), "plain overview"); }),
                  1.3);
-    if (wanted("timeline"))
-      bench::row("get_wealth_timeline", label,
-                 bench::alternate(
-                     rounds,
-                     [&] {
-                       check(zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt)
-                                 .has_value(),
-                             "timeline");
-                     },
-                     [&] { check(!plain::timeline(db).empty(), "plain timeline"); }),
+    if (wanted("timeline")) {
+      const auto ours = [&] {
+        check(zl::service::analytics_service::get_wealth_timeline(*connection, std::nullopt).has_value(),
+              "timeline");
+      };
+      const auto theirs = [&] { check(!plain::timeline(db).empty(), "plain timeline"); };
+      bench::row("get_wealth_timeline", label, bench::alternate(rounds, ours, theirs), 1.3);
+      // Both sides run on this thread: its CPU time is what the machine's other work stretches least.
+      bench::row("get_wealth_timeline, CPU", label,
+                 bench::alternate_measures(
+                     rounds, [&] { return cpu_ms(ours); }, [&] { return cpu_ms(theirs); }),
                  1.3);
+    }
     if (wanted("lists")) bench_lists(label, path, db, rounds);
     const auto texts = bench::todays_valuations(dataset);
     const auto valuations = as_zantel(texts);
