@@ -300,6 +300,8 @@ int main(int argc, char** argv) {
     plain::die(
         "usage: kronbel_baseline <bench_n.json> <empty schema database> <scratch folder> [group "
         "[plain|obvious]]");
+  // The engine keeps no allocation statistics, which cost a lock on every allocation, as zantel has it.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   // "plain" or "obvious": the variant, timed in CPU time.
   cpu_time = argc == 6;
   obvious = cpu_time && std::string_view(argv[5]) == "obvious";
