@@ -7,6 +7,7 @@
 
 #include "day_totals.h"
 #include "plain_finance.h"
+#include "text_sum.h"
 
 namespace plain {
 
@@ -88,7 +89,8 @@ Overview overview(Db& db) {
   // less the asset's previous one in the window.
   std::vector<DayTotals> window_days(institutions.size());
   std::vector<Flow> flows;
-  double assets_sum = 0, liabilities_sum = 0, weighted_xirr = 0, weight = 0;
+  TextSum assets_sum, liabilities_sum, net_worth;
+  double weighted_xirr = 0, weight = 0;
   std::string newest, newest_rate;
   for (const Asset& asset : assets) {
     const auto category = institution_of_category.find(asset.category);
@@ -134,15 +136,16 @@ Overview overview(Db& db) {
     out.holdings.push_back({asset.id, round2(value), xirr ? std::optional(round4(*xirr)) : std::nullopt,
                             valued ? newest : asset.latest_snapshot_time});
     if (asset.status != "active") continue;
-    (asset.liability ? liabilities_sum : assets_sum) += value;
+    (asset.liability ? liabilities_sum : assets_sum).add(value);
+    net_worth.add(asset.liability ? -value : value);
     if (xirr) {
       weighted_xirr += *xirr * std::abs(basis);
       weight += std::abs(basis);
     }
   }
-  out.total_assets = round2(assets_sum);
-  out.total_liabilities = round2(liabilities_sum);
-  out.net_worth = round2(assets_sum - liabilities_sum);
+  out.total_assets = round2(assets_sum.value());
+  out.total_liabilities = round2(liabilities_sum.value());
+  out.net_worth = round2(net_worth.value());
   out.overall_xirr = weight > 0 ? round4(weighted_xirr / weight) : 0;
   std::stable_sort(out.holdings.begin(), out.holdings.end(), [](const Holding& a, const Holding& b) {
     return a.base_market_value > b.base_market_value;

@@ -21,6 +21,7 @@
 #include "service/data_service.h"
 #include "service/portfolio.h"
 #include "support/temp_dir.h"
+#include "text_sum.h"
 
 namespace {
 
@@ -28,6 +29,25 @@ namespace zl = zantel_lib;
 
 constexpr int kAssets = 20;
 constexpr int kPerAsset = 300;  // beyond the sparkline's 180 days, with sales among the purchases
+
+// The overview's totals add the values as their shortest texts, as zantel's do.
+TEST(TextSum, AddsEachTermAsItsShortestText) {
+  struct Case {
+    std::vector<double> terms;
+    double sum;
+  };
+  for (const auto& [terms, sum] :
+       std::vector<Case>{{{1.005, 1.005, 1.005}, 3.015},
+                         {{0.1, 0.2}, 0.3},
+                         {{10245.775000000001, -0.005}, 10245.770000000001},
+                         {{-2.5, 1e-3}, -2.499},
+                         {{}, 0},
+                         {{1e30, 1}, 1e30 + 1}}) {  // beyond 128 bits: the doubles'
+    plain::TextSum total;
+    for (const double term : terms) total.add(term);
+    EXPECT_EQ(total.value(), sum) << terms.size() << " terms";
+  }
+}
 
 class PortfolioBaselines : public ::testing::Test {
  protected:
