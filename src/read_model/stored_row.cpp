@@ -1,5 +1,7 @@
 #include "read_model/stored_row.h"
 
+#include <algorithm>
+
 #include "platform/decimal/decimal.h"
 #include "platform/text/utf8.h"
 #include "platform/time/date.h"
@@ -34,20 +36,26 @@ bool is_written_decimal(std::string_view text) {
   return !negative || text.find_first_of("123456789") != std::string_view::npos;
 }
 
+// Judges ASCII: the other forms admit nothing else.
 bool in_form(StoredForm form, std::string_view text) {
   switch (form) {
     case StoredForm::any:
-      return true;
-    case StoredForm::uuid: {
-      const auto id = platform::uuid::Uuid::parse(text);
-      return id && id->to_inline_text().view() == text;
-    }
+      return platform::text::is_ascii(text);
+    case StoredForm::uuid:
+      return platform::uuid::Uuid::is_canonical(text);
     case StoredForm::date:
       return platform::time::Date::has_fixed_form(text) && platform::time::Date::parse(text).has_value();
     case StoredForm::decimal:
       return is_written_decimal(text);
   }
   return false;
+}
+
+// The writer writes it between quotes as it is.
+bool needs_no_escape(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+  return true;
 }
 
 }  // namespace
@@ -59,22 +67,66 @@ bool StoredRowWriter::write(const infra::db::Row& row, platform::json::Writer& o
       for (std::size_t c = 0; c < columns_.size(); ++c)
         if (row.name(i) == columns_[c].key) places_[c] = i;
     }
+    for (const auto& column : columns_) {
+      platform::json::Writer member;
+      member.begin_object();
+      member.key(column.key);
+      members_.push_back(member.text().substr(1));
+    }
+    texts_.resize(columns_.size());
   }
-  // Every column is judged before a byte is written, then read again: the texts stay where the row keeps
-  // them, and a row that is mapped instead leaves nothing behind.
+  // Every column is judged before a byte is written: a row that is mapped instead leaves nothing
+  // behind. The texts stay where the row keeps them until it steps.
+  bool unescaped = out.style() == platform::json::Style::Compact;
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     if (places_[c] < 0) return false;
-    const auto text = row.text_bytes(places_[c]);
+    const auto text = texts_[c] = row.text_bytes(places_[c]);
     if (!text) {
       if (columns_[c].when_null == WhenNull::refused || row.type(places_[c]) != infra::db::ValueType::Null)
         return false;
-    } else if (!platform::text::is_ascii(*text) || !in_form(columns_[c].form, *text)) {
+    } else if (!in_form(columns_[c].form, *text)) {
       return false;
+    } else if (unescaped && columns_[c].form == StoredForm::any && !needs_no_escape(*text)) {
+      unescaped = false;
     }
   }
+  if (!unescaped) {
+    write_members(out);
+    return true;
+  }
+  // As the writer's calls would write it, in one piece of at most `bytes`.
+  std::size_t bytes = 2;
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (!texts_[c] && columns_[c].when_null == WhenNull::omitted) continue;
+    bytes += 1 + members_[c].size() + (texts_[c] ? texts_[c]->size() + 2 : 4);
+  }
+  object_.resize(bytes);
+  char* at = object_.data();
+  const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    const auto& text = texts_[c];
+    if (!text && columns_[c].when_null == WhenNull::omitted) continue;
+    const bool first = at == object_.data();
+    *at++ = first ? '{' : ',';
+    put(members_[c]);
+    if (text) {
+      *at++ = '"';
+      put(*text);
+      *at++ = '"';
+    } else {
+      put(columns_[c].when_null == WhenNull::null ? "null" : "\"\"");
+    }
+  }
+  if (at == object_.data()) *at++ = '{';
+  *at++ = '}';
+  out.compact_value(std::string_view(object_.data(), static_cast<std::size_t>(at - object_.data())));
+  return true;
+}
+
+void StoredRowWriter::write_members(platform::json::Writer& out) const {
   out.begin_object();
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const auto text = row.text_bytes(places_[c]);
+    const auto& text = texts_[c];
     if (!text && columns_[c].when_null == WhenNull::omitted) continue;
     out.key(columns_[c].key);
     if (text) {
@@ -86,7 +138,6 @@ bool StoredRowWriter::write(const infra::db::Row& row, platform::json::Writer& o
     }
   }
   out.end_object();
-  return true;
 }
 
 }  // namespace zantel_lib::read_model

@@ -90,5 +90,59 @@ TEST(StoredRowWriter, LeavesOutAKeyWhoseNullSaysSoAndKeepsThePlacesOfTheFirstRow
   EXPECT_EQ(out.text(), R"([{"b":"b1","a":"a1"},{"b":"b2"}])");
 }
 
+// Rows whose texts are written as they are, rows with a text to escape and NULLs, in a list: the same
+// text as the writer's own calls give, in either style.
+TEST(StoredRowWriter, WritesTheTextTheWritersOwnCallsGiveInEitherStyle) {
+  auto opened = infra::db::open_connection(":memory:");
+  ASSERT_TRUE(opened);
+  struct Row {
+    std::optional<std::string> note, made;
+  };
+  const std::vector<Row> rows = {{"plain", "2024-01-01T00:00:00+00:00"},
+                                 {std::nullopt, std::nullopt},
+                                 {"back\\slash", "x"},
+                                 {"tab\there", "\"quoted\""},
+                                 {"", "\x7f"}};
+  const auto literal = [](const std::optional<std::string>& text) {
+    if (!text) return std::string("NULL");
+    std::string out = "'";
+    for (const char c : *text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+  };
+  std::string sql;
+  for (const auto& row : rows) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += "SELECT '" + std::string(kId) + "' AS id, '2024-02-29' AS day, '12.5' AS amount, " +
+           literal(row.note) + " AS note, " + literal(row.made) + " AS made";
+  }
+  for (const auto style : {platform::json::Style::Compact, platform::json::Style::Pretty}) {
+    auto stmt = opened->prepare(sql);
+    ASSERT_TRUE(stmt);
+    platform::json::Writer out(style), expected(style);
+    out.begin_array();
+    expected.begin_array();
+    StoredRowWriter writer(kColumns);
+    for (const auto& row : rows) {
+      ASSERT_TRUE(stmt->step().value_or(false));
+      EXPECT_TRUE(writer.write(stmt->row(), out));
+      expected.begin_object();
+      for (const auto& [key, text] : {std::pair<std::string_view, std::string_view>{"id", kId},
+                                      {"day", "2024-02-29"},
+                                      {"amount", "12.5"}}) {
+        expected.key(key);
+        expected.string(text);
+      }
+      expected.key("note");
+      row.note ? expected.string(*row.note) : expected.null();
+      expected.key("made");
+      expected.string(row.made.value_or(""));
+      expected.end_object();
+    }
+    out.end_array();
+    expected.end_array();
+    EXPECT_EQ(out.text(), expected.text());
+  }
+}
+
 }  // namespace
 }  // namespace zantel_lib::read_model

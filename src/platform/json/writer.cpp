@@ -139,6 +139,11 @@ void Writer::end_array() {
   out_ += ']';
 }
 
+void Writer::compact_value(std::string_view json) {
+  before_value();
+  out_ += json;
+}
+
 void Writer::generic(const nlohmann::json& v) {
   // Iterative, so that no nesting depth of the value can exhaust the stack.
   struct Open {

@@ -39,6 +39,10 @@ class Writer {
   void end_object();
   void begin_array();
   void end_array();
+  // A value given as its compact JSON text, written by the caller by these rules and placed as it is.
+  void compact_value(std::string_view json);
+
+  Style style() const { return style_; }
 
   // Room for `bytes` of text, so that a long answer whose size is known roughly is not regrown.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }

@@ -156,6 +156,19 @@ Result<Uuid> Uuid::parse(std::string_view text) {
   return fail(describe_fault(text));
 }
 
+bool Uuid::is_canonical(std::string_view text) {
+  if (text.size() != Text::capacity) return false;
+  for (std::size_t group = 1; group < 5; ++group) {
+    if (text[kGroupStart[group] - 1] != '-') return false;
+  }
+  // Every other character a hex digit, and none an upper-case one.
+  int bad = 0;
+  for (const std::size_t at : kHyphenatedPairs) {
+    for (const char c : {text[at], text[at + 1]}) bad |= text::hex_value(c) | (c >= 'A' && c <= 'F' ? -1 : 0);
+  }
+  return bad >= 0;
+}
+
 Uuid::Text Uuid::to_inline_text() const {
   Text out;
   char* p = out.data();

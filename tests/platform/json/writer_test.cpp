@@ -93,6 +93,20 @@ TEST(Writer, PrettyIndentsTwoSpacesAndKeepsEmptyContainersShut) {
             "}");
 }
 
+TEST(Writer, ACompactValueTakesAValuesPlaceAsItIs) {
+  Writer w;
+  w.begin_object();
+  w.key("a");
+  w.compact_value(R"({"x":1})");
+  w.key("b");
+  w.begin_array();
+  w.compact_value("[]");
+  w.compact_value(R"("s")");
+  w.end_array();
+  w.end_object();
+  EXPECT_EQ(w.text(), R"({"a":{"x":1},"b":[[],"s"]})");
+}
+
 TEST(Writer, GenericValueKeysAscendByByteAndNumbersFollowOurRules) {
   const auto v =
       nlohmann::json::parse(R"({"b":1,"B":2,"a":{"z":3.0,"\u00e9":1e16,"y":[0.1,-5,"x\u0001"]},"_":null})");

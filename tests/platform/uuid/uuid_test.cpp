@@ -31,6 +31,33 @@ TEST(Uuid, EveryAcceptedFormReadsAsTheSameValueAndWritesCanonically) {
   EXPECT_EQ(bytes[15], 0xc8);
 }
 
+// Canonical exactly when reading the text and writing it back gives the same text.
+TEST(Uuid, CanonicalTextIsWhatReadingAndWritingBackKeeps) {
+  const std::string_view texts[] = {
+      kCanonical,
+      "00000000-0000-0000-0000-000000000000",
+      "ffffffff-ffff-ffff-ffff-ffffffffffff",
+      "67E55044-10b1-426f-9247-bb680e5fe0c8",
+      "67e55044-10b1-426f-9247-bb680e5fe0cF",
+      "67e5504410b1426f9247bb680e5fe0c8",
+      "{67e55044-10b1-426f-9247-bb680e5fe0c8}",
+      "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8",
+      "67e55044-10b1-426f-9247-bb680e5fe0c",
+      "67e55044-10b1-426f-9247-bb680e5fe0c80",
+      "67e5504-410b1-426f-9247-bb680e5fe0c8",
+      "67e55044-10b1-426f-9247-bb680e5fe0g8",
+      "67e55044-10b1-426f-9247+bb680e5fe0c8",
+      "67e55044-10b1-426f-9247-bb680e5fe-c8",
+      "",
+  };
+  for (const auto text : texts) {
+    const auto parsed = Uuid::parse(text);
+    EXPECT_EQ(Uuid::is_canonical(text), parsed && parsed->to_inline_text().view() == text) << text;
+  }
+  EXPECT_TRUE(Uuid::is_canonical(kCanonical));
+  EXPECT_TRUE(Uuid::is_canonical(Uuid::new_v4().to_string()));
+}
+
 TEST(Uuid, FaultsAreDescribedByTheirFirstCause) {
   struct Case {
     std::string_view text;
