@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/cash_flows.h"
+#include "model/holding_rules.h"
 #include "platform/decimal/float_text_sum.h"
 #include "platform/text/number.h"
 #include "platform/time/clock.h"
@@ -63,6 +64,11 @@ void CashFlowWalk::add(std::string_view date_text, std::string_view quantity_tex
   ++valuations_;
   if (bad_date_) return;
   const double quantity = parse_double(quantity_text).value_or(0);
+  // Most valuations keep the quantity: the price is read only for one that may make a flow.
+  if (!model::beyond_quantity_threshold(quantity - previous_quantity_)) {
+    previous_quantity_ = quantity;
+    return;
+  }
   const double unit_price = parse_double(unit_price_text).value_or(0);
   if (auto amount = model::valuation_flow(previous_quantity_, quantity, unit_price)) {
     auto date = Date::parse(date_text);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "infra/repo/column_reader.h"
 
@@ -132,10 +133,19 @@ int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name)
       return slots_[read].second;
   }
   int found = -1;
-  for (int i = 0; i < row.column_count(); ++i) {
-    if (row.name(i) == name) {
-      found = i;
-      break;
+  // A statement that selects the columns in the order they are read has each at the place of its read:
+  // while every read before was found at its own place, those places hold other names.
+  bool in_order = read == slots_.size() && std::cmp_less(read, row.column_count());
+  for (std::size_t at = 0; in_order && at < slots_.size(); ++at)
+    in_order = std::cmp_equal(slots_[at].second, at) && slots_[at].first != name;
+  if (in_order && row.name(static_cast<int>(read)) == name) {
+    found = static_cast<int>(read);
+  } else {
+    for (int i = 0; i < row.column_count(); ++i) {
+      if (row.name(i) == name) {
+        found = i;
+        break;
+      }
     }
   }
   if (read < slots_.size()) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "read_model/positions.h"
 #include "read_model/query.h"
@@ -13,9 +14,15 @@ namespace {
 
 constexpr std::string_view kHistory = "SELECT * FROM asset_snapshots WHERE asset_id = ?1";
 constexpr std::string_view kOldestFirst = " ORDER BY snapshot_date ASC";
+// The amount and the rate are read as numbers for the window's rows alone.
 constexpr std::string_view kWalkColumns =
-    "SELECT snapshot_date, quantity, unit_price, CAST(amount AS REAL) * CAST(exchange_rate AS REAL), rowid "
-    "FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date ASC";
+    "SELECT snapshot_date, quantity, unit_price, amount, exchange_rate, rowid FROM asset_snapshots WHERE "
+    "asset_id = ?1 ORDER BY snapshot_date ASC";
+// The newest row, found by its place: the walk's last row, as kLatestSnapshots would pick it. Its columns
+// in the order the mapping reads them.
+constexpr std::string_view kRowAt =
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, updated_at FROM asset_snapshots WHERE rowid = ?1";
 constexpr std::string_view kLatestSnapshots =
     "SELECT * FROM asset_snapshots\n"
     "             WHERE asset_id = ?1\n"
@@ -26,6 +33,15 @@ constexpr std::string_view kNatures = "SELECT id, nature FROM assets";
 constexpr std::string_view kNewestForeignRates =
     "SELECT a.id, (SELECT exchange_rate FROM asset_snapshots WHERE asset_id = a.id ORDER BY snapshot_date "
     "DESC LIMIT 1) FROM assets a WHERE a.currency != ?1";
+
+// amount × rate as the engine's CAST(amount AS REAL) * CAST(exchange_rate AS REAL) gives it, 0 where
+// that is NULL (a NULL factor, or a product that is no number).
+double base_value(const infra::db::Row& row) {
+  const auto amount = row.as_real(3), rate = row.as_real(4);
+  if (!amount || !rate) return 0;
+  const double value = *amount * *rate;
+  return std::isnan(value) ? 0 : value;
+}
 
 }  // namespace
 
@@ -47,6 +63,7 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
   if (!stmt) return fwd(stmt);
   if (auto bound = stmt->bind(1, asset_id); !bound) return fwd(bound);
   CashFlowWalk walk;
+  std::int64_t newest_rowid = 0;
   for (;;) {
     auto more = stmt->step();
     if (!more) return fwd(more);
@@ -56,14 +73,14 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
     for (const auto* text : {&date, &quantity, &unit_price})
       if (!*text) return std::unexpected(text->error());
     walk.add(*date, *quantity, *unit_price);
-    if (window && *date >= window->from_date)
-      window->visit(*date, row.get_double(3).value_or(0.0), row.get_int64(4).value_or(0));
+    newest_rowid = row.get_int64(5).value_or(0);
+    if (window && *date >= window->from_date) window->visit(*date, base_value(row), newest_rowid);
   }
   ValuationSummary out;
   if (walk.empty()) return out;
-  auto newest = latest_snapshots(connection, asset_id, 1);
+  auto newest = connection.query_optional(kRowAt, {newest_rowid}, SnapshotRows());
   if (!newest) return fwd(newest);
-  if (!newest->empty()) out.newest = std::move(newest->back());
+  out.newest = std::move(*newest);
   out.xirr = xirr_of(std::move(walk), current_value);
   return out;
 }

@@ -77,10 +77,16 @@ struct Sparklines {
 class WindowDates {
  public:
   std::uint32_t intern(std::string_view text) {
-    if (const auto found = index_.find(text); found != index_.end()) return found->second;
-    const auto at = index_.emplace(std::string(text), static_cast<std::uint32_t>(texts_.size())).first;
-    texts_.push_back(at->first);
-    return at->second;
+    // An asset's rows come in date order, mostly on the dates the asset before met in the same order:
+    // the date after the one last found is tried before the map.
+    if (next_ < texts_.size() && texts_[next_] == text) return static_cast<std::uint32_t>(next_++);
+    auto found = index_.find(text);
+    if (found == index_.end()) {
+      found = index_.emplace(std::string(text), static_cast<std::uint32_t>(texts_.size())).first;
+      texts_.push_back(found->first);
+    }
+    next_ = found->second + std::size_t{1};
+    return found->second;
   }
   // Each date's place among the dates in text order, by its index, and the texts in that order.
   std::pair<std::vector<std::uint32_t>, std::vector<std::string_view>> ordered() const {
@@ -96,6 +102,7 @@ class WindowDates {
  private:
   platform::text::TextMap<std::uint32_t> index_;
   std::vector<std::string_view> texts_;  // by index, viewing the map's keys
+  std::size_t next_ = 0;
 };
 
 // A valuation of the sparkline window, as an asset's walk met it.

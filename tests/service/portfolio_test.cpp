@@ -3,6 +3,7 @@
 // per-asset and weighted XIRR.
 #include "service/portfolio.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +147,26 @@ TEST_F(PortfolioTest, SparklineKeepsTheLastValuationDayOfEachWeek) {
   EXPECT_EQ(o.institutions[0].sparkline,
             (std::vector<SparklinePoint>{{monday.add_days(6).to_string(), 1200},
                                          {monday.add_days(7).to_string(), 1220}}));
+}
+
+// A stored amount or rate that is no plain decimal counts as the engine reads it as a number: by its
+// numeric prefix, and a product that is no number as 0.
+TEST_F(PortfolioTest, SparklineReadsStoredTextsAsTheEngineReadsNumbers) {
+  const Date day = today_.add_days(-3);
+  struct Case {
+    const char* amount;
+    const char* rate;
+  };
+  for (const auto& [amount, rate] : {Case{"12.5x", "2"}, {"abc", "3"}, {"1e999", "0"}, {" 4", "0.5e1"}}) {
+    const auto asset = db_.add_asset(amount);
+    value(asset, day, "1", "7");
+    ASSERT_TRUE(db_.db().execute(
+        fmt::format("UPDATE asset_snapshots SET amount = '{}', exchange_rate = '{}' WHERE asset_id = '{}'",
+                    amount, rate, asset.id.to_string())));
+  }
+  const auto o = overview();
+  ASSERT_EQ(o.institutions.size(), 1u);
+  EXPECT_EQ(o.institutions[0].sparkline, (std::vector<SparklinePoint>{{day.to_string(), 45}}));
 }
 
 TEST_F(PortfolioTest, CardCountsStaleActiveAssets) {

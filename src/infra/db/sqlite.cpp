@@ -151,6 +151,12 @@ std::optional<double> Row::real_value(int index) const {
   return sqlite3_value_double(value);
 }
 
+std::optional<double> Row::as_real(int index) const {
+  sqlite3_value* value = cell(stmt_, index);
+  if (sqlite3_value_type(value) == SQLITE_NULL) return std::nullopt;
+  return sqlite3_value_double(value);
+}
+
 std::optional<std::string_view> Row::text_bytes(int index) const {
   return bytes_of(cell(stmt_, index));
 }

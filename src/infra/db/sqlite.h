@@ -85,6 +85,9 @@ class Row {
   std::optional<std::string_view> text_bytes(int index) const;
   // The value of a REAL; none for any other type.
   std::optional<double> real_value(int index) const;
+  // The value as the engine's CAST(... AS REAL) reads it (a text by its longest numeric prefix); none
+  // for NULL.
+  std::optional<double> as_real(int index) const;
   Result<std::optional<std::string>> get_optional_text(int index) const;
   // The same without a copy, valid until the statement steps again or ends.
   Result<std::optional<std::string_view>> get_optional_text_view(int index) const;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "infra/test_db.h"
 
 namespace zantel_lib::infra::db {
@@ -111,6 +114,24 @@ TEST_F(SqliteTest, GettersCheckTheStoredType) {
   for (const auto& c : cases) {
     auto got = conn().query_one(c.select, {}, c.get);
     EXPECT_EQ(got ? *got : got.error().message(), c.outcome) << c.select;
+  }
+}
+
+// Whatever is stored, the value is the number the engine's own cast gives, bit for bit.
+TEST_F(SqliteTest, AValueReadAsANumberIsWhatTheEnginesCastGives) {
+  for (const char* value : {"'1234.56'", "' 2.5e3xyz'", "'abc'", "''", "'1e999'", "'-0'", "'0x10'",
+                            "'0.1000000000000000055511151231257827'", "'9007199254740993'", "12", "-0.0",
+                            "1.25", "x'3132'", "'é'", "NULL"}) {
+    SCOPED_TRACE(value);
+    auto stmt = conn().prepare(std::string("SELECT ") + value + ", CAST(" + value + " AS REAL)");
+    ASSERT_TRUE(stmt);
+    ASSERT_TRUE(stmt->step().value_or(false));
+    const auto read = stmt->row().as_real(0);
+    const auto cast = stmt->row().real_value(1);
+    ASSERT_EQ(read.has_value(), cast.has_value());
+    if (read) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(*cast));
+    }
   }
 }
 
