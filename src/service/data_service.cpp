@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "infra/db/connection_lease.h"
 #include "infra/db/db.h"
 #include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
@@ -207,17 +208,19 @@ std::string_view default_base_currency() {
 
 namespace {
 
-// The document read in one read transaction, the valuations handed to `valuations` within it.
+// The document read in one read transaction, the valuations handed to `valuations` within it. On the
+// thread's kept connection, whose page cache still holds the file from the call before.
 template <class Valuations>
 Result<model::BackupData> read_document(const std::filesystem::path& db_path, Valuations&& valuations) {
-  auto connection = infra::db::open_connection(db_path);
-  if (!connection) return fwd(connection);
+  auto lease = infra::db::lease_connection(db_path);
+  if (!lease) return fwd(lease);
+  Connection& connection = *lease;
   model::BackupData document;
   {
-    auto scope = infra::db::Transaction::begin_read(*connection);
+    auto scope = infra::db::Transaction::begin_read(connection);
     if (!scope) return fwd(scope);
-    if (auto read = read_records_but_valuations(*connection, document); !read) return fwd(read);
-    if (auto read = valuations(*connection, document); !read) return fwd(read);
+    if (auto read = read_records_but_valuations(connection, document); !read) return fwd(read);
+    if (auto read = valuations(connection, document); !read) return fwd(read);
     if (auto ended = scope->commit(); !ended) return fwd(ended);
   }
   document.version = kVersion;
