@@ -18,16 +18,10 @@ constexpr std::string_view kOldestFirst = " ORDER BY snapshot_date ASC";
 constexpr std::string_view kWalkColumns =
     "SELECT snapshot_date, quantity, unit_price, amount, exchange_rate, rowid FROM asset_snapshots WHERE "
     "asset_id = ?1 ORDER BY snapshot_date ASC";
-// The newest row, found by its place: the walk's last row, as kLatestSnapshots would pick it. Its columns
-// in the order the mapping reads them.
-constexpr std::string_view kRowAt =
-    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
-    "created_at, updated_at FROM asset_snapshots WHERE rowid = ?1";
+// The newest rows, their columns in the order the mapping reads them.
 constexpr std::string_view kLatestSnapshots =
-    "SELECT * FROM asset_snapshots\n"
-    "             WHERE asset_id = ?1\n"
-    "             ORDER BY snapshot_date DESC\n"
-    "             LIMIT ?2";
+    "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
+    "created_at, updated_at FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date DESC LIMIT ?2";
 constexpr std::string_view kNatures = "SELECT id, nature FROM assets";
 // Each foreign asset's newest row's rate, the row picked as kLatestSnapshots picks it; NULL without one.
 constexpr std::string_view kNewestForeignRates =
@@ -63,7 +57,6 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
   if (!stmt) return fwd(stmt);
   if (auto bound = stmt->bind(1, asset_id); !bound) return fwd(bound);
   CashFlowWalk walk;
-  std::int64_t newest_rowid = 0;
   for (;;) {
     auto more = stmt->step();
     if (!more) return fwd(more);
@@ -73,14 +66,14 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
     for (const auto* text : {&date, &quantity, &unit_price})
       if (!*text) return std::unexpected(text->error());
     walk.add(*date, *quantity, *unit_price);
-    newest_rowid = row.get_int64(5).value_or(0);
-    if (window && *date >= window->from_date) window->visit(*date, base_value(row), newest_rowid);
+    if (window && *date >= window->from_date)
+      window->visit(*date, base_value(row), row.get_int64(5).value_or(0));
   }
   ValuationSummary out;
   if (walk.empty()) return out;
-  auto newest = connection.query_optional(kRowAt, {newest_rowid}, SnapshotRows());
+  auto newest = latest_snapshots(connection, asset_id, 1);
   if (!newest) return fwd(newest);
-  out.newest = std::move(*newest);
+  if (!newest->empty()) out.newest = std::move(newest->back());
   out.xirr = xirr_of(std::move(walk), current_value);
   return out;
 }
