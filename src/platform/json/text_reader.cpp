@@ -286,7 +286,8 @@ Result<Number> TextReader::read_number_slow(std::size_t start) {
   return Number::of_float(d);
 }
 
-Result<void> TextReader::skip_value() {
+template <bool read_numbers>
+Result<void> TextReader::walk_value() {
   auto kind = peek();
   if (!kind) return fwd(kind);
   switch (*kind) {
@@ -298,8 +299,13 @@ Result<void> TextReader::skip_value() {
       return {};
     }
     case Kind::Number: {
-      auto n = scan_number();
-      if (!n) return fwd(n);
+      if constexpr (read_numbers) {
+        auto n = read_number();
+        if (!n) return fwd(n);
+      } else {
+        auto n = scan_number();
+        if (!n) return fwd(n);
+      }
       return {};
     }
     case Kind::String:
@@ -310,7 +316,7 @@ Result<void> TextReader::skip_value() {
         auto more = next_element();
         if (!more) return fwd(more);
         if (!*more) break;
-        if (auto v = skip_value(); !v) return v;
+        if (auto v = walk_value<read_numbers>(); !v) return v;
       }
       return end_array();
     }
@@ -322,9 +328,17 @@ Result<void> TextReader::skip_value() {
     auto key = next_key();
     if (!key) return fwd(key);
     if (!*key) break;
-    if (auto v = skip_value(); !v) return v;
+    if (auto v = walk_value<read_numbers>(); !v) return v;
   }
   return end_object();
+}
+
+Result<void> TextReader::skip_value() {
+  return walk_value<false>();
+}
+
+Result<void> TextReader::check_value() {
+  return walk_value<true>();
 }
 
 Result<VariantName<std::string_view>> TextReader::begin_variant() {

@@ -46,6 +46,8 @@ class TextReader : public FieldNaming {
   Result<bool> next_element();
   Result<void> end_array();
   Result<void> skip_value();  // the value must still be well-formed
+  // As skip_value, but each number is read as read_number reads it, so one out of range fails too.
+  Result<void> check_value();
 
   // Enumerations: a string, or a one-member object whose key names the variant. After the name has
   // been matched, end_variant() reads the rest of the object form (a null value and "}").
@@ -87,6 +89,9 @@ class TextReader : public FieldNaming {
   Result<uint32_t> read_hex4(std::size_t& i);
   Result<Number> read_number_slow(std::size_t start);
   Result<bool> scan_number();  // true when the number has integer form
+  // The walk of skip_value and check_value, which differ only in how a number is passed over.
+  template <bool read_numbers>
+  Result<void> walk_value();
 
   const char* p_;
   std::size_t n_;

@@ -105,10 +105,22 @@ TEST(TextReader, SkippedValuesMustStillBeWellFormed) {
   auto skipped = r.skip_value();
   ASSERT_FALSE(skipped);
   EXPECT_EQ(skipped.error().message(), "expected ident at line 1 column 33");
-  // An out-of-range number is well-formed: only reading its value fails.
-  TextReader big("[1e400, 2]");
-  ASSERT_TRUE(big.skip_value());
-  EXPECT_TRUE(big.finish());
+  // An out-of-range number is well-formed: only reading its value fails, so the check refuses it
+  // where read_number does; both walks refuse a malformed value alike.
+  for (const std::string text : {"[1e400, 2]", "{\"a\":[{\"b\":-1e400}]}"}) {
+    TextReader skipped_big(text), checked_big(text);
+    ASSERT_TRUE(skipped_big.skip_value()) << text;
+    EXPECT_TRUE(skipped_big.finish()) << text;
+    auto checked_value = checked_big.check_value();
+    ASSERT_FALSE(checked_value) << text;
+    EXPECT_EQ(checked_value.error().message(),
+              "number out of range at line 1 column " + std::to_string(text.find("e400") + 4))
+        << text;
+  }
+  TextReader checked(R"([{"a":[1,{"b":"\u00e9"}],"c":nul}])");
+  auto refused = checked.check_value();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "expected ident at line 1 column 33");
 }
 
 // Checking a long member that is skipped (a whole document in a call's arguments) keeps no copy of it.

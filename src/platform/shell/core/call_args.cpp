@@ -16,49 +16,6 @@ bool blank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-// The generic value's reading without the value: the same reader calls in the same order, so the same
-// errors at the same places, and nothing kept.
-Result<void> check_value(json::TextReader& r) {
-  auto kind = r.peek();
-  if (!kind) return fwd(kind);
-  switch (*kind) {
-    case json::Kind::Null:
-      return r.read_null();
-    case json::Kind::Bool: {
-      auto b = r.read_bool();
-      if (!b) return fwd(b);
-      return {};
-    }
-    case json::Kind::Number: {
-      auto n = r.read_number();
-      if (!n) return fwd(n);
-      return {};
-    }
-    case json::Kind::String:
-      return r.skip_value();
-    case json::Kind::Array: {
-      if (auto b = r.begin_array(); !b) return b;
-      for (;;) {
-        auto more = r.next_element();
-        if (!more) return fwd(more);
-        if (!*more) break;
-        if (auto e = check_value(r); !e) return e;
-      }
-      return r.end_array();
-    }
-    case json::Kind::Object:
-      break;
-  }
-  if (auto b = r.begin_object(); !b) return b;
-  for (;;) {
-    auto key = r.next_key();
-    if (!key) return fwd(key);
-    if (!*key) break;
-    if (auto e = check_value(r); !e) return e;
-  }
-  return r.end_object();
-}
-
 }  // namespace
 
 Result<CheckedArgs> read_call_args(std::string_view command, std::string_view text) {
@@ -66,7 +23,7 @@ Result<CheckedArgs> read_call_args(std::string_view command, std::string_view te
   json::TextReader r(text);
   auto kind = r.peek();
   if (!kind) return fwd(kind);
-  if (auto checked = check_value(r); !checked) return fwd(checked);
+  if (auto checked = r.check_value(); !checked) return fwd(checked);
   if (auto f = r.finish(); !f) return fwd(f);
   if (*kind != json::Kind::Object)
     return fail(fmt::format("the arguments of command {} must be a JSON object", command));
