@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "platform/json/messages.h"
@@ -12,21 +13,22 @@ namespace zantel_lib::platform::json {
 
 namespace {
 
-void append_utf8(std::string& out, uint32_t cp) {
+// `cp` as UTF-8 at `out`, which moves past it.
+void put_utf8(char*& out, uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
@@ -84,11 +86,26 @@ Result<void> TextReader::literal(std::string_view word) {
 
 Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at, bool keep) {
   const auto* u = reinterpret_cast<const unsigned char*>(p_);
-  bool copied = false;
+  // A string with escapes is decoded into the scratch buffer, sized once from the written length, which
+  // no escape decodes beyond: a long one (a whole document) is then neither regrown nor copied again.
+  char* out = nullptr;
+  if (keep) {
+    std::size_t end = at;
+    bool escaped = false;
+    while (end < n_ && p_[end] != '"') {
+      escaped |= p_[end] == '\\';
+      end += p_[end] == '\\' ? 2 : 1;
+    }
+    if (escaped) {
+      scratch_.resize(std::min(end, n_) - start);
+      out = scratch_.data();
+    }
+  }
+  char* o = out;
   std::size_t run = start;
   std::size_t i = at;
   for (;;) {
-    while (i < n_ && !detail::string_stop[u[i]]) ++i;
+    i = plain_end(i);
     if (i >= n_) {
       pos_ = n_;
       return std::unexpected(here("EOF while parsing a string"));
@@ -96,8 +113,9 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
     const unsigned char c = u[i];
     if (c == '"') {
       pos_ = i + 1;
-      if (!copied) return std::string_view(p_ + start, i - start);
-      if (keep) scratch_.append(p_ + run, i - run);
+      if (out == nullptr) return std::string_view(p_ + start, i - start);
+      std::memcpy(o, p_ + run, i - run);
+      scratch_.resize(static_cast<std::size_t>(o - out) + (i - run));
       return std::string_view(scratch_);
     }
     if (c >= 0x80) {
@@ -113,19 +131,17 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
       pos_ = i + 1;
       return std::unexpected(here("control character (\\u0000-\\u001F) found while parsing a string"));
     }
-    // From the first escape on, the string is built in the scratch buffer (when kept; else the buffer
-    // holds no more than one escape's bytes).
-    if (!copied || !keep) scratch_.clear();
-    copied = true;
-    if (keep) scratch_.append(p_ + run, i - run);
-    if (auto escaped = read_escape(++i); !escaped) return fwd(escaped);
+    if (out != nullptr) {
+      std::memcpy(o, p_ + run, i - run);
+      o += i - run;
+    }
+    if (auto escaped = read_escape(++i, out != nullptr ? &o : nullptr); !escaped) return fwd(escaped);
     run = i;
   }
 }
 
 Result<void> TextReader::skip_string() {
-  std::size_t i = pos_ + 1;
-  while (i < n_ && !detail::string_stop[static_cast<unsigned char>(p_[i])]) ++i;
+  const std::size_t i = plain_end(pos_ + 1);
   if (i < n_ && p_[i] == '"') {
     pos_ = i + 1;
     return {};
@@ -142,46 +158,49 @@ Result<std::string> TextReader::read_owned_string() {
   return std::string(*s);
 }
 
-Result<void> TextReader::read_escape(std::size_t& i) {
+Result<void> TextReader::read_escape(std::size_t& i, char** out) {
   if (i >= n_) {
     pos_ = n_;
     return std::unexpected(here("EOF while parsing a string"));
   }
+  char c = 0;
   switch (p_[i++]) {
     case '"':
-      scratch_ += '"';
-      return {};
+      c = '"';
+      break;
     case '\\':
-      scratch_ += '\\';
-      return {};
+      c = '\\';
+      break;
     case '/':
-      scratch_ += '/';
-      return {};
+      c = '/';
+      break;
     case 'b':
-      scratch_ += '\b';
-      return {};
+      c = '\b';
+      break;
     case 'f':
-      scratch_ += '\f';
-      return {};
+      c = '\f';
+      break;
     case 'n':
-      scratch_ += '\n';
-      return {};
+      c = '\n';
+      break;
     case 'r':
-      scratch_ += '\r';
-      return {};
+      c = '\r';
+      break;
     case 't':
-      scratch_ += '\t';
-      return {};
+      c = '\t';
+      break;
     case 'u': {
       auto cp = read_unicode_escape(i);
       if (!cp) return fwd(cp);
-      append_utf8(scratch_, *cp);
+      if (out != nullptr) put_utf8(*out, *cp);
       return {};
     }
     default:
       pos_ = i;
       return std::unexpected(here("invalid escape"));
   }
+  if (out != nullptr) *(*out)++ = c;
+  return {};
 }
 
 Result<uint32_t> TextReader::read_unicode_escape(std::size_t& i) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,9 @@ class TextReader : public FieldNaming {
     while (pos_ < n_ && (p_[pos_] == ' ' || p_[pos_] == '\n' || p_[pos_] == '\r' || p_[pos_] == '\t')) ++pos_;
   }
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  // The end of the plain run of a string's text from `i`: its first quote, backslash, control or
+  // non-ASCII byte, or the end of text.
+  std::size_t plain_end(std::size_t i) const;
   Error error_at(std::string_view message, std::size_t index) const;
   Error here(std::string_view message) const { return error_at(message, pos_); }
   // Positioned on the character just looked at (or the end of text).
@@ -82,8 +87,9 @@ class TextReader : public FieldNaming {
   Result<std::string_view> read_string_slow(std::size_t start, std::size_t at, bool keep = true);
   // A string checked as read_string checks it, its text not gathered.
   Result<void> skip_string();
-  // One escape, `i` just past its backslash, appended to the scratch buffer; `i` moves past it.
-  Result<void> read_escape(std::size_t& i);
+  // One escape, `i` just past its backslash; `i` moves past it. Its text is written at `*out`, which
+  // moves past it, unless `out` is null (a string only checked).
+  Result<void> read_escape(std::size_t& i, char** out);
   // The code point of a \u escape (a surrogate pair as one), `i` just past the "u".
   Result<uint32_t> read_unicode_escape(std::size_t& i);
   Result<uint32_t> read_hex4(std::size_t& i);
@@ -177,10 +183,30 @@ inline constexpr std::array<bool, 256> string_stop = [] {
 }();
 }  // namespace detail
 
+inline std::size_t TextReader::plain_end(std::size_t i) const {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: a byte's top bit is set in `stop` when it is a quote, a backslash, below
+    // 0x20 or from 0x80 up. Borrows only set bits above a byte already set, so the lowest is exact.
+    constexpr uint64_t ones = 0x0101010101010101;
+    constexpr uint64_t tops = ones * 0x80;
+    while (i + 8 <= n_) {
+      uint64_t w = 0;
+      std::memcpy(&w, p_ + i, 8);
+      const uint64_t quote = w ^ (ones * '"');
+      const uint64_t backslash = w ^ (ones * '\\');
+      const uint64_t stop =
+          ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | (w - ones * 0x20) | w;
+      if ((stop & tops) != 0) return i + static_cast<std::size_t>(std::countr_zero(stop & tops) / 8);
+      i += 8;
+    }
+  }
+  while (i < n_ && !detail::string_stop[static_cast<unsigned char>(p_[i])]) ++i;
+  return i;
+}
+
 inline Result<std::string_view> TextReader::read_string() {
   const std::size_t start = pos_ + 1;
-  std::size_t i = start;
-  while (i < n_ && !detail::string_stop[static_cast<unsigned char>(p_[i])]) ++i;
+  const std::size_t i = plain_end(start);
   if (i < n_ && p_[i] == '"') {
     pos_ = i + 1;
     return std::string_view(p_ + start, i - start);

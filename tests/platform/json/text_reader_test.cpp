@@ -97,6 +97,35 @@ TEST(TextReader, StringsAreCheckedAsUtf8AndEscapesDecoded) {
   }
 }
 
+// Every kind of byte that ends a plain run of a string, at each place of a word the scan reads at once
+// and in the bytes after the last whole word.
+TEST(TextReader, APlainRunEndsAtTheFirstByteThatNeedsALook) {
+  struct Stop {
+    std::string written, decoded;
+  };
+  const Stop stops[] = {
+      {"", ""},         {"\\\"", "\""}, {"\\n", "\n"},     {"\\u00e9", "\xc3\xa9"}, {"\xc3\xa9", "\xc3\xa9"},
+      {"\x7f", "\x7f"}, {" ", " "},     {"!#[]~", "!#[]~"}};
+  for (std::size_t k = 0; k < 20; ++k) {
+    const std::string head(k, 'a');
+    for (const auto& stop : stops) {
+      for (const std::string tail : {"", "bbbbbbbbb"}) {
+        const std::string text = "\"" + head + stop.written + tail + "\"";
+        auto v = from_text<std::string>(text);
+        EXPECT_EQ(v ? *v : v.error().message(), head + stop.decoded + tail) << text;
+      }
+    }
+    const std::string control = "\"" + head + "\x1f" + "bbbbbbbbb\"";
+    EXPECT_EQ(from_text<std::string>(control).error().message(),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                  std::to_string(k + 2))
+        << k;
+    EXPECT_EQ(from_text<std::string>("\"" + head).error().message(),
+              "EOF while parsing a string at line 1 column " + std::to_string(k + 1))
+        << k;
+  }
+}
+
 TEST(TextReader, SkippedValuesMustStillBeWellFormed) {
   TextReader r(R"([{"a":[1,{"b":"\u00e9"}],"c":nul}])");
   ASSERT_TRUE(r.peek());
@@ -150,7 +179,8 @@ TEST(TextReader, ASkippedStringIsCheckedWithoutGatheringItsText) {
 }
 
 TEST(TextReader, AnOwnedStringIsTheTextReadStringGives) {
-  for (const std::string text : {R"(["plain","a\"b\u00e9",""])", R"(["\n","x"])"}) {
+  for (const std::string text :
+       {R"(["plain","a\"b\u00e9",""])", R"(["\n","x"])", "[\"caf\xc3\xa9\\\\\",\"\\ud83d\\ude00\"]"}) {
     TextReader viewed(text), owned(text);
     ASSERT_TRUE(viewed.peek() && viewed.begin_array() && owned.peek() && owned.begin_array());
     while (*viewed.next_element()) {
@@ -160,6 +190,32 @@ TEST(TextReader, AnOwnedStringIsTheTextReadStringGives) {
     }
     EXPECT_TRUE(viewed.end_array() && owned.end_array());
   }
+  // Refused as read_string refuses it, at the same place.
+  for (const std::string text : {R"(["a\"b\x"])", R"(["a\"b)", "[\"a\\\"\x01\"]", R"(["a\)"}) {
+    TextReader viewed(text), owned(text);
+    ASSERT_TRUE(viewed.peek() && viewed.begin_array() && owned.peek() && owned.begin_array());
+    ASSERT_TRUE(*viewed.next_element() && *owned.next_element());
+    auto a = viewed.read_string();
+    auto b = owned.read_owned_string();
+    ASSERT_FALSE(a) << text;
+    ASSERT_FALSE(b) << text;
+    EXPECT_EQ(b.error().message(), a.error().message()) << text;
+  }
+}
+
+// A long text with escapes (a whole document in a call's arguments) is gathered once into memory of
+// its written size, not regrown as it is decoded.
+TEST(TextReader, ALongOwnedStringIsGatheredIntoItsWrittenSize) {
+  std::string text = "\"";
+  for (int i = 0; i < 20000; ++i) text += R"({\"id\":1})";
+  text += "\"";
+  TextReader r(text);
+  ASSERT_TRUE(r.peek());
+  auto owned = r.read_owned_string();
+  ASSERT_TRUE(owned);
+  EXPECT_EQ(owned->size(), 20000u * 8);
+  EXPECT_EQ(owned->substr(0, 8), R"({"id":1})");
+  EXPECT_LE(owned->capacity(), text.size());
 }
 
 TEST(TextReader, NestingIsCappedWithoutExhaustingTheStack) {
