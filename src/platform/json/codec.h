@@ -180,10 +180,15 @@ struct Codec<std::vector<T>> {
   static Result<std::vector<T>> read(R& r) {
     std::vector<T> out;
     auto read = read_elements(r, [&]() -> Result<void> {
-      auto e = Codec<T>::read(r);
-      if (!e) return fwd(e);
-      out.push_back(std::move(*e));
-      return {};
+      // A record is read where the list keeps it rather than moved there.
+      if constexpr (requires(R & reader, T & e) { Codec<T>::read_into(reader, e); }) {
+        return Codec<T>::read_into(r, out.emplace_back());
+      } else {
+        auto e = Codec<T>::read(r);
+        if (!e) return fwd(e);
+        out.push_back(std::move(*e));
+        return {};
+      }
     });
     if (!read) return fwd(read);
     return out;

@@ -240,10 +240,18 @@ struct Codec<T> {
 
   template <Reader R>
   static Result<T> read(R& r) {
+    T out{};
+    if (auto read = read_into(r, out); !read) return fwd(read);
+    return out;
+  }
+  // Into a value-initialised `out` (a list's next element, read where it is kept); on an error `out` is
+  // left part read.
+  template <Reader R>
+  static Result<void> read_into(R& r, T& out) {
     auto kind = r.peek();
     if (!kind) return fwd(kind);
-    if (*kind == Kind::Object) return read_object(r);
-    if (*kind == Kind::Array) return read_array(r);
+    if (*kind == Kind::Object) return read_object(r, out);
+    if (*kind == Kind::Array) return read_array(r, out);
     return std::unexpected(r.mismatch(struct_expectation(D::name)));
   }
 
@@ -272,10 +280,9 @@ struct Codec<T> {
   }
 
   template <Reader R>
-  static Result<T> read_object(R& r) {
+  static Result<void> read_object(R& r, T& out) {
     static constexpr auto readers = make_readers<R>(std::make_index_sequence<field_count>{});
     if (auto b = r.begin_object(); !b) return fwd(b);
-    T out{};
     std::array<bool, field_count> seen{};
     std::size_t hint = 0;
     for (;;) {
@@ -300,13 +307,12 @@ struct Codec<T> {
     }
     (std::make_index_sequence<field_count>{});
     if (missing != field_count) return std::unexpected(r.named(r.error(missing_field(keys()[missing]))));
-    return out;
+    return {};
   }
 
   template <Reader R>
-  static Result<T> read_array(R& r) {
+  static Result<void> read_array(R& r, T& out) {
     if (auto b = r.begin_array(); !b) return fwd(b);
-    T out{};
     std::optional<Error> failure;
     std::size_t found = 0;
     bool ended = false;
@@ -333,8 +339,7 @@ struct Codec<T> {
     }
     (std::make_index_sequence<field_count>{});
     if (!ok) return std::unexpected(std::move(*failure));
-    if (auto e = r.end_array(); !e) return fwd(e);
-    return out;
+    return r.end_array();
   }
 };
 

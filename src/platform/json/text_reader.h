@@ -70,7 +70,11 @@ class TextReader : public FieldNaming {
 
  private:
   void skip_ws() {
-    while (pos_ < n_ && (p_[pos_] == ' ' || p_[pos_] == '\n' || p_[pos_] == '\r' || p_[pos_] == '\t')) ++pos_;
+    while (pos_ < n_ && is_ws(p_[pos_])) ++pos_;
+  }
+  // The first test settles the common case: in compact text a value follows its separator at once.
+  static bool is_ws(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t');
   }
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
   // The end of the plain run of a string's text from `i`: its first quote, backslash, control or
