@@ -56,6 +56,20 @@ bool overflows(std::string_view number) {
   return exponent + static_cast<int64_t>(point) - static_cast<int64_t>(first) - 1 > 0;
 }
 
+// What each one-character escape stands for, by the character after the backslash; 0 for the others.
+constexpr std::array<char, 256> simple_escapes = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['/'] = '/';
+  t['b'] = '\b';
+  t['f'] = '\f';
+  t['n'] = '\n';
+  t['r'] = '\r';
+  t['t'] = '\t';
+  return t;
+}();
+
 }  // namespace
 
 Error TextReader::error_at(std::string_view message, std::size_t index) const {
@@ -135,7 +149,15 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
       std::memcpy(o, p_ + run, i - run);
       o += i - run;
     }
-    if (auto escaped = read_escape(++i, out != nullptr ? &o : nullptr); !escaped) return fwd(escaped);
+    // The one-character escapes, by far the most common (a document's quotes), without a call.
+    if (const char simple = i + 1 < n_ ? simple_escapes[u[i + 1]] : 0; simple != 0) {
+      if (out != nullptr) *o++ = simple;
+      i += 2;
+    } else {
+      char* at = o;
+      if (auto escaped = read_escape(++i, out != nullptr ? &at : nullptr); !escaped) return fwd(escaped);
+      o = at;
+    }
     run = i;
   }
 }
@@ -163,43 +185,13 @@ Result<void> TextReader::read_escape(std::size_t& i, char** out) {
     pos_ = n_;
     return std::unexpected(here("EOF while parsing a string"));
   }
-  char c = 0;
-  switch (p_[i++]) {
-    case '"':
-      c = '"';
-      break;
-    case '\\':
-      c = '\\';
-      break;
-    case '/':
-      c = '/';
-      break;
-    case 'b':
-      c = '\b';
-      break;
-    case 'f':
-      c = '\f';
-      break;
-    case 'n':
-      c = '\n';
-      break;
-    case 'r':
-      c = '\r';
-      break;
-    case 't':
-      c = '\t';
-      break;
-    case 'u': {
-      auto cp = read_unicode_escape(i);
-      if (!cp) return fwd(cp);
-      if (out != nullptr) put_utf8(*out, *cp);
-      return {};
-    }
-    default:
-      pos_ = i;
-      return std::unexpected(here("invalid escape"));
+  if (p_[i++] != 'u') {
+    pos_ = i;
+    return std::unexpected(here("invalid escape"));
   }
-  if (out != nullptr) *(*out)++ = c;
+  auto cp = read_unicode_escape(i);
+  if (!cp) return fwd(cp);
+  if (out != nullptr) put_utf8(*out, *cp);
   return {};
 }
 

@@ -69,7 +69,8 @@ class TextReader : public FieldNaming {
   Error error(std::string message) const;
 
  private:
-  void skip_ws() {
+  // Called before every value and key: kept in its caller (the compiler would make it a call).
+  [[gnu::always_inline]] void skip_ws() {
     while (pos_ < n_ && is_ws(p_[pos_])) ++pos_;
   }
   // The first test settles the common case: in compact text a value follows its separator at once.
@@ -91,8 +92,9 @@ class TextReader : public FieldNaming {
   Result<std::string_view> read_string_slow(std::size_t start, std::size_t at, bool keep = true);
   // A string checked as read_string checks it, its text not gathered.
   Result<void> skip_string();
-  // One escape, `i` just past its backslash; `i` moves past it. Its text is written at `*out`, which
-  // moves past it, unless `out` is null (a string only checked).
+  // An escape other than the one-character ones (a \u escape, or one refused), `i` just past its
+  // backslash; `i` moves past it. Its text is written at `*out`, which moves past it, unless `out` is
+  // null (a string only checked).
   Result<void> read_escape(std::size_t& i, char** out);
   // The code point of a \u escape (a surrogate pair as one), `i` just past the "u".
   Result<uint32_t> read_unicode_escape(std::size_t& i);
