@@ -51,13 +51,6 @@ bool in_form(StoredForm form, std::string_view text) {
   return false;
 }
 
-// The writer writes it between quotes as it is.
-bool needs_no_escape(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
-  return true;
-}
-
 }  // namespace
 
 bool StoredRowWriter::write(const infra::db::Row& row, platform::json::Writer& out) {
@@ -86,7 +79,7 @@ bool StoredRowWriter::write(const infra::db::Row& row, platform::json::Writer& o
         return false;
     } else if (!in_form(columns_[c].form, *text)) {
       return false;
-    } else if (unescaped && columns_[c].form == StoredForm::any && !needs_no_escape(*text)) {
+    } else if (unescaped && columns_[c].form == StoredForm::any && !platform::json::is_written_as_is(*text)) {
       unescaped = false;
     }
   }

@@ -10,12 +10,16 @@ namespace zantel_lib::platform::json {
 
 namespace {
 
+bool is_written_as_is(unsigned char c) {
+  return c >= 0x20 && c != '"' && c != '\\';
+}
+
 void append_escaped(std::string& out, std::string_view s) {
   out += '"';
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (is_written_as_is(c)) continue;
     out.append(s, run, i - run);
     run = i + 1;
     switch (c) {
@@ -58,6 +62,12 @@ void append_integer(std::string& out, I v) {
 }
 
 }  // namespace
+
+bool is_written_as_is(std::string_view text) {
+  for (const char c : text)
+    if (!is_written_as_is(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 void Writer::newline_indent() {
   out_ += '\n';

@@ -14,6 +14,9 @@
 
 namespace zantel_lib::platform::json {
 
+// Whether the writer writes a string's text between its quotes as it is, no character escaped.
+bool is_written_as_is(std::string_view text);
+
 enum class Style {
   Compact,  // no white space between tokens
   Pretty,   // one member or element a line, two spaces per level, "key": value, empty {} and []
