@@ -163,29 +163,28 @@ Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRo
   };
   std::vector<Totals> totals(institutions.size());
   std::vector<std::optional<double>> last_value(assets.size());
-  // The institutions a date's rows moved, whose totals are read once the date's last row is in.
+  // A date's rows move their institutions' totals; each moved total is read once, after the date's last row.
   std::vector<std::size_t> moved;
-  const auto close_date = [&](std::uint32_t date) {
-    for (const std::size_t i : moved) totals[i].by_date[date] = totals[i].net_worth.value();
-    moved.clear();
-  };
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const WindowRow& row = rows[r];
-    if (r > 0 && row.date != rows[r - 1].date) close_date(rows[r - 1].date);
-    const Facts& asset = facts[row.asset];
-    if (!asset.institution) continue;
-    auto& t = totals[*asset.institution];
-    const double value = asset.liability ? -row.base_value : row.base_value;
-    if (const auto& last = last_value[row.asset]) t.net_worth.remove(*last);
-    t.net_worth.add(value);
-    last_value[row.asset] = value;
-    if (t.by_date.empty()) t.by_date.resize(dates.size());
-    if (!t.by_date[row.date]) {
-      t.by_date[row.date] = 0;  // a place held until the date closes
-      moved.push_back(*asset.institution);
+  for (std::size_t r = 0; r < rows.size();) {
+    const std::uint32_t date = rows[r].date;
+    for (; r < rows.size() && rows[r].date == date; ++r) {
+      const WindowRow& row = rows[r];
+      const Facts& asset = facts[row.asset];
+      if (!asset.institution) continue;
+      auto& t = totals[*asset.institution];
+      const double value = asset.liability ? -row.base_value : row.base_value;
+      if (const auto& last = last_value[row.asset]) t.net_worth.remove(*last);
+      t.net_worth.add(value);
+      last_value[row.asset] = value;
+      if (std::find(moved.begin(), moved.end(), *asset.institution) == moved.end())
+        moved.push_back(*asset.institution);
     }
+    for (const std::size_t i : moved) {
+      if (totals[i].by_date.empty()) totals[i].by_date.resize(dates.size());
+      totals[i].by_date[date] = totals[i].net_worth.value();
+    }
+    moved.clear();
   }
-  if (!rows.empty()) close_date(rows.back().date);
 
   Sparklines out;
   const Date cutoff = today.add_days(-kSparklineDays);
@@ -269,10 +268,11 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     if (age < 0 || age > stale_days) ++card.stale_count;
   }
   card.xirr = xirr.over_every_weight();
-  card.net_worth = read_model::round2(net_worth.value());
+  const double total = net_worth.value();
+  card.net_worth = read_model::round2(total);
   card.pnl = read_model::round2(pnl);
   card.pnl_pct = xirr.every_weight() != 0 ? read_model::percent2(pnl, xirr.every_weight()) : 0;
-  card.allocation_pct = grand_total > 0 ? read_model::percent2(net_worth.value(), grand_total) : 0;
+  card.allocation_pct = grand_total > 0 ? read_model::percent2(total, grand_total) : 0;
   return card;
 }
 
