@@ -5,6 +5,7 @@
 // round by round after a warm-up round (rounds.h). Prints a row of the two median rates and their ratio
 // for each of nlohmann's readers.
 //   json_reader_bench [--rounds 7]
+//   json_reader_bench --profile N   (our reads alone, N times, for a profiler; prints nothing)
 #include <cstdio>
 #include <string>
 
@@ -51,10 +52,17 @@ void through_sax(const std::string& text) {
 
 int main(int argc, char** argv) {
   int rounds = 7;
-  for (int i = 1; i + 1 < argc; i += 2)
+  int profiled = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string_view(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string_view(argv[i]) == "--profile") profiled = std::max(1, std::atoi(argv[i + 1]));
+  }
   // As the program does at start.
   zantel_lib::platform::memory::keep_freed_memory();
+  if (profiled > 0) {
+    for (int r = 0; r < profiled; ++r) into_records(document());
+    return 0;
+  }
   const std::string size = bench::fixed(document().size() / 1e6, " MB", 1);
   struct Theirs {
     const char* name;

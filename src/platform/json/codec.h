@@ -1,6 +1,8 @@
 // How each C++ type is written to and read from JSON: `Codec<T>` with
 //   static void write(Writer&, const T&);
 //   template <class R> static Result<T> read(R&);   // R is TextReader or ValueReader
+// and, where reading into a value already made saves a copy or a move (texts, lists, optionals,
+// records), `template <class R> static Result<void> read_into(R&, T&)`, which replaces what it held.
 // This header holds the primary template and the codecs of the plain kinds: bool, integers, double,
 // std::string, std::vector, std::optional, std::map with text keys and std::pair. Records and
 // enumerations are in record.h. Stateless; any thread.
@@ -52,6 +54,35 @@ concept Reader = requires(R r, std::string_view sv, std::string s, Error e) {
   { r.in_field(sv, e) } -> std::same_as<Error>;
   { r.named(e) } -> std::same_as<Error>;
 };
+
+// Whether T's codec reads into a value already made.
+template <class T, class R>
+concept ReadsInPlace = requires(R& r, T& out) {
+  Codec<T>::read_into(r, out);
+};
+
+// The next value read into `out`, replacing what it held: in place when T's codec reads into a value
+// (a text copied once into its string, a list's elements read where it keeps them), else moved there.
+// On an error `out` may be left part read.
+template <class T, Reader R>
+Result<void> read_value(R& r, T& out) {
+  if constexpr (ReadsInPlace<T, R>) {
+    return Codec<T>::read_into(r, out);
+  } else {
+    auto v = Codec<T>::read(r);
+    if (!v) return fwd(v);
+    out = std::move(*v);
+    return {};
+  }
+}
+
+// A new value read in place, for the codecs whose read_into does the work.
+template <class T, Reader R>
+Result<T> read_new(R& r) {
+  T out{};
+  if (auto read = Codec<T>::read_into(r, out); !read) return fwd(read);
+  return out;
+}
 
 // Succeeds when the next value has kind `want` (the caller then reads it); any other value fails
 // with the invalid-type error naming `expected`.
@@ -142,10 +173,20 @@ struct Codec<std::string> {
   static void write(Writer& w, std::string_view v) { w.string(v); }
   template <Reader R>
   static Result<std::string> read(R& r) {
+    return read_new<std::string>(r);
+  }
+  template <Reader R>
+  static Result<void> read_into(R& r, std::string& out) {
     if (auto k = expect_kind(r, Kind::String, "a string"); !k) return fwd(k);
     auto s = r.read_string();
     if (!s) return fwd(s);
-    return std::string(*s);
+    // A text that does not fit is made whole rather than grown into `out`, which costs more.
+    if (s->size() <= out.capacity()) {
+      out.assign(*s);
+    } else {
+      out = std::string(*s);
+    }
+    return {};
   }
 };
 
@@ -178,10 +219,14 @@ struct Codec<std::vector<T>> {
   }
   template <Reader R>
   static Result<std::vector<T>> read(R& r) {
-    std::vector<T> out;
-    auto read = read_elements(r, [&]() -> Result<void> {
-      // A record is read where the list keeps it rather than moved there.
-      if constexpr (requires(R & reader, T & e) { Codec<T>::read_into(reader, e); }) {
+    return read_new<std::vector<T>>(r);
+  }
+  template <Reader R>
+  static Result<void> read_into(R& r, std::vector<T>& out) {
+    out.clear();
+    return read_elements(r, [&]() -> Result<void> {
+      // Read where the list keeps it rather than moved there, when the element's codec can.
+      if constexpr (ReadsInPlace<T, R>) {
         return Codec<T>::read_into(r, out.emplace_back());
       } else {
         auto e = Codec<T>::read(r);
@@ -190,8 +235,6 @@ struct Codec<std::vector<T>> {
         return {};
       }
     });
-    if (!read) return fwd(read);
-    return out;
   }
 };
 
@@ -207,14 +250,23 @@ struct Codec<std::optional<T>> {
   }
   template <Reader R>
   static Result<std::optional<T>> read(R& r) {
+    return read_new<std::optional<T>>(r);
+  }
+  template <Reader R>
+  static Result<void> read_into(R& r, std::optional<T>& out) {
     auto kind = r.peek();
     if (kind && *kind == Kind::Null) {
-      if (auto n = r.read_null(); !n) return fwd(n);
-      return std::optional<T>();
+      out.reset();
+      return r.read_null();
     }
-    auto v = Codec<T>::read(r);
-    if (!v) return fwd(v);
-    return std::optional<T>(std::move(*v));
+    if constexpr (ReadsInPlace<T, R>) {
+      return Codec<T>::read_into(r, out.emplace());
+    } else {
+      auto v = Codec<T>::read(r);
+      if (!v) return fwd(v);
+      out = std::move(*v);
+      return {};
+    }
   }
 };
 

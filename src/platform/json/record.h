@@ -61,10 +61,7 @@ struct RequiredField {
 
   template <Reader R>
   Result<void> read(R& r, T& obj) const {
-    auto v = Codec<M>::read(r);
-    if (!v) return fwd(v);
-    obj.*member = std::move(*v);
-    return {};
+    return read_value(r, obj.*member);
   }
   bool fill_absent(T&) const { return false; }
   void write(Writer& w, const T& obj, Absent) const {
@@ -82,10 +79,7 @@ struct OptionalField {
 
   template <Reader R>
   Result<void> read(R& r, T& obj) const {
-    auto v = Codec<std::optional<X>>::read(r);
-    if (!v) return fwd(v);
-    obj.*member = std::move(*v);
-    return {};
+    return read_value(r, obj.*member);
   }
   bool fill_absent(T& obj) const {
     obj.*member = std::nullopt;
@@ -112,10 +106,7 @@ struct DefaultedField {
 
   template <Reader R>
   Result<void> read(R& r, T& obj) const {
-    auto v = Codec<M>::read(r);
-    if (!v) return fwd(v);
-    obj.*member = std::move(*v);
-    return {};
+    return read_value(r, obj.*member);
   }
   bool fill_absent(T& obj) const {
     if constexpr (stored) {
@@ -240,12 +231,9 @@ struct Codec<T> {
 
   template <Reader R>
   static Result<T> read(R& r) {
-    T out{};
-    if (auto read = read_into(r, out); !read) return fwd(read);
-    return out;
+    return read_new<T>(r);
   }
-  // Into a value-initialised `out` (a list's next element, read where it is kept); on an error `out` is
-  // left part read.
+  // Every field is read or filled as absent, so whatever `out` held is replaced.
   template <Reader R>
   static Result<void> read_into(R& r, T& out) {
     auto kind = r.peek();
