@@ -40,7 +40,7 @@ concept Reader = requires(R r, std::string_view sv, std::string s, Error e) {
   { r.read_number() } -> std::same_as<Result<Number>>;
   { r.read_string() } -> std::same_as<Result<std::string_view>>;
   { r.begin_object() } -> std::same_as<Result<void>>;
-  { r.next_key() } -> std::same_as<Result<std::optional<std::string_view>>>;
+  { r.next_key(sv) } -> std::same_as<Result<std::optional<std::string_view>>>;
   { r.end_object() } -> std::same_as<Result<void>>;
   { r.begin_array() } -> std::same_as<Result<void>>;
   { r.next_element() } -> std::same_as<Result<bool>>;

@@ -274,10 +274,13 @@ struct Codec<T> {
     std::array<bool, field_count> seen{};
     std::size_t hint = 0;
     for (;;) {
-      auto key = r.next_key();
+      const std::string_view expected = hint < field_count ? keys()[hint] : std::string_view();
+      auto key = r.next_key(expected);
       if (!key) return fwd(key);
       if (!*key) break;
-      const std::size_t i = find(**key, hint);
+      // The text reader gives the expected key's own view when it met it in place.
+      const std::size_t i =
+          hint < field_count && (*key)->data() == expected.data() ? hint : find(**key, hint);
       if (i == field_count) {
         if (auto s = r.skip_value(); !s) return fwd(s);
         continue;

@@ -38,9 +38,11 @@ class TextReader : public FieldNaming {
   Result<std::string> read_owned_string();
 
   // Objects: begin_object(), then next_key() until it gives none (the key is valid until the member
-  // value is read; the value must be read or skipped next), then end_object().
+  // value is read; the value must be read or skipped next), then end_object(). A key that is
+  // `expected` (plain text: no quote, backslash or control byte) is matched where it stands, without a
+  // scan for its end, and the view given is then `expected` itself.
   Result<void> begin_object();
-  Result<std::optional<std::string_view>> next_key();
+  Result<std::optional<std::string_view>> next_key(std::string_view expected = {});
   Result<void> end_object();
   // Arrays: begin_array(), then next_element() until false (read one value after each true), then
   // end_array(), which fails with "trailing characters" when elements are left.
@@ -78,6 +80,9 @@ class TextReader : public FieldNaming {
     return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\n' || c == '\r' || c == '\t');
   }
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  // Whether the `n` bytes at `a` and `b` are the same: kept inline for the short texts of keys, by
+  // words that may overlap, where a call to memcmp would cost more than the compare.
+  static bool same_bytes(const char* a, const char* b, std::size_t n);
   // The end of the plain run of a string's text from `i`: its first quote, backslash, control or
   // non-ASCII byte, or the end of text.
   std::size_t plain_end(std::size_t i) const;
@@ -210,6 +215,24 @@ inline std::size_t TextReader::plain_end(std::size_t i) const {
   return i;
 }
 
+inline bool TextReader::same_bytes(const char* a, const char* b, std::size_t n) {
+  const auto same = [&]<class Word>(std::size_t at, Word) {
+    Word x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+  };
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8)
+      if (!same(k, uint64_t{})) return false;
+    return same(n - 8, uint64_t{});
+  }
+  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 inline Result<std::string_view> TextReader::read_string() {
   const std::size_t start = pos_ + 1;
   const std::size_t i = plain_end(start);
@@ -234,7 +257,7 @@ inline Result<void> TextReader::begin_array() {
   return open();
 }
 
-inline Result<std::optional<std::string_view>> TextReader::next_key() {
+inline Result<std::optional<std::string_view>> TextReader::next_key(std::string_view expected) {
   skip_ws();
   if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing an object"));
   char c = p_[pos_];
@@ -251,13 +274,20 @@ inline Result<std::optional<std::string_view>> TextReader::next_key() {
     return std::unexpected(peeked("expected `,` or `}`"));
   }
   if (c != '"') return std::unexpected(peeked(c == '}' ? "trailing comma" : "key must be a string"));
-  auto key = read_string();
-  if (!key) return fwd(key);
+  std::string_view key = expected;
+  if (const std::size_t close = pos_ + 1 + expected.size();
+      close < n_ && p_[close] == '"' && same_bytes(p_ + pos_ + 1, expected.data(), expected.size())) {
+    pos_ = close + 1;
+  } else {
+    auto read = read_string();
+    if (!read) return fwd(read);
+    key = *read;
+  }
   skip_ws();
   if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing an object"));
   if (p_[pos_] != ':') return std::unexpected(peeked("expected `:`"));
   ++pos_;
-  return *key;
+  return key;
 }
 
 inline Result<void> TextReader::end_object() {

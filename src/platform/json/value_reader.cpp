@@ -97,7 +97,7 @@ Result<void> ValueReader::begin_object() {
   return {};
 }
 
-Result<std::optional<std::string_view>> ValueReader::next_key() {
+Result<std::optional<std::string_view>> ValueReader::next_key(std::string_view) {
   Frame& f = frames_.back();
   if (f.next == f.members_end) return std::nullopt;
   const auto& [key, value] = members_[f.next++];

@@ -30,7 +30,8 @@ class ValueReader : public FieldNaming {
   Result<std::string_view> read_string();
 
   Result<void> begin_object();
-  Result<std::optional<std::string_view>> next_key();
+  // `expected` is only a hint for the text reader: keys here are given as they are.
+  Result<std::optional<std::string_view>> next_key(std::string_view expected = {});
   Result<void> end_object();
   Result<void> begin_array();
   Result<bool> next_element();

@@ -66,6 +66,21 @@ TEST(Record, ObjectFormTakesKeysInAnyOrderSkipsUnknownOnesAndWritesDeclaredOrder
   check_both<Account>(cases);
 }
 
+// Keys are met in declared order without a scan; one that only starts or ends like the next field, or
+// that names it with escapes, is still told apart or matched by its decoded text.
+TEST(Record, KeysAreMatchedByTheirWholeDecodedText) {
+  const Case cases[] = {
+      {R"({"sort_order":1,"n\u0061me":"a","level":"high","tags":[]})", kAccountWritten, ""},
+      {R"({"sort_orde":7,"sort_orders":7,"Sort_order":7,"sort_order":1,"name":"a","level":"high","tags":[]})",
+       kAccountWritten, ""},
+      {R"({"sort_order":1,"name":"a","n\u0061me":"b","level":"high","tags":[]})",
+       "duplicate field `name` at line 1 column 39",
+       R"({"sort_order":1,"name":"b","level":"high","icon":null,)"
+       R"("tags":[],"amount":0.0,"visible":true})"},
+  };
+  check_both<Account>(cases);
+}
+
 TEST(Record, ReadErrorsComeInTheOrderOfTheMappingRules) {
   const Case cases[] = {
       // The first required field not met, in declared order; only that one.

@@ -126,6 +126,44 @@ TEST(TextReader, APlainRunEndsAtTheFirstByteThatNeedsALook) {
   }
 }
 
+// The key a caller expects is matched where it stands only when the text's key is that key whole;
+// any other key, and every fault, is read as without the hint.
+TEST(TextReader, AnExpectedKeyIsMatchedOnlyWhole) {
+  struct Case {
+    std::string text;
+    std::string_view expected;
+    std::string key;  // the key read, or the error
+    bool in_place;    // given as the expected key's own view
+  };
+  const Case cases[] = {
+      {R"({"id":1})", "id", "id", true},
+      {R"({ "id" : 1})", "id", "id", true},
+      {R"({"":1})", "", "", true},
+      {R"({"idx":1})", "id", "idx", false},
+      {R"({"i":1})", "id", "i", false},
+      {R"({"i\u0064":1})", "id", "id", false},
+      {R"({"note":1})", "nose", "note", false},
+      {R"({"created_au":1})", "created_at", "created_au", false},
+      {R"({"Snapshot_date":1})", "snapshot_date", "Snapshot_date", false},
+      {R"({"current_markeT_value":1})", "current_market_value", "current_markeT_value", false},
+      {R"({"current_market_value":1})", "current_market_value", "current_market_value", true},
+      {R"({"id)", "id", "EOF while parsing a string at line 1 column 4", false},
+      {R"({"id")", "id", "EOF while parsing an object at line 1 column 5", false},
+      {R"({"id"1})", "id", "expected `:` at line 1 column 6", false},
+      {R"({"a"})", "a_much_longer_key", "expected `:` at line 1 column 5", false},
+      {"{\"i\x01\":1}", "id",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4", false},
+  };
+  for (const auto& c : cases) {
+    TextReader r(c.text);
+    ASSERT_TRUE(r.peek() && r.begin_object()) << c.text;
+    auto key = r.next_key(c.expected);
+    ASSERT_TRUE(!key || *key) << c.text;
+    EXPECT_EQ(key ? std::string(**key) : key.error().message(), c.key) << c.text;
+    EXPECT_EQ(key && (*key)->data() == c.expected.data(), c.in_place) << c.text;
+  }
+}
+
 TEST(TextReader, SkippedValuesMustStillBeWellFormed) {
   TextReader r(R"([{"a":[1,{"b":"\u00e9"}],"c":nul}])");
   ASSERT_TRUE(r.peek());
