@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/error/error.h"
 #include "platform/json/field_naming.h"
@@ -195,6 +198,21 @@ inline constexpr std::array<bool, 256> string_stop = [] {
 }  // namespace detail
 
 inline std::size_t TextReader::plain_end(std::size_t i) const {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time. As signed bytes, those from 0x80 up are negative, so one compare below
+  // 0x20 finds them and the control characters alike.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (i + 16 <= n_) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)),
+                                      _mm_cmplt_epi8(w, space));
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(stop)); found != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(found));
+    i += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Eight bytes at a time: a byte's top bit is set in `stop` when it is a quote, a backslash, below
     // 0x20 or from 0x80 up. Borrows only set bits above a byte already set, so the lowest is exact.

@@ -106,7 +106,7 @@ TEST(TextReader, APlainRunEndsAtTheFirstByteThatNeedsALook) {
   const Stop stops[] = {
       {"", ""},         {"\\\"", "\""}, {"\\n", "\n"},     {"\\u00e9", "\xc3\xa9"}, {"\xc3\xa9", "\xc3\xa9"},
       {"\x7f", "\x7f"}, {" ", " "},     {"!#[]~", "!#[]~"}};
-  for (std::size_t k = 0; k < 20; ++k) {
+  for (std::size_t k = 0; k < 40; ++k) {
     const std::string head(k, 'a');
     for (const auto& stop : stops) {
       for (const std::string tail : {"", "bbbbbbbbb"}) {
