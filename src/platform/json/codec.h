@@ -87,7 +87,7 @@ Result<T> read_new(R& r) {
 // Succeeds when the next value has kind `want` (the caller then reads it); any other value fails
 // with the invalid-type error naming `expected`.
 template <Reader R>
-Result<void> expect_kind(R& r, Kind want, std::string_view expected) {
+[[gnu::always_inline]] inline Result<void> expect_kind(R& r, Kind want, std::string_view expected) {
   auto kind = r.peek();
   if (!kind) return fwd(kind);
   if (*kind != want) return std::unexpected(r.mismatch(expected));

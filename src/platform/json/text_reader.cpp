@@ -264,6 +264,46 @@ Result<bool> TextReader::scan_number() {
   return integer;
 }
 
+Result<Number> TextReader::read_fraction(std::size_t start, uint64_t v, std::size_t point) {
+  // Clinger's fast path: digits that fit a double's 53 bits are exact, so are the powers of ten up to
+  // 10^22, and one division of the two rounds as the whole text would. Longer digits are converted
+  // as found; an exponent, and every fault, is left to the general scanner.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t exact = uint64_t{1} << 53;
+  std::size_t i = point + 1;
+  // Eight digits at a time while no overflow can follow, by the bytes' digit values combined in pairs,
+  // fours and eights.
+  while (v < 100000000000 && i + 8 <= n_) {
+    uint64_t w = 0;
+    std::memcpy(&w, p_ + i, 8);
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0;
+    if (((w & high) | (((w + 0x0606060606060606) & high) >> 4)) != 0x3333333333333333) break;
+    w -= 0x3030303030303030;
+    w = w * 10 + (w >> 8);
+    constexpr uint64_t pair = 0x000000FF000000FF;
+    w = ((w & pair) * (100 + (uint64_t{1000000} << 32)) +
+         ((w >> 16) & pair) * (1 + (uint64_t{10000} << 32))) >>
+        32;
+    v = v * 100000000 + (w & 0xFFFFFFFF);
+    i += 8;
+  }
+  for (; i < n_ && is_digit(p_[i]) && v <= exact; ++i) v = v * 10 + static_cast<unsigned>(p_[i] - '0');
+  const bool fits = v <= exact;
+  while (i < n_ && is_digit(p_[i])) ++i;
+  const std::size_t after = i - point - 1;
+  if (after == 0 || (i < n_ && (p_[i] == 'e' || p_[i] == 'E'))) return read_number_slow(start);
+  double d = 0;
+  if (fits && after < std::size(powers)) {
+    d = static_cast<double>(v) / powers[after];
+    if (p_[start] == '-') d = -d;
+  } else if (std::from_chars(p_ + start, p_ + i, d).ec != std::errc()) {
+    return read_number_slow(start);  // out of range, which it tells too large from too small
+  }
+  pos_ = i;
+  return Number::of_float(d);
+}
+
 Result<Number> TextReader::read_number_slow(std::size_t start) {
   pos_ = start;
   auto integer = scan_number();

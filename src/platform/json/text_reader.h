@@ -31,7 +31,7 @@ class TextReader : public FieldNaming {
 
   // The kind of the next value, after white space; fails on end of text or a character that starts
   // no value. The read_* calls below expect the kind peek() reported.
-  Result<Kind> peek();
+  [[gnu::always_inline]] Result<Kind> peek();
   Result<void> read_null();
   Result<bool> read_bool();
   Result<Number> read_number();
@@ -108,6 +108,8 @@ class TextReader : public FieldNaming {
   Result<uint32_t> read_unicode_escape(std::size_t& i);
   Result<uint32_t> read_hex4(std::size_t& i);
   Result<Number> read_number_slow(std::size_t start);
+  // The number from `start` whose integer part, of value `v`, ends at the point at `point`.
+  Result<Number> read_fraction(std::size_t start, uint64_t v, std::size_t point);
   Result<bool> scan_number();  // true when the number has integer form
   // The walk of skip_value and check_value, which differ only in how a number is passed over.
   template <bool read_numbers>
@@ -123,36 +125,28 @@ class TextReader : public FieldNaming {
 
 // ---- hot paths, inline ----
 
+namespace detail {
+// The kind of value each character starts; -1 for the characters that start none.
+inline constexpr std::array<int8_t, 256> value_start = [] {
+  std::array<int8_t, 256> t{};
+  t.fill(-1);
+  t['n'] = static_cast<int8_t>(Kind::Null);
+  t['t'] = t['f'] = static_cast<int8_t>(Kind::Bool);
+  t['"'] = static_cast<int8_t>(Kind::String);
+  t['['] = static_cast<int8_t>(Kind::Array);
+  t['{'] = static_cast<int8_t>(Kind::Object);
+  t['-'] = static_cast<int8_t>(Kind::Number);
+  for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<int8_t>(Kind::Number);
+  return t;
+}();
+}  // namespace detail
+
 inline Result<Kind> TextReader::peek() {
   skip_ws();
   if (pos_ >= n_) return std::unexpected(peeked("EOF while parsing a value"));
-  switch (p_[pos_]) {
-    case 'n':
-      return Kind::Null;
-    case 't':
-    case 'f':
-      return Kind::Bool;
-    case '"':
-      return Kind::String;
-    case '[':
-      return Kind::Array;
-    case '{':
-      return Kind::Object;
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-      return Kind::Number;
-    default:
-      return std::unexpected(peeked("expected value"));
-  }
+  const int8_t kind = detail::value_start[static_cast<unsigned char>(p_[pos_])];
+  if (kind < 0) return std::unexpected(peeked("expected value"));
+  return static_cast<Kind>(kind);
 }
 
 inline Result<void> TextReader::read_null() {
@@ -167,10 +161,12 @@ inline Result<bool> TextReader::read_bool() {
 }
 
 inline Result<Number> TextReader::read_number() {
-  // Fast path: a plain integer that fits 64 bits; everything else takes the general scanner.
+  // Fast paths: a plain integer that fits 64 bits, and a plain fraction; everything else takes the
+  // general scanner.
   const std::size_t start = pos_;
   const bool negative = p_[pos_] == '-';
   std::size_t i = pos_ + (negative ? 1 : 0);
+  if (i + 1 < n_ && p_[i] == '0' && p_[i + 1] == '.') return read_fraction(start, 0, i + 1);
   if (i >= n_ || p_[i] < '1' || p_[i] > '9') return read_number_slow(start);
   uint64_t v = 0;
   while (i < n_ && is_digit(p_[i])) {
@@ -179,7 +175,8 @@ inline Result<Number> TextReader::read_number() {
     v = v * 10 + d;
     ++i;
   }
-  if (i < n_ && (p_[i] == '.' || p_[i] == 'e' || p_[i] == 'E')) return read_number_slow(start);
+  if (i < n_ && p_[i] == '.') return read_fraction(start, v, i);
+  if (i < n_ && (p_[i] == 'e' || p_[i] == 'E')) return read_number_slow(start);
   if (negative && v > (uint64_t{1} << 63)) return read_number_slow(start);
   pos_ = i;
   if (!negative) return Number::of_unsigned(v);

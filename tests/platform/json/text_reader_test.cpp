@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -55,6 +57,8 @@ TEST(TextReader, SyntaxErrorsNameTheFaultAndWhereTheReaderStopped) {
       {"1e+x", "invalid number at line 1 column 4"},
       {"[1e400]", "number out of range at line 1 column 6"},
       {"-1e400", "number out of range at line 1 column 6"},
+      {"[1" + std::string(400, '0') + ".5]", "number out of range at line 1 column 404"},
+      {"-0." + std::string(400, '0') + "1", "ok: -0.0"},
       // Exponents past any integer width still decide between too large and too small.
       {"1e9223372036854775807", "number out of range at line 1 column 21"},
       {"-0.01e99999999999999999999", "number out of range at line 1 column 26"},
@@ -305,6 +309,50 @@ TEST(TextReader, NumbersAreClassifiedAsIntegerOrFloat) {
   EXPECT_EQ(exact.read_number()->i, INT64_MIN);
   ASSERT_TRUE(exact.peek());
   EXPECT_EQ(exact.read_number()->u, UINT64_MAX);
+}
+
+// Fractions are the double nearest their text, whichever way they are converted: the ones whose digits
+// fit 53 bits with at most 22 after the point, read eight digits at a time, and the ones past each of
+// those bounds or with an exponent.
+TEST(TextReader, FractionsReadAsTheNearestDouble) {
+  for (const std::string text : {"0.1",
+                                 "-0.0",
+                                 "0.016669444907484583",
+                                 "1.25",
+                                 "-7498.75",
+                                 "599.9000000000001",
+                                 "9007199254740992.5",
+                                 "9007199254740993.5",
+                                 "900719925474099.3",
+                                 "0.9007199254740993",
+                                 "1.0000000000000000000001",
+                                 "1.000000000000000000001",
+                                 "12345678901234567.89",
+                                 "0.0000000000000000000001",
+                                 "3.141592653589793e0",
+                                 "123456789012345678.9",
+                                 "1234567890123456789.0",
+                                 "98765432109876543210.5",
+                                 "0.30000000000000004",
+                                 "5.12345678",
+                                 "5.123456789",
+                                 "5.1234567812345678",
+                                 "0.00000000000000000000001",
+                                 "7.1234567e3",
+                                 "7.12345678e3",
+                                 "2.5E-3",
+                                 "-3.0001234567890123"}) {
+    double nearest = 0;
+    std::from_chars(text.data(), text.data() + text.size(), nearest);
+    const std::string list = "[" + text + "]";
+    TextReader r(list);
+    ASSERT_TRUE(r.peek() && r.begin_array() && *r.next_element()) << text;
+    auto n = r.read_number();
+    ASSERT_TRUE(n) << text;
+    EXPECT_EQ(n->type, Number::Type::Float) << text;
+    EXPECT_EQ(std::bit_cast<uint64_t>(n->f), std::bit_cast<uint64_t>(nearest)) << text;
+    EXPECT_TRUE(r.end_array() && r.finish()) << text;
+  }
 }
 
 TEST(TextReader, GenericValuesKeepTheLaterOfRepeatedKeys) {
