@@ -45,12 +45,12 @@ class TextReader : public FieldNaming {
   // `expected` (plain text: no quote, backslash or control byte) is matched where it stands, without a
   // scan for its end, and the view given is then `expected` itself.
   Result<void> begin_object();
-  Result<std::optional<std::string_view>> next_key(std::string_view expected = {});
+  [[gnu::always_inline]] Result<std::optional<std::string_view>> next_key(std::string_view expected = {});
   Result<void> end_object();
   // Arrays: begin_array(), then next_element() until false (read one value after each true), then
   // end_array(), which fails with "trailing characters" when elements are left.
   Result<void> begin_array();
-  Result<bool> next_element();
+  [[gnu::always_inline]] Result<bool> next_element();
   Result<void> end_array();
   Result<void> skip_value();  // the value must still be well-formed
   // As skip_value, but each number is read as read_number reads it, so one out of range fails too.
