@@ -10,6 +10,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -180,9 +181,13 @@ struct Codec<std::string> {
     if (auto k = expect_kind(r, Kind::String, "a string"); !k) return fwd(k);
     auto s = r.read_string();
     if (!s) return fwd(s);
-    // A text that does not fit is made whole rather than grown into `out`, which costs more.
+    // Copied straight into room `out` has; a text that does not fit is made whole instead, as growing
+    // `out` would first round its room up. Either costs less than assign's general case.
     if (s->size() <= out.capacity()) {
-      out.assign(*s);
+      out.resize_and_overwrite(s->size(), [&](char* to, std::size_t n) {
+        std::memcpy(to, s->data(), n);
+        return n;
+      });
     } else {
       out = std::string(*s);
     }
