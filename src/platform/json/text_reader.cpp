@@ -100,22 +100,11 @@ Result<void> TextReader::literal(std::string_view word) {
 
 Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at, bool keep) {
   const auto* u = reinterpret_cast<const unsigned char*>(p_);
-  // A string with escapes is decoded into the scratch buffer, sized once from the written length, which
-  // no escape decodes beyond: a long one (a whole document) is then neither regrown nor copied again.
+  // A string with escapes is decoded into the scratch buffer, sized at its first escape from the written
+  // length, which no escape decodes beyond: a long one (a whole document) is then neither regrown nor
+  // copied again. A string without escapes is only checked.
   char* out = nullptr;
-  if (keep) {
-    std::size_t end = at;
-    bool escaped = false;
-    while (end < n_ && p_[end] != '"') {
-      escaped |= p_[end] == '\\';
-      end += p_[end] == '\\' ? 2 : 1;
-    }
-    if (escaped) {
-      scratch_.resize(std::min(end, n_) - start);
-      out = scratch_.data();
-    }
-  }
-  char* o = out;
+  char* o = nullptr;
   std::size_t run = start;
   std::size_t i = at;
   for (;;) {
@@ -144,6 +133,12 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
     if (c != '\\') {
       pos_ = i + 1;
       return std::unexpected(here("control character (\\u0000-\\u001F) found while parsing a string"));
+    }
+    if (keep && out == nullptr) {
+      std::size_t end = i;
+      while (end < n_ && p_[end] != '"') end = plain_end(end + (p_[end] == '\\' ? 2 : 1));
+      scratch_.resize(std::min(end, n_) - start);
+      out = o = scratch_.data();
     }
     if (out != nullptr) {
       std::memcpy(o, p_ + run, i - run);
