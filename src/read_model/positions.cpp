@@ -137,9 +137,8 @@ std::vector<model::LatestPosition> build_position(std::span<const model::AssetRo
     p.base_market_value = round2(value);
     p.portfolio_allocation_pct = total > 0 ? percent2(value, total) : 0;
 
-    if (const auto latest = lookups.latest_snapshots.find(row.id);
-        latest != lookups.latest_snapshots.end() && !latest->second.empty()) {
-      p.latest_snapshot_date = latest->second.back().snapshot_date;
+    if (const auto latest = lookups.latest_dates.find(row.id); latest != lookups.latest_dates.end()) {
+      p.latest_snapshot_date = latest->second;
     } else {
       p.latest_snapshot_date = row.latest_snapshot_time.value_or("");
     }

@@ -26,8 +26,8 @@ struct PositionCategory {
 struct PositionLookups {
   platform::text::TextMap<std::string> institution_names;
   platform::text::TextMap<PositionCategory> categories;
-  // The last element of an asset's list is taken as its latest valuation.
-  platform::text::TextMap<std::vector<model::SnapshotRow>> latest_snapshots;
+  // The date of each valued asset's newest valuation.
+  platform::text::TextMap<std::string> latest_dates;
   platform::text::TextMap<std::optional<double>> xirr;
 };
 

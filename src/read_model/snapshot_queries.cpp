@@ -52,11 +52,13 @@ Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, s
 
 Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
                                               double current_value, const ValuationWindow* window) {
-  // The walk reads the three texts it needs in place; only the newest row is read whole.
+  // The walk reads the texts it needs in place; the dates are unique and ascending, so the last one read
+  // is the newest.
   auto stmt = connection.prepare(kWalkColumns);
   if (!stmt) return fwd(stmt);
   if (auto bound = stmt->bind(1, asset_id); !bound) return fwd(bound);
   CashFlowWalk walk;
+  std::string newest;
   for (;;) {
     auto more = stmt->step();
     if (!more) return fwd(more);
@@ -66,14 +68,13 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
     for (const auto* text : {&date, &quantity, &unit_price})
       if (!*text) return std::unexpected(text->error());
     walk.add(*date, *quantity, *unit_price);
+    newest.assign(*date);
     if (window && *date >= window->from_date)
       window->visit(*date, base_value(row), row.get_int64(5).value_or(0));
   }
   ValuationSummary out;
   if (walk.empty()) return out;
-  auto newest = latest_snapshots(connection, asset_id, 1);
-  if (!newest) return fwd(newest);
-  if (!newest->empty()) out.newest = std::move(newest->back());
+  out.newest_date = std::move(newest);
   out.xirr = xirr_of(std::move(walk), current_value);
   return out;
 }

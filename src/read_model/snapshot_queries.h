@@ -30,10 +30,10 @@ struct SnapshotFilter {
 // Oldest first.
 Result<std::vector<model::SnapshotRow>> list_snapshots(Connection& connection, std::string_view asset_id,
                                                        const std::optional<SnapshotFilter>& filter);
-// What an asset's valuations give its position: the newest row and the XIRR of the whole history
-// against `current_value` (both none without valuations).
+// What an asset's valuations give its position: the newest valuation's date and the XIRR of the whole
+// history against `current_value` (both none without valuations).
 struct ValuationSummary {
-  std::optional<model::SnapshotRow> newest;
+  std::optional<std::string> newest_date;
   std::optional<double> xirr;
 };
 // The valuations of a window (dated `from_date` or later), handed to `visit` as the summary's walk reads
@@ -43,9 +43,8 @@ struct ValuationWindow {
   std::string from_date;
   std::function<void(std::string_view date, double base_value, std::int64_t rowid)> visit;
 };
-// Reads the history's dates, quantities and prices oldest first in one pass, in place, then the newest
-// row whole: memory stays flat however many valuations the asset has. With a window, its valuations go
-// to its visitor on the way.
+// Reads the history's dates, quantities and prices oldest first in one pass, in place: memory stays flat
+// however many valuations the asset has. With a window, its valuations go to its visitor on the way.
 Result<ValuationSummary> summarize_valuations(Connection& connection, std::string_view asset_id,
                                               double current_value, const ValuationWindow* window = nullptr);
 // The `count` newest valuations, oldest first (a negative count takes all).

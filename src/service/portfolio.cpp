@@ -214,7 +214,6 @@ struct Loaded {
   std::vector<model::InstitutionRow> institutions;
   std::vector<model::CategoryRow> categories;
   std::vector<AssetRow> assets;
-  std::string base_currency;
 };
 
 Result<Loaded> load(Connection& connection) {
@@ -228,7 +227,6 @@ Result<Loaded> load(Connection& connection) {
   out.institutions = std::move(*institutions);
   out.categories = std::move(*categories);
   out.assets = std::move(*assets);
-  out.base_currency = read_model::get_base_currency(connection);
   return out;
 }
 
@@ -257,13 +255,9 @@ model::InstitutionCard make_card(const model::InstitutionRow& institution, std::
     pnl += asset.current_base_market_value - asset.adjusted_cost_basis_base;
     xirr.add(asset, lookups.xirr);
 
-    std::optional<std::string> latest;
-    if (const auto newest = lookups.latest_snapshots.find(asset.id);
-        newest != lookups.latest_snapshots.end() && !newest->second.empty()) {
-      latest = newest->second.back().snapshot_date;
-    } else {
-      latest = asset.latest_snapshot_time;
-    }
+    const auto newest = lookups.latest_dates.find(asset.id);
+    const std::optional<std::string_view> latest =
+        newest != lookups.latest_dates.end() ? newest->second : asset.latest_snapshot_time;
     const std::int64_t age = latest ? days_since(*latest, today) : -1;
     if (age < 0 || age > stale_days) ++card.stale_count;
   }
@@ -316,8 +310,9 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
     lookups.categories.emplace(category.id,
                                read_model::PositionCategory{category.name, category.institution_id});
 
-  // One pass over each asset's valuations keeps its newest row (which also gives the rate), its XIRR
-  // and its valuations of the sparkline window, never the whole history.
+  if (auto converted = read_model::convert_to_base(connection, assets); !converted) return fwd(converted);
+  // One pass over each asset's valuations keeps its newest date, its XIRR and its valuations of the
+  // sparkline window, never the whole history.
   // Room for a valuation a day of every asset over the window.
   std::vector<WindowRow> window_rows;
   window_rows.reserve(assets.size() * (kSparklineWindowDays + 1));
@@ -333,11 +328,9 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
     auto summary =
         read_model::summarize_valuations(connection, asset.id, asset.current_market_value, &window);
     if (!summary) return fwd(summary);
-    read_model::set_base_values(
-        asset, read_model::base_rate(connection, asset, loaded->base_currency, summary->newest));
-    if (summary->newest) {
+    if (summary->newest_date) {
       lookups.xirr.emplace(asset.id, summary->xirr);
-      lookups.latest_snapshots.emplace(asset.id, std::vector{std::move(*summary->newest)});
+      lookups.latest_dates.emplace(asset.id, std::move(*summary->newest_date));
     }
   }
 

@@ -9,7 +9,7 @@ namespace zantel_lib::service::mcp::resources {
 
 platform::Result<std::vector<model::LatestPosition>> load_positions(infra::db::Connection& connection,
                                                                     std::vector<model::AssetRow> assets) {
-  const std::string base = read_model::get_base_currency(connection);
+  if (auto converted = read_model::convert_to_base(connection, assets); !converted) return fwd(converted);
   read_model::PositionLookups lookups;
   auto institutions = read_model::list_institutions(connection);
   if (!institutions) return fwd(institutions);
@@ -21,14 +21,11 @@ platform::Result<std::vector<model::LatestPosition>> load_positions(infra::db::C
         cat.id, read_model::PositionCategory{std::move(cat.name), std::move(cat.institution_id)});
 
   for (auto& asset : assets) {
-    // One pass over the history gives both the latest valuation and the XIRR; the rows are not kept.
+    // One pass over the history gives both the newest date and the XIRR; the rows are not kept.
     auto summary = read_model::summarize_valuations(connection, asset.id, asset.current_market_value);
     if (!summary) return fwd(summary);
-    read_model::set_base_values(asset, read_model::base_rate(connection, asset, base, summary->newest));
-    auto& latest = lookups.latest_snapshots.try_emplace(std::string(asset.id)).first->second;
-    latest.clear();
-    if (summary->newest) {
-      latest.push_back(std::move(*summary->newest));
+    if (summary->newest_date) {
+      lookups.latest_dates.insert_or_assign(std::string(asset.id), std::move(*summary->newest_date));
       lookups.xirr.insert_or_assign(std::string(asset.id), summary->xirr);
     }
   }
