@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "read_model/positions.h"
 #include "read_model/query.h"
@@ -22,7 +23,6 @@ constexpr std::string_view kWalkColumns =
 constexpr std::string_view kLatestSnapshots =
     "SELECT id, asset_id, snapshot_date, quantity, unit_price, amount, currency, exchange_rate, note, "
     "created_at, updated_at FROM asset_snapshots WHERE asset_id = ?1 ORDER BY snapshot_date DESC LIMIT ?2";
-constexpr std::string_view kNatures = "SELECT id, nature FROM assets";
 // Each foreign asset's newest row's rate, the row picked as kLatestSnapshots picks it; NULL without one.
 constexpr std::string_view kNewestForeignRates =
     "SELECT a.id, (SELECT exchange_rate FROM asset_snapshots WHERE asset_id = a.id ORDER BY snapshot_date "
@@ -68,7 +68,12 @@ Result<ValuationSummary> summarize_valuations(Connection& connection, std::strin
     for (const auto* text : {&date, &quantity, &unit_price})
       if (!*text) return std::unexpected(text->error());
     walk.add(*date, *quantity, *unit_price);
-    newest.assign(*date);
+    // Stored dates have one length: most rows overwrite the last date in place.
+    if (date->size() == newest.size()) {
+      std::memcpy(newest.data(), date->data(), newest.size());
+    } else {
+      newest.assign(*date);
+    }
     if (window && *date >= window->from_date)
       window->visit(*date, base_value(row), row.get_int64(5).value_or(0));
   }
@@ -102,23 +107,6 @@ Result<void> newest_foreign_rates(Connection& connection, std::string_view base,
     auto owner = row.get_text_view(0);
     if (!owner) return fwd(owner);
     found(*owner, **rate);
-  }
-}
-
-Result<platform::text::TextMap<bool>> liabilities_by_asset(Connection& connection) {
-  auto stmt = connection.prepare(kNatures);
-  if (!stmt) return fwd(stmt);
-  platform::text::TextMap<bool> out;
-  for (;;) {
-    auto more = stmt->step();
-    if (!more) return fwd(more);
-    if (!*more) return out;
-    const auto row = stmt->row();
-    auto id = row.get_text(0);
-    if (!id) return fwd(id);
-    auto nature = row.get_text_view(1);
-    if (!nature) return fwd(nature);
-    out.emplace(std::move(*id), sums_as_liability(*nature));
   }
 }
 

@@ -12,7 +12,6 @@
 #include "infra/db/sqlite.h"
 #include "model/mcp_rows.h"
 #include "platform/error/error.h"
-#include "platform/text/text_map.h"
 
 namespace zantel_lib::read_model {
 
@@ -56,8 +55,6 @@ Result<std::vector<model::SnapshotRow>> latest_snapshots(Connection& connection,
 Result<void> newest_foreign_rates(
     Connection& connection, std::string_view base,
     const std::function<void(std::string_view id, std::string_view rate)>& found);
-// Each asset id with whether its stored nature sums as a liability (sums_as_liability()).
-Result<platform::text::TextMap<bool>> liabilities_by_asset(Connection& connection);
 // Event date ascending.
 Result<std::vector<model::LifeEventRow>> list_life_events(Connection& connection,
                                                           const std::optional<std::string>& from_date,

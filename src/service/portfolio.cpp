@@ -116,14 +116,12 @@ struct WindowRow {
 // Each institution's net worth after each valuation date of the window, thinned to the last valuation
 // day of each week of the last 90 days. The rows come asset by asset; they are replayed in date order,
 // those of one date in the order they were stored, so that the sums add up in the same order each time.
-Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRow> rows,
-                                    const WindowDates& window_dates, std::span<const AssetRow> assets,
-                                    const platform::text::TextMap<read_model::PositionCategory>& categories,
-                                    const Date& today) {
-  const auto institution_of = map_assets_to_institutions(assets, categories);
-  auto liabilities = read_model::liabilities_by_asset(connection);
-  if (!liabilities) return fwd(liabilities);
-  // What each asset's rows share: its institution's place (none when it has none) and its side.
+Sparklines build_sparklines(std::vector<WindowRow> rows, const WindowDates& window_dates,
+                            std::span<const AssetRow> assets,
+                            const platform::text::TextMap<read_model::PositionCategory>& categories,
+                            const Date& today) {
+  // What each asset's rows share: its institution's place (none when its category is unknown) and its
+  // side.
   std::vector<std::string> institutions;
   struct Facts {
     std::optional<std::size_t> institution;
@@ -133,12 +131,12 @@ Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRo
   {
     platform::text::TextMap<std::size_t> place;
     for (std::size_t i = 0; i < assets.size(); ++i) {
-      const auto institution = institution_of.find(assets[i].id);
-      if (institution == institution_of.end()) continue;
-      const auto [at, added] = place.try_emplace(institution->second, institutions.size());
-      if (added) institutions.push_back(institution->second);
-      const auto liability = liabilities->find(assets[i].id);
-      facts[i] = {at->second, liability != liabilities->end() && liability->second};
+      const auto category = categories.find(assets[i].category_id);
+      if (category == categories.end()) continue;
+      const std::string& institution = category->second.institution_id;
+      const auto [at, added] = place.try_emplace(institution, institutions.size());
+      if (added) institutions.push_back(institution);
+      facts[i] = {at->second, model::is_liability(read_model::parse_nature(assets[i].nature))};
     }
   }
   const auto [rank, dates] = window_dates.ordered();
@@ -162,7 +160,8 @@ Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRo
     std::vector<std::optional<double>> by_date;  // the net worth after each date, by its place
   };
   std::vector<Totals> totals(institutions.size());
-  std::vector<std::optional<double>> last_value(assets.size());
+  // Each asset's last value, read as its text once for both its adding and its taking out.
+  std::vector<std::optional<platform::FloatTextSum::Term>> last_value(assets.size());
   // A date's rows move their institutions' totals; each moved total is read once, after the date's last row.
   std::vector<std::size_t> moved;
   for (std::size_t r = 0; r < rows.size();) {
@@ -172,7 +171,7 @@ Result<Sparklines> build_sparklines(Connection& connection, std::vector<WindowRo
       const Facts& asset = facts[row.asset];
       if (!asset.institution) continue;
       auto& t = totals[*asset.institution];
-      const double value = asset.liability ? -row.base_value : row.base_value;
+      const platform::FloatTextSum::Term value(asset.liability ? -row.base_value : row.base_value);
       if (const auto& last = last_value[row.asset]) t.net_worth.remove(*last);
       t.net_worth.add(value);
       last_value[row.asset] = value;
@@ -278,17 +277,6 @@ platform::text::TextMap<const AssetRow*> index_assets_by_id(std::span<const Asse
   return out;
 }
 
-platform::text::TextMap<std::string> map_assets_to_institutions(
-    std::span<const AssetRow> assets,
-    const platform::text::TextMap<read_model::PositionCategory>& categories) {
-  platform::text::TextMap<std::string> out;
-  for (const auto& asset : assets) {
-    if (const auto category = categories.find(asset.category_id); category != categories.end())
-      out.emplace(asset.id, category->second.institution_id);
-  }
-  return out;
-}
-
 std::int64_t days_since(std::string_view text, const Date& today) {
   const auto date = Date::parse(text);
   return date ? today - *date : -1;
@@ -366,14 +354,13 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
       grand_total.add(signed_value(asset));
   }
 
-  auto sparklines =
-      build_sparklines(connection, std::move(window_rows), window_dates, assets, lookups.categories, today);
-  if (!sparklines) return fwd(sparklines);
+  const auto sparklines =
+      build_sparklines(std::move(window_rows), window_dates, assets, lookups.categories, today);
 
   for (const auto& institution : loaded->institutions) {
     auto card = make_card(institution, assets, lookups, grand_total.value(), stale_days, today);
-    if (const auto points = sparklines->by_institution.find(institution.id);
-        points != sparklines->by_institution.end())
+    if (const auto points = sparklines.by_institution.find(institution.id);
+        points != sparklines.by_institution.end())
       card.sparkline = points->second;
     out.institutions.push_back(std::move(card));
   }

@@ -22,17 +22,12 @@ namespace zantel_lib::service::portfolio {
 // Assets whose latest valuation is older than this many days (or unknown, or in the future) are stale.
 inline constexpr std::int64_t kDefaultStaleDays = 14;
 
-// The whole overview, or the message of the first list, snapshot or sparkline query that failed.
+// The whole overview, or the message of the first list, rate or snapshot query that failed.
 platform::Result<model::PortfolioOverview> compute_portfolio_overview(infra::db::Connection& connection,
                                                                       std::int64_t stale_days);
 
 // Asset id to its row; the rows must outlive the map.
 platform::text::TextMap<const model::AssetRow*> index_assets_by_id(std::span<const model::AssetRow> assets);
-
-// Asset id to the institution of its category, for assets whose category is known.
-platform::text::TextMap<std::string> map_assets_to_institutions(
-    std::span<const model::AssetRow> assets,
-    const platform::text::TextMap<read_model::PositionCategory>& categories);
 
 // Whole days from the "%Y-%m-%d" date `text` to `today` (negative for a later date); -1 when `text` is
 // no such date.

@@ -3,7 +3,9 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/decimal/decimal.h"
@@ -65,8 +67,41 @@ std::string plain_float_text(double value) {
   return std::string(buffer, write_plain_float_text(value, buffer));
 }
 
+namespace {
+
+// round_half_away when value × 10^decimals is far enough from a half: the shortest text is within half a
+// unit in the last place of the value, so the product of the text lies within a few units in the last
+// place of the computed product, and both round to the same whole number. That number over the exact
+// power of ten is one correctly rounded division, as from_chars reads the rounded digits. None when too
+// close to a half to tell, or too large for the margin to hold.
+std::optional<double> round_far_from_half(double value, int decimals) {
+  const double scaled = value * decimal_detail::kExactPow10[decimals];
+  const double magnitude = std::fabs(scaled);
+  if (!(magnitude < 0x1p52)) return std::nullopt;
+  const double fraction = magnitude - std::trunc(magnitude);
+  if (std::fabs(fraction - 0.5) <= magnitude * 0x1p-49 + 0x1p-60) return std::nullopt;
+  return std::round(scaled) / decimal_detail::kExactPow10[decimals];
+}
+
+// round_half_away of a value whose text has fewer than 16 digits, in integers: the rounded digits are
+// read back with one division by an exact power of ten, as from_chars reads them. None for a longer text.
+std::optional<double> round_short_text(double value, int decimals) {
+  double digits = 0;
+  int places = 0;
+  if (!decimal_detail::short_decimal(value, digits, places)) return std::nullopt;
+  if (places <= decimals) return value;
+  const auto unit = static_cast<std::int64_t>(decimal_detail::kPow10[places - decimals]);
+  const auto magnitude = static_cast<std::int64_t>(std::fabs(digits));
+  const std::int64_t kept = magnitude / unit + (magnitude % unit * 2 >= unit ? 1 : 0);
+  return std::copysign(static_cast<double>(kept) / decimal_detail::kExactPow10[decimals], value);
+}
+
+}  // namespace
+
 double round_half_away(double value, int decimals) {
   if (!std::isfinite(value) || value == 0) return value;
+  if (const auto rounded = round_far_from_half(value, decimals)) return *rounded;
+  if (const auto rounded = round_short_text(value, decimals)) return *rounded;
   char scientific[32];
   const auto written =
       std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);

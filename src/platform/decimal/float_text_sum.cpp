@@ -18,34 +18,37 @@ constexpr int kShortPlaces = 15;
 
 }  // namespace
 
-void FloatTextSum::add(double term) {
-  binary_ += term;
-  take(term, 1);
-}
-
-void FloatTextSum::remove(double term) {
-  binary_ -= term;
-  take(term, -1);
-}
-
-void FloatTextSum::take(double term, int sign) {
-  if (binary_only_) return;
+FloatTextSum::Term::Term(double value) : binary_(value) {
   double digits = 0;
-  int places = 0;
-  if (decimal_detail::short_decimal(term, digits, places)) {
-    const Scaled scaled = static_cast<Scaled>(static_cast<std::int64_t>(digits)) *
-                          static_cast<Scaled>(kPow10[kShortPlaces - places]);
-    if (places > places_) places_ = places;
-    if (__builtin_add_overflow(short_terms_, sign * scaled, &short_terms_)) binary_only_ = true;
+  if (decimal_detail::short_decimal(value, digits, places_)) {
+    short_ = static_cast<Scaled>(static_cast<std::int64_t>(digits)) *
+             static_cast<Scaled>(kPow10[kShortPlaces - places_]);
     return;
   }
-  const auto decimal = Decimal::from_double(term);
-  if (!decimal) {
-    binary_only_ = true;
-    return;
+  if (const auto decimal = Decimal::from_double(value)) {
+    kind_ = Kind::Long;
+    long_ = *decimal;
+  } else {
+    kind_ = Kind::NoDecimal;
   }
-  sign > 0 ? long_terms_.add(*decimal) : long_terms_.remove(*decimal);
-  any_long_ = true;
+}
+
+void FloatTextSum::take(const Term& term, int sign) {
+  binary_ += sign * term.binary_;
+  if (binary_only_) return;
+  switch (term.kind_) {
+    case Term::Kind::Short:
+      if (term.places_ > places_) places_ = term.places_;
+      if (__builtin_add_overflow(short_terms_, sign * term.short_, &short_terms_)) binary_only_ = true;
+      return;
+    case Term::Kind::Long:
+      sign > 0 ? long_terms_.add(term.long_) : long_terms_.remove(term.long_);
+      any_long_ = true;
+      return;
+    case Term::Kind::NoDecimal:
+      binary_only_ = true;
+      return;
+  }
 }
 
 double FloatTextSum::value() const {

@@ -3,24 +3,42 @@
 // cents then agree with the same total added up from stored decimal texts. Plain data; one owner at a time.
 #pragma once
 
+#include "platform/decimal/decimal.h"
 #include "platform/decimal/decimal_sum.h"
 
 namespace zantel_lib::platform {
 
 class FloatTextSum {
+  __extension__ typedef __int128 Scaled;
+
  public:
-  void add(double term);
+  // A float read as its text once, for a term that is added and later taken out again.
+  class Term {
+   public:
+    explicit Term(double value);
+
+   private:
+    friend class FloatTextSum;
+    enum class Kind : unsigned char { Short, Long, NoDecimal };
+    double binary_;
+    Kind kind_ = Kind::Short;
+    int places_ = 0;
+    Scaled short_ = 0;  // a text of fewer than 16 digits, in units of 10^-15
+    Decimal long_;
+  };
+
+  void add(double term) { add(Term(term)); }
+  void add(const Term& term) { take(term, 1); }
   // `term` must have been added before (and not taken out since).
-  void remove(double term);
+  void remove(double term) { remove(Term(term)); }
+  void remove(const Term& term) { take(term, -1); }
 
   // The float nearest the exact sum. A term that is no finite decimal (NaN, infinite, beyond the
   // decimal's range), or a sum that no longer fits, gives the binary sum, as adding the floats would.
   double value() const;
 
  private:
-  __extension__ typedef __int128 Scaled;
-
-  void take(double term, int sign);
+  void take(const Term& term, int sign);
 
   Scaled short_terms_ = 0;  // the terms of fewer than 16 digits, in units of 10^-15
   int places_ = 0;          // the most places among them

@@ -210,5 +210,59 @@ TEST(FloatText, RoundsHalvesOfTheShortestTextAwayFromZero) {
   }
 }
 
+// The rounding read off the shortest text's digits, as a person would round them: the digits kept, one
+// more when the next is 5 or above, read back as that many hundredths (or whatever `decimals` gives).
+double rounded_by_text(double value, int decimals) {
+  std::string text = plain_float_text(value);
+  const bool negative = text.front() == '-';
+  if (negative) text.erase(0, 1);
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos || text.size() - point - 1 <= static_cast<std::size_t>(decimals))
+    return value;
+  std::string kept = "0" + text.substr(0, point) + text.substr(point + 1, static_cast<std::size_t>(decimals));
+  if (text[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+    std::size_t at = kept.size() - 1;
+    while (kept[at] == '9') kept[at--] = '0';
+    ++kept[at];
+  }
+  return std::stod((negative ? "-" : "") + kept + "e-" + std::to_string(decimals));
+}
+
+// Values of every shape the figures meet: short decimals, products and quotients with long texts, halves
+// that binary cannot hold, tiny and huge magnitudes.
+TEST(FloatText, RoundingAgreesWithTheShortestTextsDigitsOnRandomValues) {
+  std::mt19937_64 random(46);
+  std::uniform_int_distribution<std::int64_t> digits(-99'999'999'999, 99'999'999'999);
+  std::uniform_int_distribution<int> places(0, 12), shape(0, 5);
+  const double factors[] = {7.1, 1.0837, 1.0 / 3, 0.0375, 6.5};
+  for (int i = 0; i < 300000; ++i) {
+    double value = static_cast<double>(digits(random)) / std::pow(10.0, places(random));
+    switch (shape(random)) {
+      case 0:
+        value *= factors[static_cast<std::size_t>(i) % std::size(factors)];
+        break;
+      case 1:
+        value = value / 100 * 100 * 100;
+        break;  // a share in per cent, as percent2 forms it
+      case 2:
+        value = std::trunc(value) + 0.005 * (i % 2 == 0 ? 1 : -1);
+        break;
+      case 3:
+        value *= 1e-9;
+        break;
+      case 4:
+        value *= 1e6;
+        break;
+      default:
+        break;
+    }
+    for (const int decimals : {0, 2, 4}) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(round_half_away(value, decimals)),
+                std::bit_cast<std::uint64_t>(rounded_by_text(value, decimals)))
+          << plain_float_text(value) << " to " << decimals;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zantel_lib::platform
