@@ -139,7 +139,7 @@ inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6
 // shortest text's, and the rounding of x × 10^places cannot move it to another whole number.
 inline bool short_decimal(double x, double& digits, int& places) {
   for (places = 0; places <= 15; ++places) {
-    digits = std::nearbyint(x * kExactPow10[places]);
+    digits = std::rint(x * kExactPow10[places]);  // inlined, where nearbyint is a call
     if (std::fabs(digits) >= 1e15) return false;
     if (digits / kExactPow10[places] == x) return true;
   }

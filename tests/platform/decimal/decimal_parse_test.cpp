@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "platform/decimal/decimal.h"
 #include "platform/decimal/decimal_test_support.h"
+#include "platform/decimal/float_text.h"
 
 namespace zantel_lib::platform {
 namespace {
@@ -185,6 +187,19 @@ TEST(DecimalJson, FloatsGoThroughTheirShortestText) {
       {std::numeric_limits<double>::infinity(), "error: Invalid decimal: not a finite number"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(Decimal::from_double(c.input)), c.expected) << c.input;
+}
+
+// A float's decimal is its plain text read as a decimal, scale and all, whatever its magnitude.
+TEST(DecimalParse, FromDoubleIsThePlainTextRead) {
+  std::mt19937_64 random(28);
+  std::uniform_int_distribution<std::int64_t> digits(-99'999'999'999'999'999, 99'999'999'999'999'999);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = static_cast<double>(digits(random)) * std::pow(10.0, exponent(random));
+    const auto read = Decimal::from_double(value);
+    const auto expected = Decimal::parse(plain_float_text(value));
+    ASSERT_EQ(outcome(read), outcome(expected)) << plain_float_text(value);
+  }
 }
 
 }  // namespace
