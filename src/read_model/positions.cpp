@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <numeric>
 
 #include "model/cash_flows.h"
 #include "model/holding_rules.h"
@@ -174,8 +175,14 @@ std::vector<model::LatestPosition> build_position(std::span<const model::AssetRo
 
 std::vector<model::LatestPosition> sort_positions(std::vector<model::LatestPosition> positions,
                                                   PositionSortKey key) {
+  // The places are sorted, and each position moved once into its own.
   using P = model::LatestPosition;
-  auto by = [&](auto less) { std::stable_sort(positions.begin(), positions.end(), less); };
+  std::vector<std::uint32_t> order(positions.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto by = [&](auto less) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return less(positions[a], positions[b]); });
+  };
   switch (key) {
     case PositionSortKey::Name:
       by([](const P& a, const P& b) { return a.name < b.name; });
@@ -199,7 +206,10 @@ std::vector<model::LatestPosition> sort_positions(std::vector<model::LatestPosit
       });
       break;
   }
-  return positions;
+  std::vector<P> sorted;
+  sorted.reserve(positions.size());
+  for (const std::uint32_t at : order) sorted.push_back(std::move(positions[at]));
+  return sorted;
 }
 
 }  // namespace zantel_lib::read_model
