@@ -56,15 +56,15 @@ Result<void> recompute_asset_position(infra::db::Connection& connection, const U
   // One scope over the reads and the write, so the position matches the valuations it was derived from.
   auto scope = infra::db::Transaction::begin(connection);
   if (!scope) return fwd(scope);
-  auto asset = asset_repo::get_asset(connection, asset_id);
-  if (!asset) return fwd(asset);
-  if (!*asset) return scope->commit();
+  auto status = asset_repo::get_asset_status(connection, asset_id);
+  if (!status) return fwd(status);
+  if (!*status) return scope->commit();
 
   auto walk = position_walk(connection, asset_id);
   if (!walk) return fwd(walk);
   const auto& pos = walk->position();
   if (auto written = asset_repo::update_asset_position(connection, asset_id, pos,
-                                                       derived_status((*asset)->status, pos.quantity, rule));
+                                                       derived_status(**status, pos.quantity, rule));
       !written)
     return written;
   return scope->commit();

@@ -51,6 +51,8 @@ Result<void> update_asset_position(Connection& connection, const Uuid& id,
 Result<void> delete_asset(Connection& connection, const Uuid& id);
 Result<void> delete_all_assets(Connection& connection);
 Result<std::optional<model::Asset>> get_asset(Connection& connection, const Uuid& id);
+// The asset's status as get_asset reads it, without the rest of its row; none for an unknown asset.
+Result<std::optional<model::AssetStatus>> get_asset_status(Connection& connection, const Uuid& id);
 Result<std::vector<model::Asset>> get_all_assets(Connection& connection);
 // Every asset whose status does not read as archived (nor is NULL), by category id text, then name.
 Result<std::vector<model::Asset>> get_active_assets(Connection& connection);

@@ -36,6 +36,7 @@ constexpr std::string_view kAssetHasPortfolioLines =
     "SELECT EXISTS(SELECT 1 FROM snapshot_records WHERE asset_id = ?1)";
 constexpr std::string_view kAssetHasValuations =
     "SELECT EXISTS(SELECT 1 FROM asset_snapshots WHERE asset_id = ?1)";
+constexpr std::string_view kSelectStatus = "SELECT status FROM assets WHERE id = ?1";
 constexpr std::string_view kCountAssets = "SELECT COUNT(*) FROM assets WHERE category_id = ?1";
 
 // The 21 columns in the order map_asset_row reads them by position.
@@ -153,6 +154,15 @@ Result<void> delete_all_assets(Connection& connection) {
 
 Result<std::optional<model::Asset>> get_asset(Connection& connection, const Uuid& id) {
   return connection.query_optional(kSelectAsset, {id.to_string()}, map_asset_row);
+}
+
+Result<std::optional<model::AssetStatus>> get_asset_status(Connection& connection, const Uuid& id) {
+  return connection.query_optional(kSelectStatus, {id.to_string()},
+                                   [](const db::Row& row) -> Result<model::AssetStatus> {
+                                     auto text = row.get_text_view(0);
+                                     if (!text) return fwd(text);
+                                     return parse_status(*text);
+                                   });
 }
 
 Result<std::vector<model::Asset>> get_all_assets(Connection& connection) {
