@@ -141,20 +141,19 @@ Sparklines build_sparklines(std::vector<WindowRow> rows, const WindowDates& wind
   }
   const auto [rank, dates] = window_dates.ordered();
   // Into date order by counting each date's rows, then each date's rows by row id: a few hundred short
-  // sorts instead of one long one.
+  // sorts instead of one long one. Only the rows' places are sorted, so the rows are written once.
   std::vector<std::size_t> start(dates.size() + 1, 0);
   for (WindowRow& row : rows) ++start[(row.date = rank[row.date]) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<WindowRow> sorted(rows.size());
+  std::vector<std::uint32_t> order(rows.size());
   {
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (const WindowRow& row : rows) sorted[next[row.date]++] = row;
+    for (std::size_t i = 0; i < rows.size(); ++i) order[next[rows[i].date]++] = static_cast<std::uint32_t>(i);
   }
   for (std::size_t d = 0; d < dates.size(); ++d)
-    std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[d]),
-              sorted.begin() + static_cast<std::ptrdiff_t>(start[d + 1]),
-              [](const WindowRow& a, const WindowRow& b) { return a.rowid < b.rowid; });
-  rows.swap(sorted);
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(start[d]),
+              order.begin() + static_cast<std::ptrdiff_t>(start[d + 1]),
+              [&](std::uint32_t a, std::uint32_t b) { return rows[a].rowid < rows[b].rowid; });
   struct Totals {
     platform::FloatTextSum net_worth;            // exact, as the card's own total
     std::vector<std::optional<double>> by_date;  // the net worth after each date, by its place
@@ -164,10 +163,10 @@ Sparklines build_sparklines(std::vector<WindowRow> rows, const WindowDates& wind
   std::vector<std::optional<platform::FloatTextSum::Term>> last_value(assets.size());
   // A date's rows move their institutions' totals; each moved total is read once, after the date's last row.
   std::vector<std::size_t> moved;
-  for (std::size_t r = 0; r < rows.size();) {
-    const std::uint32_t date = rows[r].date;
-    for (; r < rows.size() && rows[r].date == date; ++r) {
-      const WindowRow& row = rows[r];
+  for (std::size_t r = 0; r < order.size();) {
+    const std::uint32_t date = rows[order[r]].date;
+    for (; r < order.size() && rows[order[r]].date == date; ++r) {
+      const WindowRow& row = rows[order[r]];
       const Facts& asset = facts[row.asset];
       if (!asset.institution) continue;
       auto& t = totals[*asset.institution];
@@ -323,6 +322,7 @@ Result<model::PortfolioOverview> compute_portfolio_overview(Connection& connecti
   }
 
   model::PortfolioOverview out;
+  out.holdings.reserve(assets.size());
   const auto by_id = index_assets_by_id(assets);
   for (auto& position : read_model::build_position(assets, lookups)) {
     model::Holding holding;
