@@ -18,7 +18,7 @@ using platform::shell::AppHandle;
 using platform::shell::Invocation;
 
 // The command's outcome; an exception out of its body becomes an error answer and a panic record.
-Outcome run_guarded(const Command& command, const Invocation& call, const AppHandle& app) {
+Outcome run_guarded(const Command& command, Invocation& call, const AppHandle& app) {
   try {
     return command.invoke(commands::args::Call{command.name, call, app});
   } catch (...) {

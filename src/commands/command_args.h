@@ -30,18 +30,18 @@ namespace zantel_lib::commands::args {
 // its text when a reader first asks for it) and, for a call made from text, that text.
 class Arguments {
  public:
-  Arguments(const nlohmann::json& value) : value_(&value) {}            // NOLINT(google-explicit-constructor)
-  Arguments(const platform::shell::Invocation& call) : call_(&call) {}  // NOLINT(google-explicit-constructor)
+  Arguments(const nlohmann::json& value) : value_(&value) {}      // NOLINT(google-explicit-constructor)
+  Arguments(platform::shell::Invocation& call) : call_(&call) {}  // NOLINT(google-explicit-constructor)
 
   const nlohmann::json& value() const { return call_ != nullptr ? call_->args() : *value_; }
-  // The checked text the value is read from, or null.
-  const std::string* text() const {
-    return call_ != nullptr && call_->args_from_text() ? &call_->args_text() : nullptr;
+  // The checked text the value is read from, or null; the call's last reader may decode in it and take it.
+  std::string* text() const {
+    return call_ != nullptr && call_->args_from_text() ? &call_->args_text_to_take() : nullptr;
   }
 
  private:
   const nlohmann::json* value_ = nullptr;
-  const platform::shell::Invocation* call_ = nullptr;
+  platform::shell::Invocation* call_ = nullptr;
 };
 
 // One call as the readers see it: the name, the arguments and the application.
@@ -121,26 +121,31 @@ struct Optional {
   }
 };
 
-// A text that must be present, read without a copy of it: for a call made from text, straight out of
-// that text (its escapes decoded once, no generic value built), else in place in the generic value; so
-// a long one (a whole document) is neither built into a tree nor copied again.
+// A text that must be present, read without a copy of it: for a call made from text, decoded in place
+// in that text, which it then takes (so it reads last; no generic value is built), else in place in the
+// generic value; so a long one (a whole document) is neither built into a tree nor copied.
 struct TextInPlace {
+  static constexpr bool takes_text = true;
   struct Text {
-    std::optional<std::string> decoded;
-    std::string_view in_value;
-    operator std::string_view() const { return decoded ? std::string_view(*decoded) : in_value; }  // NOLINT
+    std::string call_text;  // the call's text, the member decoded within it at `at`
+    std::size_t at = 0, size = 0;
+    std::string_view in_value;           // else the member in the generic value
+    operator std::string_view() const {  // NOLINT(google-explicit-constructor)
+      return call_text.empty() ? in_value : std::string_view(call_text).substr(at, size);
+    }
   };
   using value_type = Text;
   std::string_view key;
   Read<value_type> read(const Call& call) const {
-    if (const std::string* text = call.arguments.text()) {
-      if (auto member = platform::shell::call_args_text_member(*text, key))
-        return Text{std::move(member), {}};
+    if (std::string* text = call.arguments.text()) {
+      if (auto member = platform::shell::decode_call_args_text_member(*text, key)) {
+        const auto at = static_cast<std::size_t>(member->data() - text->data());
+        return Text{std::exchange(*text, std::string()), at, member->size(), {}};
+      }
     }
     const nlohmann::json& arguments = call.arguments.value();
     const auto it = arguments.find(key);
-    if (it != arguments.end() && it->is_string())
-      return Text{std::nullopt, it->get_ref<const std::string&>()};
+    if (it != arguments.end() && it->is_string()) return Text{{}, 0, 0, it->get_ref<const std::string&>()};
     auto refused = Required<std::string>{key}.read(call);
     if (!refused) return std::unexpected(std::move(refused.error()));
     return std::unexpected(invalid_args(key, call.command, "not a text"));
@@ -187,12 +192,24 @@ Outcome read_then_call(const Call& call, Body& body, Values& values, const Reade
   auto more = std::tuple_cat(std::move(values), std::tuple<typename Reader::value_type>(std::move(*value)));
   return read_then_call(call, body, more, rest...);
 }
+// Whether no reader but the last takes the call's text, which leaves none for the readers after it.
+template <class... Readers>
+consteval bool text_taken_last() {
+  const bool takes[] = {false, requires {Readers::takes_text;
+}
+...
+};  // namespace detail
+for (std::size_t i = 1; i + 1 < std::size(takes); ++i)
+  if (takes[i]) return false;
+return true;
+}  // namespace zantel_lib::commands::args
 }  // namespace detail
 
 // Reads the arguments in order and calls `body` with their values; the first failing reader's text
 // is the outcome and the body does not run.
 template <class Body, class... Readers>
 Outcome with_args(const Call& call, Body&& body, const Readers&... readers) {
+  static_assert(detail::text_taken_last<Readers...>(), "a reader that takes the call's text reads last");
   std::tuple<> none;
   return detail::read_then_call(call, body, none, readers...);
 }

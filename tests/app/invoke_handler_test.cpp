@@ -241,6 +241,7 @@ TEST_F(InvokeHandlerTest, ACallFromTextAnswersAsTheCallWithItsValue) {
       {"import_data", R"({"json":"{}"})"},
       {"import_data", R"({"json":1})"},
       {"import_data", R"({"json":"{}","json":null})"},
+      {"import_data", R"({"json":"{\"version\":\"1.0\"}\n","json":null})"},
       {"import_data", R"({"other":"x"})"},
       {"import_data", ""},
       {"get_asset", R"({"id":5})"},

@@ -98,13 +98,14 @@ Result<void> TextReader::literal(std::string_view word) {
   return {};
 }
 
-Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at, bool keep) {
+Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::size_t at, bool keep,
+                                                      char* in_place) {
   const auto* u = reinterpret_cast<const unsigned char*>(p_);
   // A string with escapes is decoded into the scratch buffer, sized at its first escape from the written
   // length, which no escape decodes beyond: a long one (a whole document) is then neither regrown nor
-  // copied again. A string without escapes is only checked.
-  char* out = nullptr;
-  char* o = nullptr;
+  // copied again. A string without escapes is only checked. Given `in_place`, it is decoded there.
+  char* out = in_place;
+  char* o = in_place;
   std::size_t run = start;
   std::size_t i = at;
   for (;;) {
@@ -117,8 +118,12 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
     if (c == '"') {
       pos_ = i + 1;
       if (out == nullptr) return std::string_view(p_ + start, i - start);
-      std::memcpy(o, p_ + run, i - run);
-      scratch_.resize(static_cast<std::size_t>(o - out) + (i - run));
+      // Decoded in place, a run is moved back over the escapes before it (and stays where it is
+      // when there were none).
+      if (o != p_ + run) std::memmove(o, p_ + run, i - run);
+      const std::size_t size = static_cast<std::size_t>(o - out) + (i - run);
+      if (out == in_place) return std::string_view(out, size);
+      scratch_.resize(size);
       return std::string_view(scratch_);
     }
     if (c >= 0x80) {
@@ -141,7 +146,7 @@ Result<std::string_view> TextReader::read_string_slow(std::size_t start, std::si
       out = o = scratch_.data();
     }
     if (out != nullptr) {
-      std::memcpy(o, p_ + run, i - run);
+      if (o != p_ + run) std::memmove(o, p_ + run, i - run);
       o += i - run;
     }
     // The one-character escapes, by far the most common (a document's quotes), without a call.
@@ -173,6 +178,10 @@ Result<std::string> TextReader::read_owned_string() {
   if (!s) return fwd(s);
   if (!s->empty() && s->data() == scratch_.data()) return std::exchange(scratch_, std::string());
   return std::string(*s);
+}
+
+Result<std::string_view> TextReader::read_string_in_place(char* text) {
+  return read_string_slow(pos_ + 1, pos_ + 1, true, text + pos_ + 1);
 }
 
 Result<void> TextReader::read_escape(std::size_t& i, char** out) {

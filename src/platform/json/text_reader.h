@@ -39,6 +39,11 @@ class TextReader : public FieldNaming {
   Result<std::string_view> read_string();
   // The next string as a text of its own; one with escapes is decoded once, not copied again.
   Result<std::string> read_owned_string();
+  // The next string decoded over its own written text in `text`, the text this reader reads, writable;
+  // the view is into `text`. No escape decodes longer than it is written, so each byte is written after
+  // it has been read, and a long string (a whole document) needs no buffer of its own; the bytes behind
+  // the reader are then no longer the document.
+  Result<std::string_view> read_string_in_place(char* text);
 
   // Objects: begin_object(), then next_key() until it gives none (the key is valid until the member
   // value is read; the value must be read or skipped next), then end_object(). A key that is
@@ -97,7 +102,9 @@ class TextReader : public FieldNaming {
   Result<void> literal(std::string_view word);
   // The string from `start`, its text from `at` on not yet looked at: escapes, UTF-8 checks, errors.
   // Unless `keep`, the checks alone: the decoded text is not gathered and the view is not its text.
-  Result<std::string_view> read_string_slow(std::size_t start, std::size_t at, bool keep = true);
+  // Given `in_place`, where the string's text starts in a writable copy, it is decoded there instead.
+  Result<std::string_view> read_string_slow(std::size_t start, std::size_t at, bool keep = true,
+                                            char* in_place = nullptr);
   // A string checked as read_string checks it, its text not gathered.
   Result<void> skip_string();
   // An escape other than the one-character ones (a \u escape, or one refused), `i` just past its

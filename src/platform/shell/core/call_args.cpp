@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/json/generic.h"
@@ -36,28 +37,41 @@ nlohmann::json call_args_value(std::string_view text) {
   return args ? std::move(*args) : nlohmann::json::object();
 }
 
-std::optional<std::string> call_args_text_member(std::string_view text, std::string_view key) {
+std::optional<std::string_view> decode_call_args_text_member(std::string& text, std::string_view key) {
   if (blank(text)) return std::nullopt;
   json::TextReader r(text);
-  if (auto kind = r.peek(); !kind || *kind != json::Kind::Object) return std::nullopt;
-  if (!r.begin_object()) return std::nullopt;
-  std::optional<std::string> found;
+  std::optional<std::string_view> found;
+  std::size_t written_at = 0, written_end = 0;  // where the found member's text was written
+  // A member decoded in place that gives way to a later one (or to none) has its written text blanked:
+  // the text then reads as it came but for that value, which the later member replaces anyway.
+  const auto give_way = [&] {
+    if (found) std::fill(text.begin() + written_at, text.begin() + written_end, ' ');
+    found.reset();
+  };
+  const auto none = [&] {
+    give_way();
+    return std::nullopt;
+  };
+  if (auto kind = r.peek(); !kind || *kind != json::Kind::Object) return none();
+  if (!r.begin_object()) return none();
   for (;;) {
     auto name = r.next_key();
-    if (!name) return std::nullopt;
+    if (!name) return none();
     if (!*name) break;
     if (**name == key) {
+      give_way();
       auto kind = r.peek();
-      if (!kind) return std::nullopt;
+      if (!kind) return none();
       if (*kind == json::Kind::String) {
-        auto member = r.read_owned_string();
-        if (!member) return std::nullopt;
-        found = std::move(*member);
+        written_at = r.position() + 1;
+        auto member = r.read_string_in_place(text.data());
+        if (!member) return none();
+        written_end = r.position() - 1;
+        found = *member;
         continue;
       }
-      found.reset();
     }
-    if (!r.skip_value()) return std::nullopt;
+    if (!r.skip_value()) return none();
   }
   return found;
 }

@@ -22,8 +22,10 @@ Result<CheckedArgs> read_call_args(std::string_view command, std::string_view te
 // The generic value of a text read_call_args accepted.
 nlohmann::json call_args_value(std::string_view text);
 
-// The text of member `key` of an accepted text, its escapes decoded; none when the object has no such
-// member or its last one (the one the generic value keeps) is no text.
-std::optional<std::string> call_args_text_member(std::string_view text, std::string_view key);
+// Member `key` of an accepted text, its escapes decoded in place in `text` (so a whole document needs no
+// buffer of its own): a view into `text`, whose bytes are then no longer the arguments. None when the
+// object has no such member or its last one (the one the generic value keeps) is no text; `text` then
+// still reads as the same arguments.
+std::optional<std::string_view> decode_call_args_text_member(std::string& text, std::string_view key);
 
 }  // namespace zantel_lib::platform::shell

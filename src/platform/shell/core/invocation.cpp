@@ -63,6 +63,9 @@ bool Invocation::args_from_text() const {
 const std::string& Invocation::args_text() const {
   return state_->args_text;
 }
+std::string& Invocation::args_text_to_take() {
+  return state_->args_text;
+}
 
 bool Invocation::pending() const {
   return state_ && !state_->answered.load();

@@ -70,7 +70,9 @@ TEST(CallArgs, TheValueIsTheWholeReadingOfTheText) {
   }
 }
 
-TEST(CallArgs, ATextMemberIsReadOutOfTheTextAsTheValueHoldsIt) {
+// The member is decoded in place in the text; when none is found the text still reads as it came, even
+// after an earlier member of that name was decoded in place.
+TEST(CallArgs, ATextMemberIsDecodedInPlaceAsTheValueHoldsIt) {
   struct Case {
     std::string text;
     std::optional<std::string> member;  // of "json"
@@ -79,10 +81,14 @@ TEST(CallArgs, ATextMemberIsReadOutOfTheTextAsTheValueHoldsIt) {
       {R"({"json":"plain"})", "plain"},
       {R"({"json":"{\"a\":[1,\"\\u00e9\"]}\n"})", "{\"a\":[1,\"\\u00e9\"]}\n"},
       {R"({"json":"caf\u00e9 \ud83d\ude00"})", "caf\xc3\xa9 \xf0\x9f\x98\x80"},
+      {R"({"json":"\"\\\/\b\f\n\r\t\u0041"})", "\"\\/\b\f\n\r\tA"},
       {R"({"other":"x","json":""})", ""},
       {R"({"json":"first","json":"second"})", "second"},
+      {R"({"json":"fi\"rst\n","json":"sec\u00e9ond","x":"\"after\""})", "sec\xc3\xa9ond"},
       // The value keeps the last member, so a last one that is no text is no text.
       {R"({"json":"first","json":1})", std::nullopt},
+      {R"({"json":"fi\"rst\n","json":1})", std::nullopt},
+      {R"({"json":"a\\b\"","other":"c\"d","json":{"e":"\n"}})", std::nullopt},
       {R"({"json":1,"json":"second"})", "second"},
       {R"({"other":{"json":"nested"}})", std::nullopt},
       {R"({"json":null})", std::nullopt},
@@ -91,8 +97,17 @@ TEST(CallArgs, ATextMemberIsReadOutOfTheTextAsTheValueHoldsIt) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(read_call_args("c", c.text)) << c.text;
-    EXPECT_EQ(call_args_text_member(c.text, "json"), c.member) << c.text;
     const auto value = call_args_value(c.text);
+    std::string text = c.text;
+    const auto member = decode_call_args_text_member(text, "json");
+    EXPECT_EQ(member, c.member) << c.text;
+    if (member) {
+      EXPECT_GE(member->data(), text.data()) << "decoded within the text";
+      EXPECT_LE(member->data() + member->size(), text.data() + text.size());
+    } else {
+      EXPECT_TRUE(read_call_args("c", text)) << text;
+      EXPECT_EQ(call_args_value(text), value) << c.text;
+    }
     const auto it = value.find("json");
     EXPECT_EQ(it != value.end() && it->is_string(), c.member.has_value()) << c.text;
     if (c.member) {
