@@ -332,6 +332,10 @@ Statement::~Statement() {
 }
 
 Result<void> Statement::bind(int index, const Param& value) {
+  return bind(index, value, false);
+}
+
+Result<void> Statement::bind(int index, const Param& value, bool in_place) {
   const int rc = std::visit(
       [&](const auto& v) -> int {
         using V = std::decay_t<decltype(v)>;
@@ -344,7 +348,7 @@ Result<void> Statement::bind(int index, const Param& value) {
         } else {
           // A null data pointer would bind NULL; an empty text must stay ''.
           return sqlite3_bind_text64(stmt_, index, v.data() == nullptr ? "" : v.data(), v.size(),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+                                     in_place ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
         }
       },
       value.value());
@@ -355,7 +359,7 @@ Result<void> Statement::bind(int index, const Param& value) {
 Result<void> Statement::bind_all(std::initializer_list<Param> values) {
   int index = 1;
   for (const Param& value : values) {
-    if (auto bound = bind(index++, value); !bound) return bound;
+    if (auto bound = bind(index++, value, true); !bound) return bound;
   }
   return {};
 }

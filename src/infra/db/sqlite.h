@@ -116,8 +116,10 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
+  // The engine keeps a copy of a text.
   Result<void> bind(int index, const Param& value);
-  // Binds ?1, ?2, ... in order.
+  // Binds ?1, ?2, ... in order, each text in place: the caller's bytes must stay until the statement
+  // has run and gone back (a connection's own runs, which step it within the call).
   Result<void> bind_all(std::initializer_list<Param> values);
   // True when a row is ready (see row()), false when the statement has run to its end.
   Result<bool> step();
@@ -130,6 +132,7 @@ class Statement {
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
   Statement(sqlite3* db, std::shared_ptr<StatementCache> home, CachedStatement& slot);
   void release();
+  Result<void> bind(int index, const Param& value, bool in_place);
   sqlite3* db_;
   sqlite3_stmt* stmt_;
   // Set while the statement is on loan from the cache: where it goes back to.
