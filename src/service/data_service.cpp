@@ -23,11 +23,15 @@ namespace zantel_lib::service::data_service {
 namespace {
 
 // The valuations of a document as the import reads them: each checked as it is read (its record, its
-// amount) and kept as its text alone, to be read again from there as it is stored, so that no list of
-// every valuation is built.
+// amount) and kept as its text and amount alone, to be read again from there as it is stored, so that
+// no list of every valuation's record is built.
+struct CheckedValuation {
+  std::string_view text;
+  platform::Decimal amount;  // as it is stored; zero for one refused
+};
 struct CheckedValuations {
-  std::vector<std::string_view> texts;     // in document order
-  std::optional<platform::Error> refused;  // the first valuation whose amount is refused
+  std::vector<CheckedValuation> valuations;  // in document order
+  std::optional<platform::Error> refused;    // the first valuation whose amount is refused
 };
 
 // The backup document as the import reads it: every list but the valuations as records.
@@ -67,9 +71,9 @@ struct Codec<service::data_service::CheckedValuations> {
       const std::size_t start = r.position();
       auto v = Codec<model::AssetSnapshot>::read(r);
       if (!v) return fwd(v);
-      out.texts.push_back(r.text_since(start));
-      if (auto amount = service::data_service::stored_amount(*v); !amount && !out.refused)
-        out.refused = std::move(amount.error());
+      auto amount = service::data_service::stored_amount(*v);
+      out.valuations.push_back({r.text_since(start), amount.value_or(platform::Decimal())});
+      if (!amount && !out.refused) out.refused = std::move(amount.error());
       return {};
     });
     if (!read) return fwd(read);
@@ -151,14 +155,12 @@ Result<void> write_each(Connection& connection, const std::vector<T>& records, W
   return {};
 }
 
-// Each valuation read again from its checked text and stored with its amount.
-Result<void> insert_valuations(Connection& connection, const CheckedValuations& valuations) {
-  for (const std::string_view text : valuations.texts) {
+// Each valuation read again from its checked text and stored with the amount its check gave.
+Result<void> insert_valuations(Connection& connection, const CheckedValuations& checked) {
+  for (const auto& [text, amount] : checked.valuations) {
     auto v = platform::json::from_text<model::AssetSnapshot>(text);
     if (!v) return fwd(v);
-    auto amount = stored_amount(*v);
-    if (!amount) return fwd(amount);
-    v->amount = *amount;
+    v->amount = amount;
     if (auto written = snapshot_repo::upsert_asset_snapshot(connection, *v); !written) return written;
   }
   return {};
