@@ -191,14 +191,16 @@ void recompute_positions(Connection& connection, const ImportedDocument& documen
   }
 }
 
-// Opens the path and runs `work` in one write transaction; rolled back unless everything succeeded.
+// Runs `work` in one write transaction on the thread's kept connection to the path, whose page cache
+// and statements outlast the call; rolled back unless everything succeeded.
 template <class Work>
 Result<void> in_transaction(const std::filesystem::path& db_path, Work&& work) {
-  auto connection = infra::db::open_connection(db_path);
-  if (!connection) return fwd(connection);
-  auto scope = infra::db::Transaction::begin(*connection);
+  auto lease = infra::db::lease_connection(db_path);
+  if (!lease) return fwd(lease);
+  Connection& connection = *lease;
+  auto scope = infra::db::Transaction::begin(connection);
   if (!scope) return fwd(scope);
-  if (auto done = work(*connection); !done) return done;
+  if (auto done = work(connection); !done) return done;
   return scope->commit();
 }
 

@@ -1,7 +1,8 @@
 // The whole-database operations on the user's records: the backup document built from a database file
 // (export), a document put in place of the records (import) and the records deleted (clear). Each call
-// opens its own connection on the path it is given and closes it before returning; nothing is kept
-// between calls. Runs on the caller's thread; other connections are kept apart by the engine's locking.
+// works on the calling thread's kept connection to the path it is given (infra/db/connection_lease.h),
+// which is closed rather than kept after a failure of the engine. Runs on the caller's thread; other
+// connections are kept apart by the engine's locking.
 #pragma once
 
 #include <filesystem>
