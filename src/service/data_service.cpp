@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <deque>
+
 #include "infra/db/connection_lease.h"
 #include "infra/db/db.h"
 #include "infra/db/transaction.h"
@@ -23,18 +25,15 @@ namespace zantel_lib::service::data_service {
 namespace {
 
 // The valuations of a document as the import reads them: each checked as it is read (its record, its
-// amount) and kept as its text and amount alone, to be read again from there as it is stored, so that
-// no list of every valuation's record is built.
-struct CheckedValuation {
-  std::string_view text;
-  platform::Decimal amount;  // as it is stored; zero for one refused
-};
+// amount) and kept with the amount it is stored with. A deque, which grows without moving the records
+// already read or asking for one block of all of them (at 100k, tens of megabytes mapped afresh at each
+// call).
 struct CheckedValuations {
-  std::vector<CheckedValuation> valuations;  // in document order
-  std::optional<platform::Error> refused;    // the first valuation whose amount is refused
+  std::deque<model::AssetSnapshot> valuations;  // in document order
+  std::optional<platform::Error> refused;       // the first valuation whose amount is refused
 };
 
-// The backup document as the import reads it: every list but the valuations as records.
+// The backup document as the import reads it.
 struct ImportedDocument {
   std::string version;
   std::string timestamp;
@@ -68,12 +67,14 @@ struct Codec<service::data_service::CheckedValuations> {
   static Result<service::data_service::CheckedValuations> read(TextReader& r) {
     service::data_service::CheckedValuations out;
     auto read = read_elements(r, [&]() -> Result<void> {
-      const std::size_t start = r.position();
-      auto v = Codec<model::AssetSnapshot>::read(r);
-      if (!v) return fwd(v);
-      auto amount = service::data_service::stored_amount(*v);
-      out.valuations.push_back({r.text_since(start), amount.value_or(platform::Decimal())});
+      model::AssetSnapshot& v = out.valuations.emplace_back();
+      if (auto got = Codec<model::AssetSnapshot>::read_into(r, v); !got) return got;
+      auto amount = service::data_service::stored_amount(v);
       if (!amount && !out.refused) out.refused = std::move(amount.error());
+      v.amount = amount.value_or(platform::Decimal());
+      // The database sets both time stamps: the document's are not kept.
+      v.created_at = std::string();
+      v.updated_at = std::string();
       return {};
     });
     if (!read) return fwd(read);
@@ -147,21 +148,10 @@ Result<void> delete_records(Connection& connection) {
 }
 
 // Each record in document order through its repository; the first failure ends the insert.
-template <class T, class Write>
-Result<void> write_each(Connection& connection, const std::vector<T>& records, Write&& write) {
+template <class Records, class Write>
+Result<void> write_each(Connection& connection, const Records& records, Write&& write) {
   for (const auto& record : records) {
     if (auto written = write(connection, record); !written) return written;
-  }
-  return {};
-}
-
-// Each valuation read again from its checked text and stored with the amount its check gave.
-Result<void> insert_valuations(Connection& connection, const CheckedValuations& checked) {
-  for (const auto& [text, amount] : checked.valuations) {
-    auto v = platform::json::from_text<model::AssetSnapshot>(text);
-    if (!v) return fwd(v);
-    v->amount = amount;
-    if (auto written = snapshot_repo::upsert_asset_snapshot(connection, *v); !written) return written;
   }
   return {};
 }
@@ -174,7 +164,10 @@ Result<void> insert_records(Connection& connection, const ImportedDocument& docu
     return written;
   if (auto written = write_each(connection, document.assets, asset_repo::create_asset); !written)
     return written;
-  if (auto written = insert_valuations(connection, document.snapshots); !written) return written;
+  if (auto written =
+          write_each(connection, document.snapshots.valuations, snapshot_repo::upsert_asset_snapshot);
+      !written)
+    return written;
   return write_each(connection, document.life_events, life_event_repo::upsert_life_event);
 }
 
