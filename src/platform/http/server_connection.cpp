@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <sys/socket.h>
 
+#include <array>
+
+#include "platform/http/answer_head.h"
 #include "platform/log/log.h"
 #include "platform/runtime/panic.h"
 #include "platform/text/ascii.h"
@@ -16,7 +19,6 @@ constexpr std::string_view kKeepAliveFrame = ": keep-alive\n\n";
 constexpr auto kLingerTime = std::chrono::seconds(1);
 // An answer this small is copied whole for the direct write; a larger one goes through the strand.
 constexpr std::size_t kDirectAnswerLimit = 64 * 1024;
-constexpr std::size_t kDirectHeadRoom = 512;  // an answer's status line and headers
 constexpr std::size_t kReadSize = 4096;
 
 class ConnectionExchange final : public Exchange {
@@ -157,13 +159,8 @@ void Connection::wait_request() {
     return;
   }
   const auto now = std::chrono::steady_clock::now();
-  bool armed = false;
-  {
-    std::lock_guard lock(direct_mutex_);
-    idle_since_ = now;
-    armed = read_ahead_;
-  }
-  if (!armed) read_ahead();
+  idle_since_ = now;
+  if ((direct_state_.load(std::memory_order_acquire) & kReadArmed) == 0) read_ahead();
   arm_idle_check(now + core_->options.idle_timeout);
 }
 
@@ -171,10 +168,7 @@ void Connection::wait_request() {
 // wakes the I/O thread, not the answer given on another one. It takes no time limit of the stream's:
 // the idle check ends a connection that waits too long.
 void Connection::read_ahead() {
-  {
-    std::lock_guard lock(direct_mutex_);
-    read_ahead_ = true;
-  }
+  direct_state_.fetch_or(kReadArmed, std::memory_order_acq_rel);
   stream_.socket().async_read_some(buffer_.prepare(kReadSize),
                                    [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                                      self->on_read_ahead(error, bytes);
@@ -183,12 +177,8 @@ void Connection::read_ahead() {
 
 void Connection::on_read_ahead(beast::error_code error, std::size_t bytes) {
   if (phase_ == Phase::closed) return;
-  bool answered = false;
-  {
-    std::lock_guard lock(direct_mutex_);
-    read_ahead_ = false;
-    answered = std::exchange(direct_done_, false);
-  }
+  const bool answered =
+      (direct_state_.fetch_and(~(kReadArmed | kDirectDone), std::memory_order_acq_rel) & kDirectDone) != 0;
   if (error) {
     peer_ended_ = true;
   } else {
@@ -231,10 +221,8 @@ void Connection::arm_idle_check(std::chrono::steady_clock::time_point due) {
 void Connection::check_idle() {
   if (phase_ == Phase::closed) return;
   std::optional<std::chrono::steady_clock::time_point> since;
-  {
-    std::lock_guard lock(direct_mutex_);
-    if (phase_ == Phase::waiting || direct_done_) since = idle_since_;
-  }
+  if (phase_ == Phase::waiting || (direct_state_.load(std::memory_order_acquire) & kDirectDone) != 0)
+    since = idle_since_;
   const auto now = std::chrono::steady_clock::now();
   if (since) {
     const auto due = *since + core_->options.idle_timeout;
@@ -436,11 +424,8 @@ void Connection::serve() {
   stream_.expires_never();
   phase_ = Phase::handling;
   owed_ = shared_from_this();  // an answer is owed: no write holds the connection meanwhile
-  {
-    std::lock_guard lock(direct_mutex_);
-    direct_open_ = true;
-    direct_keep_alive_ = keep_alive_;
-  }
+  direct_keep_alive_ = keep_alive_;
+  direct_state_.fetch_or(kDirectOpen, std::memory_order_acq_rel);
   request_.body = std::move(parser_->get().body());
   parser_.reset();
   // Before the call is handed on, so that the I/O thread sleeps until the next request comes.
@@ -495,40 +480,36 @@ void Connection::drain() {
 
 void Connection::respond(Reply response) {
   if (phase_ != Phase::handling) return;
-  {
-    std::lock_guard lock(direct_mutex_);
-    direct_open_ = false;
-  }
+  direct_state_.fetch_and(~kDirectOpen, std::memory_order_acq_rel);
   write(std::move(response), keep_alive_ && !core_->stopping());
 }
 
 DirectWrite Connection::write_directly(Reply& response) {
   if (response.body.size() > kDirectAnswerLimit) return DirectWrite::declined;
-  std::lock_guard lock(direct_mutex_);
-  if (!direct_open_) return DirectWrite::declined;
+  // Claimed first, so that the strand leaves the answer to this thread; the text is made and sent
+  // without a lock the I/O thread takes as the next request comes.
+  if ((direct_state_.fetch_and(~kDirectOpen, std::memory_order_acq_rel) & kDirectOpen) == 0)
+    return DirectWrite::declined;
   const bool keep_alive = direct_keep_alive_ && !core_->stopping();
-  auto whole = answer_message(response, keep_alive);
-  bhttp::serializer<false, bhttp::string_body> serializer(whole);
-  std::string text;
-  text.reserve(kDirectHeadRoom + whole.body().size());  // grown once, not at each part
-  beast::error_code error;
-  while (!error && !serializer.is_done()) {
-    serializer.next(error, [&](beast::error_code&, const auto& buffers) {
-      text += beast::buffers_to_string(buffers);
-      serializer.consume(beast::buffer_bytes(buffers));
-    });
+  std::string text = head_of(response, keep_alive, head_request_ ? 0 : response.body.size());
+  if (!head_request_) text += response.body;
+  ssize_t sent = 0;
+  {
+    std::lock_guard lock(socket_mutex_);
+    if (!socket_closed_)
+      sent = ::send(stream_.socket().native_handle(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   }
-  if (error) return DirectWrite::declined;
-  const ssize_t sent =
-      ::send(stream_.socket().native_handle(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   // Nothing went out: the strand writes it, and meets any error itself.
   if (sent <= 0) return DirectWrite::declined;
-  direct_open_ = false;
   direct_keep_alive_ = keep_alive;
   direct_rest_ = text.substr(static_cast<std::size_t>(sent));
-  if (!direct_rest_.empty() || !keep_alive || !read_ahead_) return DirectWrite::taken;
-  direct_done_ = true;
+  if (!direct_rest_.empty() || !keep_alive) return DirectWrite::taken;
   idle_since_ = std::chrono::steady_clock::now();
+  // Finished only while the read for the next request is armed: its completion then finishes the answer.
+  auto state = direct_state_.load(std::memory_order_acquire);
+  do {
+    if ((state & kReadArmed) == 0) return DirectWrite::taken;
+  } while (!direct_state_.compare_exchange_weak(state, state | kDirectDone, std::memory_order_acq_rel));
   (void)core_->stand(this, Standing::idle);  // an evicted connection's close is on its way
   return DirectWrite::finished;
 }
@@ -550,21 +531,17 @@ void Connection::written_directly() {
                     });
 }
 
-bhttp::response<bhttp::string_body> Connection::answer_message(Reply response, bool keep_alive) const {
-  bhttp::response<bhttp::string_body> whole(static_cast<bhttp::status>(response.status), 11);
-  if (!response.content_type.empty()) whole.set(bhttp::field::content_type, response.content_type);
-  for (auto& [name, value] : response.headers) whole.set(name, value);
-  whole.keep_alive(keep_alive);
-  whole.content_length(response.body.size());
-  if (!head_request_) whole.body() = std::move(response.body);
-  return whole;
+std::string Connection::head_of(const Reply& response, bool keep_alive, std::size_t room) const {
+  return answer_head(response.status, response.content_type, response.headers, keep_alive,
+                     response.body.size(), room);
 }
 
 void Connection::write(Reply response, bool keep_alive) {
   phase_ = Phase::writing;
   owed_.reset();  // the write holds it from here
-  response_.emplace(answer_message(std::move(response), keep_alive));
-  serializer_.emplace(*response_);
+  out_head_ = head_of(response, keep_alive);
+  out_body_ = head_request_ ? std::string() : std::move(response.body);
+  out_written_ = 0;
   write_more(keep_alive);
 }
 
@@ -572,20 +549,27 @@ void Connection::write(Reply response, bool keep_alive) {
 // again, so a large answer to a slow reader completes while one to a peer that stopped reading ends.
 void Connection::write_more(bool keep_alive) {
   stream_.expires_after(core_->options.request_timeout);
-  bhttp::async_write_some(stream_, *serializer_,
-                          [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
-                            if (!error && self->phase_ != Phase::closed && !self->serializer_->is_done()) {
-                              self->write_more(keep_alive);
-                              return;
-                            }
-                            self->on_written(error, keep_alive);
-                          });
+  const std::size_t head_done = std::min(out_written_, out_head_.size());
+  const std::array<asio::const_buffer, 2> rest{
+      asio::buffer(out_head_.data() + head_done, out_head_.size() - head_done),
+      asio::buffer(out_body_.data() + (out_written_ - head_done),
+                   out_body_.size() - (out_written_ - head_done))};
+  stream_.async_write_some(rest,
+                           [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t n) {
+                             self->out_written_ += n;
+                             if (!error && self->phase_ != Phase::closed &&
+                                 self->out_written_ < self->out_head_.size() + self->out_body_.size()) {
+                               self->write_more(keep_alive);
+                               return;
+                             }
+                             self->on_written(error, keep_alive);
+                           });
 }
 
 void Connection::on_written(beast::error_code error, bool keep_alive) {
   if (phase_ == Phase::closed) return;
-  serializer_.reset();
-  response_.reset();
+  out_head_.clear();
+  out_body_.clear();
   if (!error && refused_) {
     linger();
     return;
@@ -599,10 +583,7 @@ void Connection::on_written(beast::error_code error, bool keep_alive) {
 
 void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   owed_.reset();
-  {
-    std::lock_guard lock(direct_mutex_);
-    direct_open_ = false;
-  }
+  direct_state_.fetch_and(~kDirectOpen, std::memory_order_acq_rel);
   stream_state_ = std::move(state);
   if (phase_ != Phase::handling) {
     stream_state_->finish();
@@ -623,21 +604,13 @@ void Connection::begin_stream(Reply head, std::shared_ptr<StreamState> state) {
   stream_.expires_never();
   // No length: the stream lasts until either side closes the connection.
   std::string text =
-      fmt::format("HTTP/1.1 {} {}\r\n", head.status,
-                  std::string_view(bhttp::obsolete_reason(static_cast<bhttp::status>(head.status))));
-  if (!head.content_type.empty()) text += fmt::format("Content-Type: {}\r\n", head.content_type);
-  for (const auto& [name, value] : head.headers) text += fmt::format("{}: {}\r\n", name, value);
-  text += "Connection: close\r\n\r\n";
+      answer_head(head.status, head.content_type, head.headers, false, std::nullopt, head.body.size());
   text += head.body;
   stream_queue_.push_back(std::move(text));
   write_stream_front();
   // The client sends nothing more on an event stream: a completed read means it went away. A read armed
   // for a next request serves as such.
-  bool armed = false;
-  {
-    std::lock_guard lock(direct_mutex_);
-    armed = read_ahead_;
-  }
+  const bool armed = (direct_state_.load(std::memory_order_acquire) & kReadArmed) != 0;
   if (peer_ended_) {
     close();
     return;
@@ -685,11 +658,7 @@ void Connection::ping_stream() {
 }
 
 void Connection::stop_when_idle() {
-  bool answered = false;
-  {
-    std::lock_guard lock(direct_mutex_);
-    answered = direct_done_;
-  }
+  const bool answered = (direct_state_.load(std::memory_order_acquire) & kDirectDone) != 0;
   if (!answered && (phase_ == Phase::handling || phase_ == Phase::writing || phase_ == Phase::lingering))
     return;
   close();
@@ -702,9 +671,10 @@ void Connection::close() {
   beast::error_code ignored;
   ping_.cancel();
   idle_timer_.cancel();
+  direct_state_.fetch_and(~kDirectOpen, std::memory_order_acq_rel);
   {
-    std::lock_guard lock(direct_mutex_);
-    direct_open_ = false;
+    std::lock_guard lock(socket_mutex_);
+    socket_closed_ = true;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.socket().close(ignored);
   }

@@ -3,6 +3,7 @@
 // threads reach a connection through the Gate, which the server closes before its runtime ends.
 #pragma once
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <condition_variable>
@@ -221,7 +222,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_body(beast::error_code error);
   void serve();
   void refuse(Reply response);
-  bhttp::response<bhttp::string_body> answer_message(Reply response, bool keep_alive) const;
+  // The answer's head with its length, and `room` reserved behind it.
+  std::string head_of(const Reply& response, bool keep_alive, std::size_t room = 0) const;
   void write(Reply response, bool keep_alive);
   void write_more(bool keep_alive);
   void on_written(beast::error_code error, bool keep_alive);
@@ -236,8 +238,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<HttpServer::Core> core_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<RequestText>> parser_;
-  std::optional<bhttp::response<bhttp::string_body>> response_;
-  std::optional<bhttp::response_serializer<bhttp::string_body>> serializer_;  // writes response_
+  // The answer the strand writes, and how much of the two went out.
+  std::string out_head_;
+  std::string out_body_;
+  std::size_t out_written_ = 0;
   IncomingRequest request_;
   Phase phase_ = Phase::reading;
   bool keep_alive_ = false;
@@ -255,15 +259,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool idle_armed_ = false;
   bool peer_ended_ = false;  // a read met the end of the stream (or an error) while an answer was owed
   std::string interim_;      // "100 Continue" while it is written
-  // The socket while a handler owes an answer: write_directly may use it off the strand, and close()
-  // takes the lock before closing it.
-  std::mutex direct_mutex_;
-  bool direct_open_ = false;  // a handler owes an answer and nothing else writes
+  // What the strand and a thread answering off it (write_directly) tell each other, as bits: a handler
+  // owes an answer that nothing else writes (claimed by whoever clears it first); a read for the next
+  // request is armed; the answer went out whole off the strand, which has not yet finished it.
+  static constexpr unsigned kDirectOpen = 1, kReadArmed = 2, kDirectDone = 4;
+  std::atomic<unsigned> direct_state_{0};
+  // Held by write_directly while it sends and by close() while it closes, so that a send never meets
+  // a descriptor number the system has handed on.
+  std::mutex socket_mutex_;
+  bool socket_closed_ = false;
+  // Set by the strand before the answer is opened, read by the thread that claimed it.
   bool direct_keep_alive_ = false;
-  std::string direct_rest_;   // what the socket did not take at once, written on the strand
-  bool read_ahead_ = false;   // a read for the next request is armed
-  bool direct_done_ = false;  // written whole off the strand, which the strand has not yet finished
-  std::chrono::steady_clock::time_point idle_since_;  // the end of the last answer
+  std::string direct_rest_;  // what the socket did not take at once, written on the strand
+  // The end of the last answer: written by the strand, or off it before kDirectDone is set.
+  std::chrono::steady_clock::time_point idle_since_;
   char discard_[4096];
 };
 
