@@ -28,7 +28,9 @@ McpStatus read_status(const McpService& service) {
   status.running = service.running();
   status.port = service.port();
   if (status.running) status.url = service::mcp_service::server_url(status.port);
-  status.pid = static_cast<std::uint32_t>(::getpid());
+  // Asked of the system once: a status poll is the page's most frequent call.
+  static const auto pid = static_cast<std::uint32_t>(::getpid());
+  status.pid = pid;
   status.allow_write = service.allow_write();
   return status;
 }
