@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <array>
+#include <charconv>
 
 #include "platform/text/ascii.h"
 
@@ -23,19 +23,24 @@ bool tokens_equal(std::string_view provided, std::string_view expected) {
 
 }  // namespace
 
+// Compared in place: every request of the page passes here.
 bool is_own_host(std::string_view host, std::uint16_t port) {
-  const std::string wanted_port = fmt::format(":{}", port);
-  const std::string lowered = text::to_lower_ascii(host);
-  for (const std::string_view name : std::array<std::string_view, 3>{"127.0.0.1", "localhost", "[::1]"}) {
-    if (lowered == fmt::format("{}{}", name, wanted_port)) return true;
-  }
-  return false;
+  const std::size_t colon = host.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
+  if (host.substr(colon + 1) != std::string_view(digits, static_cast<std::size_t>(end - digits)))
+    return false;
+  const std::string_view name = host.substr(0, colon);
+  return text::equals_ignoring_case(name, "127.0.0.1") || text::equals_ignoring_case(name, "localhost") ||
+         text::equals_ignoring_case(name, "[::1]");
 }
 
 std::optional<Refusal> check_access(const RequestHead& request, std::uint16_t port, std::string_view token) {
   if (!is_own_host(request.host, port)) return Refusal{403, "this bridge answers only its own loopback host"};
-  if (request.origin &&
-      text::to_lower_ascii(*request.origin) != "http://" + text::to_lower_ascii(request.host)) {
+  constexpr std::string_view kScheme = "http://";
+  if (request.origin && !(text::starts_with_ignoring_case(*request.origin, kScheme) &&
+                          text::equals_ignoring_case(request.origin->substr(kScheme.size()), request.host))) {
     return Refusal{403, "requests from other origins are refused"};
   }
   if (!request.ipc) return std::nullopt;

@@ -6,6 +6,8 @@
 namespace zantel_lib::platform::shell {
 
 std::string percent_decode(std::string_view text) {
+  // A command's name, as every call carries it: nothing to decode or replace.
+  if (text.find('%') == std::string_view::npos && text::is_ascii(text)) return std::string(text);
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
