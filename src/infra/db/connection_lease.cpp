@@ -48,6 +48,8 @@ ConnectionLease::~ConnectionLease() {
 }
 
 Result<ConnectionLease> lease_connection(const std::filesystem::path& path) {
+  // A file refused since the connection was kept is refused to it as to a fresh one.
+  if (auto refused = write_refusal(path)) return platform::fail(std::move(*refused));
   if (auto reused = take_kept(path)) return ConnectionLease(path, std::move(*reused));
   auto opened = open_connection(path);
   if (!opened) return fwd(opened);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "infra/db/connection_lease.h"
 #include "infra/db/log_target.h"
 #include "platform/fs/private_files.h"
 #include "platform/log/log.h"
@@ -172,7 +173,8 @@ Result<void> init_db(const std::filesystem::path& path) {
     place_new_database(path);
   }
   if (auto made = platform::fs::create_private_file(path); !made) return made;
-  auto connection = open_connection(path);
+  // Leased, so that the thread keeps it, with the schema it read, for its next command on the file.
+  auto connection = lease_connection(path);
   if (!connection) return fwd(connection);
   return run_migrations(*connection);
 }

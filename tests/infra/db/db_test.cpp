@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "infra/db/connection_lease.h"
 #include "infra/test_db.h"
 #include "platform/log/log_capture.h"
 
@@ -149,6 +150,10 @@ TEST(InitDb, AFileOfANewerVersionIsRefusedAndLeftAsItIs) {
   auto opened = open_connection(path);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().message(), refusal);
+  // Nor is it lent the connection the first opening left to this thread.
+  auto leased = lease_connection(path);
+  ASSERT_FALSE(leased);
+  EXPECT_EQ(leased.error().message(), refusal);
   EXPECT_TRUE(zantel_test::read_file(path) == before) << "the file changed";
 }
 
