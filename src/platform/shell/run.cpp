@@ -3,9 +3,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -40,9 +38,9 @@ Result<void> run_window_module(AppConfig config, const WindowConfig& window, con
 
 struct Transport::Bridge {
   // Run by the process's main thread: setup and the synchronous calls. It has no I/O of its own (the
-  // bridge catches the signals), so a call posted to it wakes the thread without the poster holding
-  // the context's lock across the wake-up, as it does for a thread asleep in the context's I/O wait.
+  // bridge catches the signals), and the thread sleeps between its tasks on main_thread's own word.
   boost::asio::io_context io;
+  std::shared_ptr<BridgeMainThread> main_thread = std::make_shared<BridgeMainThread>(io);
   std::unique_ptr<WebBridge> bridge;
 };
 
@@ -69,12 +67,10 @@ class SignalsHeld {
 
 Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, Transport::Bridge& transport) {
   auto& io = transport.io;
-  auto main_thread = std::make_shared<BridgeMainThread>(io);
+  const auto& main_thread = transport.main_thread;
   App app(std::move(config), main_thread, std::make_shared<DetachedWindow>(std::string(window.label)));
   auto& bridge = *transport.bridge;
   bridge.attach(app.handle());
-  const auto work = boost::asio::make_work_guard(io);  // until a signal or a failed setup stops it
-
   // Calls wait for setup (App), so the bridge goes on serving while setup (the database among it)
   // runs here.
   std::optional<Result<void>> setup;
@@ -83,7 +79,7 @@ Result<void> run_web_bridge(AppConfig config, const WindowConfig& window, Transp
     setup = std::move(outcome);
     if (failed) io.stop();  // the start-up ends
   });
-  io.run();             // until SIGINT or SIGTERM, or a failed setup
+  main_thread->run();   // until SIGINT or SIGTERM, or a failed setup
   main_thread->stop();  // the calls still queued answer at once
   bridge.stop();
   return setup.value_or(Result<void>{});
@@ -110,8 +106,7 @@ Result<Transport> open_transport(const AssetTable& assets) {
   auto bridge = WebBridge::serve(assets, std::move(*listener));
   if (!bridge) return fwd(bridge);
   // Behind what the main thread has queued by then, as a signal handled there would be.
-  (*bridge)->catch_stop_signals(
-      [&io = transport.bridge_->io] { boost::asio::post(io, [&io] { io.stop(); }); });
+  (*bridge)->catch_stop_signals([main_thread = transport.bridge_->main_thread] { main_thread->quit(); });
   transport.bridge_->bridge = std::move(*bridge);
   return transport;
 }

@@ -1,6 +1,7 @@
 // The main thread of a run under the web bridge: the process's own main thread, working an Asio I/O
 // context, so no thread of its own starts and one loop ends the run.
-// post() and is_current() are safe from any thread; stop() where the context runs, once it stopped.
+// post(), quit() and is_current() are safe from any thread; run() on the thread that is to be the main
+// thread; stop() there, once run() returned.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,12 @@ class BridgeMainThread final : public MainThread {
 
   void post(Task task) override;
   bool is_current() const override;
+  // Runs the tasks as they come until one stops the context (or quit() does). Between them the thread
+  // sleeps on a word of its own, which a post wakes with one call, rather than in the context's wait,
+  // whose wake-up costs the poster a call and the woken thread another.
+  void run();
+  // Ends run() once the tasks posted before have run.
+  void quit();
   // Drops the tasks still queued and every one posted later (a dropped call answers itself).
   void stop();
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -42,6 +44,30 @@ TEST(BridgeMainThread, RunsTasksInOrderOnTheThreadThatRunsTheContext) {
     for (int t = 0; t < kTasks; ++t) EXPECT_EQ(seen[p][t], t);
   }
   EXPECT_EQ(not_current, 0);
+}
+
+// run() sleeps between tasks and wakes for each one posted from another thread, however the posts fall
+// against its sleep; quit() ends it behind the tasks posted before.
+TEST(BridgeMainThread, RunWakesForEveryTaskPostedFromAnotherThreadAndEndsAtQuit) {
+  boost::asio::io_context io;
+  BridgeMainThread main_thread(io);
+  std::vector<int> seen;  // touched only by the tasks
+  std::thread runner([&] { main_thread.run(); });
+  for (int i = 0; i < 200; ++i) {
+    main_thread.post([&seen, i] { seen.push_back(i); });
+    if (i % 2 == 1) continue;  // every other task is awaited, so the thread has gone to sleep again
+    std::promise<void> ran;
+    main_thread.post([&ran] { ran.set_value(); });
+    ASSERT_EQ(ran.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready)
+        << "task " << i << " was not run";
+  }
+  main_thread.post([&seen] { seen.push_back(-1); });
+  main_thread.quit();
+  runner.join();
+  main_thread.stop();
+  ASSERT_EQ(seen.size(), 201u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_EQ(seen.back(), -1);
 }
 
 // What a stopped main thread still holds, and whatever comes later, is dropped unrun, and dropping a
