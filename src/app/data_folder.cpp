@@ -74,12 +74,15 @@ void tidy_data_folder(const fs::path& folder, const fs::path& db_path, const fs:
   remove_legacy_demo_files(folder);
   replace_planted_link(settings_path);
   // A database is built whole under its temporary name and then moved into place (infra/db).
-  for (const fs::path& file : {settings_path, db_path, sandbox_db_path})
-    platform::fs::remove_leftovers(folder, platform::fs::temporary_prefix(file));
-  platform::fs::remove_leftovers(folder, service::webdav_service::pull_file_prefix(db_path));
-  platform::fs::remove_leftovers(folder, infra::db::kept_copy_temporary_prefix(db_path));
-  platform::fs::remove_leftovers(
-      folder, platform::fs::temporary_prefix(service::webdav_service::sync_state_path(db_path)));
+  const std::string leftovers[] = {
+      platform::fs::temporary_prefix(settings_path),
+      platform::fs::temporary_prefix(db_path),
+      platform::fs::temporary_prefix(sandbox_db_path),
+      service::webdav_service::pull_file_prefix(db_path),
+      infra::db::kept_copy_temporary_prefix(db_path),
+      platform::fs::temporary_prefix(service::webdav_service::sync_state_path(db_path)),
+  };
+  platform::fs::remove_leftovers(folder, leftovers);
 
   std::vector<std::string> changes;
   take_others_permissions(folder, "", changes);

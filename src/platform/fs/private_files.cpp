@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -150,11 +151,14 @@ Result<std::optional<ModeChange>> make_private(const stdfs::path& path) {
   return outcome;
 }
 
-std::size_t remove_leftovers(const stdfs::path& folder, std::string_view prefix) {
+std::size_t remove_leftovers(const stdfs::path& folder, std::span<const std::string> prefixes) {
   std::size_t removed = 0;
   std::error_code ec;
   for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->path().filename().string().starts_with(prefix)) continue;
+    const std::string name = it->path().filename().string();
+    if (std::none_of(prefixes.begin(), prefixes.end(),
+                     [&name](const std::string& prefix) { return name.starts_with(prefix); }))
+      continue;
     std::error_code failed;
     if (stdfs::remove(it->path(), failed)) {
       ++removed;
@@ -164,6 +168,11 @@ std::size_t remove_leftovers(const stdfs::path& folder, std::string_view prefix)
     }
   }
   return removed;
+}
+
+std::size_t remove_leftovers(const stdfs::path& folder, std::string_view prefix) {
+  const std::string one(prefix);
+  return remove_leftovers(folder, std::span<const std::string>(&one, 1));
 }
 
 }  // namespace zantel_lib::platform::fs

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,10 @@ struct ModeChange {
 // is left alone); the owner's stay as they are. The change, or nothing when there was nothing to take.
 Result<std::optional<ModeChange>> make_private(const std::filesystem::path& path);
 
-// Removes every entry of `folder` whose name begins with `prefix` (a symbolic link itself, not what it
-// names); logs a warning for each one that cannot be removed. The number removed.
+// Removes every entry of `folder` whose name begins with one of `prefixes` (a symbolic link itself, not
+// what it names), in one listing of the folder; logs a warning for each one that cannot be removed. The
+// number removed.
+std::size_t remove_leftovers(const std::filesystem::path& folder, std::span<const std::string> prefixes);
 std::size_t remove_leftovers(const std::filesystem::path& folder, std::string_view prefix);
 
 }  // namespace zantel_lib::platform::fs

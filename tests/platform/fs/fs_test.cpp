@@ -192,6 +192,12 @@ TEST_F(FsTest, LeftoversAreRemovedByTheirPrefixLinksWithoutWhatTheyName) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / ".zantel.db.pull-a1B2c3"));
   EXPECT_FALSE(std::filesystem::is_symlink(dir_ / ".zantel.db.pull-link"));
   EXPECT_EQ(remove_leftovers(dir_ / "missing", "x"), 0u);
+
+  for (const char* name : {"a.tmp-1", "b.part-2", "c.tmp-3", "a.tmp"}) std::ofstream(dir_ / name) << "x";
+  const std::string prefixes[] = {"a.tmp-", "b.part-", "c.tmp-"};
+  EXPECT_EQ(remove_leftovers(dir_, prefixes), 3u);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "a.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "keep"));
 }
 
 }  // namespace
