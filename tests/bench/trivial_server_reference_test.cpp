@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <string>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "plain_http.h"
-#include "rounds.h"
 
 namespace {
 
@@ -127,10 +127,17 @@ TEST(TrivialServer, CostsNoMoreCpuPerRequestThanBeastsSynchronousServer) {
       return server.cpu_ms() - start;
     };
   };
-  const auto c = bench::alternate_measures(9, timed(plain, plain_client, plain_request),
-                                           timed(obvious, obvious_client, obvious_request));
-  EXPECT_LT(c.ratio, 1.0) << "the trivial server's CPU per request over Beast's: " << c.ratio << " (rounds "
-                          << c.lowest << "-" << c.highest << ")";
+  // Each side's cheapest round is its cost: on a busy machine a round's clock only gains, by up to
+  // tens of times, as the loopback's packet work is charged to whichever thread is running.
+  auto plain_round = timed(plain, plain_client, plain_request);
+  auto obvious_round = timed(obvious, obvious_client, obvious_request);
+  double plain_ms = plain_round(), obvious_ms = obvious_round();
+  for (int round = 0; round < 15; ++round) {
+    plain_ms = std::min(plain_ms, plain_round());
+    obvious_ms = std::min(obvious_ms, obvious_round());
+  }
+  EXPECT_LT(plain_ms, obvious_ms) << "the trivial server's CPU for 2,000 requests: " << plain_ms
+                                  << " ms, Beast's: " << obvious_ms << " ms";
 }
 
 }  // namespace
