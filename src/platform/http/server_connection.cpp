@@ -507,10 +507,13 @@ DirectWrite Connection::write_directly(Reply& response) {
   idle_since_ = std::chrono::steady_clock::now();
   // Finished only while the read for the next request is armed: its completion then finishes the answer.
   auto state = direct_state_.load(std::memory_order_acquire);
+  if ((state & kReadArmed) == 0) return DirectWrite::taken;
+  // Idle before the answer is published as done: from then on the strand may be serving the next
+  // request, whose standing a later mark would overwrite. The answer has gone out whole by now.
+  (void)core_->stand(this, Standing::idle);  // an evicted connection's close is on its way
   do {
     if ((state & kReadArmed) == 0) return DirectWrite::taken;
   } while (!direct_state_.compare_exchange_weak(state, state | kDirectDone, std::memory_order_acq_rel));
-  (void)core_->stand(this, Standing::idle);  // an evicted connection's close is on its way
   return DirectWrite::finished;
 }
 
