@@ -14,20 +14,24 @@ Result<void> check_exchange_rate(const Decimal& rate) {
   return {};
 }
 
-// The messages are built only for a value refused: this runs for every valuation an import reads.
+// The messages are made only for a value refused: this runs for every valuation an import reads.
 Result<Decimal> valuation_amount(const Decimal& quantity, const Decimal& unit_price,
                                  const Decimal& exchange_rate) {
   if (auto rate = check_exchange_rate(exchange_rate); !rate) return std::unexpected(rate.error());
-  auto amount = quantity.checked_mul(unit_price);
-  if (!amount)
-    return std::unexpected(std::move(amount.error())
-                               .context("Invalid amount: " + quantity.to_string() + " × " +
-                                        unit_price.to_string() + " is beyond the decimal range"));
+  auto amount = platform::with_context(quantity.checked_mul(unit_price), [&] {
+    return "Invalid amount: " + quantity.to_string() + " × " + unit_price.to_string() +
+           " is beyond the decimal range";
+  });
+  if (!amount) return amount;
   // Every view sums the amount in the base currency: a row whose converted value overflows breaks them all.
-  if (auto converted = amount->checked_mul(exchange_rate); !converted)
-    return std::unexpected(std::move(converted.error())
-                               .context("Invalid exchange_rate: " + amount->to_string() + " × " +
-                                        exchange_rate.to_string() + " is beyond the decimal range"));
+  if (auto converted = platform::with_context(amount->checked_mul(exchange_rate),
+                                              [&] {
+                                                return "Invalid exchange_rate: " + amount->to_string() +
+                                                       " × " + exchange_rate.to_string() +
+                                                       " is beyond the decimal range";
+                                              });
+      !converted)
+    return converted;
   return amount;
 }
 

@@ -3,6 +3,7 @@
 // The page is shown message() alone; logs and kronbel print full().
 #pragma once
 
+#include <concepts>
 #include <expected>
 #include <string>
 #include <utility>
@@ -57,6 +58,14 @@ std::unexpected<Error> fwd(R& failed) {
 template <class T>
 Result<T> with_context(Result<T> result, std::string outer) {
   if (!result) return std::unexpected(std::move(result.error()).context(std::move(outer)));
+  return result;
+}
+
+// The same, with the message made by `outer()` only on a failure: for checks on a hot path, where
+// building the message for every success would cost more than the check.
+template <class T, std::invocable Outer>
+Result<T> with_context(Result<T> result, Outer&& outer) {
+  if (!result) return std::unexpected(std::move(result.error()).context(std::forward<Outer>(outer)()));
   return result;
 }
 
