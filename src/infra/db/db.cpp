@@ -99,18 +99,29 @@ Refusals& refusals() {
   return all;
 }
 
-// A file that is there and not empty is read for its version before anything opens it for writing. A
-// file this connection cannot read (not a database, a hot journal to roll back) is left to the usual
-// open, whose migrations check the version again.
-Result<void> refuse_newer_file(const std::filesystem::path& path) {
+// A file of a newer version is refused here, and by open_connection for the rest of the run, so nothing
+// of this program writes it.
+Result<void> refuse_if_newer(Connection& connection, const std::filesystem::path& path) {
+  auto version = schema_version(connection);
+  if (!version) return {};
+  auto known = refuse_newer_schema(*version);
+  if (!known) refusals().add(path, known.error().message());
+  return known;
+}
+
+// The first connection that may write plays back a journal left beside the file: with one there, the
+// file is read for its version first on a connection that may not. One that cannot read it (not a
+// database, a hot journal to roll back) leaves the file to the usual open.
+Result<void> refuse_newer_file_read_only(const std::filesystem::path& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
+  const bool journal = std::filesystem::exists(path.string() + "-journal", ec) ||
+                       std::filesystem::exists(path.string() + "-wal", ec);
+  if (!journal || !std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 ||
+      ec)
     return {};
   auto connection = open_read_only(path);
   if (!connection) return {};
-  auto version = schema_version(*connection);
-  if (!version) return {};
-  return refuse_newer_schema(*version);
+  return refuse_if_newer(*connection, path);
 }
 
 }  // namespace
@@ -165,10 +176,7 @@ Result<void> init_db(const std::filesystem::path& path) {
   }
   platform::log::info(kLogTarget, "DB Init: Opening database at {}", path.string());
   if (auto own = refuse_links(path); !own) return own;
-  if (auto known = refuse_newer_file(path); !known) {
-    refusals().add(path, known.error().message());
-    return known;
-  }
+  if (auto known = refuse_newer_file_read_only(path); !known) return known;
   if (std::error_code ec; !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     place_new_database(path);
   }
@@ -176,7 +184,10 @@ Result<void> init_db(const std::filesystem::path& path) {
   // Leased, so that the thread keeps it, with the schema it read, for its next command on the file.
   auto connection = lease_connection(path);
   if (!connection) return fwd(connection);
-  return run_migrations(*connection);
+  auto migrated = run_migrations(*connection);
+  // Without the read-only look first, a newer version's file is known by its migrations' refusal.
+  if (!migrated) (void)refuse_if_newer(*connection, path);
+  return migrated;
 }
 
 }  // namespace zantel_lib::infra::db

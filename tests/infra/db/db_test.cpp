@@ -120,41 +120,47 @@ TEST(InitDb, ALinkedDatabaseOrJournalIsRefusedByName) {
   }
 }
 
-// A copy made by a later release is read, never written, and stays refused for the rest of the run.
+// A copy made by a later release is read, never written, and stays refused for the rest of the run:
+// known by its migrations' refusal, or, with a journal beside it, by a look that cannot write first.
 TEST(InitDb, AFileOfANewerVersionIsRefusedAndLeftAsItIs) {
-  TempDir dir;
-  const auto path = dir / "zantel.db";
-  ASSERT_TRUE(init_db(path));
-  {
-    auto c = open_connection(path).value();
-    ASSERT_TRUE(c.execute_batch("INSERT INTO migrations (version, description) VALUES (99, 'later')"));
+  for (const char* beside : {"", "-journal"}) {
+    SCOPED_TRACE(std::string("beside it: ") + beside);
+    TempDir dir;
+    const auto path = dir / "zantel.db";
+    ASSERT_TRUE(init_db(path));
+    {
+      auto c = open_connection(path).value();
+      ASSERT_TRUE(c.execute_batch("INSERT INTO migrations (version, description) VALUES (99, 'later')"));
+    }
+    // An empty journal, which no opening plays back.
+    if (*beside != '\0') std::ofstream(path.string() + beside).flush();
+    const std::string before = zantel_test::read_file(path);
+    const std::string refusal =
+        "This database comes from a newer version of zantel (its schema is version 99, "
+        "this version knows " +
+        std::to_string(latest_schema_version()) + "); it is left as it is";
+    {
+      // On a connection of its own, as a caller that opened the file itself runs them.
+      auto c = Connection::open(path, test::kOpenFlags).value();
+      auto migrated = run_migrations(c);
+      ASSERT_FALSE(migrated);
+      EXPECT_EQ(migrated.error().message(), refusal);
+    }
+    platform::log::Capture quiet;
+    auto done = init_db(path);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message(), refusal);
+    EXPECT_EQ(write_refusal(path), refusal);
+    EXPECT_EQ(write_refusal(dir / "other.db"), std::nullopt);
+    auto opened = open_connection(path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().message(), refusal);
+    // Nor is it lent the connection the first opening left to this thread.
+    auto leased = lease_connection(path);
+    ASSERT_FALSE(leased);
+    EXPECT_EQ(leased.error().message(), refusal);
+    EXPECT_TRUE(zantel_test::read_file(path) == before) << "the file changed";
   }
-  const std::string before = zantel_test::read_file(path);
-  const std::string refusal =
-      "This database comes from a newer version of zantel (its schema is version 99, "
-      "this version knows " +
-      std::to_string(latest_schema_version()) + "); it is left as it is";
-  {
-    // On a connection of its own, as a caller that opened the file itself runs them.
-    auto c = Connection::open(path, test::kOpenFlags).value();
-    auto migrated = run_migrations(c);
-    ASSERT_FALSE(migrated);
-    EXPECT_EQ(migrated.error().message(), refusal);
-  }
-  platform::log::Capture quiet;
-  auto done = init_db(path);
-  ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().message(), refusal);
-  EXPECT_EQ(write_refusal(path), refusal);
-  EXPECT_EQ(write_refusal(dir / "other.db"), std::nullopt);
-  auto opened = open_connection(path);
-  ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error().message(), refusal);
-  // Nor is it lent the connection the first opening left to this thread.
-  auto leased = lease_connection(path);
-  ASSERT_FALSE(leased);
-  EXPECT_EQ(leased.error().message(), refusal);
-  EXPECT_TRUE(zantel_test::read_file(path) == before) << "the file changed";
 }
 
 TEST(FileHeader, OnlyAHeaderTheEngineOpensCounts) {
