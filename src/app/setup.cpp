@@ -49,16 +49,16 @@ platform::Result<void> setup(const platform::shell::AppHandle& app) {
   if (auto metrics = service::ipc_metrics::init(*folder / "ipc-metrics.jsonl"); !metrics) {
     platform::log::warn("app", "IPC metrics are off: {}", metrics.error().message());
   }
-  service::async_guard::watch_global_runtime_lag();
 
   app.manage<commands::AppState>(db_path, sandbox_db_path);
   app.manage<service::settings_service::SettingsService>(settings_path);
   app.manage<service::mcp_service::McpService>();
 
-  // Outside the async runtime: the check blocks up to its time-out. Its thread starts behind the calls
-  // that waited for setup: the first answers need nothing of it, and its HTTP client's start would
-  // compete with them for the processor.
+  // Behind the calls that waited for setup: the first answers need neither the async runtime, whose
+  // threads the watch starts, nor the update check, and their start would compete with them for the
+  // processor. The check runs outside the async runtime: it blocks up to its time-out.
   app.after_setup([](const platform::shell::AppHandle& running) {
+    service::async_guard::watch_global_runtime_lag();
     running.manage<commands::update_commands::StartupUpdateCheck>(running);
   });
 

@@ -1,5 +1,8 @@
 #include "commands/update_commands.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "commands/command_frame.h"
@@ -23,5 +26,13 @@ void startup_update_check(const platform::shell::AppHandle& app) {
                       update_service::current_version());
   (void)app.emit(kUpdateAvailable, platform::json::to_value(info));
 }
+
+StartupUpdateCheck::StartupUpdateCheck(platform::shell::AppHandle app)
+    : thread_([app = std::move(app)] {
+        // Nothing waits on the check: at the lowest priority it leaves the processor to the page's
+        // first calls, which come while it starts.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        startup_update_check(app);
+      }) {}
 
 }  // namespace zantel_lib::commands::update_commands

@@ -27,8 +27,7 @@ void startup_update_check(const platform::shell::AppHandle& app);
 // (a run that ends first leaves it behind); a test joins it before changing the environment again.
 class StartupUpdateCheck {
  public:
-  explicit StartupUpdateCheck(platform::shell::AppHandle app)
-      : thread_([app = std::move(app)] { startup_update_check(app); }) {}
+  explicit StartupUpdateCheck(platform::shell::AppHandle app);
   ~StartupUpdateCheck() {
     if (thread_.joinable()) thread_.detach();
   }
