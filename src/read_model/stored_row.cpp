@@ -1,6 +1,6 @@
 #include "read_model/stored_row.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "platform/decimal/decimal.h"
 #include "platform/text/utf8.h"
@@ -60,77 +60,30 @@ bool StoredRowWriter::write(const infra::db::Row& row, platform::json::Writer& o
       for (std::size_t c = 0; c < columns_.size(); ++c)
         if (row.name(i) == columns_[c].key) places_[c] = i;
     }
-    for (const auto& column : columns_) {
-      platform::json::Writer member;
-      member.begin_object();
-      member.key(column.key);
-      members_.push_back(member.text().substr(1));
-    }
-    texts_.resize(columns_.size());
+    members_.reserve(columns_.size());
   }
   // Every column is judged before a byte is written: a row that is mapped instead leaves nothing
   // behind. The texts stay where the row keeps them until it steps.
-  bool unescaped = out.style() == platform::json::Style::Compact;
+  members_.clear();
   for (std::size_t c = 0; c < columns_.size(); ++c) {
+    const auto& column = columns_[c];
     if (places_[c] < 0) return false;
-    const auto text = texts_[c] = row.text_bytes(places_[c]);
+    const auto text = row.text_bytes(places_[c]);
     if (!text) {
-      if (columns_[c].when_null == WhenNull::refused || row.type(places_[c]) != infra::db::ValueType::Null)
+      if (column.when_null == WhenNull::refused || row.type(places_[c]) != infra::db::ValueType::Null)
         return false;
-    } else if (!in_form(columns_[c].form, *text)) {
+      if (column.when_null != WhenNull::omitted)
+        members_.push_back({column.key, column.when_null == WhenNull::empty
+                                            ? std::optional(std::string_view())
+                                            : std::nullopt});
+    } else if (!in_form(column.form, *text)) {
       return false;
-    } else if (unescaped && columns_[c].form == StoredForm::any && !platform::json::is_written_as_is(*text)) {
-      unescaped = false;
-    }
-  }
-  if (!unescaped) {
-    write_members(out);
-    return true;
-  }
-  // As the writer's calls would write it, in one piece of at most `bytes`.
-  std::size_t bytes = 2;
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    if (!texts_[c] && columns_[c].when_null == WhenNull::omitted) continue;
-    bytes += 1 + members_[c].size() + (texts_[c] ? texts_[c]->size() + 2 : 4);
-  }
-  object_.resize(bytes);
-  char* at = object_.data();
-  const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const auto& text = texts_[c];
-    if (!text && columns_[c].when_null == WhenNull::omitted) continue;
-    const bool first = at == object_.data();
-    *at++ = first ? '{' : ',';
-    put(members_[c]);
-    if (text) {
-      *at++ = '"';
-      put(*text);
-      *at++ = '"';
     } else {
-      put(columns_[c].when_null == WhenNull::null ? "null" : "\"\"");
+      members_.push_back({column.key, *text, column.form != StoredForm::any});
     }
   }
-  if (at == object_.data()) *at++ = '{';
-  *at++ = '}';
-  out.compact_value(std::string_view(object_.data(), static_cast<std::size_t>(at - object_.data())));
+  out.text_object(members_);
   return true;
-}
-
-void StoredRowWriter::write_members(platform::json::Writer& out) const {
-  out.begin_object();
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const auto& text = texts_[c];
-    if (!text && columns_[c].when_null == WhenNull::omitted) continue;
-    out.key(columns_[c].key);
-    if (text) {
-      out.string(*text);
-    } else if (columns_[c].when_null == WhenNull::null) {
-      out.null();
-    } else {
-      out.string("");
-    }
-  }
-  out.end_object();
 }
 
 }  // namespace zantel_lib::read_model

@@ -4,9 +4,7 @@
 // what NULL gives. Over rows of the caller's statement; the caller's thread.
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,14 +38,9 @@ class StoredRowWriter {
   bool write(const infra::db::Row& row, platform::json::Writer& out);
 
  private:
-  // The row's object from the texts read, through the writer's calls.
-  void write_members(platform::json::Writer& out) const;
-
   std::span<const StoredColumn> columns_;
-  std::vector<int> places_;           // of each column in the rows, -1 where a row has none
-  std::vector<std::string> members_;  // each key as the compact object writes it, with its colon
-  std::vector<std::optional<std::string_view>> texts_;  // the current row's, none for NULL
-  std::string object_;  // the current row's compact text, when no text needs escaping
+  std::vector<int> places_;                          // of each column in the rows, -1 where a row has none
+  std::vector<platform::json::TextMember> members_;  // the current row's
 };
 
 }  // namespace zantel_lib::read_model

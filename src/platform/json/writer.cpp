@@ -1,6 +1,8 @@
 #include "platform/json/writer.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/json/float_writer.h"
@@ -14,8 +16,41 @@ bool is_written_as_is(unsigned char c) {
   return c >= 0x20 && c != '"' && c != '\\';
 }
 
+// Whether no byte of `s` is escaped, decided a word at a time: a byte below 0x20, a quote or a backslash
+// sets its high bit in `marked`, and a word with none sets no bit at all. The last word may overlap
+// bytes already taken.
+bool is_plain(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  const auto marks = [](std::uint64_t word) {
+    const std::uint64_t quotes = word ^ (kOnes * '"'), backslashes = word ^ (kOnes * '\\');
+    return ((word - kOnes * 0x20) | (quotes - kOnes) | (backslashes - kOnes)) & ~word;
+  };
+  const auto load = [p = s.data()](std::size_t at, std::size_t bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + at, bytes);
+    return word;
+  };
+  const std::size_t n = s.size();
+  std::uint64_t marked = 0;
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 < n; at += 8) marked |= marks(load(at, 8));
+    marked |= marks(load(n - 8, 8));
+  } else if (n >= 4) {
+    marked = marks(load(0, 4) | load(n - 4, 4) << 32);
+  } else {
+    for (const char c : s)
+      if (!is_written_as_is(static_cast<unsigned char>(c))) return false;
+  }
+  return (marked & kHighs) == 0;
+}
+
 void append_escaped(std::string& out, std::string_view s) {
   out += '"';
+  if (is_plain(s)) {
+    out += s;
+    out += '"';
+    return;
+  }
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -62,12 +97,6 @@ void append_integer(std::string& out, I v) {
 }
 
 }  // namespace
-
-bool is_written_as_is(std::string_view text) {
-  for (const char c : text)
-    if (!is_written_as_is(static_cast<unsigned char>(c))) return false;
-  return true;
-}
 
 void Writer::newline_indent() {
   out_ += '\n';
@@ -149,9 +178,46 @@ void Writer::end_array() {
   out_ += ']';
 }
 
-void Writer::compact_value(std::string_view json) {
+void Writer::text_object(std::span<const TextMember> members) {
+  // Each member is `"key":"text"` or `"key":null`, after `{` or `,`.
+  std::size_t bytes = members.empty() ? 2 : 1;
+  bool as_is = style_ == Style::Compact;
+  for (const auto& member : members) {
+    bytes += member.key.size() + 4 + (member.text ? member.text->size() + 2 : 4);
+    as_is = as_is && is_plain(member.key) && (!member.text || member.plain || is_plain(*member.text));
+  }
+  if (!as_is) {
+    begin_object();
+    for (const auto& member : members) {
+      key(member.key);
+      member.text ? string(*member.text) : null();
+    }
+    end_object();
+    return;
+  }
   before_value();
-  out_ += json;
+  const std::size_t from = out_.size();
+  out_.resize(from + bytes);
+  char* at = out_.data() + from;
+  const auto put = [&at](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  *at++ = '{';
+  for (const auto& member : members) {
+    if (&member != members.data()) *at++ = ',';
+    *at++ = '"';
+    put(member.key);
+    put("\":");
+    if (member.text) {
+      *at++ = '"';
+      put(*member.text);
+      *at++ = '"';
+    } else {
+      put("null");
+    }
+  }
+  *at = '}';
 }
 
 void Writer::generic(const nlohmann::json& v) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +16,13 @@
 
 namespace zantel_lib::platform::json {
 
-// Whether the writer writes a string's text between its quotes as it is, no character escaped.
-bool is_written_as_is(std::string_view text);
+// A member of an object of texts: its key and its string, none for null.
+struct TextMember {
+  std::string_view key;
+  std::optional<std::string_view> text;
+  // The caller has read the text as a form with no byte to escape (an id, a day, a number).
+  bool plain = false;
+};
 
 enum class Style {
   Compact,  // no white space between tokens
@@ -42,10 +49,9 @@ class Writer {
   void end_object();
   void begin_array();
   void end_array();
-  // A value given as its compact JSON text, written by the caller by these rules and placed as it is.
-  void compact_value(std::string_view json);
-
-  Style style() const { return style_; }
+  // An object of texts as begin_object(), then key() and string() or null() for each member, then
+  // end_object() write it; in one piece when compact and nothing needs escaping, for long lists of rows.
+  void text_object(std::span<const TextMember> members);
 
   // Room for `bytes` of text, so that a long answer whose size is known roughly is not regrown.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zantel_lib::platform::json {
 namespace {
@@ -33,6 +35,61 @@ TEST(Writer, EscapesOnlyQuoteBackslashAndControls) {
       {"", R"("")"},
   };
   for (const auto& c : cases) EXPECT_EQ(written(c.in), c.out) << c.out;
+}
+
+// Texts are passed over a word at a time: a byte to escape is found wherever it falls in a text of any
+// length, a word's edges and the overlapping last word included, and nothing else is escaped.
+TEST(Writer, EscapesAByteAtEveryPlaceOfTextsOfEveryLength) {
+  const std::pair<char, std::string_view> escaped[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\0', "\\u0000"}, {'\x1f', "\\u001f"}};
+  // Bytes beside the marks in value, written as they are: 0x20, 0x21 and 0x23 about the quote, 0x5b and 0x5d
+  // about the backslash, 0x7f and 0xff.
+  constexpr std::string_view kBeside = "\x20\x21\x23\x5b\x5d\x7f\xff";
+  for (std::size_t length = 1; length <= 19; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += kBeside[i % kBeside.size()];
+    EXPECT_EQ(written(plain), "\"" + plain + "\"") << "length " << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& [byte, written_as] : escaped) {
+        std::string text = plain;
+        text[at] = byte;
+        const std::string expected =
+            "\"" + text.substr(0, at) + std::string(written_as) + text.substr(at + 1) + "\"";
+        EXPECT_EQ(written(text), expected) << "length " << length << ", at " << at;
+      }
+    }
+  }
+}
+
+// An object of texts is what the calls for each member give, in one piece or not: in either style, with
+// no member, with a null, and with a key or a text to escape.
+TEST(Writer, ATextObjectIsWhatItsMembersCallsWrite) {
+  using Members = std::vector<TextMember>;
+  const Members cases[] = {
+      {},
+      {{"id", "0b6c4a5e-2f7d-4e1a-9c3b-8d5f6a7e9b01", true}, {"note", std::nullopt}, {"made", ""}},
+      {{"note", "line\nbreak"}, {"amount", "1.5", true}},
+      {{"a\"b", "x"}, {"c", std::nullopt}},
+  };
+  for (const auto style : {Style::Compact, Style::Pretty}) {
+    for (const auto& members : cases) {
+      Writer one(style), calls(style);
+      one.begin_array();
+      calls.begin_array();
+      for (int row = 0; row < 2; ++row) {
+        one.text_object(members);
+        calls.begin_object();
+        for (const auto& member : members) {
+          calls.key(member.key);
+          member.text ? calls.string(*member.text) : calls.null();
+        }
+        calls.end_object();
+      }
+      one.end_array();
+      calls.end_array();
+      EXPECT_EQ(one.text(), calls.text());
+    }
+  }
 }
 
 TEST(Writer, CompactHasNoWhiteSpace) {
@@ -91,20 +148,6 @@ TEST(Writer, PrettyIndentsTwoSpacesAndKeepsEmptyContainersShut) {
             "  \"empty\": {},\n"
             "  \"flag\": true\n"
             "}");
-}
-
-TEST(Writer, ACompactValueTakesAValuesPlaceAsItIs) {
-  Writer w;
-  w.begin_object();
-  w.key("a");
-  w.compact_value(R"({"x":1})");
-  w.key("b");
-  w.begin_array();
-  w.compact_value("[]");
-  w.compact_value(R"("s")");
-  w.end_array();
-  w.end_object();
-  EXPECT_EQ(w.text(), R"({"a":{"x":1},"b":[[],"s"]})");
 }
 
 TEST(Writer, GenericValueKeysAscendByByteAndNumbersFollowOurRules) {
