@@ -1,10 +1,12 @@
 // Internals shared by the decimal's source files: 128-bit and 256-bit unsigned arithmetic, powers of ten,
-// and the one rounding step that brings an exact intermediate back into the decimal's range.
+// the one rounding step that brings an exact intermediate back into the decimal's range, and the shortest
+// digits of a float.
 // Only src/platform/decimal includes this header.
 #pragma once
 
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -132,6 +134,40 @@ Aligned align(const Decimal& a, const Decimal& b);
 inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The shortest digits that read back to a finite `value` (std::to_chars), d0 d1 ... with d0 in the place
+// 10^exponent, and no sign.
+class ShortestDigits {
+ public:
+  explicit ShortestDigits(double value) {
+    const auto written = std::to_chars(text_, text_ + sizeof text_, value, std::chars_format::scientific);
+    assert(written.ec == std::errc());
+    const char* end = written.ptr;
+    // [-]d[.ddd]e±dd[d]: the exponent's two or three digits end the text, so its 'e' is found from the
+    // end. The point gives way to the first digit, so that the digits run unbroken in place.
+    const char* e = end[-4] == 'e' ? end - 4 : end - 5;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent_);
+    char* first = text_ + (text_[0] == '-' ? 1 : 0);
+    if (first + 1 != e) {
+      first[1] = first[0];
+      ++first;
+    }
+    digits_ = first;
+    count_ = static_cast<int>(e - first);
+  }
+  ShortestDigits(const ShortestDigits&) = delete;
+  ShortestDigits& operator=(const ShortestDigits&) = delete;
+
+  const char* digits() const { return digits_; }
+  int count() const { return count_; }
+  int exponent() const { return exponent_; }
+
+ private:
+  char text_[32];
+  const char* digits_;
+  int count_;
+  int exponent_ = 0;
+};
 
 // `x` as digits ÷ 10^places, its shortest text read exactly, when that text has fewer than 16 digits: the
 // fewest places whose nearest whole count of them reads back to `x`. Below 10^15 digits, the gap

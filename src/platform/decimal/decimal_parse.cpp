@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -202,20 +201,11 @@ Result<Decimal> Decimal::from_double(double value) {
   if (!std::isfinite(value)) return fault(kNotFinite);
   // The shortest digits d.ddd and their exponent: what the plain text spells, without spelling it, when
   // the digits need no rounding to scale 28 and fit the magnitude.
-  char scientific[32];
-  const auto written =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
-  const char* p = scientific + (std::signbit(value) ? 1 : 0);
+  const decimal_detail::ShortestDigits shortest(value);
+  const int count = shortest.count(), exponent = shortest.exponent();
   std::uint64_t digits = 0;
-  int count = 0;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') {
-      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-      ++count;
-    }
-  }
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), written.ptr, exponent);
+  for (int i = 0; i < count; ++i)
+    digits = digits * 10 + static_cast<std::uint64_t>(shortest.digits()[i] - '0');
   const int scale = count - 1 - exponent;
   if (scale >= 0 && scale <= static_cast<int>(kMaxScale))
     return Access::make(digits, static_cast<std::uint32_t>(scale), std::signbit(value));

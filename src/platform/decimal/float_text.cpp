@@ -1,6 +1,5 @@
 #include "platform/decimal/float_text.h"
 
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,24 +18,12 @@ std::size_t write_plain_float_text(double value, char* out) {
     std::memcpy(out, text.data(), text.size());
     return text.size();
   }
-  // Scientific notation without a precision gives the shortest round-trip digits. (Fixed notation would
-  // not: for large numbers it prints the binary value's exact digits, 7.9e28 as 789999...6528.)
-  char scientific[32];
-  const auto written =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
-  assert(written.ec == std::errc());
-  const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
-
   char* o = out;
-  std::size_t i = 0;
-  if (text[i] == '-') *o++ = text[i++];
-  char digits[20];
-  std::size_t count = 0;
-  for (; text[i] != 'e'; ++i) {
-    if (text[i] != '.') digits[count++] = text[i];
-  }
-  int exponent = 0;
-  std::from_chars(text.data() + i + 1 + (text[i + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+  if (std::signbit(value)) *o++ = '-';
+  const decimal_detail::ShortestDigits shortest(value);
+  const char* digits = shortest.digits();
+  const auto count = static_cast<std::size_t>(shortest.count());
+  const int exponent = shortest.exponent();
 
   // Digits before the point: exponent + 1, which may be none or more than the significant digits.
   const int integer_digits = exponent + 1;
@@ -102,19 +89,10 @@ double round_half_away(double value, int decimals) {
   if (!std::isfinite(value) || value == 0) return value;
   if (const auto rounded = round_far_from_half(value, decimals)) return *rounded;
   if (const auto rounded = round_short_text(value, decimals)) return *rounded;
-  char scientific[32];
-  const auto written =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
-  assert(written.ec == std::errc());
-  const std::string_view text(scientific, static_cast<std::size_t>(written.ptr - scientific));
-  const std::size_t e = text.find('e');
-  int exponent = 0;
-  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
   // The significant digits d0 d1 ..., d0 in the place 10^exponent.
-  char digits[24];
-  int count = 0;
-  for (std::size_t i = value < 0 ? 1 : 0; i < e; ++i)
-    if (text[i] != '.') digits[count++] = text[i];
+  const decimal_detail::ShortestDigits shortest(value);
+  const char* digits = shortest.digits();
+  const int count = shortest.count(), exponent = shortest.exponent();
 
   // The digits kept end in the place 10^-decimals; the next one decides.
   const int kept = exponent + decimals + 1;
