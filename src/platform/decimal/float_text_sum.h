@@ -27,10 +27,10 @@ class FloatTextSum {
     Decimal long_;
   };
 
-  void add(double term) { add(Term(term)); }
+  void add(double term) { take(term, 1); }
   void add(const Term& term) { take(term, 1); }
   // `term` must have been added before (and not taken out since).
-  void remove(double term) { remove(Term(term)); }
+  void remove(double term) { take(term, -1); }
   void remove(const Term& term) { take(term, -1); }
 
   // The float nearest the exact sum. A term that is no finite decimal (NaN, infinite, beyond the
@@ -39,6 +39,8 @@ class FloatTextSum {
 
  private:
   void take(const Term& term, int sign);
+  // Once the sum is binary a term's text no longer counts, and it is not read.
+  void take(double term, int sign) { binary_only_ ? void(binary_ += sign * term) : take(Term(term), sign); }
 
   Scaled short_terms_ = 0;  // the terms of fewer than 16 digits, in units of 10^-15
   int places_ = 0;          // the most places among them

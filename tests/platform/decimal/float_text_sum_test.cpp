@@ -36,8 +36,9 @@ TEST(FloatTextSum, AddsTheTermsShortestTextsExactly) {
       {{1e14, 0.25}, {}, "100000000000000.25"},            // past 2^53 in units of the places
       {{1.0 / 3.0, 1.0 / 3.0}, {}, "0.6666666666666666"},  // long texts: 0.3333333333333333 each
       {{1.0 / 3.0, 0.005}, {}, "0.3383333333333333"},
-      {{120.5, 7.25, 3.1}, {7.25}, "123.6"},  // a removed term leaves what it never added
-      {{1e300, 1e300}, {}, "2e+300"},         // beyond the decimal: the binary sum
+      {{120.5, 7.25, 3.1}, {7.25}, "123.6"},       // a removed term leaves what it never added
+      {{1e300, 1e300}, {}, "2e+300"},              // beyond the decimal: the binary sum
+      {{1e300, 1e300, 1e300}, {1e300}, "2e+300"},  // and a term taken out of it
   };
   for (const auto& c : cases) {
     const double total = sum_of(c.added, c.removed);
