@@ -17,13 +17,14 @@ struct KeptConnection {
 // another path leaves it in place until a lease is given back, which takes its slot.
 thread_local std::optional<KeptConnection> kept;
 
-// The kept connection when it is on `path` and that path still names the file it has open. The kept
-// connection holds the file open, so its inode cannot be reused by a file made at the path since.
+// The kept connection when it is on `path`, that path still names the file it has open, and the file has
+// not been refused since; any other kept on `path` is closed here. The kept connection holds the file
+// open, so its inode cannot be reused by a file made at the path since.
 std::optional<Connection> take_kept(const std::filesystem::path& path) {
   if (!kept || kept->path != path) return std::nullopt;
   KeptConnection taken = std::move(*kept);
   kept.reset();
-  if (taken.connection.file_has_moved()) return std::nullopt;  // closes the one on the old file
+  if (write_refusal(path) || taken.connection.file_has_moved()) return std::nullopt;
   return std::move(taken.connection);
 }
 
@@ -48,9 +49,8 @@ ConnectionLease::~ConnectionLease() {
 }
 
 Result<ConnectionLease> lease_connection(const std::filesystem::path& path) {
-  // A file refused since the connection was kept is refused to it as to a fresh one.
-  if (auto refused = write_refusal(path)) return platform::fail(std::move(*refused));
   if (auto reused = take_kept(path)) return ConnectionLease(path, std::move(*reused));
+  // A refused file, its kept connection closed, is refused here as to any fresh connection.
   auto opened = open_connection(path);
   if (!opened) return fwd(opened);
   return ConnectionLease(path, std::move(*opened));

@@ -6,7 +6,8 @@
 // A kept connection behaves as a fresh one would: it was opened by open_connection (flags, busy time-out,
 // foreign keys); one given back inside a transaction, still running a statement, or after an engine
 // failure on this thread during the lease is closed instead of kept (closing rolls back what was open);
-// and one whose path has since been given another file, or none, is closed and the path opened afresh.
+// one whose path has since been given another file, or none, is closed and the path opened afresh; and
+// one whose file has since been refused (see write_refusal) is closed when next asked for.
 // Changes other connections make to the same file, schema included, reach it through the engine.
 #pragma once
 

@@ -10,6 +10,7 @@
 
 #include "infra/db/db.h"
 #include "infra/test_db.h"
+#include "platform/log/log_capture.h"
 
 namespace zantel_lib::infra::db {
 namespace {
@@ -208,6 +209,23 @@ TEST(ConnectionLease, KeptStatementsFollowSchemaChangesMadeElsewhere) {
     EXPECT_EQ(rows(leased, kAll), std::vector<std::string>{step.expected}) << step.migration;
     EXPECT_EQ(leased->statements_compiled(), compiled) << "the kept statement was not the one that ran";
   }
+}
+
+// A file refused since its connection was kept (init_db found a newer version's schema) is refused to
+// the next lease as to a fresh connection, and the kept connection is closed then, not left holding it.
+TEST(ConnectionLease, FileRefusedSinceItWasKeptClosesItsConnection) {
+  TempDir dir;
+  const auto path = dir / "a.db";
+  ASSERT_TRUE(init_db(path));
+  // A later version's migration, recorded through the connection the thread keeps.
+  ASSERT_TRUE(lease(path)->execute("INSERT INTO migrations (version, description) VALUES (99, 'later')"));
+  ASSERT_EQ(descriptors_on(path), 1);
+  platform::log::Capture quiet;
+  ASSERT_FALSE(init_db(path));
+  auto leased = lease_connection(path);
+  ASSERT_FALSE(leased);
+  EXPECT_EQ(leased.error().message(), write_refusal(path).value_or(""));
+  EXPECT_EQ(descriptors_on(path), 0) << "the kept connection still holds the refused file";
 }
 
 TEST(ConnectionLease, ThreadThatEndsClosesItsConnection) {
