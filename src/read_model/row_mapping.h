@@ -34,11 +34,6 @@ model::AssetNature parse_nature(std::string_view text);
 model::AssetLiquidity parse_liquidity(std::string_view text);
 model::AssetRisk parse_risk(std::string_view text);
 
-// Whether a stored nature counts on the liability side of a sum: as every reader reads it.
-inline bool sums_as_liability(std::string_view stored_nature) {
-  return model::is_liability(model::nature_from_db_text(stored_nature));
-}
-
 // Where the columns a mapping asks for sit in a statement's rows: the n-th name asked is found on the
 // first row and its position kept for the rows after it. One layout serves the rows of one run.
 class ColumnLayout {
