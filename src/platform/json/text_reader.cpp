@@ -173,13 +173,6 @@ Result<void> TextReader::skip_string() {
   return {};
 }
 
-Result<std::string> TextReader::read_owned_string() {
-  auto s = read_string();
-  if (!s) return fwd(s);
-  if (!s->empty() && s->data() == scratch_.data()) return std::exchange(scratch_, std::string());
-  return std::string(*s);
-}
-
 Result<std::string_view> TextReader::read_string_in_place(char* text) {
   return read_string_slow(pos_ + 1, pos_ + 1, true, text + pos_ + 1);
 }

@@ -37,8 +37,6 @@ class TextReader : public FieldNaming {
   Result<Number> read_number();
   // Valid until the next call on this reader.
   Result<std::string_view> read_string();
-  // The next string as a text of its own; one with escapes is decoded once, not copied again.
-  Result<std::string> read_owned_string();
   // The next string decoded over its own written text in `text`, the text this reader reads, writable;
   // the view is into `text`. No escape decodes longer than it is written, so each byte is written after
   // it has been read, and a long string (a whole document) needs no buffer of its own; the bytes behind

@@ -19,6 +19,12 @@ std::string error_of(std::string_view text) {
   return v ? "ok: " + v->dump() : v.error().message();
 }
 
+// The bytes malloc has handed out, a large block (mapped apart from the heap) included.
+long long held() {
+  const auto info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
 TEST(TextReader, SyntaxErrorsNameTheFaultAndWhereTheReaderStopped) {
   struct Case {
     std::string text;
@@ -204,7 +210,6 @@ TEST(TextReader, ASkippedStringIsCheckedWithoutGatheringItsText) {
   ASSERT_TRUE(r.peek());
   ASSERT_TRUE(r.begin_array());
   ASSERT_TRUE(*r.next_element());
-  const auto held = [] { return static_cast<long long>(mallinfo2().uordblks); };
   const long long before = held();
   ASSERT_TRUE(r.skip_value());
   EXPECT_LT(held() - before, 4096);
@@ -220,44 +225,21 @@ TEST(TextReader, ASkippedStringIsCheckedWithoutGatheringItsText) {
   EXPECT_EQ(skipped.error().message(), "invalid escape at line 1 column " + std::to_string(bad.size() - 2));
 }
 
-TEST(TextReader, AnOwnedStringIsTheTextReadStringGives) {
-  for (const std::string text :
-       {R"(["plain","a\"b\u00e9",""])", R"(["\n","x"])", "[\"caf\xc3\xa9\\\\\",\"\\ud83d\\ude00\"]"}) {
-    TextReader viewed(text), owned(text);
-    ASSERT_TRUE(viewed.peek() && viewed.begin_array() && owned.peek() && owned.begin_array());
-    while (*viewed.next_element()) {
-      ASSERT_TRUE(*owned.next_element());
-      const std::string a(*viewed.read_string());
-      EXPECT_EQ(*owned.read_owned_string(), a) << text;
-    }
-    EXPECT_TRUE(viewed.end_array() && owned.end_array());
-  }
-  // Refused as read_string refuses it, at the same place.
-  for (const std::string text : {R"(["a\"b\x"])", R"(["a\"b)", "[\"a\\\"\x01\"]", R"(["a\)"}) {
-    TextReader viewed(text), owned(text);
-    ASSERT_TRUE(viewed.peek() && viewed.begin_array() && owned.peek() && owned.begin_array());
-    ASSERT_TRUE(*viewed.next_element() && *owned.next_element());
-    auto a = viewed.read_string();
-    auto b = owned.read_owned_string();
-    ASSERT_FALSE(a) << text;
-    ASSERT_FALSE(b) << text;
-    EXPECT_EQ(b.error().message(), a.error().message()) << text;
-  }
-}
-
-// A long text with escapes (a whole document in a call's arguments) is gathered once into memory of
+// A long string with escapes (a whole document in a call's arguments) is gathered once into memory of
 // its written size, not regrown as it is decoded.
-TEST(TextReader, ALongOwnedStringIsGatheredIntoItsWrittenSize) {
+TEST(TextReader, ALongStringWithEscapesIsGatheredIntoItsWrittenSize) {
   std::string text = "\"";
   for (int i = 0; i < 20000; ++i) text += R"({\"id\":1})";
   text += "\"";
   TextReader r(text);
   ASSERT_TRUE(r.peek());
-  auto owned = r.read_owned_string();
-  ASSERT_TRUE(owned);
-  EXPECT_EQ(owned->size(), 20000u * 8);
-  EXPECT_EQ(owned->substr(0, 8), R"({"id":1})");
-  EXPECT_LE(owned->capacity(), text.size());
+  const long long before = held();
+  auto read = r.read_string();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 20000u * 8);
+  EXPECT_EQ(read->substr(0, 8), R"({"id":1})");
+  // A page more for the mapping's rounding.
+  EXPECT_LE(held() - before, static_cast<long long>(text.size()) + 4096);
 }
 
 TEST(TextReader, NestingIsCappedWithoutExhaustingTheStack) {
