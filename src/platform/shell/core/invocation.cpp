@@ -60,9 +60,6 @@ const nlohmann::json& Invocation::args() const {
 bool Invocation::args_from_text() const {
   return state_->from_text;
 }
-const std::string& Invocation::args_text() const {
-  return state_->args_text;
-}
 std::string& Invocation::args_text_to_take() {
   return state_->args_text;
 }

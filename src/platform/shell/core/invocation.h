@@ -42,12 +42,10 @@ class Invocation {
   const std::string& command() const;
   // For a call made from text, read on the first call (by whoever holds the call, like every call here).
   const nlohmann::json& args() const;
-  // The arguments as the page sent them, for readers that need the exact text.
-  const std::string& args_text() const;
-  // The same text for the call's last reader, which may decode a member of it in place and take it:
-  // args() is then no longer read from it.
+  // The arguments as the page sent them, for the call's last reader, which may decode a member of it
+  // in place and take it: args() is then no longer read from it.
   std::string& args_text_to_take();
-  // Whether the arguments are read from args_text() (a call made from checked text).
+  // Whether the arguments are read from their text (a call made from checked text).
   bool args_from_text() const;
 
   void resolve(const nlohmann::json& value);
