@@ -4,19 +4,12 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace zantel_lib::platform::text {
 
 constexpr char to_lower_ascii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline std::string to_lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = to_lower_ascii(c);
-  return out;
 }
 
 constexpr bool equals_ignoring_case(std::string_view a, std::string_view b) {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace zantel_lib::platform::text {
 namespace {
 
 TEST(Ascii, CaseFoldingTouchesOnlyAsciiLetters) {
-  EXPECT_EQ(to_lower_ascii("Content-Type: ÄB@[`{"), "content-type: Äb@[`{");
+  std::string folded;
+  for (const char c : std::string_view("Content-Type: ÄB@[`{")) folded += to_lower_ascii(c);
+  EXPECT_EQ(folded, "content-type: Äb@[`{");
   EXPECT_TRUE(equals_ignoring_case("LocalHost:8080", "localhost:8080"));
   EXPECT_TRUE(equals_ignoring_case("", ""));
   EXPECT_FALSE(equals_ignoring_case("localhost", "localhost:1"));
