@@ -24,13 +24,22 @@ constexpr std::size_t kGroupLength[5] = {8, 4, 4, 4, 12};
 constexpr std::size_t kSimplePairs[16] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
 constexpr std::size_t kHyphenatedPairs[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
-// The 16 bytes whose digit pairs start at `pairs`; none when any of them is no hex digit.
+// The value of a hex digit, or -1: of either case as read, of lower case only as written.
+constexpr int any_case_digit(char c) {
+  return text::hex_value(c);
+}
+constexpr int lower_case_digit(char c) {
+  return c >= 'A' && c <= 'F' ? -1 : text::hex_value(c);
+}
+
+// The 16 bytes whose digit pairs start at `pairs`; none when any of them is no `digit`.
+template <int (*digit)(char) = any_case_digit>
 std::optional<Uuid> from_pairs(std::string_view text, const std::size_t (&pairs)[16]) {
   Uuid::Bytes bytes{};
   int bad = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const int high = text::hex_value(text[pairs[i]]);
-    const int low = text::hex_value(text[pairs[i] + 1]);
+    const int high = digit(text[pairs[i]]);
+    const int low = digit(text[pairs[i] + 1]);
     bad |= high | low;  // negative once any digit is not one
     bytes[i] = static_cast<std::uint8_t>((high & 0xF) << 4 | (low & 0xF));
   }
@@ -38,12 +47,13 @@ std::optional<Uuid> from_pairs(std::string_view text, const std::size_t (&pairs)
   return Uuid(bytes);
 }
 
+template <int (*digit)(char) = any_case_digit>
 std::optional<Uuid> from_hyphenated(std::string_view text) {
   if (text.size() != 36) return std::nullopt;
   for (std::size_t group = 1; group < 5; ++group) {
     if (text[kGroupStart[group] - 1] != '-') return std::nullopt;
   }
-  return from_pairs(text, kHyphenatedPairs);
+  return from_pairs<digit>(text, kHyphenatedPairs);
 }
 
 // The well-formed texts; anything else is handed to describe_fault.
@@ -157,16 +167,7 @@ Result<Uuid> Uuid::parse(std::string_view text) {
 }
 
 bool Uuid::is_canonical(std::string_view text) {
-  if (text.size() != Text::capacity) return false;
-  for (std::size_t group = 1; group < 5; ++group) {
-    if (text[kGroupStart[group] - 1] != '-') return false;
-  }
-  // Every other character a hex digit, and none an upper-case one.
-  int bad = 0;
-  for (const std::size_t at : kHyphenatedPairs) {
-    for (const char c : {text[at], text[at + 1]}) bad |= text::hex_value(c) | (c >= 'A' && c <= 'F' ? -1 : 0);
-  }
-  return bad >= 0;
+  return from_hyphenated<lower_case_digit>(text).has_value();
 }
 
 Uuid::Text Uuid::to_inline_text() const {

@@ -34,7 +34,7 @@ class Uuid {
   // "invalid group length in group ...".
   static Result<Uuid> parse(std::string_view text);
 
-  // Whether `text` is what to_inline_text() writes for some UUID, without reading its value.
+  // Whether `text` is what to_inline_text() writes for some UUID: the hyphenated form in lower case.
   static bool is_canonical(std::string_view text);
 
   constexpr bool is_nil() const { return bytes_ == Bytes{}; }

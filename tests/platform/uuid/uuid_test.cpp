@@ -48,6 +48,11 @@ TEST(Uuid, CanonicalTextIsWhatReadingAndWritingBackKeeps) {
       "67e55044-10b1-426f-9247-bb680e5fe0g8",
       "67e55044-10b1-426f-9247+bb680e5fe0c8",
       "67e55044-10b1-426f-9247-bb680e5fe-c8",
+      "67e55044a10b1-426f-9247-bb680e5fe0c8",
+      "67e5504410b1-426f-9247-bb680e5fe0c8-",
+      "67e55044-10b1-426f-9247-bb680e5fe0c\xC3",
+      "67e55044-10b1-426f-9247-bb680e5fe0c ",
+      "{7e55044-10b1-426f-9247-bb680e5fe0c}",
       "",
   };
   for (const auto text : texts) {
