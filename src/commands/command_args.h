@@ -192,17 +192,21 @@ Outcome read_then_call(const Call& call, Body& body, Values& values, const Reade
   auto more = std::tuple_cat(std::move(values), std::tuple<typename Reader::value_type>(std::move(*value)));
   return read_then_call(call, body, more, rest...);
 }
-// Whether no reader but the last takes the call's text, which leaves none for the readers after it.
+// Whether a reader takes the call's text (its takes_text is true), which leaves none for the readers
+// after it.
+template <class Reader>
+concept TakesCallText = requires {
+  requires Reader::takes_text;
+};
+
+// Whether no reader but the last takes the call's text.
 template <class... Readers>
 consteval bool text_taken_last() {
-  const bool takes[] = {false, requires {Readers::takes_text;
+  const bool takes[] = {false, TakesCallText<Readers>...};  // the readers from [1], the last at the end
+  for (std::size_t i = 1; i + 1 < std::size(takes); ++i)
+    if (takes[i]) return false;
+  return true;
 }
-...
-};  // namespace detail
-for (std::size_t i = 1; i + 1 < std::size(takes); ++i)
-  if (takes[i]) return false;
-return true;
-}  // namespace zantel_lib::commands::args
 }  // namespace detail
 
 // Reads the arguments in order and calls `body` with their values; the first failing reader's text
