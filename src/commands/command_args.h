@@ -38,6 +38,8 @@ class Arguments {
   std::string* text() const {
     return call_ != nullptr && call_->args_from_text() ? &call_->args_text_to_take() : nullptr;
   }
+  // That text, taken: the value can no longer be read from it.
+  std::string take_text() const { return call_->take_args_text(); }
 
  private:
   const nlohmann::json* value_ = nullptr;
@@ -140,7 +142,7 @@ struct TextInPlace {
     if (std::string* text = call.arguments.text()) {
       if (auto member = platform::shell::decode_call_args_text_member(*text, key)) {
         const auto at = static_cast<std::size_t>(member->data() - text->data());
-        return Text{std::exchange(*text, std::string()), at, member->size(), {}};
+        return Text{call.arguments.take_text(), at, member->size(), {}};
       }
     }
     const nlohmann::json& arguments = call.arguments.value();

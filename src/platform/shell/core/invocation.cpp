@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cassert>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 #include "platform/log/log.h"
 #include "platform/shell/core/call_args.h"
@@ -16,6 +18,7 @@ struct Invocation::State {
   std::optional<nlohmann::json> args;  // none until read from the text
   std::string args_text;
   bool from_text = false;
+  bool text_taken = false;
   ReplyFn reply;
   std::atomic<bool> answered{false};
 };
@@ -54,7 +57,10 @@ const std::string& Invocation::command() const {
   return state_->command;
 }
 const nlohmann::json& Invocation::args() const {
-  if (!state_->args) state_->args = call_args_value(state_->args_text);
+  if (!state_->args) {
+    assert(!state_->text_taken && "the arguments were read after their text was taken");
+    state_->args = call_args_value(state_->args_text);
+  }
   return *state_->args;
 }
 bool Invocation::args_from_text() const {
@@ -62,6 +68,10 @@ bool Invocation::args_from_text() const {
 }
 std::string& Invocation::args_text_to_take() {
   return state_->args_text;
+}
+std::string Invocation::take_args_text() {
+  state_->text_taken = true;
+  return std::exchange(state_->args_text, std::string());
 }
 
 bool Invocation::pending() const {

@@ -43,8 +43,10 @@ class Invocation {
   // For a call made from text, read on the first call (by whoever holds the call, like every call here).
   const nlohmann::json& args() const;
   // The arguments as the page sent them, for the call's last reader, which may decode a member of it
-  // in place and take it: args() is then no longer read from it.
+  // in place and then take it.
   std::string& args_text_to_take();
+  // Takes that text: args() may then be read only if it was read before.
+  std::string take_args_text();
   // Whether the arguments are read from their text (a call made from checked text).
   bool args_from_text() const;
 

@@ -257,5 +257,21 @@ TEST(Invocation, AnswersExactlyOnce) {
   EXPECT_EQ(answers[2].text, "\"\xEF\xBF\xBD\"");
 }
 
+// Once a reader has taken the call's text, the arguments are no longer read from it: a value read before
+// stays, and a first read after is a fault of the command's readers.
+TEST(Invocation, TheArgumentsAreNotReadFromATakenText) {
+  const std::string text = R"({"a":1})";
+  const auto value = nlohmann::json{{"a", 1}};
+  Invocation read_first("c", CheckedArgs{}, text, nullptr);
+  EXPECT_EQ(read_first.args(), value);
+  EXPECT_EQ(read_first.take_args_text(), text);
+  EXPECT_EQ(read_first.args(), value);
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Invocation taken("c", CheckedArgs{}, text, nullptr);
+  EXPECT_EQ(taken.take_args_text(), text);
+  EXPECT_DEBUG_DEATH(taken.args(), "read after their text was taken");
+}
+
 }  // namespace
 }  // namespace zantel_lib::platform::shell
