@@ -496,7 +496,7 @@ DirectWrite Connection::write_directly(Reply& response) {
   ssize_t sent = 0;
   {
     std::lock_guard lock(socket_mutex_);
-    if (!socket_closed_)
+    if (stream_.socket().is_open())
       sent = ::send(stream_.socket().native_handle(), text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   }
   // Nothing went out: the strand writes it, and meets any error itself.
@@ -677,7 +677,6 @@ void Connection::close() {
   direct_state_.fetch_and(~kDirectOpen, std::memory_order_acq_rel);
   {
     std::lock_guard lock(socket_mutex_);
-    socket_closed_ = true;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.socket().close(ignored);
   }

@@ -267,7 +267,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Held by write_directly while it sends and by close() while it closes, so that a send never meets
   // a descriptor number the system has handed on.
   std::mutex socket_mutex_;
-  bool socket_closed_ = false;
   // Set by the strand before the answer is opened, read by the thread that claimed it.
   bool direct_keep_alive_ = false;
   std::string direct_rest_;  // what the socket did not take at once, written on the strand
