@@ -264,14 +264,7 @@ struct Codec<std::optional<T>> {
       out.reset();
       return r.read_null();
     }
-    if constexpr (ReadsInPlace<T, R>) {
-      return Codec<T>::read_into(r, out.emplace());
-    } else {
-      auto v = Codec<T>::read(r);
-      if (!v) return fwd(v);
-      out = std::move(*v);
-      return {};
-    }
+    return read_value(r, out.emplace());
   }
 };
 
