@@ -1,7 +1,7 @@
 // Two sides of one measure timed in alternation, zantel (A) and its baseline (B): one warm-up round of
 // each, then rounds in the order A B, B A, A B, ... so that neither side always follows the other, on
-// whatever cores the process runs on (scripts/bench/run pins it). Gives each side's median and the
-// median and range of the per-round ratios. Also the row form every benchmark prints for
+// whatever cores the process runs on (scripts/bench/run pins it). Gives each side's median and cheapest
+// round, and the median and range of the per-round ratios. Also the row form every benchmark prints for
 // scripts/bench/run: a line "row", call, size, zantel, baseline, ratio, spread, goal, met, tab-separated.
 #pragma once
 
@@ -16,7 +16,8 @@ namespace bench {
 
 struct Comparison {
   double zantel_ms = 0, baseline_ms = 0;
-  double ratio = 0, lowest = 0, highest = 0;  // of the per-round ratios
+  double ratio = 0, lowest = 0, highest = 0;    // of the per-round ratios
+  double zantel_least = 0, baseline_least = 0;  // each side's cheapest round
 };
 
 inline double median(std::vector<double> values) {
@@ -35,8 +36,13 @@ inline double time_ms(const std::function<void()>& call) {
 inline Comparison compare(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> ratios;
   for (std::size_t r = 0; r < a.size(); ++r) ratios.push_back(a[r] / b[r]);
-  return {median(a), median(b), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-          *std::max_element(ratios.begin(), ratios.end())};
+  return {median(a),
+          median(b),
+          median(ratios),
+          *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end()),
+          *std::min_element(a.begin(), a.end()),
+          *std::min_element(b.begin(), b.end())};
 }
 
 // Each side gives its own measure of one round (a time, a CPU cost, ...).

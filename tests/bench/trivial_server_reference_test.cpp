@@ -2,12 +2,11 @@
 // it answers each request of a kept-alive connection, however the requests arrive, and it costs no
 // more CPU per request than the obvious server for the same answer, Beast's synchronous reader and
 // writer, or the bridge's ratio would flatter zantel. Each server runs on a thread of its own, timed in
-// that thread's CPU time, the two alternating round by round.
+// that thread's CPU time, the two alternating round by round (rounds.h).
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <time.h>
 
-#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "plain_http.h"
+#include "rounds.h"
 
 namespace {
 
@@ -129,15 +129,11 @@ TEST(TrivialServer, CostsNoMoreCpuPerRequestThanBeastsSynchronousServer) {
   };
   // Each side's cheapest round is its cost: on a busy machine a round's clock only gains, by up to
   // tens of times, as the loopback's packet work is charged to whichever thread is running.
-  auto plain_round = timed(plain, plain_client, plain_request);
-  auto obvious_round = timed(obvious, obvious_client, obvious_request);
-  double plain_ms = plain_round(), obvious_ms = obvious_round();
-  for (int round = 0; round < 15; ++round) {
-    plain_ms = std::min(plain_ms, plain_round());
-    obvious_ms = std::min(obvious_ms, obvious_round());
-  }
-  EXPECT_LT(plain_ms, obvious_ms) << "the trivial server's CPU for 2,000 requests: " << plain_ms
-                                  << " ms, Beast's: " << obvious_ms << " ms";
+  const auto c = bench::alternate_measures(15, timed(plain, plain_client, plain_request),
+                                           timed(obvious, obvious_client, obvious_request));
+  EXPECT_LT(c.zantel_least, c.baseline_least)
+      << "the trivial server's CPU for 2,000 requests: " << c.zantel_least
+      << " ms, Beast's: " << c.baseline_least << " ms";
 }
 
 }  // namespace
