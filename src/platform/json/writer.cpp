@@ -1,5 +1,6 @@
 #include "platform/json/writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -199,10 +200,8 @@ void Writer::text_object(std::span<const TextMember> members) {
   const std::size_t from = out_.size();
   out_.resize(from + bytes);
   char* at = out_.data() + from;
-  const auto put = [&at](std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
-  };
+  // std::copy, not memcpy: an empty text may have no data at all.
+  const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   *at++ = '{';
   for (const auto& member : members) {
     if (&member != members.data()) *at++ = ',';
