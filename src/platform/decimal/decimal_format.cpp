@@ -70,10 +70,8 @@ double Decimal::to_double() const {
   const u128 m = Access::magnitude(*this);
   // Both operands exact in binary, so the one division rounds correctly.
   if (m < (u128{1} << 53) && scale_ <= 22) {
-    static constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double magnitude = static_cast<double>(static_cast<std::uint64_t>(m)) / kExactPow10[scale_];
+    const double magnitude =
+        static_cast<double>(static_cast<std::uint64_t>(m)) / decimal_detail::kExactPow10[scale_];
     return negative_ ? -magnitude : magnitude;
   }
   char buffer[kMaxText];

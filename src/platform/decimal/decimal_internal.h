@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/decimal/decimal.h"
+#include "platform/text/number.h"
 
 namespace zantel_lib::platform::decimal_detail {
 
@@ -131,9 +132,7 @@ struct Aligned {
 };
 Aligned align(const Decimal& a, const Decimal& b);
 
-inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr const auto& kExactPow10 = text::kExactPowersOfTen;
 
 // The shortest digits that read back to a finite `value` (std::to_chars), d0 d1 ... with d0 in the place
 // 10^exponent, and no sign.

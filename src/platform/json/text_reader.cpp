@@ -7,6 +7,7 @@
 
 #include "platform/json/messages.h"
 #include "platform/text/ascii.h"
+#include "platform/text/number.h"
 #include "platform/text/utf8.h"
 
 namespace zantel_lib::platform::json {
@@ -265,8 +266,7 @@ Result<Number> TextReader::read_fraction(std::size_t start, uint64_t v, std::siz
   // Clinger's fast path: digits that fit a double's 53 bits are exact, so are the powers of ten up to
   // 10^22, and one division of the two rounds as the whole text would. Longer digits are converted
   // as found; an exponent, and every fault, is left to the general scanner.
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const auto& powers = text::kExactPowersOfTen;
   constexpr uint64_t exact = uint64_t{1} << 53;
   std::size_t i = point + 1;
   // Eight digits at a time while no overflow can follow, by the bytes' digit values combined in pairs,

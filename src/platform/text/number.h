@@ -10,11 +10,15 @@
 
 namespace zantel_lib::platform::text {
 
+// 10^0 to 10^22: the powers of ten a double holds exactly, so that an integer of at most 53 bits over one
+// of them is a single correctly rounded division, as reading the decimal text would round it.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 inline std::optional<double> parse_double(std::string_view text) {
   // Most stored numbers are short decimals: up to 15 digits with a point between two of them are one
   // exact integer, and one division by an exact power of ten rounds as from_chars does.
-  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const bool negative = !text.empty() && text.front() == '-';
   std::uint64_t digits = 0;
   int count = 0, after = -1;  // digits after the point, -1 before it
@@ -32,7 +36,7 @@ inline std::optional<double> parse_double(std::string_view text) {
     }
   }
   if (count > 0 && count <= 15 && after != 0) {
-    const double magnitude = static_cast<double>(digits) / kTens[after < 0 ? 0 : after];
+    const double magnitude = static_cast<double>(digits) / kExactPowersOfTen[after < 0 ? 0 : after];
     return negative ? -magnitude : magnitude;
   }
   double value = 0;
