@@ -417,6 +417,14 @@ Result<void> refuse_newer_schema(int version) {
 
 Result<void> run_migrations(Connection& connection) {
   if (auto on = connection.execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
+  // A current file, as at nearly every start, needs nothing written: its version is read without the
+  // write lock, so that the start waits for no other writer.
+  auto current = schema_version(connection);
+  if (!current) return fwd(current);
+  if (*current == latest_schema_version()) {
+    platform::log::info(kLogTarget, "DB Init: Current version: {}", *current);
+    return {};
+  }
   // The version table and every pending step in one transaction with their version rows: a new file
   // costs one commit (its disk syncs) instead of one per step, and a step that fails or is killed
   // part-way still leaves nothing behind, so the steps run whole next time.

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 
@@ -224,8 +225,14 @@ TEST(Migrations, ACurrentFileIsLeftAsItIs) {
   const auto before = contents_of(c);
   const auto shape = schema_of(c);
 
+  // Nothing is written, so another connection's write lock holds nothing up.
+  auto writer = open_or_die(path);
+  ASSERT_TRUE(writer.execute("BEGIN IMMEDIATE"));
+  ASSERT_TRUE(c.set_busy_timeout(std::chrono::milliseconds(0)));
+
   platform::log::Capture capture;
   ASSERT_TRUE(run_migrations(c));
+  ASSERT_TRUE(writer.execute("ROLLBACK"));
   EXPECT_EQ(contents_of(c), before);
   EXPECT_EQ(schema_of(c), shape);
   EXPECT_TRUE(capture.contains("DB Init: Current version: 16"));
