@@ -115,6 +115,20 @@ Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
                          filter);
 }
 
+Result<void> visit_assets(Connection& connection, const std::function<void(const model::AssetRow&)>& visit) {
+  auto stmt = connection.prepare(kListAssets);
+  if (!stmt) return fwd(stmt);
+  RowTexts texts;
+  model::AssetRow row;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fwd(more);
+    if (!*more) return {};
+    if (auto read = read_asset_row(stmt->row(), texts, row); !read) return fwd(read);
+    visit(row);
+  }
+}
+
 Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword) {
   return by_market_value(connection, kSearchAssets, {fmt::format("%{}%", keyword)}, std::nullopt);
 }

@@ -3,6 +3,7 @@
 // known currencies. Each borrows the caller's connection for the call; never writes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ bool matches(const model::AssetRow& row, const AssetFilter& filter);
 // Highest stored market value first.
 Result<std::vector<model::AssetRow>> list_assets(Connection& connection,
                                                  const std::optional<AssetFilter>& filter);
+// Every stored asset in table order, each handed to `visit` as it is read (its texts live until the call
+// returns). A row that cannot be mapped fails the read as it fails list_assets; the rows before it were
+// visited.
+Result<void> visit_assets(Connection& connection, const std::function<void(const model::AssetRow&)>& visit);
 // Name or stored tags text LIKE "%keyword%" (the keyword's own % and _ act as wildcards); every status.
 Result<std::vector<model::AssetRow>> search_assets(Connection& connection, std::string_view keyword);
 Result<std::optional<model::AssetRow>> get_asset(Connection& connection, std::string_view id);

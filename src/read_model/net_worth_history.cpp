@@ -1,6 +1,5 @@
 #include "read_model/net_worth_history.h"
 
-#include <array>
 #include <set>
 
 #include "platform/text/text_map.h"
@@ -20,15 +19,13 @@ std::string period_key(const std::string& date, NetWorthPeriod period) {
   return parsed->add_days(-static_cast<std::int64_t>(parsed->days_since_monday())).to_string();
 }
 
-// The ids of the assets the filter selects (every status, as the page's timeline), by side.
-struct Selection {
-  std::vector<std::string> assets;
-  std::vector<std::string> liabilities;
-};
+constexpr read_model::AssetSelections kOwned = 1, kOwed = 2;
 
-Result<Selection> select_assets(Connection& connection, const std::optional<NetWorthFilter>& filter) {
-  auto rows = list_assets(connection, std::nullopt);
-  if (!rows) return fwd(rows);
+// The page's timeline of each side of the assets the filter selects (every status, as the page's
+// timeline), both from one read: each asset's latest valuation carried forward, in the base currency;
+// liabilities count negative.
+Result<std::vector<std::vector<model::TimelinePoint>>> sides_of(Connection& connection,
+                                                                const std::optional<NetWorthFilter>& filter) {
   AssetFilter levels;
   platform::text::TextMap<std::string> institution_of;  // by category id
   if (filter) {
@@ -36,21 +33,24 @@ Result<Selection> select_assets(Connection& connection, const std::optional<NetW
               filter->liquidity,   filter->risk, filter->currency};
     if (filter->institution_id) {
       auto categories = list_categories(connection, std::nullopt);
-      if (!categories) return fwd(categories);
+      if (!categories) {
+        // An asset that cannot be mapped fails the call first, as when the assets are read first.
+        if (auto assets = visit_assets(connection, [](const model::AssetRow&) {}); !assets)
+          return fwd(assets);
+        return fwd(categories);
+      }
       for (auto& category : *categories)
         institution_of.insert_or_assign(category.id, category.institution_id);
     }
   }
-  Selection out;
-  for (auto& row : *rows) {
-    if (!matches(row, levels)) continue;
+  return get_wealth_timelines(connection, 2, [&](const model::AssetRow& row) -> AssetSelections {
+    if (!matches(row, levels)) return 0;
     if (filter && filter->institution_id) {
       const auto institution = institution_of.find(row.category_id);
-      if (institution == institution_of.end() || institution->second != *filter->institution_id) continue;
+      if (institution == institution_of.end() || institution->second != *filter->institution_id) return 0;
     }
-    (model::is_liability(parse_nature(row.nature)) ? out.liabilities : out.assets).emplace_back(row.id);
-  }
-  return out;
+    return model::is_liability(parse_nature(row.nature)) ? kOwed : kOwned;
+  });
 }
 
 }  // namespace
@@ -60,12 +60,7 @@ Result<std::vector<model::NetWorthPoint>> get_net_worth_history(Connection& conn
                                                                 const std::optional<std::string>& to_date,
                                                                 const std::optional<std::string>& granularity,
                                                                 const std::optional<NetWorthFilter>& filter) {
-  auto selection = select_assets(connection, filter);
-  if (!selection) return fwd(selection);
-  // The page's timeline of each side, both from one read: each asset's latest valuation carried forward,
-  // in the base currency; liabilities count negative.
-  const std::array sides{std::move(selection->assets), std::move(selection->liabilities)};
-  auto timelines = get_wealth_timelines(connection, sides);
+  auto timelines = sides_of(connection, filter);
   if (!timelines) return fwd(timelines);
   const auto* owned = &(*timelines)[0];
   const auto* owed = &(*timelines)[1];

@@ -16,6 +16,7 @@
 #include "platform/text/text_map.h"
 #include "platform/time/date.h"
 #include "platform/uuid/uuid.h"
+#include "read_model/asset_queries.h"
 
 namespace zantel_lib::read_model {
 
@@ -42,8 +43,8 @@ struct Entry {
   Decimal value;
 };
 
-// Which of the asked-for selections (bit i for the i-th) take an asset of this UUID.
-using Selections = std::uint32_t;
+// Which of the asked-for selections take an asset of this UUID.
+using Selections = AssetSelections;
 constexpr std::size_t kMostSelections = 32;
 
 // What every row of one stored asset shares: the id text is the asset row's own, so its UUID, its
@@ -52,6 +53,7 @@ struct AssetFacts {
   bool skipped = false;  // the id or nature is no text, or no selection takes the asset
   bool canonical_id = false;
   bool liability = false;
+  Uuid id = Uuid::nil();  // the nil UUID for an id that reads as none
   std::uint32_t slot = 0;
   Selections selections = 0;
   // The rate read last for this asset and its value: an asset's rate seldom changes from row to row.
@@ -149,42 +151,61 @@ Result<void> each_row(infra::db::Connection& connection, std::string_view sql,
 // Reads the assets, then the valuations once.
 class EntryReader {
  public:
-  EntryReader(const Filter& filter, std::size_t selections) : filter_(filter) {
+  explicit EntryReader(std::size_t selections) {
     entries_.rows = std::move(scratch().rows);
     entries_.rows.clear();
     entries_.overflow.resize(selections);
   }
 
+  // An asset row of the id and nature columns, as the engine gives them.
   void learn(const infra::db::Row& row) {
     const auto key = row.text_bytes(0);
     if (!key) return;  // a NULL id joins nothing
-    AssetFacts& asset = assets_[std::string(*key)];
-    const auto id_text = checked_text(row, 0), nature = checked_text(row, 1);
+    const auto id_text = checked_text(row, 0);
+    learn(*key, id_text, checked_text(row, 1),
+          id_text ? Uuid::parse(*id_text).value_or(Uuid::nil()) : Uuid::nil());
+  }
+  // An asset of that id text (the key its valuations find it by), read as `id` (nil when it reads as
+  // none), and nature; absent for a value that is no text. Which selections take it is settled once every
+  // asset is learnt.
+  void learn(std::string_view key, std::optional<std::string_view> id_text,
+             std::optional<std::string_view> nature, const Uuid& id) {
+    AssetFacts& asset = assets_[std::string(key)];
     if (!id_text || !nature) {
       asset.skipped = true;
       return;
     }
-    const Uuid id = Uuid::parse(*id_text).value_or(Uuid::nil());
-    if (filter_) {
-      const auto found = filter_->find(id);
-      asset.selections = found == filter_->end() ? 0 : found->second;
-    } else {
-      asset.selections = 1;
-    }
-    if (asset.selections == 0) {
-      asset.skipped = true;
-      return;
-    }
+    asset.id = id;
     // Canonical when the text is the id as it is written (an unreadable one is no id's writing).
-    asset.canonical_id = *id_text == id.to_inline_text().view();
+    asset.canonical_id = *id_text == asset.id.to_inline_text().view();
     asset.liability = model::is_liability(model::nature_from_db_text(*nature));
-    auto [slot, added] = slots_.try_emplace(id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
-    if (added) {
-      entries_.slot_ids.push_back(id);
-      entries_.slot_selections.push_back(0);
+    learnt_.push_back(&asset);
+  }
+
+  // Gives each asset learnt, in the order learnt, the selections that take its UUID; an asset no
+  // selection takes is skipped.
+  void settle(const Filter& filter) {
+    for (AssetFacts* asset : learnt_) {
+      if (filter) {
+        const auto found = filter->find(asset->id);
+        asset->selections = found == filter->end() ? 0 : found->second;
+      } else {
+        asset->selections = 1;
+      }
+      if (asset->selections == 0) {
+        asset->skipped = true;
+        continue;
+      }
+      auto [slot, added] =
+          slots_.try_emplace(asset->id, static_cast<std::uint32_t>(entries_.slot_ids.size()));
+      if (added) {
+        entries_.slot_ids.push_back(asset->id);
+        entries_.slot_selections.push_back(0);
+      }
+      entries_.slot_selections[slot->second] |= asset->selections;
+      asset->slot = slot->second;
     }
-    entries_.slot_selections[slot->second] |= asset.selections;
-    asset.slot = slot->second;
+    learnt_.clear();
   }
 
   // Adds the row unless it is to be skipped. False when the kept row spells its asset id or date other
@@ -232,8 +253,8 @@ class EntryReader {
     return asset.rate;
   }
 
-  const Filter& filter_;
   platform::text::TextMap<AssetFacts> assets_;  // by the bytes of the asset's id
+  std::vector<AssetFacts*> learnt_;             // not yet settled, in the order learnt
   std::unordered_map<Uuid, std::uint32_t> slots_;
   std::string_view last_key_;
   AssetFacts* last_ = nullptr;  // the rows of one asset often come together
@@ -279,24 +300,26 @@ void sort_by_date(std::vector<Entry>& rows) {
   }
 }
 
+// Learns every asset into the reader and gives the selections that take each UUID.
+using AssetLearner = std::function<Result<Filter>(infra::db::Connection&, EntryReader&)>;
+
 // The kept rows grouped by date, oldest first, each date's rows in the order read. The walk groups the
 // rows by date itself, so they need no order as long as each asset has at most one row per date. The table
 // keeps one row per asset id text and date text; only a row whose id or date is spelled other than
 // canonically can meet another on the same asset and date, and only then are the rows read again in (date
 // text, update time) order, so that the last one wins.
-Result<Entries> read_entries(infra::db::Connection& connection, ValuationOrder order, const Filter& filter,
-                             std::size_t selections) {
-  EntryReader reader(filter, selections);
-  if (auto assets =
-          each_row(connection, kAssetNatures, [&](const infra::db::Row& row) { reader.learn(row); });
-      !assets)
-    return fwd(assets);
+Result<Entries> read_entries(infra::db::Connection& connection, ValuationOrder order,
+                             const AssetLearner& learn_assets, std::size_t selections) {
+  EntryReader reader(selections);
+  auto filter = learn_assets(connection, reader);
+  if (!filter) return fwd(filter);
+  reader.settle(*filter);
   bool canonical = true;
   auto read = each_row(connection, order == ValuationOrder::any ? kValuations : kValuationsByDate,
                        [&](const infra::db::Row& row) { canonical = reader.collect(row) && canonical; });
   if (!read) return fwd(read);
   if (!canonical && order == ValuationOrder::any)
-    return read_entries(connection, ValuationOrder::by_date_then_update, filter, selections);
+    return read_entries(connection, ValuationOrder::by_date_then_update, learn_assets, selections);
   Entries entries = reader.take();
   sort_by_date(entries.rows);
   return entries;
@@ -349,6 +372,34 @@ Result<std::vector<model::TimelinePoint>> walk(const Entries& entries, std::size
   return points;
 }
 
+// The assets as their id and nature columns give them, taken by `filter`.
+AssetLearner natures_under(Filter filter) {
+  return [filter = std::move(filter)](infra::db::Connection& connection,
+                                      EntryReader& reader) -> Result<Filter> {
+    auto assets = each_row(connection, kAssetNatures, [&](const infra::db::Row& row) { reader.learn(row); });
+    if (!assets) return fwd(assets);
+    return filter;
+  };
+}
+
+// The timelines of the first `selections` selections.
+Result<std::vector<std::vector<model::TimelinePoint>>> timelines(infra::db::Connection& connection,
+                                                                 const AssetLearner& learn_assets,
+                                                                 std::size_t selections) {
+  if (selections > kMostSelections) return platform::fail("Too many asset selections for one timeline");
+  auto entries = read_entries(connection, ValuationOrder::any, learn_assets, selections);
+  if (!entries) return fwd(entries);
+  const KeptRows kept(entries->rows);
+  std::vector<std::vector<model::TimelinePoint>> out;
+  out.reserve(selections);
+  for (std::size_t i = 0; i < selections; ++i) {
+    auto points = walk(*entries, i);
+    if (!points) return fwd(points);
+    out.push_back(std::move(*points));
+  }
+  return out;
+}
+
 }  // namespace
 
 Decimal decimal_or_zero(const Result<Decimal>& parsed) {
@@ -357,32 +408,35 @@ Decimal decimal_or_zero(const Result<Decimal>& parsed) {
 
 Result<std::vector<std::vector<model::TimelinePoint>>> get_wealth_timelines(
     infra::db::Connection& connection, std::span<const std::vector<std::string>> selections) {
-  if (selections.size() > kMostSelections)
-    return platform::fail("Too many asset selections for one timeline");
-  auto entries = read_entries(connection, ValuationOrder::any, parse_filter(selections), selections.size());
-  if (!entries) return fwd(entries);
-  const KeptRows kept(entries->rows);
-  std::vector<std::vector<model::TimelinePoint>> out;
-  out.reserve(selections.size());
-  for (std::size_t i = 0; i < selections.size(); ++i) {
-    auto points = walk(*entries, i);
-    if (!points) return fwd(points);
-    out.push_back(std::move(*points));
-  }
-  return out;
+  return timelines(connection, natures_under(parse_filter(selections)), selections.size());
+}
+
+Result<std::vector<std::vector<model::TimelinePoint>>> get_wealth_timelines(
+    infra::db::Connection& connection, std::size_t selections,
+    const std::function<AssetSelections(const model::AssetRow&)>& select) {
+  return timelines(
+      connection,
+      [&](infra::db::Connection& connection, EntryReader& reader) -> Result<Filter> {
+        // As the lists of the ids of each selection's assets would take them: by UUID, each UUID in every
+        // selection that takes a row of it.
+        std::unordered_map<Uuid, Selections> filter;
+        auto read = visit_assets(connection, [&](const model::AssetRow& row) {
+          const auto id = Uuid::parse(row.id);
+          reader.learn(row.id, row.id, row.nature, id.value_or(Uuid::nil()));
+          if (const Selections taken = select(row); taken != 0 && id) filter[*id] |= taken;
+        });
+        if (!read) return fwd(read);
+        return filter;
+      },
+      selections);
 }
 
 Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
     infra::db::Connection& connection, const std::optional<std::vector<std::string>>& asset_ids) {
-  if (asset_ids) {
-    auto timelines = get_wealth_timelines(connection, std::span(&*asset_ids, 1));
-    if (!timelines) return fwd(timelines);
-    return std::move(timelines->front());
-  }
-  auto entries = read_entries(connection, ValuationOrder::any, std::nullopt, 1);
-  if (!entries) return fwd(entries);
-  const KeptRows kept(entries->rows);
-  return walk(*entries, 0);
+  auto one = asset_ids ? get_wealth_timelines(connection, std::span(&*asset_ids, 1))
+                       : timelines(connection, natures_under(std::nullopt), 1);
+  if (!one) return fwd(one);
+  return std::move(one->front());
 }
 
 }  // namespace zantel_lib::read_model

@@ -4,6 +4,8 @@
 // calling thread and connection.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "infra/db/sqlite.h"
 #include "model/analysis.h"
+#include "model/mcp_rows.h"
 #include "platform/decimal/decimal.h"
 #include "platform/error/error.h"
 
@@ -29,5 +32,14 @@ platform::Result<std::vector<model::TimelinePoint>> get_wealth_timeline(
 // answer get_wealth_timeline gives for that list.
 platform::Result<std::vector<std::vector<model::TimelinePoint>>> get_wealth_timelines(
     infra::db::Connection& connection, std::span<const std::vector<std::string>> selections);
+// Which of a call's selections (bit i for the i-th) take a stored asset.
+using AssetSelections = std::uint32_t;
+// The same for `selections` selections (at most 32) that `select` makes of the stored assets, from one
+// read of the assets, mapped as the asset lists map them (a row that cannot be mapped fails the call as
+// it fails list_assets), and one of the valuations: each the answer for the list of the ids of the
+// assets its bit takes.
+platform::Result<std::vector<std::vector<model::TimelinePoint>>> get_wealth_timelines(
+    infra::db::Connection& connection, std::size_t selections,
+    const std::function<AssetSelections(const model::AssetRow&)>& select);
 
 }  // namespace zantel_lib::read_model

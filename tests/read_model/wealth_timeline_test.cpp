@@ -1,10 +1,14 @@
 // Several lists of assets answered from one read of the valuations: each list's timeline must be the one
 // it gets read alone, when the lists overlap, when two asset rows spell one UUID, and when a list holds an
-// asset whose value overflows (which fails that list, and so the whole answer, with the same error).
+// asset whose value overflows (which fails that list, and so the whole answer, with the same error); and
+// selections made of the mapped asset rows must be the lists of their ids.
 #include "read_model/wealth_timeline.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "read_model/asset_queries.h"
 #include "read_model/read_model_fixture.h"
 
 namespace zantel_lib::read_model {
@@ -88,6 +92,61 @@ TEST(WealthTimelines, EachListReadTogetherIsTheTimelineItGetsAlone) {
   // The capitals' row shares the cash's slot: the liability's 50 replaces the cash's 1000 on its day.
   EXPECT_EQ(text_of(get_wealth_timeline(db.conn(), std::vector{cash})),
             "2024-03-04=1000 2024-03-08=-50 2024-03-10=1200 ");
+
+  // Selections made of the mapped asset rows are the lists of their ids, also for an id that is no UUID
+  // (read as the nil UUID, as the nil UUID's own row is) and for two rows of one UUID taken apart.
+  for (const char* id : {"00000000-0000-0000-0000-000000000000", "not a uuid"}) {
+    db.sql(
+        "INSERT INTO assets (id, category_id, name, currency, status, nature, liquidity, risk, tags) "
+        "VALUES (?1, 'c1', ?1, 'CNY', 'active', 'asset', 'medium', 'low', '[]')",
+        {std::string(id)});
+    raw_valuation(std::string("v-") + id, id, "2024-03-11", "7", "1");
+  }
+  using Select = std::function<AssetSelections(const model::AssetRow&)>;
+  const auto named = [](std::vector<std::pair<std::string, AssetSelections>> names) -> Select {
+    return [names](const model::AssetRow& row) {
+      AssetSelections bits = 0;
+      for (const auto& [name, bit] : names)
+        if (row.name == name) bits |= bit;
+      return bits;
+    };
+  };
+  const std::vector<std::pair<std::size_t, Select>> selections = {
+      {2, named({{"Cash", 1}, {"Fund", 1}, {"Loan", 2}})},
+      {2, named({{"Cash", 1}, {"Shout", 2}})},
+      {3, named({{"not a uuid", 1}, {"00000000-0000-0000-0000-000000000000", 2}, {"Fund", 4}})},
+      {2, named({{"Fund", 1}, {"Huge", 2}})},
+      {1, named({})},
+  };
+  for (const auto& [count, select] : selections) {
+    auto rows = list_assets(db.conn(), std::nullopt);
+    ASSERT_TRUE(rows) << rows.error().message();
+    std::vector<std::vector<std::string>> lists(count);
+    for (const auto& row : *rows) {
+      for (std::size_t i = 0; i < count; ++i)
+        if (select(row) >> i & 1) lists[i].emplace_back(row.id);
+    }
+    const auto expected = get_wealth_timelines(db.conn(), lists);
+    const auto selected = get_wealth_timelines(db.conn(), count, select);
+    ASSERT_EQ(selected.has_value(), expected.has_value()) << lists.size();
+    if (!expected) {
+      EXPECT_EQ(selected.error().message(), expected.error().message());
+      continue;
+    }
+    std::string want, got;
+    for (const auto& points : *expected) want += text_of(points) + "| ";
+    for (const auto& points : *selected) got += text_of(points) + "| ";
+    EXPECT_EQ(got, want);
+  }
+  // An asset row that cannot be mapped fails the selections as it fails the asset list.
+  db.sql(
+      "INSERT INTO assets (id, category_id, name, currency, status, nature, liquidity, risk, tags) "
+      "VALUES ('broken', 'c1', X'FF', 'CNY', 'active', 'asset', 'medium', 'low', '[]')");
+  const auto listed = list_assets(db.conn(), std::nullopt);
+  ASSERT_FALSE(listed);
+  const auto broken = get_wealth_timelines(db.conn(), 1, named({{"Cash", 1}}));
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().message(), listed.error().message());
 }
 
 }  // namespace
