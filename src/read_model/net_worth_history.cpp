@@ -33,12 +33,7 @@ Result<std::vector<std::vector<model::TimelinePoint>>> sides_of(Connection& conn
               filter->liquidity,   filter->risk, filter->currency};
     if (filter->institution_id) {
       auto categories = list_categories(connection, std::nullopt);
-      if (!categories) {
-        // An asset that cannot be mapped fails the call first, as when the assets are read first.
-        if (auto assets = visit_assets(connection, [](const model::AssetRow&) {}); !assets)
-          return fwd(assets);
-        return fwd(categories);
-      }
+      if (!categories) return fwd(categories);
       for (auto& category : *categories)
         institution_of.insert_or_assign(category.id, category.institution_id);
     }
