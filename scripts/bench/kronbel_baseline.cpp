@@ -139,18 +139,24 @@ void timed(const char* name, Body&& body) {
   results[name] = r;
 }
 
-void reads(const std::string& path, const std::string& group) {
+// The set-up reads each scenario takes untimed, where kronbel takes them: just before their scenario, so
+// that neither side finds pages warmed by a read the other does not make.
+std::unordered_set<std::int64_t> first_half_of_assets(const std::string& path) {
+  Db db(path);
   std::vector<std::int64_t> ids;
-  std::string range_asset;
-  {
-    Db db(path);
-    Stmt s(db, "SELECT rowid FROM assets ORDER BY id");
-    while (s.step()) ids.push_back(s.integer_at(0));
-    Stmt top(db, "SELECT id FROM assets ORDER BY current_market_value DESC LIMIT 1");
-    if (top.step()) range_asset = top.text_at(0);
-  }
+  Stmt s(db, "SELECT rowid FROM assets ORDER BY id");
+  while (s.step()) ids.push_back(s.integer_at(0));
   ids.resize(ids.size() - ids.size() / 2);
-  const std::unordered_set<std::int64_t> filter(ids.begin(), ids.end());
+  return {ids.begin(), ids.end()};
+}
+
+std::string range_asset_of(const std::string& path) {
+  Db db(path);
+  Stmt top(db, "SELECT id FROM assets ORDER BY current_market_value DESC LIMIT 1");
+  return top.step() ? top.text_at(0) : std::string();
+}
+
+void reads(const std::string& path, const std::string& group) {
   const auto on_fresh = [&](const char* name, auto body) {
     Db db(path);
     timed(name, [&] { return body(db); });
@@ -159,6 +165,7 @@ void reads(const std::string& path, const std::string& group) {
     on_fresh("report_timeline_full", [&](Db& db) {
       return sanity({{"points", double(timeline_points(db, nullptr))}});
     });
+    const auto filter = first_half_of_assets(path);
     on_fresh("report_timeline_filtered", [&](Db& db) {
       timeline_points(db, &filter);
       return std::string("{}");
@@ -217,6 +224,7 @@ void reads(const std::string& path, const std::string& group) {
         return sanity({{"hits", double(rows_of(s))}});
       });
     }
+    const std::string range_asset = range_asset_of(path);
     on_fresh("search_range_snapshots", [&](Db& db) {
       Stmt s(
           db,
