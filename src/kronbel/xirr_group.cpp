@@ -1,3 +1,4 @@
+#include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "kronbel/read_runs.h"
 #include "kronbel/scenarios.h"
@@ -15,6 +16,9 @@ void run_xirr_group(Session& session, const DatasetTurn& turn) {
         assets = 0;
         solved = 0;
         {
+          // One snapshot for the whole pass: each asset's reads then share its lock instead of taking
+          // and dropping the file's lock once per asset.
+          auto pass = must(zantel_lib::infra::db::Transaction::begin_read(connection));
           const auto all = must(zantel_lib::infra::repo::asset_repo::get_all_assets(connection));
           for (const auto& asset : all) {
             const auto rate =
@@ -22,6 +26,7 @@ void run_xirr_group(Session& session, const DatasetTurn& turn) {
             ++assets;
             if (rate) ++solved;
           }
+          must(pass.commit());
         }
         return clock.elapsed_ms();
       });
