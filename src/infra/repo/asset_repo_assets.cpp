@@ -69,9 +69,10 @@ constexpr std::string_view kSelectActiveAssets =
     "             WHERE a.status != 'archived'\n"
     "             ORDER BY a.category_id, a.name";
 
-// A column that cannot be read as text gives `fallback` (the fallback's own text is then parsed).
-std::string text_or(const db::Row& row, int index, std::string_view fallback) {
-  return row.get_text(index).value_or(std::string(fallback));
+// A column that cannot be read as text gives `fallback` (the fallback's own text is then parsed). Valid
+// until the row's statement steps again.
+std::string_view text_or(const db::Row& row, int index, std::string_view fallback) {
+  return row.get_text_view(index).value_or(fallback);
 }
 
 // Binds the 19 stored fields other than id, in column order, from ?first on.
@@ -153,7 +154,7 @@ Result<void> delete_all_assets(Connection& connection) {
 }
 
 Result<std::optional<model::Asset>> get_asset(Connection& connection, const Uuid& id) {
-  return connection.query_optional(kSelectAsset, {id.to_string()}, map_asset_row);
+  return connection.query_optional(kSelectAsset, {id.to_inline_text().view()}, map_asset_row);
 }
 
 Result<std::optional<model::AssetStatus>> get_asset_status(Connection& connection, const Uuid& id) {
@@ -178,7 +179,7 @@ Result<std::vector<model::Asset>> get_active_assets(Connection& connection) {
 }
 
 Result<std::vector<model::Asset>> get_assets_by_category(Connection& connection, const Uuid& category_id) {
-  return connection.query_rows(kSelectAssetsByCategory, {category_id.to_string()}, map_asset_row);
+  return connection.query_rows(kSelectAssetsByCategory, {category_id.to_inline_text().view()}, map_asset_row);
 }
 
 Result<bool> asset_name_exists(Connection& connection, const Uuid& category_id, std::string_view name) {
@@ -205,8 +206,9 @@ Result<model::Asset> map_asset_row(const db::Row& row) {
   // Read in this order, so that of several unreadable columns the first here gives the error.
   asset.id = columns.uuid_or_nil(0);
   asset.category_id = columns.uuid_or_nil(1);
-  asset.status = parse_status(columns.text(7));
-  const std::string tags = columns.text(8);
+  // The texts only parsed are read in place: get_all_assets and the asset tree map every asset here.
+  asset.status = parse_status(columns.text_view(7));
+  const std::string_view tags = columns.text_view(8);
   asset.tags = platform::json::from_text<std::vector<std::string>>(tags).value_or(std::vector<std::string>());
   asset.nature = parse_nature(text_or(row, 9, "asset"));
   asset.liquidity = parse_liquidity(text_or(row, 10, "very_high"));

@@ -47,7 +47,7 @@ class ColumnReader {
   bool boolean(int index) { return take(row_.get_bool(index)); }
   // The id tables of the account hierarchy read an id text that is no UUID as the nil UUID.
   platform::uuid::Uuid uuid_or_nil(int index) {
-    return platform::uuid::Uuid::parse(text(index)).value_or(platform::uuid::Uuid::nil());
+    return platform::uuid::Uuid::parse(text_view(index)).value_or(platform::uuid::Uuid::nil());
   }
 
   // Keeps the value of a successful result, or its error when it is the first.
