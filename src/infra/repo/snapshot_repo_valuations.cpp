@@ -95,7 +95,8 @@ Result<std::vector<model::AssetSnapshot>> get_asset_snapshots(Connection& connec
 
 Result<std::optional<model::AssetSnapshot>> get_latest_asset_snapshot(Connection& connection,
                                                                       const Uuid& asset_id) {
-  return connection.query_optional(kLatestOfAsset, {asset_id.to_string()}, map_asset_snapshot_row);
+  return connection.query_optional(kLatestOfAsset, {asset_id.to_inline_text().view()},
+                                   map_asset_snapshot_row);
 }
 
 Result<std::vector<model::AssetSnapshot>> get_all_asset_snapshots(Connection& connection) {
@@ -159,8 +160,11 @@ Result<model::AssetSnapshot> map_asset_snapshot_row(const db::Row& row) {
   return columns.finish(std::move(s));
 }
 
-Result<void> for_each_valuation_point(Connection& connection, const Uuid& asset_id,
-                                      const std::function<void(const ValuationPoint&)>& visit) {
+namespace {
+
+// The walk both forms share, so that the list form calls no visitor through a std::function per row.
+template <class Visit>
+Result<void> walk_valuation_points(Connection& connection, const Uuid& asset_id, Visit&& visit) {
   auto stmt = connection.prepare(kValuationPoints);
   if (!stmt) return fwd(stmt);
   if (auto bound = stmt->bind(1, asset_id.to_inline_text().view()); !bound) return bound;
@@ -177,10 +181,16 @@ Result<void> for_each_valuation_point(Connection& connection, const Uuid& asset_
   }
 }
 
+}  // namespace
+
+Result<void> for_each_valuation_point(Connection& connection, const Uuid& asset_id,
+                                      const std::function<void(const ValuationPoint&)>& visit) {
+  return walk_valuation_points(connection, asset_id, visit);
+}
+
 Result<std::vector<ValuationPoint>> get_asset_valuation_points(Connection& connection, const Uuid& asset_id) {
   std::vector<ValuationPoint> out;
-  auto read =
-      for_each_valuation_point(connection, asset_id, [&](const ValuationPoint& p) { out.push_back(p); });
+  auto read = walk_valuation_points(connection, asset_id, [&](const ValuationPoint& p) { out.push_back(p); });
   if (!read) return fwd(read);
   return out;
 }

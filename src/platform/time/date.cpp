@@ -80,10 +80,9 @@ std::string Date::to_string() const {
 
 bool Date::has_fixed_form(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
+  // Every valuation read passes here: the eight digits tested without a loop.
+  const auto digit = [text](std::size_t i) { return static_cast<unsigned char>(text[i] - '0') < 10; };
+  return digit(0) && digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9);
 }
 
 Result<Date> Date::parse(std::string_view text) {
