@@ -1,3 +1,4 @@
+#include "infra/db/transaction.h"
 #include "infra/repo/asset_repo.h"
 #include "infra/repo/snapshot_repo.h"
 #include "kronbel/scenarios.h"
@@ -33,6 +34,9 @@ TreeCounts load_tree(const DatasetTurn& turn) {
     for (const auto& category : categories) {
       {
         auto assets_connection = open_read(turn);
+        // The call's list and its valuation lookups under one snapshot, as one backend call reads them:
+        // one take of the file's lock instead of one per lookup.
+        auto call = must(zantel_lib::infra::db::Transaction::begin_read(assets_connection));
         const auto assets = must(asset_repo::get_assets_by_category(assets_connection, category.id));
         for (const auto& asset : assets) {
           if (asset.currency == kBaseCurrency) continue;
@@ -43,6 +47,7 @@ TreeCounts load_tree(const DatasetTurn& turn) {
           }
         }
         counts.seen += assets.size();
+        must(call.commit());
       }
       ++counts.calls;
     }
