@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "infra/db/connection_lease.h"
 #include "infra/db/db.h"
 #include "kronbel/scenarios.h"
 #include "kronbel/stop.h"
@@ -49,6 +50,10 @@ void seed_read_db(const DatasetTurn& turn) {
   }
   must(zantel_lib::service::data_service::restore_backup(turn.read_db, std::string(turn.dataset.text)),
        "seed read db");
+  // The import's connection, which this thread would keep for its next lease, is never leased again: the
+  // read groups open their own. Kept, it holds its full page cache for the rest of the run, and the first
+  // timed run beside it took half as long again as the runs after it.
+  zantel_lib::infra::db::close_kept_connection();
 }
 
 void run_dataset(Session& session, const BenchDataset& dataset) {

@@ -56,4 +56,8 @@ Result<ConnectionLease> lease_connection(const std::filesystem::path& path) {
   return ConnectionLease(path, std::move(*opened));
 }
 
+void close_kept_connection() {
+  kept.reset();
+}
+
 }  // namespace zantel_lib::infra::db

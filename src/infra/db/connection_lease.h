@@ -33,6 +33,10 @@ class ConnectionLease {
 
  private:
   friend Result<ConnectionLease> lease_connection(const std::filesystem::path& path);
+
+  // Closes the connection the calling thread keeps, if any, and frees its page cache: for a thread that is
+  // done with the file while it goes on with other connections of its own (kronbel after its import).
+  void close_kept_connection();
   ConnectionLease(std::filesystem::path path, Connection connection);
 
   std::filesystem::path path_;
@@ -43,5 +47,9 @@ class ConnectionLease {
 // The thread's kept connection on `path` when it is still sound and still on that file, else a new
 // standard connection (which creates a missing file, as open_connection does). Fails as open_connection.
 Result<ConnectionLease> lease_connection(const std::filesystem::path& path);
+
+// Closes the connection the calling thread keeps, if any, and frees its page cache: for a thread that is
+// done with the file while it goes on with other connections of its own (kronbel after its import).
+void close_kept_connection();
 
 }  // namespace zantel_lib::infra::db

@@ -242,5 +242,19 @@ TEST(ConnectionLease, ThreadThatEndsClosesItsConnection) {
   EXPECT_EQ(descriptors_on(path), 1);
 }
 
+TEST(ConnectionLease, ClosedKeptConnectionLetsGoOfTheFileAndIsNotLentAgain) {
+  TempDir dir;
+  const auto path = dir / "a.db";
+  make_database(path, 1);
+  { mark(lease(path)); }
+  ASSERT_EQ(descriptors_on(path), 1);
+  close_kept_connection();
+  EXPECT_EQ(descriptors_on(path), 0);
+  close_kept_connection();  // with none kept
+  auto leased = lease(path);
+  EXPECT_FALSE(is_marked(leased)) << "the closed connection was lent again";
+  EXPECT_EQ(scalar(leased, "SELECT v FROM t"), "1");
+}
+
 }  // namespace
 }  // namespace zantel_lib::infra::db
