@@ -33,10 +33,6 @@ class ConnectionLease {
 
  private:
   friend Result<ConnectionLease> lease_connection(const std::filesystem::path& path);
-
-  // Closes the connection the calling thread keeps, if any, and frees its page cache: for a thread that is
-  // done with the file while it goes on with other connections of its own (kronbel after its import).
-  void close_kept_connection();
   ConnectionLease(std::filesystem::path path, Connection connection);
 
   std::filesystem::path path_;
