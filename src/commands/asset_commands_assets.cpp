@@ -100,6 +100,9 @@ model::Asset with_sent_description(model::Asset stored, const model::Asset& sent
 // this thread, and the page lists again once they came.
 template <class Read>
 auto converted(const AppHandle& app, Connection& connection, Read read) -> decltype(read()) {
+  // The assets and each one's rate under one snapshot: one take of the file's lock, not one per asset.
+  auto scope = Transaction::begin_read(connection);
+  if (!scope) return fwd(scope);
   auto assets = read();
   if (!assets) return assets;
   const std::string base = read_model::get_base_currency(connection);
@@ -110,6 +113,7 @@ auto converted(const AppHandle& app, Connection& connection, Read read) -> declt
     for (model::Asset& asset : *assets)
       service::asset_service::convert_to_base_currency(asset, connection, base, missing);
   }
+  if (auto done = scope->commit(); !done) return fwd(done);
   if (missing.empty()) return assets;
   const auto sink = std::make_shared<const AppHandle>(app);
   const auto database = app.state<AppState>().active_db_path();
