@@ -62,7 +62,9 @@ model::MatrixCell cell(const Bucket& bucket, double total) {
   return {bucket.count, value, total > 0 ? percent2(value, total) : 0};
 }
 
-void add(Bucket& bucket, double value) {
+// `value` is a double or a term already read.
+template <class Value>
+void add(Bucket& bucket, const Value& value) {
   bucket.count += 1;
   bucket.sum.add(value);
 }
@@ -75,13 +77,16 @@ model::PortfolioSummary compute_portfolio_summary(std::span<const model::AssetRo
   const std::string_view* latest = nullptr;
   for (const auto& row : assets) {
     const double value = allocation_value(row);
+    // The value's text is read once for every sum it goes into; a liability's negation is a text of
+    // its own.
+    const platform::FloatTextSum::Term term(value);
     const bool asset = row.nature == "Asset";
-    (asset ? assets_sum : liabilities_sum).add(value);
-    net_worth.add(asset ? value : -value);
-    add(by_nature[row.nature], value);
-    add(by_liquidity[row.liquidity], value);
-    add(by_risk[row.risk], value);
-    add(by_currency[row.currency], value);
+    (asset ? assets_sum : liabilities_sum).add(term);
+    asset ? net_worth.add(term) : net_worth.add(-value);
+    add(by_nature[row.nature], term);
+    add(by_liquidity[row.liquidity], term);
+    add(by_risk[row.risk], term);
+    add(by_currency[row.currency], term);
     if (row.latest_snapshot_time && (latest == nullptr || *row.latest_snapshot_time > *latest))
       latest = &*row.latest_snapshot_time;
   }
