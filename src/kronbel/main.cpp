@@ -87,7 +87,10 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
 }  // namespace
 
 int main(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  zantel_lib::platform::memory::keep_freed_memory();  // as the desktop program does at start
+  // As the desktop program does at start. A process that used the engine before (a test) keeps its
+  // defaults, which change no figure.
+  zantel_lib::platform::memory::keep_freed_memory();
+  (void)zantel_lib::infra::db::configure_engine();
   const SilencedLog silenced;
   try {
     return run(args, out, err);
