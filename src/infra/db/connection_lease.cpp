@@ -1,5 +1,6 @@
 #include "infra/db/connection_lease.h"
 
+#include <string_view>
 #include <utility>
 
 #include "infra/db/db.h"
@@ -7,6 +8,12 @@
 namespace zantel_lib::infra::db {
 
 namespace {
+
+// The engine's default cache of 2 MiB no longer holds a portfolio of a few thousand assets, which a kept
+// connection then reads again from the file at every call. Pages are taken only as they are read; a
+// connection that reads a file once (an export, kronbel's runs) keeps the default, whose memory the
+// engine reuses instead of taking fresh memory for every page.
+constexpr std::string_view kKeptPageCache = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
 
 struct KeptConnection {
   std::filesystem::path path;
@@ -53,6 +60,9 @@ Result<ConnectionLease> lease_connection(const std::filesystem::path& path) {
   // A refused file, its kept connection closed, is refused here as to any fresh connection.
   auto opened = open_connection(path);
   if (!opened) return fwd(opened);
+  // Setting it reads the schema: a file the engine cannot read keeps the default and fails at its first
+  // statement.
+  (void)opened->execute(kKeptPageCache);
   return ConnectionLease(path, std::move(*opened));
 }
 

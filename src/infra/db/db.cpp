@@ -21,7 +21,6 @@ namespace zantel_lib::infra::db {
 
 namespace {
 constexpr auto kBusyTimeout = std::chrono::milliseconds(5000);
-constexpr std::string_view kPageCache = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
 constexpr int kStandardFlags = open_flags::read_write | open_flags::create | open_flags::uri |
                                open_flags::no_mutex | open_flags::extended_result_codes;
 
@@ -152,11 +151,6 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
   if (auto set = connection->set_busy_timeout(kBusyTimeout); !set) return fwd(set);
   // Debian's engine leaves foreign-key enforcement off by default; the cascades depend on it.
   if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
-  // The engine's default cache of 2 MiB no longer holds a portfolio of a few thousand assets, which a
-  // kept connection then reads again from the file at every call. Pages are taken only as they are
-  // read, so a smaller file never costs more than its size. Setting it reads the schema: a file the
-  // engine cannot read keeps the default and fails at its first statement, as it did before.
-  (void)connection->execute(kPageCache);
   return connection;
 }
 

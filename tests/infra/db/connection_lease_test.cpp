@@ -76,6 +76,8 @@ TEST(ConnectionLease, KeptConnectionServesTheNextLeasesWithItsStatementsAndSetti
   ASSERT_TRUE(is_marked(leased));
   EXPECT_EQ(scalar(leased, "PRAGMA foreign_keys"), "1");
   EXPECT_EQ(scalar(leased, "PRAGMA busy_timeout"), "5000");
+  // A page cache of 16 MiB (in KiB), which holds a portfolio of thousands of assets whole.
+  EXPECT_EQ(scalar(leased, "PRAGMA cache_size"), "-16384");
   EXPECT_FALSE(leased->execute("INSERT INTO child (id, parent_id) VALUES (1, 99)"))
       << "a child without its parent was stored";
 }

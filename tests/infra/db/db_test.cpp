@@ -196,8 +196,8 @@ TEST(OpenConnection, HasTheStandardSettings) {
   ASSERT_TRUE(connection) << connection.error().message();
   EXPECT_EQ(scalar(*connection, "PRAGMA foreign_keys"), "1");
   EXPECT_EQ(scalar(*connection, "PRAGMA busy_timeout"), "5000");
-  // A page cache of 16 MiB (in KiB), which holds a portfolio of thousands of assets whole.
-  EXPECT_EQ(scalar(*connection, "PRAGMA cache_size"), "-16384");
+  // The engine's page cache: a connection that reads a file once reuses its memory.
+  EXPECT_EQ(scalar(*connection, "PRAGMA cache_size"), "-2000");
   // A URI file name is accepted.
   auto by_uri = open_connection("file:" + (dir / "zantel.db").string() + "?mode=rwc");
   EXPECT_TRUE(by_uri) << by_uri.error().message();
