@@ -151,6 +151,9 @@ Result<Connection> open_connection(const std::filesystem::path& path) {
   if (auto set = connection->set_busy_timeout(kBusyTimeout); !set) return fwd(set);
   // Debian's engine leaves foreign-key enforcement off by default; the cascades depend on it.
   if (auto on = connection->execute("PRAGMA foreign_keys = ON"); !on) return fwd(on);
+  // The schema is read now, so that a connection opened ahead of its work (a lease, each of kronbel's
+  // runs) does not read it inside that work. A file the engine cannot read fails at its first statement.
+  (void)connection->execute_batch("SELECT 1 FROM sqlite_schema LIMIT 0");
   return connection;
 }
 
