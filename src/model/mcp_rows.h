@@ -71,19 +71,20 @@ struct AssetRow {
   friend bool operator==(const AssetRow&, const AssetRow&) = default;
 };
 
-// The decimals are the stored texts, every character kept.
+// The decimals are the stored texts, every character kept. The texts are views, as in AssetRow.
 struct SnapshotRow {
-  std::string id;
-  std::string asset_id;
-  std::string snapshot_date;
-  std::string quantity;
-  std::string unit_price;
-  std::string amount;
-  std::string currency;
-  std::string exchange_rate;
-  std::optional<std::string> note;
-  std::string created_at;
-  std::string updated_at;
+  std::string_view id;
+  std::string_view asset_id;
+  std::string_view snapshot_date;
+  std::string_view quantity;
+  std::string_view unit_price;
+  std::string_view amount;
+  std::string_view currency;
+  std::string_view exchange_rate;
+  std::optional<std::string_view> note;
+  std::string_view created_at;
+  std::string_view updated_at;
+  TextOwner texts;
 
   friend bool operator==(const SnapshotRow&, const SnapshotRow&) = default;
 };

@@ -31,6 +31,14 @@ class Columns {
     return read(name, &Row::get_optional_text);
   }
   std::string text_or_empty(std::string_view name) { return optional_text(name).value_or(""); }
+  // Copied once, into the store of the rows read with `texts`.
+  std::string_view kept(std::string_view name, RowTexts& texts) { return texts.keep(view(name)); }
+  std::optional<std::string_view> kept_optional(std::string_view name, RowTexts& texts) {
+    return texts.keep(read(name, &Row::get_optional_text_view));
+  }
+  std::string_view kept_or_empty(std::string_view name, RowTexts& texts) {
+    return kept_optional(name, texts).value_or("");
+  }
   std::int64_t integer(std::string_view name) { return read(name, &Row::get_int64); }
 
   template <class T>
@@ -199,12 +207,11 @@ struct RowTexts::Blocks {
   std::vector<std::unique_ptr<char[]>> all;
 };
 
-RowTexts::RowTexts() : blocks_(std::make_shared<Blocks>()) {}
-
 std::string_view RowTexts::keep(std::string_view text) {
   // A block holds the texts of some dozens of rows.
   constexpr std::size_t kBlock = 8192;
   if (text.size() > left_) {
+    if (!blocks_) blocks_ = std::make_shared<Blocks>();
     const std::size_t size = std::max(kBlock, text.size());
     free_ = blocks_->all.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
     left_ = size;
@@ -252,20 +259,21 @@ Result<AssetRow> map_asset_row(const Row& row) {
   return out;
 }
 
-Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout) {
+Result<SnapshotRow> SnapshotRows::operator()(const Row& row) {
   Columns c(row, layout);
   SnapshotRow out;
-  out.id = c.text("id");
-  out.asset_id = c.text("asset_id");
-  out.snapshot_date = c.text("snapshot_date");
-  out.quantity = c.text("quantity");
-  out.unit_price = c.text("unit_price");
-  out.amount = c.text("amount");
-  out.currency = c.text("currency");
-  out.exchange_rate = c.text("exchange_rate");
-  out.note = c.optional_text("note");
-  out.created_at = c.text_or_empty("created_at");
-  out.updated_at = c.text_or_empty("updated_at");
+  out.id = c.kept("id", texts);
+  out.asset_id = c.kept("asset_id", texts);
+  out.snapshot_date = c.kept("snapshot_date", texts);
+  out.quantity = c.kept("quantity", texts);
+  out.unit_price = c.kept("unit_price", texts);
+  out.amount = c.kept("amount", texts);
+  out.currency = c.kept("currency", texts);
+  out.exchange_rate = c.kept("exchange_rate", texts);
+  out.note = c.kept_optional("note", texts);
+  out.created_at = c.kept_or_empty("created_at", texts);
+  out.updated_at = c.kept_or_empty("updated_at", texts);
+  out.texts = texts.owner();
   return c.finish(std::move(out));
 }
 

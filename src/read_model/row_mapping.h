@@ -48,7 +48,6 @@ class ColumnLayout {
 // Each fails with the error of the first required column that cannot be read.
 Result<InstitutionRow> map_institution_row(const Row& row, ColumnLayout& layout);
 Result<CategoryRow> map_category_row(const Row& row, ColumnLayout& layout);
-Result<SnapshotRow> map_snapshot_row(const Row& row, ColumnLayout& layout);
 Result<LifeEventRow> map_life_event_row(const Row& row, ColumnLayout& layout);
 Result<ExchangeRateRow> map_exchange_rate_row(const Row& row, ColumnLayout& layout);
 
@@ -60,7 +59,6 @@ struct RowReader {
 };
 using InstitutionRows = RowReader<InstitutionRow, map_institution_row>;
 using CategoryRows = RowReader<CategoryRow, map_category_row>;
-using SnapshotRows = RowReader<SnapshotRow, map_snapshot_row>;
 using LifeEventRows = RowReader<LifeEventRow, map_life_event_row>;
 using ExchangeRateRows = RowReader<ExchangeRateRow, map_exchange_rate_row>;
 
@@ -73,11 +71,10 @@ inline constexpr std::string_view kAssetColumns =
     "last_snapshot_time, latest_snapshot_time, created_at";
 inline constexpr int kAssetMarketValueColumn = 2;
 
-// Where the texts of the asset rows of one statement run are copied: blocks that never move, owned
-// together by every row read into them.
+// Where the texts of the rows of one statement run are copied: blocks that never move, owned together by
+// every row read into them. The first text that needs room makes the first block.
 class RowTexts {
  public:
-  RowTexts();
   // A copy of `text` that lives as long as any row holding owner().
   std::string_view keep(std::string_view text);
   std::optional<std::string_view> keep(std::optional<std::string_view> text) {
@@ -90,6 +87,14 @@ class RowTexts {
   std::shared_ptr<Blocks> blocks_;
   char* free_ = nullptr;
   std::size_t left_ = 0;
+};
+
+// The valuation rows of one statement run, their texts kept together, so that a row costs no allocation
+// of its own. Fails with the error of the first required column that cannot be read.
+struct SnapshotRows {
+  ColumnLayout layout;
+  RowTexts texts;
+  Result<SnapshotRow> operator()(const Row& row);
 };
 
 // A row with texts of its own.

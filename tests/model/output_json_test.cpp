@@ -147,7 +147,7 @@ TEST(McpRowJson, AbsentValuesLeaveTheirKeyOut) {
             R"({"id":"e1","event_date":"2024-01-01","title":"T","created_at":"c","updated_at":"u"})");
   EXPECT_EQ(
       to_text(SnapshotRow{"s1", "a1", "2024-02-05", "1.50", "100.000", "150.00000", "USD", "7.10",
-                          std::nullopt, "2024-02-05 10:00:00", "2024-02-05 10:00:00"}),
+                          std::nullopt, "2024-02-05 10:00:00", "2024-02-05 10:00:00", TextOwner()}),
       R"({"id":"s1","asset_id":"a1","snapshot_date":"2024-02-05","quantity":"1.50","unit_price":"100.000",)"
       R"("amount":"150.00000","currency":"USD","exchange_rate":"7.10","created_at":"2024-02-05 10:00:00",)"
       R"("updated_at":"2024-02-05 10:00:00"})");

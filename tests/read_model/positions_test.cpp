@@ -15,11 +15,12 @@ using model::AssetNature;
 using model::AssetRisk;
 using test::days_from_today;
 
-model::SnapshotRow valuation(std::string date, std::string quantity, std::string unit_price) {
+// The row views the texts it is given: they must outlive it.
+model::SnapshotRow valuation(std::string_view date, std::string_view quantity, std::string_view unit_price) {
   model::SnapshotRow s;
-  s.snapshot_date = std::move(date);
-  s.quantity = std::move(quantity);
-  s.unit_price = std::move(unit_price);
+  s.snapshot_date = date;
+  s.quantity = quantity;
+  s.unit_price = unit_price;
   return s;
 }
 
@@ -72,7 +73,8 @@ TEST(CalculateXirr, NeedsFlowsOfBothSigns) {
   EXPECT_FALSE(read_model::calculate_xirr(std::vector{valuation("2024-01-01", "1", "5")}, 0));
   EXPECT_FALSE(read_model::calculate_xirr(
       std::vector{valuation("2024-01-01", "1", "5"), valuation("2024-02-01", "2", "5")}, 0.00005));
-  auto rate = read_model::calculate_xirr(std::vector{valuation(days_from_today(-365), "10", "100")}, 1100);
+  const auto year_ago = days_from_today(-365);
+  auto rate = read_model::calculate_xirr(std::vector{valuation(year_ago, "10", "100")}, 1100);
   ASSERT_TRUE(rate);
   EXPECT_NEAR(*rate, 0.1, 1e-9);
 }

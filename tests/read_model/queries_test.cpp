@@ -259,7 +259,7 @@ class SnapshotQueries : public ::testing::Test {
     EXPECT_TRUE(rows);
     std::vector<std::string> out;
     if (rows)
-      for (const auto& r : *rows) out.push_back(r.snapshot_date);
+      for (const auto& r : *rows) out.emplace_back(r.snapshot_date);
     return out;
   }
   ReadModelDb db_;

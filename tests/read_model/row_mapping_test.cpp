@@ -1,6 +1,7 @@
 // How stored rows read back as MCP rows: the tag texts either side writes, and rows a hand-edited file holds.
 #include "read_model/row_mapping.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,37 @@ TEST(SnapshotRowMapping, NullTimeStampsReadAsEmptyTexts) {
   EXPECT_EQ(platform::json::to_text(*rows),
             R"([{"id":"s1","asset_id":"a1","snapshot_date":"2024-01-01","quantity":"1.50","unit_price":"2",)"
             R"("amount":"3.00","currency":"CNY","exchange_rate":"1","created_at":"","updated_at":""}])");
+}
+
+// The rows of one list share one store of texts: texts that fill several of its blocks, or one longer
+// than a block, read back whole, and a row copied out keeps its texts after the list is gone.
+TEST(SnapshotRowMapping, CopiedRowsKeepTheirTextsPastTheirList) {
+  ReadModelDb db;
+  db.institution("i1", "Bank");
+  db.category("c1", "i1", "Cash");
+  db.sql("INSERT INTO assets (id, category_id, name, currency) VALUES ('a1', 'c1', 'W', 'CNY')");
+  const auto date = [](std::size_t i) { return fmt::format("2024-{:02}-{:02}", 1 + i / 28, 1 + i % 28); };
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < 60; ++i) {
+    notes.push_back(std::string(i == 30 ? 20000 : 150 + i * 7, static_cast<char>('a' + i % 26)));
+    db.sql(fmt::format(
+        "INSERT INTO asset_snapshots (id, asset_id, snapshot_date, quantity, unit_price, amount, currency, "
+        "exchange_rate, note) VALUES ('s{:02}', 'a1', '{}', '1', '2', '2', 'CNY', '1', '{}')",
+        i, date(i), notes.back()));
+  }
+  std::vector<model::SnapshotRow> kept;
+  {
+    auto rows = read_model::list_snapshots(db.conn(), "a1", std::nullopt);
+    ASSERT_TRUE(rows);
+    kept.assign(rows->begin(), rows->end());
+  }
+  ASSERT_TRUE(read_model::list_snapshots(db.conn(), "a1", std::nullopt));
+  ASSERT_EQ(kept.size(), notes.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].id, fmt::format("s{:02}", i));
+    EXPECT_EQ(kept[i].snapshot_date, date(i));
+    EXPECT_EQ(kept[i].note, notes[i]) << i;
+  }
 }
 
 }  // namespace

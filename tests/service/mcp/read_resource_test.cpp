@@ -153,7 +153,7 @@ TEST_F(ReadResource, TemplatesSplitTheirIdAndReportMissingAssets) {
             test::fill(R"([{"id":"{ID}","asset_id":"{OLD}","snapshot_date":"2020-01-01","quantity":"1",)"
                        R"("unit_price":"5","amount":"5","currency":"CNY","exchange_rate":"1",)"
                        R"("created_at":"{AT}","updated_at":"{AT}"}])",
-                       {{"ID", s.id}, {"OLD", archived_}, {"AT", s.created_at}}));
+                       {{"ID", std::string(s.id)}, {"OLD", archived_}, {"AT", std::string(s.created_at)}}));
 }
 
 TEST(ReadResourceErrors, MissingFileAndBrokenDatabase) {

@@ -49,14 +49,14 @@ platform::Result<std::string> valuations_text(infra::db::Connection& connection,
     auto stmt = connection.prepare(kHistory);
     if (!stmt) return fwd(stmt);
     if (auto bound = stmt->bind(1, std::string_view(asset.id)); !bound) return fwd(bound);
-    read_model::ColumnLayout layout;
+    read_model::SnapshotRows mapped_rows;
     for (;;) {
       auto more = stmt->step();
       if (!more) return fwd(more);
       if (!*more) break;
       const auto row = stmt->row();
       if (as_stored.write(row, out)) continue;
-      auto mapped = read_model::map_snapshot_row(row, layout);
+      auto mapped = mapped_rows(row);
       if (!mapped) return fwd(mapped);
       out.generic(platform::json::to_value(*mapped));
     }
