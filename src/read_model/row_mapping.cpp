@@ -133,13 +133,8 @@ std::optional<nlohmann::json> parse_attributes(std::optional<std::string_view> t
 
 }  // namespace
 
-int ColumnLayout::index(const Row& row, std::size_t read, std::string_view name) {
-  if (read < slots_.size()) {
-    // The mappings pass literals, so the same name is mostly the same pointer.
-    const std::string_view kept = slots_[read].first;
-    if ((kept.data() == name.data() && kept.size() == name.size()) || kept == name)
-      return slots_[read].second;
-  }
+int ColumnLayout::find(const Row& row, std::size_t read, std::string_view name) {
+  if (read < slots_.size() && slots_[read].first == name) return slots_[read].second;
   int found = -1;
   // A statement that selects the columns in the order they are read has each at the place of its read:
   // while every read before was found at its own place, those places hold other names.
@@ -207,20 +202,12 @@ struct RowTexts::Blocks {
   std::vector<std::unique_ptr<char[]>> all;
 };
 
-std::string_view RowTexts::keep(std::string_view text) {
+void RowTexts::make_room(std::size_t size) {
   // A block holds the texts of some dozens of rows.
   constexpr std::size_t kBlock = 8192;
-  if (text.size() > left_) {
-    if (!blocks_) blocks_ = std::make_shared<Blocks>();
-    const std::size_t size = std::max(kBlock, text.size());
-    free_ = blocks_->all.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
-    left_ = size;
-  }
-  char* at = free_;
-  std::copy(text.begin(), text.end(), at);
-  free_ += text.size();
-  left_ -= text.size();
-  return {at, text.size()};
+  if (!blocks_) blocks_ = std::make_shared<Blocks>();
+  left_ = std::max(kBlock, size);
+  free_ = blocks_->all.emplace_back(std::make_unique_for_overwrite<char[]>(left_)).get();
 }
 
 Result<void> read_asset_row(const Row& row, RowTexts& texts, AssetRow& out) {

@@ -4,6 +4,7 @@
 // caller's statement; the caller's thread.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,9 +40,18 @@ model::AssetRisk parse_risk(std::string_view text);
 class ColumnLayout {
  public:
   // The position of the column `name`, asked as the `read`-th of the row; -1 when the row has none.
-  int index(const Row& row, std::size_t read, std::string_view name);
+  int index(const Row& row, std::size_t read, std::string_view name) {
+    // The mappings pass literals: on the rows after the first, the same name is the same pointer.
+    if (read < slots_.size()) {
+      const std::string_view kept = slots_[read].first;
+      if (kept.data() == name.data() && kept.size() == name.size()) return slots_[read].second;
+    }
+    return find(row, read, name);
+  }
 
  private:
+  int find(const Row& row, std::size_t read, std::string_view name);
+
   std::vector<std::pair<std::string_view, int>> slots_;  // names are the mappings' literals
 };
 
@@ -76,7 +86,14 @@ inline constexpr int kAssetMarketValueColumn = 2;
 class RowTexts {
  public:
   // A copy of `text` that lives as long as any row holding owner().
-  std::string_view keep(std::string_view text);
+  std::string_view keep(std::string_view text) {
+    if (text.size() > left_) make_room(text.size());
+    char* at = free_;
+    std::copy(text.begin(), text.end(), at);
+    free_ += text.size();
+    left_ -= text.size();
+    return {at, text.size()};
+  }
   std::optional<std::string_view> keep(std::optional<std::string_view> text) {
     return text ? std::optional(keep(*text)) : std::nullopt;
   }
@@ -84,6 +101,9 @@ class RowTexts {
 
  private:
   struct Blocks;
+  // A new block of at least `size` bytes to copy into.
+  void make_room(std::size_t size);
+
   std::shared_ptr<Blocks> blocks_;
   char* free_ = nullptr;
   std::size_t left_ = 0;
