@@ -23,6 +23,7 @@
 #include "commands/command_table.h"
 #include "commands/data_commands.h"
 #include "commands/snapshot_commands.h"
+#include "infra/db/connection_lease.h"
 #include "infra/db/db.h"
 #include "infra/db/sqlite.h"
 #include "plain_import.h"
@@ -166,7 +167,10 @@ void bench_size(const std::string& label, int assets, int per_asset, int rounds)
   const auto path = folder / "portfolio.db";
   const auto dataset = bench::fill_portfolio(path, assets, per_asset);
   {
-    auto connection = zl::infra::db::open_connection(path);
+    // Leased as the page's commands lease theirs, with the kept connection's page cache: a connection
+    // opened bare keeps the engine's smaller one, which a 10k file outgrows, and reads pages again at
+    // every call.
+    auto connection = zl::infra::db::lease_connection(path);
     check(connection.has_value(), "open");
     plain::Db db(path.string());
 
