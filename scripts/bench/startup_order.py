@@ -2,15 +2,15 @@
 """Writes the list of zantel's own functions that a start runs, up to the answer to the page's first
 database command, for the linker to place side by side (cmake/startup_order.txt). Scattered over the
 program's code, they cost a page fault for every 64 KiB of it they touch, each dearer than all the work
-between two of them. Run it under valgrind after a change to what a start does; a function the list
-names that the program no longer has is passed over, so a stale list costs time, never a build.
+between two of them. It runs the start under valgrind; run it again after a change to what a start
+does. A function the list names that the program no longer has is passed over, so a stale list costs
+time, never a build.
 
 usage: startup_order.py --build BUILD [--out cmake/startup_order.txt]
 """
 import argparse
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
