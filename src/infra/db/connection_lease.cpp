@@ -60,8 +60,7 @@ Result<ConnectionLease> lease_connection(const std::filesystem::path& path) {
   // A refused file, its kept connection closed, is refused here as to any fresh connection.
   auto opened = open_connection(path);
   if (!opened) return fwd(opened);
-  // Setting it reads the schema: a file the engine cannot read keeps the default and fails at its first
-  // statement.
+  // A file the engine cannot read keeps the default and fails at its first statement.
   (void)opened->execute(kKeptPageCache);
   return ConnectionLease(path, std::move(*opened));
 }
