@@ -1,6 +1,5 @@
 // An asset's XIRR: the dated cash flows of its valuation history, solved for the annual rate.
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -60,22 +59,15 @@ std::optional<double> asset_xirr(const model::Asset& asset, std::span<const mode
 
 platform::Result<std::optional<double>> calculate_asset_xirr(infra::db::Connection& connection,
                                                              const platform::uuid::Uuid& asset_id) {
-  // One snapshot, and one lock taken for both reads instead of one each. A caller's transaction gives
-  // both already, and a savepoint would guard no write.
-  std::optional<infra::db::Transaction> scope;
-  if (connection.is_autocommit()) {
-    auto begun = infra::db::Transaction::begin_read(connection);
-    if (!begun) return fwd(begun);
-    scope.emplace(std::move(*begun));
-  }
+  // One snapshot, and one lock taken for both reads instead of one each.
+  auto scope = infra::db::Transaction::begin_read(connection);
+  if (!scope) return fwd(scope);
   auto asset = infra::repo::asset_repo::get_asset(connection, asset_id);
   if (!asset) return fwd(asset);
   if (!*asset) return std::optional<double>();
   auto valuations = infra::repo::snapshot_repo::get_asset_valuation_points(connection, asset_id);
   if (!valuations) return fwd(valuations);
-  if (scope) {
-    if (auto done = scope->commit(); !done) return fwd(done);
-  }
+  if (auto done = scope->commit(); !done) return fwd(done);
   return rate_of(**asset, std::move(*valuations));
 }
 

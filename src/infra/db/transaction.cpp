@@ -13,39 +13,50 @@ constexpr std::string_view kRollbackTo = "ROLLBACK TO zantel_scope";
 }  // namespace
 
 Result<Transaction> Transaction::begin(Connection& connection) {
-  return begin_with(connection, "BEGIN IMMEDIATE");
+  return begin_with(connection, "BEGIN IMMEDIATE", Depth::savepoint);
 }
 
 Result<Transaction> Transaction::begin_read(Connection& connection) {
-  return begin_with(connection, "BEGIN DEFERRED");
+  // A savepoint would guard no write.
+  return begin_with(connection, "BEGIN DEFERRED", Depth::joined);
 }
 
-Result<Transaction> Transaction::begin_with(Connection& connection, std::string_view outermost) {
-  const bool nested = !connection.is_autocommit();
-  if (auto begun = connection.execute(nested ? kSavepoint : outermost); !begun) {
-    return fwd(begun);
+Result<Transaction> Transaction::begin_with(Connection& connection, std::string_view outermost,
+                                            Depth inside_another) {
+  const Depth depth = connection.is_autocommit() ? Depth::outermost : inside_another;
+  if (depth != Depth::joined) {
+    if (auto begun = connection.execute(depth == Depth::savepoint ? kSavepoint : outermost); !begun) {
+      return fwd(begun);
+    }
   }
-  return Transaction(connection, nested);
+  return Transaction(connection, depth);
 }
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)), nested_(other.nested_) {}
+    : connection_(std::exchange(other.connection_, nullptr)), depth_(other.depth_) {}
 
 Transaction::~Transaction() {
   if (connection_ == nullptr) return;
   // Errors are ignored here: the engine may already have rolled the transaction back itself.
-  if (nested_) {
-    (void)connection_->execute(kRollbackTo);
-    (void)connection_->execute(kRelease);
-  } else {
-    (void)connection_->execute("ROLLBACK");
+  switch (depth_) {
+    case Depth::outermost:
+      (void)connection_->execute("ROLLBACK");
+      break;
+    case Depth::savepoint:
+      (void)connection_->execute(kRollbackTo);
+      (void)connection_->execute(kRelease);
+      break;
+    case Depth::joined:
+      break;
   }
 }
 
 Result<void> Transaction::commit() {
   assert(connection_ != nullptr && "commit on a finished scope");
-  if (auto done = connection_->execute(nested_ ? kRelease : "COMMIT"); !done) {
-    return fwd(done);
+  if (depth_ != Depth::joined) {
+    if (auto done = connection_->execute(depth_ == Depth::savepoint ? kRelease : "COMMIT"); !done) {
+      return fwd(done);
+    }
   }
   connection_ = nullptr;
   return {};

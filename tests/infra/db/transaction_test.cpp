@@ -105,5 +105,25 @@ TEST_F(TransactionTest, ScopeNestsInsideAnExplicitTransaction) {
   EXPECT_EQ(values(), std::vector<std::string>{"before"});
 }
 
+TEST_F(TransactionTest, ReadScopeInsideATransactionJoinsItWithoutASavepoint) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "dropped");
+    ASSERT_TRUE(conn().execute("BEGIN"));
+    insert(commit ? "a" : "b");
+    {
+      auto scope = Transaction::begin_read(conn());
+      ASSERT_TRUE(scope);
+      EXPECT_TRUE(scope->nested());
+      EXPECT_FALSE(conn().execute("RELEASE zantel_scope")) << "the read scope took a savepoint";
+      if (commit) {
+        ASSERT_TRUE(scope->commit());
+      }
+    }
+    EXPECT_FALSE(conn().is_autocommit()) << "the read scope ended the caller's transaction";
+    ASSERT_TRUE(conn().execute("COMMIT"));
+  }
+  EXPECT_EQ(values(), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace zantel_lib::infra::db
