@@ -116,6 +116,37 @@ std::size_t obvious_timeline(const Db& db, const std::unordered_set<std::int64_t
   return points.size();
 }
 
+// The timeline from the one statement kronbel is held to, which joins every valuation to its asset and
+// sorts them all by date: what that statement costs, apart from the rest of the work, as a plain program
+// spends it stepping through the rows, each asset's latest value kept in a map by its id.
+std::vector<std::pair<std::string, double>> timeline_by_date(Db& db) {
+  // The engine's own page cache, as kronbel's connection keeps it: a larger one is memory to fault in.
+  db.exec("PRAGMA cache_size = -2000");
+  Stmt rows(db,
+            "SELECT s.asset_id, s.snapshot_date, s.amount, s.exchange_rate, a.nature\n"
+            "         FROM asset_snapshots s\n"
+            "         JOIN assets a ON s.asset_id = a.id\n"
+            "         ORDER BY s.snapshot_date ASC, s.updated_at ASC");
+  struct ById : std::hash<std::string_view> {
+    using is_transparent = void;
+  };
+  std::unordered_map<std::string, double, ById, std::equal_to<>> latest;
+  std::vector<std::pair<std::string, double>> points;
+  double total = 0;
+  while (rows.step()) {
+    double value = plain::number(rows.view(2)) * plain::number(rows.view(3));
+    if (rows.view(4) == "liability") value = -value;
+    auto at = latest.find(rows.view(0));
+    if (at == latest.end()) at = latest.emplace(rows.view(0), 0.0).first;
+    double& slot = at->second;
+    total += value - slot;
+    slot = value;
+    if (points.empty() || points.back().first != rows.view(1)) points.emplace_back(rows.view(1), 0.0);
+    points.back().second = total;
+  }
+  return points;
+}
+
 // kronbel's timeline: the latest value of every asset summed on each date (plain_portfolio.h); the
 // assets by their row numbers, the filter a set of them.
 std::size_t timeline_points(Db& db, const std::unordered_set<std::int64_t>* filter) {
@@ -164,6 +195,9 @@ void reads(const std::string& path, const std::string& group) {
   if (group == "timeline") {
     on_fresh("report_timeline_full", [&](Db& db) {
       return sanity({{"points", double(timeline_points(db, nullptr))}});
+    });
+    on_fresh("report_timeline_full, by its statement", [&](Db& db) {
+      return sanity({{"points", double(timeline_by_date(db).size())}});
     });
     const auto filter = first_half_of_assets(path);
     on_fresh("report_timeline_filtered", [&](Db& db) {

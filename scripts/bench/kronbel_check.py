@@ -15,12 +15,14 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kronbel_sides import Sides  # noqa: E402
+from kronbel_sides import STATEMENT_TIMELINE, Sides  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The scenarios whose obvious variant does clearly more work per row read, by group. The others read too
 # few rows, or the variant too little more, for a time to tell the two apart on a busy machine: the
-# filtered timeline and the summary measured 0.5-0.9 idle and up to 1.06 beside a build.
+# filtered timeline and the summary measured 0.5-0.9 idle and up to 1.06 beside a build, and the
+# timeline on kronbel's statement 0.94-1.45 against the obvious timeline, which runs that statement too:
+# its sort is most of either's time.
 REFERENCE = {
     "import": ["bulk_import"],
     "timeline": ["report_timeline_full"],
@@ -45,15 +47,18 @@ def answers(build, scratch):
     """The failures of the baseline's figures against kronbel's."""
     sides = Sides(build, dataset(scratch, "bench_1"), os.path.join(scratch, "work"))
     ours, theirs = sides.kronbel(), sides.baseline()
+    reference, scenario = STATEMENT_TIMELINE
+    pairs = sorted((name, name) for name in ours) + [(scenario, reference)]
     failed = 0
-    for scenario, (_, sanity) in sorted(ours.items()):
-        if scenario not in theirs:
-            print("%s: the baseline lacks it" % scenario)
+    for ours_name, theirs_name in pairs:
+        sanity = ours[ours_name][1]
+        if theirs_name not in theirs:
+            print("%s: the baseline lacks it" % theirs_name)
             failed += 1
-        elif not same(sanity or {}, theirs[scenario][1]):
-            print("%s: kronbel %s, baseline %s" % (scenario, sanity, theirs[scenario][1]))
+        elif not same(sanity or {}, theirs[theirs_name][1]):
+            print("%s: kronbel %s, baseline %s" % (theirs_name, sanity, theirs[theirs_name][1]))
             failed += 1
-    print("%d of %d scenarios agree" % (len(ours) - failed, len(ours)))
+    print("%d of %d scenarios agree" % (len(pairs) - failed, len(pairs)))
     return failed
 
 

@@ -6,6 +6,9 @@ import os
 import subprocess
 
 GROUPS = ["import", "timeline", "search", "asset_tree", "xirr"]
+# The baseline's own figure beside kronbel's full timeline: the same answer from the one statement kronbel
+# must run, which sorts every valuation by date (the baseline's timeline reads them as stored).
+STATEMENT_TIMELINE = ("report_timeline_full, by its statement", "report_timeline_full")
 
 
 class Sides:
