@@ -7,7 +7,8 @@ import subprocess
 
 GROUPS = ["import", "timeline", "search", "asset_tree", "xirr"]
 # The baseline's own figure beside kronbel's full timeline: the same answer from the one statement kronbel
-# must run, which sorts every valuation by date (the baseline's timeline reads them as stored).
+# must run, which sorts every valuation by date (the baseline's timeline reads them as stored). The pair
+# is (the baseline's scenario, kronbel's scenario it is compared with).
 STATEMENT_TIMELINE = ("report_timeline_full, by its statement", "report_timeline_full")
 
 
