@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <iterator>
 
 #include "platform/http/answer_head.h"
 #include "platform/log/log.h"
@@ -287,9 +288,8 @@ IncomingRequest Connection::head_of_request() const {
   IncomingRequest request;
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
-  for (const auto& field : message) {
-    request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-  }
+  request.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
+  for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
   return request;
 }
 
