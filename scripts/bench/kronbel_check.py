@@ -47,8 +47,8 @@ def answers(build, scratch):
     """The failures of the baseline's figures against kronbel's."""
     sides = Sides(build, dataset(scratch, "bench_1"), os.path.join(scratch, "work"))
     ours, theirs = sides.kronbel(), sides.baseline()
-    reference, scenario = STATEMENT_TIMELINE
-    pairs = sorted((name, name) for name in ours) + [(scenario, reference)]
+    baseline_name, kronbel_name = STATEMENT_TIMELINE
+    pairs = sorted((name, name) for name in ours) + [(kronbel_name, baseline_name)]
     failed = 0
     for ours_name, theirs_name in pairs:
         sanity = ours[ours_name][1]
