@@ -5,6 +5,7 @@
 // that thread's CPU time, the two alternating round by round (rounds.h).
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <boost/asio.hpp>
@@ -114,7 +115,28 @@ TEST(TrivialServer, AnswersEveryRequestOfAKeptAliveConnectionHoweverItArrives) {
   }
 }
 
+// The client and both servers share one core, so that neither server can keep, for the whole test, a
+// core where waking it costs more than waking the other: on a loaded machine the scheduler's placement
+// alone can move one server's CPU per request by a third. The threads made meanwhile inherit it.
+class OnThisCore {
+ public:
+  OnThisCore() {
+    sched_getaffinity(0, sizeof before_, &before_);
+    cpu_set_t one{};
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OnThisCore() { sched_setaffinity(0, sizeof before_, &before_); }
+  OnThisCore(const OnThisCore&) = delete;
+  OnThisCore& operator=(const OnThisCore&) = delete;
+
+ private:
+  cpu_set_t before_{};
+};
+
 TEST(TrivialServer, CostsNoMoreCpuPerRequestThanBeastsSynchronousServer) {
+  const OnThisCore pinned;
   const Running plain(plain_serve), obvious(obvious_serve);
   plain_http::Client plain_client(plain.port()), obvious_client(obvious.port());
   const std::string plain_request = plain_http::command_request("get_mcp_status", plain.port(), "t");
