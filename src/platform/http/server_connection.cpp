@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <iterator>
 
 #include "platform/http/answer_head.h"
 #include "platform/log/log.h"
@@ -283,16 +282,6 @@ void Connection::read_head() {
       [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error); });
 }
 
-IncomingRequest Connection::head_of_request() const {
-  const auto& message = parser_->get();
-  IncomingRequest request;
-  request.method = std::string(message.method_string());
-  request.target = std::string(message.target());
-  request.headers.reserve(static_cast<std::size_t>(std::distance(message.begin(), message.end())));
-  for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
-  return request;
-}
-
 void Connection::on_head(beast::error_code error) {
   if (phase_ == Phase::closed) return;
   keep_alive_ = false;
@@ -316,20 +305,18 @@ void Connection::on_head(beast::error_code error) {
     close();
     return;
   }
-  const auto& message = parser_->get();
-  if (static_cast<std::size_t>(std::distance(message.begin(), message.end())) >
-      core_->options.header_count_limit) {
+  const IncomingRequest& request = parser_->request();
+  if (request.headers.size() > core_->options.header_count_limit) {
     refuse(plain_response(431, "Request Header Fields Too Large"));
     return;
   }
-  if (message.count(bhttp::field::host) > 1 || message.count(bhttp::field::origin) > 1) {
+  if (parser_->hosts() > 1 || parser_->origins() > 1) {
     refuse(plain_response(400, "Bad Request: duplicate Host or Origin header"));
     return;
   }
-  request_ = head_of_request();
-  head_request_ = message.method() == bhttp::verb::head;
+  head_request_ = parser_->verb() == bhttp::verb::head;
   try {
-    if (auto refusal = core_->handler->check_head(request_)) {
+    if (auto refusal = core_->handler->check_head(request)) {
       refuse(std::move(*refusal));
       return;
     }
@@ -343,10 +330,9 @@ void Connection::on_head(beast::error_code error) {
         413, fmt::format("Payload Too Large: request body exceeds {} bytes", core_->options.body_limit)));
     return;
   }
-  keep_alive_ = message.keep_alive();
-  const auto expect = message.find(bhttp::field::expect);
-  if (expect != message.end() && text::equals_ignoring_case(expect->value(), "100-continue") &&
-      !parser_->is_done()) {
+  keep_alive_ = parser_->keep_alive();
+  const auto expect = request.header("Expect");
+  if (expect && text::equals_ignoring_case(*expect, "100-continue") && !parser_->is_done()) {
     interim_ = "HTTP/1.1 100 Continue\r\n\r\n";
     stream_.expires_after(core_->options.request_timeout);
     asio::async_write(stream_, asio::buffer(interim_),
@@ -426,7 +412,7 @@ void Connection::serve() {
   owed_ = shared_from_this();  // an answer is owed: no write holds the connection meanwhile
   direct_keep_alive_ = keep_alive_;
   direct_state_.fetch_or(kDirectOpen, std::memory_order_acq_rel);
-  request_.body = std::move(parser_->get().body());
+  IncomingRequest request = std::move(parser_->request());
   parser_.reset();
   // Before the call is handed on, so that the I/O thread sleeps until the next request comes.
   if (keep_alive_ && buffer_.size() == 0) {
@@ -435,12 +421,11 @@ void Connection::serve() {
   }
   auto exchange = std::make_shared<ConnectionExchange>(shared_from_this(), core_->gate);
   try {
-    core_->handler->handle(std::move(request_), exchange);
+    core_->handler->handle(std::move(request), exchange);
   } catch (...) {
     runtime::log_current_exception();
     exchange->respond(plain_response(500, "Internal Server Error"));
   }
-  request_ = IncomingRequest{};
 }
 
 // A refused request's body is never read, so the connection cannot carry another request.

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/http/http_server.h"
+#include "platform/http/request_reader.h"
 
 namespace zantel_lib::platform::http {
 
@@ -22,46 +23,6 @@ using tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::io_context::executor_type>;
 
 class Connection;
-
-// A request body as text, each part appended as it comes: string_body zero-fills the room for a part
-// before it copies the part in, which for an upload of tens of megabytes is a pass over all of it.
-struct RequestText {
-  using value_type = std::string;
-
-  class reader {
-   public:
-    template <bool isRequest, class Fields>
-    reader(bhttp::header<isRequest, Fields>&, value_type& body) : body_(body) {}
-
-    void init(const boost::optional<std::uint64_t>& length, beast::error_code& error) {
-      error = {};
-      if (!length) return;
-      if (*length > body_.max_size()) {
-        error = bhttp::error::buffer_overflow;
-        return;
-      }
-      body_.reserve(static_cast<std::size_t>(*length));
-    }
-
-    template <class ConstBufferSequence>
-    std::size_t put(const ConstBufferSequence& buffers, beast::error_code& error) {
-      const std::size_t extra = beast::buffer_bytes(buffers);
-      if (extra > body_.max_size() - body_.size()) {
-        error = bhttp::error::buffer_overflow;
-        return 0;
-      }
-      error = {};
-      for (const auto part : beast::buffers_range_ref(buffers))
-        body_.append(static_cast<const char*>(part.data()), part.size());
-      return extra;
-    }
-
-    void finish(beast::error_code& error) { error = {}; }
-
-   private:
-    value_type& body_;
-  };
-};
 
 // How an answer given off the strand went out (Connection::write_directly).
 enum class DirectWrite {
@@ -231,18 +192,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void drain();
   void write_stream_front();
   void ping_stream();
-  IncomingRequest head_of_request() const;
 
   Strand strand_;
   beast::tcp_stream stream_;
   std::shared_ptr<HttpServer::Core> core_;
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<RequestText>> parser_;
+  std::optional<RequestReader> parser_;
   // The answer the strand writes, and how much of the two went out.
   std::string out_head_;
   std::string out_body_;
   std::size_t out_written_ = 0;
-  IncomingRequest request_;
   Phase phase_ = Phase::reading;
   bool keep_alive_ = false;
   bool head_request_ = false;
