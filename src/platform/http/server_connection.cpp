@@ -146,12 +146,13 @@ void Connection::start() {
 // head has the head time.
 void Connection::wait_request() {
   phase_ = Phase::waiting;
-  if (!core_->stand(this, Standing::idle)) {
-    close();
-    return;
-  }
+  // The next request began to come with the last read: it is read at once, as a head in progress.
   if (buffer_.size() > 0) {
     read_next_head();
+    return;
+  }
+  if (!core_->stand(this, Standing::idle)) {
+    close();
     return;
   }
   if (peer_ended_) {
@@ -273,16 +274,16 @@ void Connection::read_head() {
   parser_->body_limit(boost::none);  // judged after the head, so a refused request is refused as such
   // A head that came whole with the last read needs no wait, nor its time.
   if (beast::error_code error; parse_buffered(true, error)) {
-    on_head(error);
+    on_head(error, false);
     return;
   }
   stream_.expires_after(core_->options.head_timeout);
   bhttp::async_read_header(
       stream_, buffer_, *parser_,
-      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error); });
+      [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_head(error, true); });
 }
 
-void Connection::on_head(beast::error_code error) {
+void Connection::on_head(beast::error_code error, bool waited) {
   if (phase_ == Phase::closed) return;
   keep_alive_ = false;
   head_request_ = false;
@@ -300,8 +301,9 @@ void Connection::on_head(beast::error_code error) {
     close();
     return;
   }
-  // A whole head came; until its request is let through whole, the connection may still give way.
-  if (!core_->stand(this, Standing::receiving)) {
+  // A whole head came; until its request is let through whole, the connection may still give way. A
+  // head that was read whole without a wait is marked only as what follows it.
+  if (waited && !core_->stand(this, Standing::receiving)) {
     close();
     return;
   }

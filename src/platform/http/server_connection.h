@@ -177,7 +177,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool parse_buffered(bool head_only, beast::error_code& error);
   void read_next_head();
   void read_head();
-  void on_head(beast::error_code error);
+  // `waited`: the head took a read of its own, rather than coming whole with an earlier one.
+  void on_head(beast::error_code error, bool waited);
   void read_body();
   void read_more_body();
   void on_body(beast::error_code error);
