@@ -57,11 +57,12 @@ bool replaced_later(const HeaderList& headers, std::size_t from, std::string_vie
 std::string answer_head(unsigned status, std::string_view content_type, const HeaderList& headers,
                         bool keep_alive, std::optional<std::size_t> length, std::size_t room) {
   const std::string_view reason = bhttp::obsolete_reason(bhttp::int_to_status(status));
-  constexpr std::string_view kField = ": \r\n", kVersion = "HTTP/1.1 ", kClose = "Connection: close\r\n";
+  constexpr std::string_view kField = ": \r\n", kVersion = "HTTP/1.1 ", kClose = "close";
   std::size_t most = kVersion.size() + Cursor::kMostDigits + 1 + reason.size() + 2;
   most += kContentType.size() + kField.size() + content_type.size();
   for (const auto& [name, value] : headers) most += name.size() + kField.size() + value.size();
-  most += kClose.size() + kContentLength.size() + kField.size() + Cursor::kMostDigits + 2;
+  most += kConnection.size() + kField.size() + kClose.size();
+  most += kContentLength.size() + kField.size() + Cursor::kMostDigits + 2;
   std::string out;
   out.reserve(most + room);
   out.resize_and_overwrite(most, [&](char* start, std::size_t) {
@@ -73,7 +74,7 @@ std::string answer_head(unsigned status, std::string_view content_type, const He
       const auto& [name, value] = headers[i];
       if (!replaced_later(headers, i + 1, name, keep_alive, length.has_value())) to.field(name, value);
     }
-    if (!keep_alive) to.put(kClose);
+    if (!keep_alive) to.field(kConnection, kClose);
     if (length) to.put(kContentLength).put(": ").number(*length).put("\r\n");
     to.put("\r\n");
     return static_cast<std::size_t>(to.at() - start);
